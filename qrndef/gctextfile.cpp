@@ -1,0 +1,236 @@
+#include "gctextfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+gcTextFile::gcTextFile()
+{
+    init();
+}
+
+gcTextFile::~gcTextFile()
+{
+    close();
+}
+
+void gcTextFile::init()
+{
+    m_stream.reset();
+    m_fileName.clear();
+    m_indentation = 2;
+    m_fileType = ftNone;
+    m_numLines = 0;
+    m_maxLineLength = 0;
+    m_currentLine = 0;
+    m_openRead = false;
+    m_openWrite = false;
+    m_lineTooLong = false;
+}
+
+bool gcTextFile::tryOpenRead(std::string name)
+{
+    close();
+    init();
+    m_fileName = name;
+    if (name.empty())
+        return false;
+    auto stream = std::make_unique<std::fstream>(name, std::ios::in | std::ios::binary);
+    if (!stream->is_open())
+        return false;
+    m_stream = std::move(stream);
+    m_openRead = true;
+    return analyseTextFile();
+}
+
+bool gcTextFile::tryOpenWrite(std::string name, tFileType type, int indentation)
+{
+    if (type == ftNone)
+        return false;
+    close();
+    init();
+    m_indentation = std::max(indentation, 1);
+    m_fileType = type;
+    m_fileName = name;
+    m_currentLine = 1;
+    if (name.empty())
+        return false;
+    // Create (or truncate) with the file's permission bits before the stream takes it over.
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    auto stream = std::make_unique<std::fstream>(name, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!stream->is_open())
+        return false;
+    m_stream = std::move(stream);
+    m_openWrite = true;
+    return true;
+}
+
+void gcTextFile::closeCurrentFile()
+{
+    close();
+    init();
+}
+
+void gcTextFile::close()
+{
+    if (m_stream && m_stream->is_open())
+        m_stream->close();
+    m_stream.reset();
+    m_openRead = false;
+    m_openWrite = false;
+}
+
+bool gcTextFile::isUnixText()
+{
+    return m_fileType == ftUnix;
+}
+
+bool gcTextFile::isDosText()
+{
+    return m_fileType == ftDos;
+}
+
+unsigned long gcTextFile::getNumLines()
+{
+    return m_numLines;
+}
+
+unsigned long gcTextFile::getMaxLineLength()
+{
+    return m_maxLineLength;
+}
+
+unsigned long gcTextFile::getCurrentLine()
+{
+    return m_currentLine;
+}
+
+void gcTextFile::reset()
+{
+    if (!m_stream)
+        return;
+    m_stream->clear();
+    m_stream->seekg(0, std::ios::beg);
+    m_stream->seekp(0, std::ios::beg);
+    m_currentLine = 0;
+    m_lineTooLong = false;
+}
+
+bool gcTextFile::eof()
+{
+    return !m_stream || m_stream->eof();
+}
+
+void gcTextFile::handleTextLineRead(unsigned long)
+{
+}
+
+bool gcTextFile::readTextLine(char *buffer, int size)
+{
+    if (!m_stream || buffer == nullptr || size < 1)
+        return false;
+    char delimiter;
+    if (m_fileType == ftUnix)
+        delimiter = '\n';
+    else if (m_fileType == ftDos)
+        delimiter = '\r';
+    else
+        return false;
+
+    m_stream->getline(buffer, size, delimiter);
+    if (m_stream->fail()) {
+        // Either nothing was left to read or the line did not end within the buffer.
+        m_lineTooLong = !m_stream->eof();
+        buffer[0] = '\0';
+        return false;
+    }
+    if (char *lf = std::strchr(buffer, '\n'))
+        *lf = ' ';
+    if (char *cr = std::strchr(buffer, '\r'))
+        *cr = ' ';
+    ++m_currentLine;
+    handleTextLineRead(m_currentLine);
+    return true;
+}
+
+bool gcTextFile::readTextLine(std::string &line)
+{
+    std::vector<char> buffer(lineBufferSize);
+    if (!readTextLine(buffer.data(), lineBufferSize - 1))
+        return false;
+    line.assign(buffer.data());
+    return true;
+}
+
+bool gcTextFile::writeTextLine(std::string line, int level)
+{
+    if (!m_stream)
+        return false;
+    if (!addLineDelimiter(line))
+        return false;
+    addLineIndention(line, level);
+    m_stream->write(line.data(), static_cast<std::streamsize>(line.size()));
+    if (m_stream->fail())
+        return false;
+    ++m_currentLine;
+    ++m_numLines;
+    m_maxLineLength = std::max<uint32_t>(m_maxLineLength, static_cast<uint32_t>(line.size()));
+    return true;
+}
+
+bool gcTextFile::addLineDelimiter(std::string &line)
+{
+    if (m_fileType == ftDos) {
+        line += "\r\n";
+        return true;
+    }
+    if (m_fileType == ftUnix) {
+        line += "\n";
+        return true;
+    }
+    return false;
+}
+
+void gcTextFile::addLineIndention(std::string &line, int level)
+{
+    if (level <= 0)
+        return;
+    line.insert(0, static_cast<size_t>(m_indentation) * static_cast<size_t>(level), ' ');
+}
+
+bool gcTextFile::analyseTextFile()
+{
+    if (!m_stream)
+        return false;
+    reset();
+    m_fileType = ftNone;
+    for (int i = 0; i < detectLimit; ++i) {
+        int c = m_stream->get();
+        if (c == std::char_traits<char>::eof())
+            break;
+        if (c == '\n') {
+            m_fileType = ftUnix;
+            break;
+        }
+        if (c == '\r') {
+            m_fileType = ftDos;
+            break;
+        }
+    }
+    reset();
+    m_numLines = 0;
+    m_maxLineLength = 0;
+    std::vector<char> buffer(lineBufferSize);
+    while (readTextLine(buffer.data(), lineBufferSize - 1)) {
+        ++m_numLines;
+        m_maxLineLength = std::max<uint32_t>(m_maxLineLength, static_cast<uint32_t>(std::strlen(buffer.data())));
+    }
+    reset();
+    return true;
+}

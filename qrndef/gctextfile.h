@@ -1,0 +1,67 @@
+// gcTextFile: line-oriented text file reader and writer with DOS/Unix line-end detection.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+class gcTextFile
+{
+public:
+    // Line-end type: 0 none found, 1 DOS ("\r\n"), 2 Unix ("\n").
+    using tFileType = int;
+    static constexpr tFileType ftNone = 0;
+    static constexpr tFileType ftDos = 1;
+    static constexpr tFileType ftUnix = 2;
+
+    // Size of the buffer a line is read through (terminating zero included).
+    static constexpr int lineBufferSize = 16384;
+    // Characters looked at to find the line-end type.
+    static constexpr int detectLimit = 16384;
+
+    gcTextFile();
+    virtual ~gcTextFile();
+
+    gcTextFile(const gcTextFile &) = delete;
+    gcTextFile &operator=(const gcTextFile &) = delete;
+
+    virtual bool tryOpenRead(std::string name);
+    virtual bool tryOpenWrite(std::string name, tFileType type, int indentation);
+    virtual void closeCurrentFile();
+    virtual bool isUnixText();
+    virtual bool isDosText();
+    virtual unsigned long getNumLines();
+    virtual unsigned long getMaxLineLength();
+    virtual void reset();
+    virtual unsigned long getCurrentLine();
+    virtual bool readTextLine(char *buffer, int size);
+    virtual bool readTextLine(std::string &line);
+    virtual bool writeTextLine(std::string line, int level);
+    virtual bool eof();
+    virtual void handleTextLineRead(unsigned long line);
+    virtual bool addLineDelimiter(std::string &line);
+    virtual void addLineIndention(std::string &line, int level);
+    virtual void close();
+    virtual bool analyseTextFile();
+
+    // True when the last read failed because the line did not fit its buffer
+    // (the number of that line is getCurrentLine() + 1).
+    bool lastLineTooLong() const { return m_lineTooLong; }
+    const std::string &getFileName() const { return m_fileName; }
+
+protected:
+    void init();
+
+private:
+    std::string m_fileName;
+    std::unique_ptr<std::fstream> m_stream;
+    tFileType m_fileType = ftNone;
+    uint32_t m_numLines = 0;
+    uint32_t m_maxLineLength = 0;
+    uint32_t m_currentLine = 0;
+    bool m_openRead = false;
+    bool m_openWrite = false;
+    int m_indentation = 2;
+    bool m_lineTooLong = false;
+};
