@@ -1,0 +1,3 @@
+#include "StaticHdwData.h"
+
+TStaticHdwData StaticHdwData = {0, 0};
