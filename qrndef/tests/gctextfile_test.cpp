@@ -17,6 +17,7 @@ struct ReadCase
     gcTextFile::tFileType type;
     std::vector<std::string> lines;
     unsigned long maxLength;
+    friend void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.label; }
 };
 
 std::vector<std::string> readAll(gcTextFile &f)
