@@ -1,17 +1,42 @@
 #pragma once
 // One QApplication for a widget test executable, offscreen unless the
-// environment picks a platform.
+// environment picks a platform. It is deleted when the tests end, while Qt's
+// own globals still exist.
 
 #include <QApplication>
 #include <QByteArray>
 
+#include <gtest/gtest.h>
+
+namespace qrn_test {
+
+class QtAppEnvironment : public ::testing::Environment
+{
+public:
+    QApplication* app = nullptr;
+    void TearDown() override
+    {
+        delete app;
+        app = nullptr;
+    }
+};
+
+} // namespace qrn_test
+
 inline QApplication& qtTestApp()
 {
-    static int argc = 1;
-    static char name[] = "qrn-test";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    static QApplication app(argc, argv);
-    return app;
+    static qrn_test::QtAppEnvironment* env = [] {
+        auto* e = new qrn_test::QtAppEnvironment;
+        ::testing::AddGlobalTestEnvironment(e);  // gtest owns it
+        return e;
+    }();
+    if (!env->app) {
+        static int argc = 1;
+        static char name[] = "qrn-test";
+        static char* argv[] = {name, nullptr};
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+        env->app = new QApplication(argc, argv);
+    }
+    return *env->app;
 }
