@@ -1,0 +1,74 @@
+// InterfaceHdw::LoadFPGA: checks an image file and sends it to the FPGA bit by bit.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HdwFileData.h"
+#include "HdwTiming.h"
+#include "InterfaceHdw.h"
+
+short InterfaceHdw::LoadFPGA()
+{
+    if (!mDat || !mDat->HdwDir)
+        return 2013;
+    const short api = mDat->GetHdwApi();
+    if (api < -1 || api > 1)
+        return 2003;
+    if (mHdwFileId < 0 || mHdwFileId >= kHdwFileCount)
+        return 2003;
+    const HDW_FILE_DATA& rec = hdwFileData[mHdwFileId];
+    const char* name = api == 1 ? rec.Name4 : rec.Name3;
+
+    // FPGA reset check: BUSY low while held in reset, high once released.
+    Out(0xFF);
+    Strobe(0);
+    cpu.mdelay(1);
+    if (Busy())
+        return 2001;
+    Out(0);
+    Strobe(1);
+    cpu.mdelay(1);
+    if (!Busy())
+        return 2002;
+
+    if (!name || !*name)
+        return 2003;
+    const std::string path = std::string(mDat->HdwDir) + name;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 2003;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size != static_cast<std::uintmax_t>(kHdwImageSize)) {
+        std::fclose(f);
+        return 2004;
+    }
+    std::vector<uint8_t> image(kHdwImageSize);
+    const size_t got = std::fread(image.data(), 1, image.size(), f);
+    std::fclose(f);
+    if (got != image.size())
+        return 2004;
+    if (image[0] != 0xFF)
+        return 2005;
+    uint32_t header = 0;
+    for (int i = 1; i <= 4; ++i)
+        for (int bit = 0; bit < 8; ++bit)
+            header = (header << 1) | ((image[i] >> bit) & 1u);
+    if (header != 0x200786CF && header != 0x2007869F)
+        return 2005;
+
+    // Only an image whose checksum matches the one kept beside it is sent.
+    const auto expected = ReadExpectedHdwCrc(mDat->HdwDir, name);
+    if (!expected || *expected != HdwCrc(image))
+        return 2006;
+
+    for (uint8_t b : image)
+        for (int bit = 0; bit < 8; ++bit)
+            DataOut(static_cast<unsigned char>((b >> bit) & 1));
+    for (int i = 0; i < 8; ++i)
+        DataOut(0);
+    EndKrnlOperation();
+    SoftwareReset();
+    return -1;
+}

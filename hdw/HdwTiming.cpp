@@ -1,0 +1,44 @@
+#include "HdwTiming.h"
+
+#include "AbstractHdwBase.h"
+#include "BasicIo.h"
+
+// Constructed in this order, destroyed in the reverse.
+tShortTime ShortT;
+tLinuxTime cpu;
+tStopClock StopClock;
+
+void tLinuxTime::ndelay(unsigned long ns)
+{
+    const uint32_t us = static_cast<uint32_t>(ns) / 1000;
+    udelay(us != 0 ? us + 1 : 1);
+}
+
+void tLinuxTime::udelay(unsigned long us) { CBH.SetFktNrAndArg(13, static_cast<uint32_t>(us)); }
+
+void tLinuxTime::mdelay(unsigned long ms) { udelay(static_cast<uint32_t>(ms) * 1000u); }
+
+void tLinuxTime::sdelay(unsigned long s) { mdelay(static_cast<uint32_t>(s) * 1000u); }
+
+void tLinuxTime::delay(unsigned long ms) { CBH.SetFktNrAndArg(13, static_cast<uint32_t>(ms) * 1000u); }
+
+void tShortTime::SetThePresentHdwPointer(AbstractHdwBase* hdw, Q4Hdw* q4)
+{
+    mQ4 = q4;
+    mInterface = hdw ? hdw->GetInterfaceHdw() : nullptr;
+}
+
+void tShortTime::SetDelayCount(unsigned long n)
+{
+    if (mSpeedFactor == 0.0f)
+        mSpeedFactor = 0.1f;
+    mRawCount = static_cast<uint32_t>(n);
+    const double count = static_cast<double>(static_cast<uint32_t>(n)) / mSpeedFactor;
+    mDelayCount = static_cast<uint32_t>(static_cast<int64_t>(count));
+    if (mDelayCount == 0)
+        mDelayCount = 1;
+}
+
+void tShortTime::delay() { CBH.SetFktNrAndArg(14, mDelayCount); }
+
+void tStopClock::delay(unsigned long ms) { cpu.mdelay(ms); }

@@ -1,0 +1,54 @@
+#include "tStopClock.h"
+
+#include <sys/time.h>
+
+#include <mutex>
+
+namespace {
+
+std::mutex& SourceMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::function<uint64_t()>& Source()
+{
+    static std::function<uint64_t()> source;
+    return source;
+}
+
+}  // namespace
+
+void tStopClock::SetTimeSource(std::function<uint64_t()> source)
+{
+    std::lock_guard lock(SourceMutex());
+    Source() = std::move(source);
+}
+
+uint64_t tStopClock::getTimerTicks() const
+{
+    {
+        std::lock_guard lock(SourceMutex());
+        if (Source())
+            return Source()();
+    }
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    return static_cast<uint64_t>(tv.tv_sec) * 1000000u + static_cast<uint64_t>(tv.tv_usec);
+}
+
+uint64_t tStopClock::Start()
+{
+    mStart = getTimerTicks();
+    mEnd = 0;
+    mDiff = 0;
+    return mStart;
+}
+
+uint64_t tStopClock::End()
+{
+    mEnd = getTimerTicks();
+    mDiff = getTimerTicks() - mStart;
+    return (mEnd - mStart) / 1000;
+}

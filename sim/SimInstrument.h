@@ -1,0 +1,177 @@
+// The simulated instrument on the parallel port: the FPGA configuration handshake, the 7-bit
+// command protocol decoded on each toggle of data bit 7, latch outputs, registers, the program
+// pulse timer, readback channels and serial chains, with a trace of decoded events.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "SimClock.h"
+
+inline constexpr int kSimImageSize = 3854;
+inline constexpr int kSimImageBits = kSimImageSize * 8;
+
+struct SimEvent {
+    enum Kind : uint8_t {
+        ModeSwitch,     // value = new mode
+        Latch,          // latch 1-3, cell, q0, q1
+        DataNibble,     // value = data register after the load
+        AddressNibble,  // value = address register after the load
+        AddressCount,   // value = address register after the step
+        Capture,        // value = data register after the capture
+        Shift,          // serial readback shift (byte 0x00 with M1 set)
+        PulseStart,     // value = timer value
+        TimerBit,       // value = bit
+        ModeRegNibble,  // value = mode register after the load
+        ReadbackSelect, // value = channel
+        ChainBit,       // value = bit
+        Unknown,        // a byte without meaning in the present mode
+        ConfigReset,    // FPGA held in reset
+        ConfigStart,    // reset released: configuration bits expected
+        ConfigDone,     // value = image bits received
+        ConfigFailed,   // value = image bits received
+    };
+    Kind kind;
+    uint8_t byte = 0;  // the 7-bit command byte (protocol events)
+    uint8_t mode = 0;  // interface mode the byte was decoded in
+    uint8_t latch = 0;
+    uint8_t cell = 0;
+    uint8_t q0 = 0;
+    uint8_t q1 = 0;
+    uint32_t value = 0;
+    uint64_t timeNs = 0;
+};
+
+class SimInstrument {
+public:
+    enum class State { Reset, Configuring, Startup, Active, ConfigFailed };
+
+    explicit SimInstrument(SimClock& clock);
+
+    // Port side.
+    void OnDataWrite(uint8_t value);
+    void OnControlWrite(uint8_t value);
+    // The BUSY pin as the next status read sees it (true = high).
+    bool ReadBusyForStatus();
+    // The BUSY pin level now, without the read-timing model.
+    bool BusyLevel() const;
+
+    // Set-up.
+    void SetProgrammerType(uint8_t type) { mType = type & 7; }
+    void SetChargeBit(bool on) { mCharge = on; }
+    // Data transfers need at least this LPT delay (extra writes before the clock edge); below it
+    // data-register loads latch the previous data lines.
+    void SetMinLptDelay(unsigned delay) { mMinLptDelay = delay; }
+    // BUSY samples need at least this busy delay (extra status reads after a clock edge); below it
+    // they show the level from before the edge.
+    void SetMinBusyDelay(unsigned delay) { mMinBusyDelay = delay; }
+    // Forces the BUSY pin (a stuck line), or releases it with std::nullopt.
+    void SetBusyStuck(std::optional<bool> level) { mBusyStuck = level; }
+    // Overrides what a readback channel shows.
+    void SetReadbackSource(uint8_t channel, std::function<bool()> source);
+    // What a capture reads from the socket: device data pins and pins 1-40 (bit 0 = pin 1).
+    void SetSocketData(std::function<uint16_t()> data) { mSocketData = std::move(data); }
+    void SetSocketPins(std::function<uint64_t()> pins) { mSocketPins = std::move(pins); }
+    // Data-register width when the loaded image does not state one.
+    void SetDataWidth(uint8_t bits) { mDataWidth = bits; }
+    void SetTimerTickNs(uint64_t ns) { mTimerTickNs = ns; }
+
+    // Observers of decoded events (the Q4 parts of the model hang here).
+    using Listener = std::function<void(const SimEvent&)>;
+    void AddListener(Listener listener) { mListeners.push_back(std::move(listener)); }
+
+    // Trace of decoded events.
+    void SetTraceEnabled(bool on) { mTraceOn = on; }
+    const std::vector<SimEvent>& Trace() const { return mTrace; }
+    void ClearTrace() { mTrace.clear(); }
+    // The command bytes decoded while configured, in order.
+    std::vector<uint8_t> TraceBytes() const;
+
+    // State.
+    State GetState() const { return mState; }
+    bool Configured() const { return mState == State::Active; }
+    int ConfigBits() const { return mConfigBits; }
+    const std::array<uint8_t, kSimImageSize>& LoadedImage() const { return mImage; }
+    int ConfigCount() const { return mConfigCount; }
+    uint8_t InterfaceMode() const { return mMode; }
+    // Latch output level: latch 1-3, cell 0-7, output 0-1.
+    bool LatchOutput(int latch, int cell, int output) const;
+    uint32_t DataRegister() const { return mData; }
+    uint8_t DataWidth() const { return mDataWidth; }
+    uint32_t AddressRegister() const { return mAddress; }
+    uint16_t TimerValue() const { return mTimer; }
+    uint16_t ModeRegister() const { return mModeReg; }
+    uint8_t ReadbackChannel() const { return mChannel; }
+    uint32_t PinsOut1_20() const { return mPinOut1; }
+    uint32_t PinsOut21_40() const { return mPinOut2; }
+    const std::vector<uint8_t>& ChainBits() const { return mChain; }
+    void ClearChainBits() { mChain.clear(); }
+    bool PulseRunning() const { return mClock.NowNs() < mPulseEndNs; }
+    uint64_t Now() const { return mClock.NowNs(); }
+
+private:
+    void ClockEdge(uint8_t bits, uint8_t heldBits, bool setupOk);
+    void ConfigBit(uint8_t bit);
+    void FinishConfig();
+    void Decode(uint8_t bits, uint8_t heldBits, bool setupOk);
+    void DecodeClockMode(uint8_t bits, uint8_t heldBits, bool setupOk);
+    void ResetLogic();
+    bool ChannelLevel(uint8_t channel) const;
+    void Emit(SimEvent e);
+    SimEvent Ev(SimEvent::Kind kind, uint8_t byte, uint32_t value = 0) const;
+    bool M0() const { return mLatch[0][1][0]; }
+    bool M1() const { return mLatch[0][1][1]; }
+    bool AcoLd() const { return mLatch[0][0][1]; }
+
+    SimClock& mClock;
+    State mState = State::Reset;
+    std::array<uint8_t, kSimImageSize> mImage{};
+    int mConfigBits = 0;
+    int mStartupClocks = 0;
+    int mConfigCount = 0;
+
+    // Port lines.
+    uint8_t mLastData = 0;
+    uint8_t mHeldBits = 0;
+    uint8_t mPrevBits = 0;
+    unsigned mHold = 0;
+    uint8_t mControl = 0;
+    unsigned mReadsSinceEdge = 0;
+    bool mStaleBusy = false;
+
+    // Logic.
+    uint8_t mMode = 0;
+    bool mLatch[3][8][2]{};
+    uint32_t mData = 0;
+    uint8_t mDataWidth = 16;
+    uint8_t mImageDataWidth = 0;
+    uint32_t mAddress = 0;
+    uint32_t mPinOut1 = 0;
+    uint32_t mPinOut2 = 0;
+    uint32_t mPinIn1 = 0;
+    uint32_t mPinIn2 = 0;
+    uint8_t mTypeReg = 0;
+    uint16_t mTimer = 0;
+    uint16_t mModeReg = 0;
+    uint8_t mChannel = 0;
+    uint64_t mPulseEndNs = 0;
+    uint64_t mTimerTickNs = 2000;
+    std::vector<uint8_t> mChain;
+
+    // Set-up and faults.
+    uint8_t mType = 2;
+    bool mCharge = false;
+    unsigned mMinLptDelay = 0;
+    unsigned mMinBusyDelay = 0;
+    std::optional<bool> mBusyStuck;
+    std::array<std::function<bool()>, 16> mSources;
+    std::function<uint16_t()> mSocketData;
+    std::function<uint64_t()> mSocketPins;
+
+    std::vector<Listener> mListeners;
+    bool mTraceOn = true;
+    std::vector<SimEvent> mTrace;
+};
