@@ -198,15 +198,23 @@ void toUpper(std::string &text)
 
 bool compareStrings(std::string a, std::string b, bool caseSensitive, int mode)
 {
-    if (!caseSensitive) {
-        toUpper(a);
-        toUpper(b);
+    if (mode != 0 && mode != 1)
+        return false;
+    if (caseSensitive)
+        return mode == 0 ? a == b : a.find(b) != std::string::npos;
+    if (mode == 0) {
+        // Equal ignoring case, without building upper-case copies.
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+                return false;
+        }
+        return true;
     }
-    if (mode == 0)
-        return a == b;
-    if (mode == 1)
-        return a.find(b) != std::string::npos;
-    return false;
+    toUpper(a);
+    toUpper(b);
+    return a.find(b) != std::string::npos;
 }
 
 } // namespace qrndef

@@ -9,8 +9,21 @@
 
 class gcTextContent;
 using gcTextContentList = std::list<std::unique_ptr<gcTextContent>>;
-// A position in some node's children list; std::nullopt is the null position.
-using gcTextPosition = std::optional<gcTextContentList::const_iterator>;
+
+// A position in some node's children list. A default-made position is the null position,
+// distinct from every position in a list (its end included).
+struct gcTextPosition
+{
+    const gcTextContentList *list = nullptr;
+    gcTextContentList::const_iterator it;
+
+    gcTextPosition() = default;
+    gcTextPosition(const gcTextContentList *l, gcTextContentList::const_iterator i) : list(l), it(i) {}
+    bool isNull() const { return list == nullptr; }
+    bool atEnd() const { return list == nullptr || it == list->end(); }
+    // The node at the position; null for the null position and at the end of the list.
+    gcTextContent *node() const { return atEnd() ? nullptr : it->get(); }
+};
 
 class gcTextContent
 {

@@ -29,6 +29,7 @@ void gcTextFile::init()
     m_openRead = false;
     m_openWrite = false;
     m_lineTooLong = false;
+    m_noLineEndInScan = false;
 }
 
 bool gcTextFile::tryOpenRead(std::string name)
@@ -140,8 +141,11 @@ bool gcTextFile::readTextLine(char *buffer, int size)
         delimiter = '\n';
     else if (m_fileType == ftDos)
         delimiter = '\r';
-    else
+    else {
+        // No line end within the scanned start of the file: its first line is too long.
+        m_lineTooLong = m_noLineEndInScan;
         return false;
+    }
 
     m_stream->getline(buffer, size, delimiter);
     if (m_stream->fail()) {
@@ -210,7 +214,9 @@ bool gcTextFile::analyseTextFile()
         return false;
     reset();
     m_fileType = ftNone;
-    for (int i = 0; i < detectLimit; ++i) {
+    m_noLineEndInScan = false;
+    int scanned = 0;
+    for (; scanned < detectLimit; ++scanned) {
         int c = m_stream->get();
         if (c == std::char_traits<char>::eof())
             break;
@@ -223,6 +229,7 @@ bool gcTextFile::analyseTextFile()
             break;
         }
     }
+    m_noLineEndInScan = m_fileType == ftNone && scanned == detectLimit;
     reset();
     m_numLines = 0;
     m_maxLineLength = 0;

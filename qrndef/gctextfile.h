@@ -64,4 +64,5 @@ private:
     bool m_openWrite = false;
     int m_indentation = 2;
     bool m_lineTooLong = false;
+    bool m_noLineEndInScan = false;  // the scan for a line end hit its limit
 };

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"empty", "", gcTextFile::ftNone, {}, 0},
         ReadCase{"one_line_no_end", "abc", gcTextFile::ftNone, {}, 0},
-        ReadCase{"no_end_in_first_16384", std::string(16384, 'x') + "\nab\n", gcTextFile::ftNone, {}, 0},
+        ReadCase{"no_end_in_first_16383", std::string(16383, 'x'), gcTextFile::ftNone, {}, 0},
         ReadCase{"unix", "a\nb", gcTextFile::ftUnix, {"a", "b"}, 1},
         ReadCase{"unix_final_lf", "a\nb\n", gcTextFile::ftUnix, {"a", "b"}, 1},
         ReadCase{"unix_empty_lines", "\n\nabc\n", gcTextFile::ftUnix, {"", "", "abc"}, 3},
@@ -93,6 +93,19 @@ TEST(TextFile, LongestReadableLineAndOverLongLine)
     EXPECT_FALSE(f.lastLineTooLong());
     EXPECT_TRUE(f.readTextLine(line));
     EXPECT_EQ(line, "x");
+}
+
+TEST(TextFile, NoLineEndInScannedStartMeansFirstLineTooLong)
+{
+    TempDir dir;
+    gcTextFile f;
+    ASSERT_TRUE(f.tryOpenRead(dir.write("t.txt", std::string(16384, 'x') + "\nab\n")));
+    EXPECT_FALSE(f.isDosText());
+    EXPECT_FALSE(f.isUnixText());
+    EXPECT_EQ(f.getNumLines(), 0u);
+    std::string line;
+    EXPECT_FALSE(f.readTextLine(line));
+    EXPECT_TRUE(f.lastLineTooLong());
 }
 
 TEST(TextFile, LastLineWithoutEndAtBufferSizeIsDelivered)

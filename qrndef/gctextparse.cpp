@@ -1,0 +1,504 @@
+#include "gctextparse.h"
+
+#include <cctype>
+
+namespace {
+
+bool isWhite(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+} // namespace
+
+gcTextParse::gcTextParse()
+{
+    allocateSpecialStrings();
+}
+
+gcTextParse::~gcTextParse()
+{
+    gcTextParse::cleanUp();
+}
+
+void gcTextParse::handleError(std::string)
+{
+}
+
+void gcTextParse::handleLineChange(unsigned long)
+{
+}
+
+gcTextContent *gcTextParse::getMainContext()
+{
+    return m_contextStack.empty() ? m_root.get() : nullptr;
+}
+
+// ---- specials ----
+
+void gcTextParse::allocateSpecialStrings()
+{
+    destroySpecials();
+    m_specials = std::make_unique<SpecialList>();
+    allocateFixedSpecialStrings();
+    allocateUserSpecialStrings();
+}
+
+void gcTextParse::allocateFixedSpecialStrings()
+{
+    addSpecial(std::make_unique<gcTextParseSpecial>(" ", gcTextParseSpecial::Space, 1));
+}
+
+void gcTextParse::allocateUserSpecialStrings()
+{
+}
+
+void gcTextParse::addSpecial(std::unique_ptr<gcTextParseSpecial> special)
+{
+    if (!m_specials || !special)
+        return;
+    if (special->isQuote() && !special->getSpecialString().empty())
+        m_quoteChar = special->getSpecialString()[0];
+    m_specials->push_back(std::move(special));
+}
+
+void gcTextParse::destroySpecials()
+{
+    m_specials.reset();
+    m_quoteChar = 0;
+}
+
+int gcTextParse::isSpecial(std::string s, int type)
+{
+    if (!m_specials)
+        return 0;
+    for (const auto &special : *m_specials) {
+        if (special->isSpecial(s, type))
+            return special->getKind() != 0 ? special->getKind() : 1;
+    }
+    return 0;
+}
+
+int gcTextParse::isNewContextBegin(std::string s, bool)
+{
+    return isSpecial(std::move(s), gcTextParseSpecial::BlockOpen);
+}
+
+int gcTextParse::isContextEnd(std::string s)
+{
+    return isSpecial(std::move(s), gcTextParseSpecial::BlockClose);
+}
+
+int gcTextParse::isComment(std::string s)
+{
+    return isSpecial(std::move(s), gcTextParseSpecial::LineComment);
+}
+
+int gcTextParse::isQuote(std::string s)
+{
+    return isSpecial(std::move(s), gcTextParseSpecial::Quote);
+}
+
+int gcTextParse::isQuoteQuote(std::string s)
+{
+    return isSpecial(std::move(s), gcTextParseSpecial::Escape);
+}
+
+int gcTextParse::isLineQuote(std::string s)
+{
+    return isSpecial(std::move(s), gcTextParseSpecial::LineQuote);
+}
+
+bool gcTextParse::hasQuote(std::string line)
+{
+    if (!m_specials)
+        return false;
+    for (const auto &special : *m_specials) {
+        if (special->isQuote() && !special->getSpecialString().empty() &&
+            line.find(special->getSpecialString()) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void gcTextParse::cleanUp()
+{
+    destroySpecials();
+    while (!m_contextStack.empty())
+        m_contextStack.pop();
+    m_currentContext = nullptr;
+    m_root.reset();
+    m_lineTokens.clear();
+    m_lineTokenIndex = 0;
+    m_haveLineTokens = false;
+    m_missingQuoteLine = 0;
+    m_overLongLine = 0;
+    m_lineBuffer.clear();
+    m_lineMarks.clear();
+    m_rawLine.clear();
+    m_lookAhead = Token{};
+    m_lineEscaped = false;
+}
+
+// ---- loading ----
+
+bool gcTextParse::loadFile(std::string name)
+{
+    cleanUp();
+    allocateSpecialStrings();
+    if (!tryOpenRead(name))
+        return false;
+    m_root = std::make_unique<gcTextContent>();
+    m_currentContext = m_root.get();
+
+    Token token;
+    bool lastOfLine = false;
+    bool firstOfLine = false;
+    while (getNextToken(token, lastOfLine, firstOfLine)) {
+        if (!parseOneToken(token, lastOfLine, firstOfLine))
+            break;
+    }
+    if (m_overLongLine != 0) {
+        handleError("parse error - line " + std::to_string(m_overLongLine) + " too long (more than " +
+                    std::to_string(lineBufferSize - 2) + " characters)");
+        return false;
+    }
+    if (m_missingQuoteLine != 0) {
+        handleError("parse error - missing quote (first quote in line " + std::to_string(m_missingQuoteLine) + ")");
+        return false;
+    }
+    if (!m_contextStack.empty()) {
+        handleError("parse error - missing close block sequence");
+        return false;
+    }
+    return true;
+}
+
+bool gcTextParse::scramble()
+{
+    // Drops escapes and closing quotes; bytes inside quotes become literal, the opening quote
+    // becomes a mark. Marks are kept beside the text, so every byte value stays as written.
+    std::string out;
+    std::vector<unsigned char> marks;
+    out.reserve(m_lineBuffer.size());
+    marks.reserve(m_lineBuffer.size());
+    bool inside = false;
+    bool escaped = false;
+    for (char c : m_lineBuffer) {
+        const std::string one(1, c);
+        if (!escaped && isQuoteQuote(one)) {
+            escaped = true;
+            continue;
+        }
+        if (!escaped && isQuote(one)) {
+            inside = !inside;
+            if (inside) {
+                out += c;
+                marks.push_back(QuoteMark);
+            }
+            continue;
+        }
+        out += c;
+        marks.push_back(inside ? Literal : Plain);
+        escaped = false;
+    }
+    m_lineBuffer = std::move(out);
+    m_lineMarks = std::move(marks);
+    return !inside;
+}
+
+void gcTextParse::replaceSpecialChars()
+{
+    if (!m_specials)
+        return;
+    for (const auto &special : *m_specials) {
+        const std::string &s = special->getSpecialString();
+        if (special->isSpace() || s.empty())
+            continue;
+        if (m_lineBuffer.find(s) == std::string::npos)
+            continue;
+        std::string out;
+        std::vector<unsigned char> marks;
+        out.reserve(m_lineBuffer.size() + 16);
+        marks.reserve(m_lineBuffer.size() + 16);
+        size_t i = 0;
+        while (i < m_lineBuffer.size()) {
+            bool match = m_lineBuffer.compare(i, s.size(), s) == 0;
+            for (size_t k = 0; match && k < s.size(); ++k)
+                match = m_lineMarks[i + k] == Plain;
+            if (match) {
+                out += ' ';
+                out += s;
+                out += ' ';
+                marks.insert(marks.end(), s.size() + 2, Plain);
+                i += s.size();
+            } else {
+                out += m_lineBuffer[i];
+                marks.push_back(m_lineMarks[i]);
+                ++i;
+            }
+        }
+        m_lineBuffer = std::move(out);
+        m_lineMarks = std::move(marks);
+    }
+}
+
+void gcTextParse::splitLine()
+{
+    m_lineTokens.clear();
+    m_lineTokenIndex = 0;
+    m_haveLineTokens = true;
+    Token current;
+    bool inWord = false;
+    for (size_t i = 0; i < m_lineBuffer.size(); ++i) {
+        char c = m_lineBuffer[i];
+        unsigned char mark = m_lineMarks[i];
+        if (mark == Plain && isWhite(c)) {
+            if (inWord)
+                m_lineTokens.push_back(std::move(current));
+            current = Token{};
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (mark == QuoteMark)
+            current.quoted = true;
+        else
+            current.text += c;
+    }
+    if (inWord)
+        m_lineTokens.push_back(std::move(current));
+}
+
+bool gcTextParse::nextLineToken(Token &token)
+{
+    if (!m_haveLineTokens || m_lineTokenIndex >= m_lineTokens.size()) {
+        token = Token{};
+        return false;
+    }
+    token = std::move(m_lineTokens[m_lineTokenIndex++]);
+    return true;
+}
+
+bool gcTextParse::getNextToken(Token &token, bool &lastOfLine, bool &firstOfLine)
+{
+    lastOfLine = false;
+    firstOfLine = false;
+    token = std::move(m_lookAhead);
+    m_lookAhead = Token{};
+    while (token.empty()) {
+        if (!readTextLine(m_lineBuffer)) {
+            if (lastLineTooLong())
+                m_overLongLine = getCurrentLine() + 1;
+            return false;
+        }
+        m_rawLine = m_lineBuffer;
+        m_lineMarks.assign(m_lineBuffer.size(), Plain);
+        m_lineEscaped = false;
+        if (hasQuote(m_lineBuffer)) {
+            m_lineEscaped = true;
+            if (!scramble()) {
+                m_missingQuoteLine = getCurrentLine();
+                return false;
+            }
+        }
+        handleLineChange(getCurrentLine());
+        replaceSpecialChars();
+        splitLine();
+        nextLineToken(token);
+        if (!token.quoted && isComment(token.text)) {
+            token = Token{};
+            m_lineTokens.clear();
+            m_haveLineTokens = false;
+        }
+        firstOfLine = true;
+    }
+    if (m_haveLineTokens) {
+        nextLineToken(m_lookAhead);
+        if (m_lookAhead.empty() || (!m_lookAhead.quoted && isComment(m_lookAhead.text))) {
+            m_lookAhead = Token{};
+            lastOfLine = true;
+        }
+    }
+    return true;
+}
+
+bool gcTextParse::parseOneToken(const Token &token, bool lastOfLine, bool firstOfLine)
+{
+    if (!m_currentContext)
+        return false;
+    if (!token.quoted && isLineQuote(token.text)) {
+        size_t at = m_rawLine.find(token.text);
+        if (at != std::string::npos) {
+            Token rest{m_rawLine.substr(at), false};
+            addToken(rest, true, firstOfLine);
+        }
+        m_lookAhead = Token{};
+        m_lineTokens.clear();
+        m_haveLineTokens = false;
+        return true;
+    }
+    int kind = token.quoted ? 0 : isNewContextBegin(token.text, firstOfLine);
+    if (kind != 0) {
+        auto block = std::make_unique<gcTextBlockContent>(kind);
+        gcTextContent *newContext = block.get();
+        addContent(std::move(block));
+        m_contextStack.push(m_currentContext);
+        m_currentContext = newContext;
+        return true;
+    }
+    int close = token.quoted ? 0 : isContextEnd(token.text);
+    if (close == 0) {
+        addToken(token, lastOfLine, firstOfLine);
+        return true;
+    }
+    if (m_contextStack.empty()) {
+        handleError("syntax error - unexpected context close [no parent context]");
+        return false;
+    }
+    auto *block = dynamic_cast<gcTextBlockContent *>(m_currentContext);
+    if (block && block->getKind() != close) {
+        handleError("syntax error - invqlid block-close sequence");
+        return false;
+    }
+    m_currentContext = m_contextStack.top();
+    m_contextStack.pop();
+    return true;
+}
+
+void gcTextParse::addToken(const Token &token, bool lastOfLine, bool firstOfLine)
+{
+    if (token.empty())
+        return;
+    auto node = std::make_unique<gcTextStringContent>();
+    node->setString(token.text, token.quoted, lastOfLine, firstOfLine);
+    addContent(std::move(node));
+}
+
+void gcTextParse::addContent(std::unique_ptr<gcTextContent> node)
+{
+    if (m_currentContext)
+        m_currentContext->addContent(std::move(node), m_currentContext->getChilds());
+}
+
+// ---- tree queries ----
+
+gcTextContent *gcTextParse::findKey(std::string key, gcTextPosition *position, gcTextContent *context, int mode)
+{
+    if (position)
+        *position = gcTextPosition{};
+    if (!context)
+        context = m_root.get();
+    return findKeyRecursive(std::move(key), context, true, position, mode);
+}
+
+gcTextContent *gcTextParse::findKeyNoCaseSensitive(std::string key, gcTextPosition *position, gcTextContent *context,
+                                                   int mode)
+{
+    if (position)
+        *position = gcTextPosition{};
+    if (!context)
+        context = m_root.get();
+    return findKeyRecursive(std::move(key), context, false, position, mode);
+}
+
+gcTextContent *gcTextParse::findKeyRecursive(std::string key, gcTextContent *context, bool caseSensitive,
+                                             gcTextPosition *position, int mode)
+{
+    return findKeyIn(key, context, caseSensitive, position, mode);
+}
+
+gcTextContent *gcTextParse::findKeyIn(const std::string &key, gcTextContent *context, bool caseSensitive,
+                                      gcTextPosition *position, int mode)
+{
+    if (position)
+        *position = gcTextPosition{};
+    if (!context || !context->getChilds())
+        return nullptr;
+    // Depth first, in file order; an explicit stack keeps deep nesting off the call stack.
+    std::vector<gcTextPosition> stack;
+    stack.emplace_back(context->getChilds(), context->getChilds()->cbegin());
+    while (!stack.empty()) {
+        gcTextPosition &top = stack.back();
+        if (top.atEnd()) {
+            stack.pop_back();
+            continue;
+        }
+        gcTextPosition here = top;
+        ++top.it;
+        gcTextContent *node = here.node();
+        if (auto *s = dynamic_cast<gcTextStringContent *>(node)) {
+            if (compareStrings(s->getString(), key, caseSensitive, mode)) {
+                if (position)
+                    *position = here;
+                return node;
+            }
+        } else if (node->getChilds() && !node->getChilds()->empty()) {
+            stack.emplace_back(node->getChilds(), node->getChilds()->cbegin());
+        }
+    }
+    return nullptr;
+}
+
+gcTextStringContent *gcTextParse::isStringContent(gcTextContent *node)
+{
+    return dynamic_cast<gcTextStringContent *>(node);
+}
+
+gcTextBlockContent *gcTextParse::isSubBlockContent(gcTextContent *node)
+{
+    return dynamic_cast<gcTextBlockContent *>(node);
+}
+
+bool gcTextParse::isStringContent(gcTextPosition *position)
+{
+    return getStringContent(position) != nullptr;
+}
+
+bool gcTextParse::isSubBlockContent(gcTextPosition *position)
+{
+    return getSubBlockContent(position) != nullptr;
+}
+
+gcTextStringContent *gcTextParse::getStringContent(gcTextPosition *position)
+{
+    return position ? isStringContent(position->node()) : nullptr;
+}
+
+gcTextBlockContent *gcTextParse::getSubBlockContent(gcTextPosition *position)
+{
+    return position ? isSubBlockContent(position->node()) : nullptr;
+}
+
+gcTextStringContent *gcTextParse::getNextStringContent(gcTextContent *node, gcTextPosition *position)
+{
+    if (!node || !position || position->atEnd())
+        return nullptr;
+    gcTextPosition next(position->list, std::next(position->it));
+    gcTextStringContent *s = isStringContent(next.node());
+    if (!s)
+        return nullptr;
+    *position = next;
+    return s;
+}
+
+gcTextBlockContent *gcTextParse::getNextSubBlockContent(gcTextContent *node, gcTextPosition *position)
+{
+    if (!node || !position || position->atEnd())
+        return nullptr;
+    gcTextPosition next(position->list, std::next(position->it));
+    gcTextBlockContent *b = isSubBlockContent(next.node());
+    if (!b)
+        return nullptr;
+    *position = gcTextPosition(b->getChilds(), b->getChilds()->cbegin());
+    return b;
+}
+
+gcTextBlockContent *gcTextParse::getContext(std::string key, gcTextContent *context)
+{
+    gcTextPosition position;
+    gcTextContent *node = findKeyNoCaseSensitive(std::move(key), &position, context, 0);
+    if (!node)
+        return nullptr;
+    return getNextSubBlockContent(node, &position);
+}
