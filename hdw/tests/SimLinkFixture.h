@@ -1,0 +1,124 @@
+// Shared set-up of the link tests: a simulated programmer wired to the link, a hardware-file
+// directory with simulator images and their checksum file, and a bare hardware object.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "GenericInterfaceHdw.h"
+#include "HdwFileData.h"
+#include "InterfaceDat.h"
+#include "LinkTransport.h"
+#include "PortIo.h"
+#include "SimImages.h"
+#include "SimProgrammer.h"
+
+// A hardware object with nothing device-specific.
+class BareHdw : public GenericInterfaceHdw {
+public:
+    explicit BareHdw(short fileId = 9) : GenericInterfaceHdw(fileId) {}
+    unsigned char FpgaTest(unsigned short, unsigned short*) override { return 0; }
+    void SetVcp1(float) override {}
+    void SetVcp2(float) override {}
+    void LoadBattOn() override {}
+    void LoadBattOff() override {}
+    short MeasureBusySpeed() override { return 0; }
+    unsigned char ReadQuarnHdw() override { return 0; }
+    short GetDataWidth() override { return 16; }
+    int CalibDac() override { return 0; }
+    float ScanVsupply() override { return 0.0f; }
+    float ScanVBatt() override { return 0.0f; }
+    short GetHdwClassType() override { return 0; }
+};
+
+inline void WriteFile(const std::filesystem::path& p, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class SimLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override { Wire(true); }
+
+    // kernel: kernel-driver mode (else direct port access on the simulated port).
+    void Wire(bool kernel)
+    {
+        AttachSimProgrammer(&sim);
+        KH.KernelMode = kernel ? 1 : 0;
+        InterfaceDat = DAT_TAG();
+        InterfaceDat.PortAdr = 0x378;
+        InterfaceDat.HdwDir = nullptr;
+        GlobelErrorCount = 0;
+        for (int32_t& e : GlobelErrorId)
+            e = 2000;
+    }
+
+    void TearDown() override
+    {
+        hdw.reset();
+        AttachSimProgrammer(nullptr);
+        KH.KernelMode = 0;
+        if (!dir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    }
+
+    // A hardware-file directory holding the simulator images of the given names and their
+    // checksums; returns it with its trailing "/".
+    std::string MakeHdwDir(const std::vector<std::string>& names)
+    {
+        dir = std::filesystem::temp_directory_path() /
+              ("qrnhdw-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        std::ofstream crc(dir / kHdwCrcFileName);
+        for (const std::string& n : names) {
+            const auto image = MakeSimImage(n, SimImageDataWidth(n));
+            WriteFile(dir / n, image);
+            char line[64];
+            std::snprintf(line, sizeof line, "%s %04X\n", n.c_str(), HdwCrc(image));
+            crc << line;
+        }
+        dirText = dir.string() + "/";
+        InterfaceDat.HdwDir = dirText.c_str();
+        return dirText;
+    }
+
+    // Makes the bare hardware object on image 9 and loads "4TEST1.HDW"; the trace is then empty.
+    void LoadTestImage()
+    {
+        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW"});
+        hdw = std::make_unique<BareHdw>(9);
+        ASSERT_EQ(hdw->LoadFPGA(), -1);
+        ASSERT_TRUE(sim.Instrument().Configured());
+        sim.Instrument().ClearTrace();
+        sim.Driver().ClearExecutions();
+    }
+
+    // The command bytes the instrument decoded, after running what is queued.
+    std::vector<uint8_t> Sent()
+    {
+        hdw->EndKrnlOperation();
+        auto bytes = sim.Instrument().TraceBytes();
+        sim.Instrument().ClearTrace();
+        return bytes;
+    }
+
+    std::vector<quarndrv::CmdPair> Executed() { return sim.Driver().ExecutedPairs(); }
+    std::vector<int> Errors() const { return {GlobelErrorId, GlobelErrorId + GlobelErrorCount}; }
+
+    SimProgrammer sim;
+    std::unique_ptr<BareHdw> hdw;
+    std::filesystem::path dir;
+    std::string dirText;
+};
