@@ -1,0 +1,601 @@
+// Data of the Q3 universal device table: one row per device code, built from
+// shared settings, command sets, step lists, mode-pin patterns and region
+// maps. Shared by the table step and its self-check test.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "UniTableSupport.h"
+
+namespace algoargs::uctable {
+
+inline constexpr uint32_t K = 1024;
+inline constexpr uint32_t kNoStart = 0xFFFFFFFF;
+
+struct UcSettings {
+    uint32_t availOptions = 1;
+    uint32_t deviceFlags = 0;
+    uint8_t idByteCount = 0;
+    std::array<uint32_t, 2> idAddr{};
+    uint8_t idResetCmd = 0;
+    std::array<uint32_t, 4> modeWord{};
+    uint32_t lockPreDelay = 0;
+    uint32_t erasePreDelay = 0;
+    uint32_t lockPostDelay = 0;
+    uint32_t erasePostDelay = 0;
+    uint32_t programTime = 0;
+    uint32_t eraseTime = 0;
+    uint32_t cmdPulse = 0;
+    uint32_t erasePulse = 0;
+    uint8_t pgmPulsePin = 0;
+    uint16_t programWait = 0;
+    uint16_t eraseWait = 0;
+    std::array<uint32_t, 4> protect{};
+    std::array<uint32_t, 4> unprotect{};
+    std::array<uint32_t, 2> unprotectOpt{};
+    uint32_t bootStatusAddr = 0;
+    uint32_t protectVppPins = 0;
+    uint16_t programTries = 1;
+    uint16_t eraseTries = 1;
+};
+
+struct UcWrite {
+    uint32_t addr;
+    uint16_t data;
+};
+
+struct UcSeq {
+    uint16_t count = 0;
+    std::array<UcWrite, 6> writes{};
+};
+
+// Command sequences of the nine command records.
+struct UcCommandSet {
+    std::array<UcSeq, kUcCmdRecCount> rec{};
+};
+
+// Unlock set at A/B: program (record 0), chip erase (2), identification (7).
+constexpr UcCommandSet UnlockSet(uint32_t a, uint32_t b)
+{
+    UcCommandSet s{};
+    s.rec[0] = {3, {{{a, 0xAA}, {b, 0x55}, {a, 0xA0}}}};
+    s.rec[2] = {6, {{{a, 0xAA}, {b, 0x55}, {a, 0x80}, {a, 0xAA}, {b, 0x55}, {a, 0x10}}}};
+    s.rec[7] = {3, {{{a, 0xAA}, {b, 0x55}, {a, 0x90}}}};
+    return s;
+}
+
+// Command set at address 0: program 0x40, erase e1 e2, identification 0x90.
+constexpr UcCommandSet IntelSet(uint16_t e1, uint16_t e2)
+{
+    UcCommandSet s{};
+    s.rec[0] = {1, {{{0, 0x40}}}};
+    s.rec[2] = {2, {{{0, e1}, {0, e2}}}};
+    s.rec[7] = {1, {{{0, 0x90}}}};
+    return s;
+}
+
+inline constexpr UcCommandSet kUcCmdUnlockAAA = UnlockSet(0xAAA, 0x555);
+inline constexpr UcCommandSet kUcCmdUnlockAAAA = UnlockSet(0xAAAA, 0x5555);
+inline constexpr UcCommandSet kUcCmdUnlock5555 = UnlockSet(0x5555, 0x2AAA);
+inline constexpr UcCommandSet kUcCmdUnlock555 = UnlockSet(0x555, 0x2AA);
+inline constexpr UcCommandSet kUcCmdUnlock7AAAA = UnlockSet(0x7AAAA, 0x75554);
+inline constexpr UcCommandSet kUcCmdIntel20D0 = IntelSet(0x20, 0xD0);
+inline constexpr UcCommandSet kUcCmdIntel2020 = IntelSet(0x20, 0x20);
+inline constexpr UcCommandSet kUcCmdNone = {};
+
+// Mode-pin patterns of the nine command records ("" leaves a record empty).
+struct UcPatterns {
+    std::array<const char*, kUcCmdRecCount> pattern;
+};
+
+// A run of equal regions; `from` gives the start of its first region.
+struct UcRun {
+    uint16_t count;
+    uint32_t size;
+    uint32_t attr;
+    uint32_t from = kNoStart;
+};
+
+// No runs: one region from 0 to LastAddr.
+inline constexpr std::span<const UcRun> kWholeDevice{};
+
+enum class UcCondition : uint8_t {
+    None,
+    UnprotectInSystem,  // UnprotectMode set: in-system unprotection
+    Option2800OnQ4,     // programmer type 2 or 4 adds 0x2800
+};
+
+struct UcEntry {
+    uint32_t code;
+    const UcSettings* settings;
+    const UcCommandSet* commands;
+    const StepScript* script;
+    std::span<const UcRun> regions;
+    const UcPatterns* patterns;
+    UcCondition condition;
+};
+
+constexpr UcSettings kUcSettings0 = {
+    .availOptions = 0x2801,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 7,
+    .eraseWait = 7,
+    .protect = {0x51F, 0x1F, 0x404, 0x404},
+    .unprotect = {0x51F, 0x1F, 0x484, 0x484},
+    .unprotectOpt = {1, 1},
+    .protectVppPins = 0,
+};
+constexpr UcSettings kUcSettings1 = {
+    .availOptions = 0x1801,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 7,
+    .eraseWait = 7,
+    .protect = {0x51F, 0x1F, 0x404, 0x404},
+    .unprotect = {0x51F, 0x1F, 0x484, 0x484},
+    .unprotectOpt = {1, 1},
+    .protectVppPins = 0xB,
+};
+constexpr UcSettings kUcSettings2 = {
+    .availOptions = 0x2801,
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xF0,
+    .modeWord = {0x80000, 0x80000, 0x80000, 0x80000},
+    .eraseTime = 0xC8,
+    .cmdPulse = 2,
+    .pgmPulsePin = 2,
+    .programWait = 2,
+    .eraseWait = 2,
+    .protect = {0x71E, 0x1E, 0x202, 0x202},
+    .unprotect = {0x71E, 0x1E, 0x242, 0x242},
+    .unprotectOpt = {1, 1},
+    .protectVppPins = 0,
+};
+constexpr UcSettings kUcSettings3 = {
+    .availOptions = 0x1801,
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xF0,
+    .eraseTime = 0xC8,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 7,
+    .eraseWait = 2,
+    .protect = {0x25C, 0x1C, 0x200, 0x202},
+    .protectVppPins = 5,
+};
+constexpr UcSettings kUcSettings4 = {
+    .availOptions = 0x1801,
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xF0,
+    .modeWord = {0x80000, 0x80000, 0x80000, 0x80000},
+    .eraseTime = 0xC8,
+    .cmdPulse = 2,
+    .pgmPulsePin = 2,
+    .programWait = 2,
+    .eraseWait = 2,
+    .protect = {0x71E, 0x1E, 0x202, 0x202},
+    .protectVppPins = 5,
+};
+constexpr UcSettings kUcSettings5 = {
+    .availOptions = 1,
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xF0,
+    .eraseTime = 0xC8,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 2,
+    .eraseWait = 2,
+    .protect = {0x71E, 0x1E, 0x200, 0x202},
+    .unprotect = {0x1A71E, 0x1E, 0x9240, 0x242},
+    .protectVppPins = 0,
+};
+constexpr UcSettings kUcSettings6 = {
+    .availOptions = 1,
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xF0,
+    .modeWord = {0x80000, 0x80000, 0x80000, 0x80000},
+    .eraseTime = 0xC8,
+    .cmdPulse = 2,
+    .pgmPulsePin = 2,
+    .programWait = 2,
+    .eraseWait = 2,
+    .protect = {0x71E, 0x1E, 0x200, 0x202},
+    .unprotect = {0x1A71E, 0x1E, 0x9240, 0x242},
+    .protectVppPins = 0,
+};
+constexpr UcSettings kUcSettings7 = {
+    .availOptions = 1,
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xF0,
+    .modeWord = {0x40000, 0x40000, 0x40000, 0x40000},
+    .eraseTime = 0xC8,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 2,
+    .eraseWait = 2,
+    .protect = {0x51F, 0x1F, 0, 0},
+    .protectVppPins = 0,
+};
+constexpr UcSettings kUcSettings8 = {
+    .availOptions = 0x1801,
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xF0,
+    .eraseTime = 0xC8,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 2,
+    .eraseWait = 2,
+    .protect = {0x25C, 0x1C, 0x200, 0x202},
+    .unprotect = {5, 5, 0x42, 0x42},
+    .protectVppPins = 5,
+};
+constexpr UcSettings kUcSettings9 = {
+    .availOptions = 1,
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xF0,
+    .modeWord = {0x80000, 0x80000, 0x80000, 0x80000},
+    .eraseTime = 0xC8,
+    .cmdPulse = 2,
+    .pgmPulsePin = 2,
+    .programWait = 2,
+    .eraseWait = 2,
+    .protectVppPins = 0,
+};
+constexpr UcSettings kUcSettings10 = {
+    .availOptions = 0x2801,
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xF0,
+    .modeWord = {0x80000, 0x80000, 0x80000, 0x80000},
+    .eraseTime = 0xC8,
+    .cmdPulse = 2,
+    .pgmPulsePin = 2,
+    .programWait = 2,
+    .eraseWait = 2,
+    .protect = {0x71E, 0x1E, 0x200, 0x202},
+    .unprotect = {0x71E, 0x1E, 0x240, 0x242},
+    .unprotectOpt = {1, 1},
+    .protectVppPins = 0,
+};
+constexpr UcSettings kUcSettings11 = {
+    .availOptions = 0x2801,
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xF0,
+    .eraseTime = 0xC8,
+    .cmdPulse = 2,
+    .pgmPulsePin = 2,
+    .programWait = 2,
+    .eraseWait = 2,
+    .protect = {0x71E, 0x1E, 0x200, 0x202},
+    .unprotect = {0x71E, 0x1E, 0x240, 0x242},
+    .unprotectOpt = {1, 1},
+    .protectVppPins = 0,
+};
+constexpr UcSettings kUcSettings12 = {
+    .availOptions = 0x1801,
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xF0,
+    .eraseTime = 0xC8,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 7,
+    .eraseWait = 2,
+    .protect = {0x6C5, 5, 0x200, 0x202},
+    .protectVppPins = 2,
+};
+constexpr UcSettings kUcSettings13 = {
+    .availOptions = 0x1801,
+    .deviceFlags = 0xA100,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 7,
+    .eraseWait = 2,
+    .protectVppPins = 8,
+};
+constexpr UcSettings kUcSettings14 = {
+    .availOptions = 1,
+    .deviceFlags = 0xA100,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 7,
+    .eraseWait = 2,
+    .protectVppPins = 8,
+};
+constexpr UcSettings kUcSettings15 = {
+    .availOptions = 0x201,
+    .deviceFlags = 0xC00,
+    .idByteCount = 2,
+    .idAddr = {0, 2},
+    .idResetCmd = 0xFF,
+    .programTime = 0,
+    .eraseTime = 0x61A80,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 0xB,
+    .eraseWait = 0xB,
+    .bootStatusAddr = 2,
+    .protectVppPins = 0xB,
+};
+constexpr UcSettings kUcSettings16 = {
+    .availOptions = 0x201,
+    .deviceFlags = 0xC00,
+    .idByteCount = 2,
+    .idAddr = {0, 2},
+    .idResetCmd = 0xFF,
+    .programTime = 6,
+    .eraseTime = 0x927C0,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 0xB,
+    .eraseWait = 0xB,
+    .bootStatusAddr = 2,
+    .protectVppPins = 0xB,
+};
+constexpr UcSettings kUcSettings17 = {
+    .availOptions = 7,
+    .deviceFlags = 0x100,
+    .programTime = 2,
+    .cmdPulse = 0x6E,
+    .pgmPulsePin = 1,
+    .programWait = 1,
+};
+constexpr UcSettings kUcSettings18 = {
+    .availOptions = 1,
+    .modeWord = {0x80000, 0x80000, 0x80000, 0},
+    .programTime = 0xA,
+    .eraseTime = 0x2710,
+    .cmdPulse = 2,
+    .pgmPulsePin = 2,
+    .programWait = 0xC,
+    .eraseWait = 0xC,
+    .programTries = 0x19,
+    .eraseTries = 0x3E8,
+};
+constexpr UcSettings kUcSettings19 = {
+    .availOptions = 0x17,
+    .deviceFlags = 0x1100,
+    .lockPreDelay = 2,
+    .erasePreDelay = 2,
+    .lockPostDelay = 2,
+    .erasePostDelay = 2,
+    .programTime = 0xA,
+    .eraseTime = 0x30D40,
+    .cmdPulse = 0x14,
+    .erasePulse = 0x64,
+    .pgmPulsePin = 1,
+    .programWait = 7,
+};
+constexpr StepScript kUcScript0 = {
+    .read = {0x1000, 0x301E, 0x3001, 0x2000},
+    .program = {0x1002, 0x301E, 0x3030, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000, 0x1002, 0x302E, 0x2000},
+    .erase = {0x1001, 0x301E, 0x3030, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x301E, 0x3005, 0x2000},
+    .verify = {0x1000, 0x301E, 0x3003, 0x2000},
+};
+constexpr StepScript kUcScript1 = {
+    .read = {0x1000, 0x3001, 0x2000},
+    .program = {0x1002, 0x301B, 0x3030, 0x3002, 0x2000, 0x1002, 0x3003, 0x302E, 0x2000},
+    .erase = {0x1001, 0x301B, 0x3030, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x301B, 0x3005, 0x2000},
+    .verify = {0x1000, 0x301B, 0x3003, 0x2000},
+};
+constexpr StepScript kUcScript2 = {
+    .read = {0x1000, 0x300A, 0x2000},
+    .program = {0x1002, 0x301B, 0x3030, 0x3002, 0x2000, 0x1002, 0x300B, 0x302E, 0x2000},
+    .erase = {0x1001, 0x301B, 0x3030, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x301B, 0x3005, 0x2000},
+    .verify = {0x1000, 0x301B, 0x300B, 0x2000},
+};
+constexpr StepScript kUcScript3 = {
+    .read = {0x1000, 0x3001, 0x2000},
+    .program = {0x1002, 0x301B, 0x3033, 0x3002, 0x2000, 0x1002, 0x3003, 0x302E, 0x2000},
+    .erase = {0x1001, 0x301B, 0x3033, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x301B, 0x3005, 0x2000},
+    .verify = {0x1000, 0x301B, 0x3003, 0x2000},
+};
+constexpr StepScript kUcScript4 = {
+    .read = {0x1000, 0x3021, 0x3001, 0x2000},
+    .program = {0x1002, 0x3021, 0x3023, 0x3002, 0x3021, 0x3003, 0x3022, 0x2000},
+    .erase = {0x1001, 0x3024, 0x3021, 0x3023, 0x3004, 0x2000, 0x1000, 0x3021, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x3021, 0x3005, 0x2000},
+    .verify = {0x1000, 0x3021, 0x3003, 0x2000},
+};
+constexpr StepScript kUcScript5 = {
+    .read = {0x1000, 0x3012, 0x3001, 0x2000},
+    .program = {0x1002, 0x3012, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000},
+    .erase = {0x1001, 0x3012, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x3012, 0x3005, 0x2000},
+    .verify = {0x1000, 0x3012, 0x3003, 0x2000},
+};
+constexpr StepScript kUcScript6 = {
+    .read = {0x1000, 0x3028, 0x3001, 0x2000},
+    .program = {0x1002, 0x3028, 0x3002, 0x2000, 0x1000, 0x3028, 0x3003, 0x2000, 0x1002, 0x3029, 0x2000},
+    .erase = {},
+    .blankCheck = {0x1000, 0x3028, 0x3005, 0x2000},
+    .verify = {0x1000, 0x3028, 0x3003, 0x2000},
+};
+constexpr StepScript kUcScript7 = {
+    .read = {0x1000, 0x3001, 0x2000},
+    .program = {0x1002, 0x3026, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000},
+    .erase = {0x1001, 0x3026, 0x3007, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x3005, 0x2000},
+    .verify = {0x1000, 0x3003, 0x2000},
+};
+constexpr StepScript kUcScript8 = {
+    .read = {0x1000, 0x3001, 0x2000},
+    .program = {0x1002, 0x3008, 0x2000, 0x1000, 0x3003, 0x2000, 0x1002, 0x3011, 0x300E, 0x2000},
+    .erase = {0x1001, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x3005, 0x2000},
+    .verify = {0x1000, 0x3003, 0x2000},
+};
+constexpr UcRun kUcMap0[] = {{7, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+constexpr UcRun kUcMap1[] = {{3, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+constexpr UcRun kUcMap2[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {3, 64 * K, 0x800}};
+constexpr UcRun kUcMap3[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {15, 64 * K, 0x800}};
+constexpr UcRun kUcMap4[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {7, 64 * K, 0x800}};
+constexpr UcRun kUcMap5[] = {{15, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+constexpr UcRun kUcMap6[] = {{1, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+constexpr UcRun kUcMap7[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {1, 64 * K, 0x800}};
+constexpr UcRun kUcMap8[] = {{8, 128 * K, 0x800}};
+constexpr UcRun kUcMap9[] = {{8, 16 * K, 0x800}};
+constexpr UcRun kUcMap10[] = {{1, 8 * K, 0x800}, {2, 4 * K, 0x800}, {1, 16 * K, 0x800}, {1, 32 * K, 0x800}};
+constexpr UcRun kUcMap11[] = {{8, 256 * K, 0x800}};
+constexpr UcRun kUcMap12[] = {{8, 64 * K, 0x800}};
+constexpr UcRun kUcMap13[] = {{1, 128 * K, 0x800}};
+constexpr UcRun kUcMap14[] = {{1, 512 * K, 0x800}};
+constexpr UcRun kUcMap15[] = {{3, 64 * K, 0x800, 0x10000}, {2, 64 * K, 0x800, 0x50000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+constexpr UcRun kUcMap16[] = {{1, 32 * K, 0x800, 0x70000}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+constexpr UcRun kUcMap17[] = {{1, 64 * K, 0x800, 0x60000}, {1, 32 * K, 0x800}, {1, 8 * K, 0x800}, {1, 7 * K, 0x800}, {2, 512, 0x800}, {1, 16 * K, 0x800}};
+constexpr UcRun kUcMap18[] = {{1, 64 * K, 0x800, 0x60000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+constexpr UcRun kUcMap19[] = {{3, 64 * K, 0x800, 0x40000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+constexpr UcRun kUcMap20[] = {{3, 64 * K, 0x800, 0x40000}, {1, 32 * K, 0x800}, {1, 8 * K, 0x800}, {1, 7 * K, 0x800}, {2, 512, 0x800}, {1, 16 * K, 0x800}};
+constexpr UcRun kUcMap21[] = {{2, 64 * K, 0x800, 0x10000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}, {2, 64 * K, 0x800, 0x50000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+constexpr UcRun kUcMap22[] = {{1, 254 * K, 0x0, 0x800}};
+constexpr UcRun kUcMap23[] = {{3, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x280}};
+constexpr UcRun kUcMap24[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {3, 128 * K, 0x0}};
+constexpr UcRun kUcMap25[] = {{1, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x280}};
+constexpr UcRun kUcMap26[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {1, 128 * K, 0x0}};
+constexpr UcRun kUcMap27[] = {{7, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x280}};
+constexpr UcRun kUcMap28[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {7, 128 * K, 0x0}};
+constexpr UcPatterns kUcPatterns0 = {{"11", "11", "11", "xx", "10", "10", "10", "10", "01"}};
+constexpr UcPatterns kUcPatterns1 = {{"0xxxx11", "0xxxx11", "0xxxx11", "", "", "11xxx11", "11xxx00", "10xxx10", "0xxxx00"}};
+
+inline constexpr UcEntry kUcTable[] = {
+    // family 1
+    {0x123, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap0, nullptr, UcCondition::None},
+    {0x151, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap1, nullptr, UcCondition::None},
+    {0x157, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap2, nullptr, UcCondition::None},
+    {0x158, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap3, nullptr, UcCondition::None},
+    {0x1AB, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap4, nullptr, UcCondition::None},
+    {0x1D6, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap5, nullptr, UcCondition::None},
+    {0x1D9, &kUcSettings0, &kUcCmdUnlockAAAA, &kUcScript0, kUcMap6, nullptr, UcCondition::None},
+    {0x1DF, &kUcSettings0, &kUcCmdUnlockAAAA, &kUcScript0, kUcMap7, nullptr, UcCondition::None},
+    {0x423, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap0, nullptr, UcCondition::None},
+    {0x451, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap1, nullptr, UcCondition::None},
+    {0x457, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap2, nullptr, UcCondition::None},
+    {0x458, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap3, nullptr, UcCondition::None},
+    {0x4AB, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap4, nullptr, UcCondition::None},
+    {0x4D6, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap5, nullptr, UcCondition::None},
+    {0x2058, &kUcSettings1, &kUcCmdUnlockAAA, &kUcScript0, kUcMap3, nullptr, UcCondition::None},
+    {0x20D0, &kUcSettings1, &kUcCmdUnlockAAAA, &kUcScript0, kUcMap6, nullptr, UcCondition::UnprotectInSystem},
+    {0x20D1, &kUcSettings1, &kUcCmdUnlockAAAA, &kUcScript0, kUcMap7, nullptr, UcCondition::UnprotectInSystem},
+    {0x20D3, &kUcSettings1, &kUcCmdUnlockAAAA, &kUcScript0, kUcMap1, nullptr, UcCondition::UnprotectInSystem},
+    {0x20D4, &kUcSettings1, &kUcCmdUnlockAAAA, &kUcScript0, kUcMap2, nullptr, UcCondition::UnprotectInSystem},
+    {0x20D5, &kUcSettings1, &kUcCmdUnlockAAAA, &kUcScript0, kUcMap0, nullptr, UcCondition::UnprotectInSystem},
+    {0x20D6, &kUcSettings1, &kUcCmdUnlockAAAA, &kUcScript0, kUcMap4, nullptr, UcCondition::UnprotectInSystem},
+    {0x20EC, &kUcSettings1, &kUcCmdUnlockAAA, &kUcScript0, kUcMap5, nullptr, UcCondition::None},
+    {0xAD23, &kUcSettings0, &kUcCmdUnlockAAAA, &kUcScript0, kUcMap0, nullptr, UcCondition::None},
+    {0xAD51, &kUcSettings0, &kUcCmdUnlockAAAA, &kUcScript0, kUcMap1, nullptr, UcCondition::None},
+    {0xAD57, &kUcSettings0, &kUcCmdUnlockAAAA, &kUcScript0, kUcMap2, nullptr, UcCondition::None},
+    {0xAD58, &kUcSettings1, &kUcCmdUnlockAAAA, &kUcScript0, kUcMap3, nullptr, UcCondition::None},
+    {0xADAB, &kUcSettings0, &kUcCmdUnlockAAAA, &kUcScript0, kUcMap4, nullptr, UcCondition::None},
+    {0xADD6, &kUcSettings1, &kUcCmdUnlockAAAA, &kUcScript0, kUcMap5, nullptr, UcCondition::None},
+    {0xC223, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap0, nullptr, UcCondition::None},
+    {0xC251, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap1, nullptr, UcCondition::None},
+    {0xC257, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap2, nullptr, UcCondition::None},
+    {0xC258, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap3, nullptr, UcCondition::None},
+    {0xC2AB, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap4, nullptr, UcCondition::None},
+    {0xC2D6, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap5, nullptr, UcCondition::None},
+    {0xC2D9, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap6, nullptr, UcCondition::None},
+    {0xC2DF, &kUcSettings0, &kUcCmdUnlockAAA, &kUcScript0, kUcMap7, nullptr, UcCondition::None},
+    // family 2
+    {0x134, &kUcSettings2, &kUcCmdUnlock555, &kUcScript1, kUcMap2, nullptr, UcCondition::None},
+    {0x177, &kUcSettings2, &kUcCmdUnlock555, &kUcScript1, kUcMap0, nullptr, UcCondition::None},
+    {0x17B, &kUcSettings2, &kUcCmdUnlock555, &kUcScript1, kUcMap4, nullptr, UcCondition::None},
+    {0x1B0, &kUcSettings2, &kUcCmdUnlock555, &kUcScript1, kUcMap1, nullptr, UcCondition::None},
+    {0x1D5, &kUcSettings3, &kUcCmdUnlock555, &kUcScript1, kUcMap8, nullptr, UcCondition::None},
+    {0x434, &kUcSettings4, &kUcCmdUnlock5555, &kUcScript1, kUcMap2, nullptr, UcCondition::None},
+    {0x45D, &kUcSettings4, &kUcCmdUnlock5555, &kUcScript1, kUcMap2, nullptr, UcCondition::None},
+    {0x4B0, &kUcSettings4, &kUcCmdUnlock5555, &kUcScript1, kUcMap1, nullptr, UcCondition::None},
+    {0x4DC, &kUcSettings4, &kUcCmdUnlock5555, &kUcScript1, kUcMap1, nullptr, UcCondition::None},
+    {0x1C08, &kUcSettings3, &kUcCmdUnlock555, &kUcScript1, kUcMap8, nullptr, UcCondition::None},
+    {0x2020, &kUcSettings5, &kUcCmdUnlock5555, &kUcScript1, kUcMap9, nullptr, UcCondition::Option2800OnQ4},
+    {0x2034, &kUcSettings6, &kUcCmdUnlock5555, &kUcScript2, kUcMap2, nullptr, UcCondition::Option2800OnQ4},
+    {0x2097, &kUcSettings7, &kUcCmdUnlock5555, &kUcScript1, kUcMap10, nullptr, UcCondition::None},
+    {0x20AD, &kUcSettings8, &kUcCmdUnlock5555, &kUcScript3, kUcMap11, nullptr, UcCondition::None},
+    {0x20B0, &kUcSettings6, &kUcCmdUnlock5555, &kUcScript2, kUcMap1, nullptr, UcCondition::Option2800OnQ4},
+    {0x20E2, &kUcSettings5, &kUcCmdUnlock5555, &kUcScript1, kUcMap12, nullptr, UcCondition::Option2800OnQ4},
+    {0x20F1, &kUcSettings3, &kUcCmdUnlock555, &kUcScript3, kUcMap8, nullptr, UcCondition::None},
+    {0xAD34, &kUcSettings9, &kUcCmdUnlock5555, &kUcScript1, kUcMap2, nullptr, UcCondition::None},
+    {0xADB0, &kUcSettings9, &kUcCmdUnlock5555, &kUcScript1, kUcMap1, nullptr, UcCondition::None},
+    {0xADD5, &kUcSettings3, &kUcCmdUnlock555, &kUcScript1, kUcMap8, nullptr, UcCondition::None},
+    {0xC218, &kUcSettings10, &kUcCmdUnlock5555, &kUcScript1, kUcMap13, nullptr, UcCondition::None},
+    {0xC219, &kUcSettings10, &kUcCmdUnlock5555, &kUcScript1, kUcMap13, nullptr, UcCondition::None},
+    {0xC234, &kUcSettings10, &kUcCmdUnlock5555, &kUcScript1, kUcMap2, nullptr, UcCondition::None},
+    {0xC245, &kUcSettings11, &kUcCmdUnlock5555, &kUcScript1, kUcMap14, nullptr, UcCondition::None},
+    {0xC246, &kUcSettings11, &kUcCmdUnlock5555, &kUcScript1, kUcMap14, nullptr, UcCondition::None},
+    {0xC2B0, &kUcSettings10, &kUcCmdUnlock5555, &kUcScript1, kUcMap1, nullptr, UcCondition::None},
+    {0xC2D5, &kUcSettings3, &kUcCmdUnlock555, &kUcScript1, kUcMap8, nullptr, UcCondition::None},
+    {0x10001D5, &kUcSettings12, &kUcCmdUnlock555, &kUcScript1, kUcMap8, nullptr, UcCondition::None},
+    {0x1001C08, &kUcSettings12, &kUcCmdUnlock555, &kUcScript1, kUcMap8, nullptr, UcCondition::None},
+    {0x10020F1, &kUcSettings12, &kUcCmdUnlock555, &kUcScript3, kUcMap8, nullptr, UcCondition::None},
+    {0x100ADD5, &kUcSettings12, &kUcCmdUnlock555, &kUcScript1, kUcMap8, nullptr, UcCondition::None},
+    {0x100C2D5, &kUcSettings12, &kUcCmdUnlock555, &kUcScript1, kUcMap8, nullptr, UcCondition::None},
+    // family 3
+    {0x90F394, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap15, nullptr, UcCondition::None},
+    {0x90F497, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap16, nullptr, UcCondition::None},
+    {0x90F523, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap17, nullptr, UcCondition::None},
+    {0x90F543, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap18, nullptr, UcCondition::None},
+    {0x90F548, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap18, nullptr, UcCondition::None},
+    {0x90F549, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap19, nullptr, UcCondition::None},
+    {0x90F562, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap16, nullptr, UcCondition::None},
+    {0x90F574, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap20, nullptr, UcCondition::None},
+    {0x90F583, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap18, nullptr, UcCondition::None},
+    {0x90F591, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap21, nullptr, UcCondition::None},
+    {0x90F594, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap20, nullptr, UcCondition::None},
+    {0x90F598, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap17, nullptr, UcCondition::None},
+    {0x91F109, &kUcSettings14, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap22, nullptr, UcCondition::None},
+    {0x90F553A, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap17, nullptr, UcCondition::None},
+    {0x90F594A, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap19, nullptr, UcCondition::None},
+    // family 6
+    {0x8970, &kUcSettings15, &kUcCmdIntel20D0, &kUcScript5, kUcMap23, nullptr, UcCondition::None},
+    {0x8971, &kUcSettings15, &kUcCmdIntel20D0, &kUcScript5, kUcMap24, nullptr, UcCondition::None},
+    {0x8974, &kUcSettings15, &kUcCmdIntel20D0, &kUcScript5, kUcMap25, nullptr, UcCondition::None},
+    {0x8975, &kUcSettings15, &kUcCmdIntel20D0, &kUcScript5, kUcMap26, nullptr, UcCondition::None},
+    {0x899C, &kUcSettings15, &kUcCmdIntel20D0, &kUcScript5, kUcMap27, nullptr, UcCondition::None},
+    {0x899D, &kUcSettings15, &kUcCmdIntel20D0, &kUcScript5, kUcMap28, nullptr, UcCondition::None},
+    {0x1008974, &kUcSettings16, &kUcCmdIntel20D0, &kUcScript5, kUcMap25, nullptr, UcCondition::None},
+    {0x1008975, &kUcSettings16, &kUcCmdIntel20D0, &kUcScript5, kUcMap26, nullptr, UcCondition::None},
+    {0x2008974, &kUcSettings16, &kUcCmdIntel20D0, &kUcScript5, kUcMap25, nullptr, UcCondition::None},
+    {0x2008975, &kUcSettings16, &kUcCmdIntel20D0, &kUcScript5, kUcMap26, nullptr, UcCondition::None},
+    // family 9
+    {0xC505, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
+    {0xC508, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
+    {0xC583, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
+    {0xC584, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
+    {0xC595, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
+    {0xC5C1, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
+    // family 22
+    {0x89B4, &kUcSettings18, &kUcCmdIntel2020, &kUcScript7, kWholeDevice, nullptr, UcCondition::None},
+    {0x89BD, &kUcSettings18, &kUcCmdIntel2020, &kUcScript7, kWholeDevice, nullptr, UcCondition::None},
+    // family 32
+    {0x99C58, &kUcSettings19, &kUcCmdNone, &kUcScript8, kWholeDevice, &kUcPatterns1, UcCondition::None},
+};
+
+// Listed device codes whose settings, commands, step lists or region map
+// are not known: refused.
+inline constexpr uint32_t kUcNotSupported[] = {
+    0x20020F1, 0x30020F1, 0x1F03, 0x1F04, 0x1F05, 0x1F07, 0x1F08, 0x9D1D, 0x9D2D, 0xDA0B, 0x1001F04,
+    0x1001F05, 0x1001F07, 0x1001F08, 0x4000, 0x4001, 0x4002, 0x4003, 0x4063, 0x40A0, 0x40A1, 0x40A2,
+    0x40A3, 0x40C3, 0x120, 0x1A4, 0x1C04, 0x5220, 0x52A4, 0xAD40, 0xADA4, 0x370D, 0x374C, 0x3786,
+    0x378C, 0x37A1, 0x37A4, 0x10037A4, 0xBFA3, 0xBFA4, 0xBFA5, 0xBFA6, 0xBFB4, 0xBFB5, 0xBFB6,
+    0xBFB7, 0xBFE1, 0xBFE2, 0xBFE3, 0xBFE4, 0x15C2F4, 0x15C2F9, 0x15C2FB, 0x15C2FF, 0x1F82, 0x1F87,
+    0xDA2F, 0x4020, 0x4060, 0x4082, 0xC21A, 0xC22A, 0xC23C, 0xC236, 0xC237, 0xC2A4, 0x5857B7,
+    0x5857BB, 0x5857FC, 0x1C92, 0x1C97, 0x1F22, 0x1FA3, 0x8748, 0x8749, 0x22C10, 0x22C12, 0xF1608,
+    0xF1808, 0x1286, 0x8218, 0xBF04, 0xC164, 0xC513, 0xFFFF, 0x58C65, 0x28C64B, 0x58C265,
+};
+
+}  // namespace algoargs::uctable
