@@ -1,0 +1,97 @@
+// Queued delays and the stopwatch.
+#include <gtest/gtest.h>
+
+#include "HdwTiming.h"
+#include "SimLinkFixture.h"
+#include "tQuarnCmdBuffer.h"
+
+namespace {
+
+// The pair queued last in the driver object's buffer.
+quarndrv::CmdPair LastQueued()
+{
+    const auto& b = *KH.aIO->getRealBuffer();
+    return b.instructionCount ? b.pairs[b.instructionCount - 1] : quarndrv::CmdPair{0, 0};
+}
+
+}  // namespace
+
+TEST_F(SimLinkTest, DelaysQueueTheirMicroseconds)
+{
+    hdw = std::make_unique<BareHdw>();
+    struct Case {
+        const char* what;
+        void (*queue)();
+        uint32_t code, argument;
+    };
+    const Case cases[] = {
+        {"ndelay(999)", [] { cpu.ndelay(999); }, 13, 1},
+        {"ndelay(1000)", [] { cpu.ndelay(1000); }, 13, 2},
+        {"ndelay(0)", [] { cpu.ndelay(0); }, 13, 1},
+        {"udelay(7)", [] { cpu.udelay(7); }, 13, 7},
+        {"mdelay(5)", [] { cpu.mdelay(5); }, 13, 5000},
+        {"delay(5)", [] { cpu.delay(5); }, 13, 5000},
+        {"sdelay(2)", [] { cpu.sdelay(2); }, 13, 2000000},
+        {"StopClock.delay(3)", [] { StopClock.delay(3); }, 13, 3000},
+        {"ShortT.delay() after SetDelayCount(40)", [] { ShortT.SetDelayCount(40); ShortT.delay(); }, 14, 40},
+        {"ShortT.delay() after SetDelayCount(0)", [] { ShortT.SetDelayCount(0); ShortT.delay(); }, 14, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.queue();
+        EXPECT_EQ(LastQueued().command, c.code);
+        EXPECT_EQ(LastQueued().argument, c.argument);
+    }
+    // Queued delays pass in virtual time only when the buffer runs.
+    EXPECT_EQ(sim.Clock().NowUs(), 0u);
+    hdw->EndKrnlOperation();
+    EXPECT_GE(sim.Clock().NowUs(), 2000000u + 5000 + 5000 + 3000);
+}
+
+TEST(ShortTime, RawCountIsWhatWasGiven)
+{
+    tShortTime t;
+    t.SetDelayCount(0);
+    EXPECT_EQ(t.GetDelayCount(), 0u);
+    t.SetDelayCount(240);
+    EXPECT_EQ(t.GetDelayCount(), 240u);
+    EXPECT_EQ(t.GetCpuSpeed(), 1);
+}
+
+TEST_F(SimLinkTest, ShortTimeKeepsThePresentObjects)
+{
+    hdw = std::make_unique<BareHdw>();
+    ShortT.SetThePresentHdwPointer(hdw.get(), nullptr);
+    EXPECT_EQ(ShortT.GetInterfaceHdw(), hdw->GetInterfaceHdw());
+    EXPECT_EQ(ShortT.GetQ4Hdw(), nullptr);
+    ShortT.SetThePresentHdwPointer(nullptr, nullptr);
+}
+
+TEST(StopClock, MeasuresTheTimeSource)
+{
+    uint64_t now = 1000000;
+    tStopClock::SetTimeSource([&now] { return now; });
+    tStopClock clock;
+    EXPECT_EQ(clock.Start(), 1000000u);
+    EXPECT_EQ(clock.End(), 0u);
+    now += 1999;
+    EXPECT_EQ(clock.End(), 1u);
+    EXPECT_EQ(clock.getDiffTime(), 1999u);
+    clock.Start();
+    EXPECT_EQ(clock.getDiffTime(), 0u);
+    now += 60000000;
+    EXPECT_EQ(clock.End(), 60000u);
+    tStopClock::SetTimeSource(nullptr);
+    // The time of day again: far beyond our virtual start.
+    EXPECT_GT(clock.getTimerTicks(), 1000000000000000u);
+}
+
+TEST_F(SimLinkTest, StopClockFollowsTheSimulatorsClock)
+{
+    hdw = std::make_unique<BareHdw>();
+    StopClock.Start();
+    cpu.sdelay(60);
+    hdw->EndKrnlOperation();
+    EXPECT_GE(StopClock.End(), 60000u);
+    EXPECT_LT(StopClock.End(), 60100u);
+}
