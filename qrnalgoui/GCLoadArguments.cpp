@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Algostrc.h"
+#include "LoaderUni.h"
 
 namespace {
 
@@ -153,7 +154,8 @@ unsigned GCLoadArguments::Dispatch(unsigned short number, char *text, TAG_DEVICE
     if (entry->tableStep != nullptr) {
         result = entry->tableStep(dev, ui);
         if (result == 0 && mLastError.empty())
-            SetLoadError("the device table has no entry for this device");
+            SetLoadError(LastDeviceTableError().empty() ? "the device table has no entry for this device"
+                                                        : LastDeviceTableError());
     }
     return result;
 }
