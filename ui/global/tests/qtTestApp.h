@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QString>
+
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -40,3 +43,6 @@ inline QApplication& qtTestApp()
     }
     return *env->app;
 }
+
+// Readable failure output for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
