@@ -9,6 +9,7 @@
 #include "SimDriver.h"
 #include "SimInstrument.h"
 #include "SimPort.h"
+#include "SimQ4Board.h"
 #include "quarndrv/QuarnDriver.h"
 
 class SimProgrammer {
@@ -19,6 +20,8 @@ public:
 
     SimClock& Clock() { return mClock; }
     SimInstrument& Instrument() { return mInstrument; }
+    // DAC, supplies, comparators, pin drivers and EEPROM of a fourth-generation programmer.
+    SimQ4Board& Q4Board() { return mQ4Board; }
     SimPort& Port() { return mPort; }
     SimDriver& Driver() { return mDriver; }
 
@@ -31,6 +34,7 @@ public:
 private:
     SimClock mClock;
     SimInstrument mInstrument;
+    SimQ4Board mQ4Board{mClock, mInstrument};
     SimPort mPort;
     SimDriver mDriver;
 };

@@ -31,7 +31,24 @@ constexpr int kCpdChainBits = 40 * 12;
 SimQ4Board::SimQ4Board(SimClock& clock, SimInstrument& instrument)
     : m_clock(clock), m_inst(instrument), m_eeprom(clock)
 {
-    m_inst.AddListener([this](const SimEvent& e) { OnEvent(e); });
+    m_inst.AddListener([this](const SimEvent& e) {
+        if (m_attached)
+            OnEvent(e);
+    });
+    Attach();
+}
+
+void SimQ4Board::Detach()
+{
+    m_attached = false;
+    for (uint8_t ch : {0, 4, 8})
+        m_inst.SetReadbackSource(ch, nullptr);
+    m_inst.SetChargeBit(false);
+}
+
+void SimQ4Board::Attach()
+{
+    m_attached = true;
     // Read-back channels of the test image: 0 the EEPROM data line, 4 the VCP1
     // regulation comparator, 8 the VCP1/VCP2 window comparator.
     m_inst.SetReadbackSource(0, [this] { return m_eeprom.Sda(); });

@@ -37,6 +37,11 @@ public:
     SimQ4Board& operator=(const SimQ4Board&) = delete;
 
     SimQ4Eeprom& Eeprom() { return m_eeprom; }
+    // Takes the board off the instrument's read-back channels and events (a
+    // third-generation programmer has none of it), or puts it back.
+    void Detach();
+    void Attach();
+    bool Attached() const { return m_attached; }
 
     // DAC and supplies.
     uint16_t DacValue(int channel) const { return m_dac[channel & 7].value; }
@@ -91,6 +96,7 @@ private:
     bool m_strobe = false;
     bool m_dacClr = false;
     bool m_crs = false;
+    bool m_attached = false;
 
     double m_supply = 18.0;
     double m_battery = 9.0;
