@@ -158,7 +158,19 @@ Step convert(char letter, const ScanDest &dest, const char *&t, uint8_t flags)
     return Step::Stored;
 }
 
-bool destinationFits(char letter, const ScanDest &dest)
+std::size_t integerWidth(uint8_t flags)
+{
+    switch (flags & 0x7F) {
+    case 1:
+        return 1;
+    case 4:
+        return 4;
+    default:
+        return 2;
+    }
+}
+
+bool destinationFits(char letter, const ScanDest &dest, uint8_t flags)
 {
     switch (letter) {
     case 'f':
@@ -170,7 +182,7 @@ bool destinationFits(char letter, const ScanDest &dest)
     case 'C':
         return dest.kind() == ScanDest::Kind::Char || (dest.kind() == ScanDest::Kind::Integer && dest.size() == 1);
     default:
-        return dest.kind() == ScanDest::Kind::Integer;
+        return dest.kind() == ScanDest::Kind::Integer && dest.size() == integerWidth(flags);
     }
 }
 
@@ -204,7 +216,7 @@ int scan(const char *text, const char *format, std::span<const ScanDest> dests, 
             uint8_t flags = 0;
             const char *letter = readModifiers(f + 1, flags);
             if (isConversionLetter(*letter)) {
-                if (next >= dests.size() || !destinationFits(*letter, dests[next]))
+                if (next >= dests.size() || !destinationFits(*letter, dests[next], flags))
                     return finish(ScanReport::End::BadDestination, -1);
                 switch (convert(*letter, dests[next], t, flags)) {
                 case Step::Stored:

@@ -70,6 +70,9 @@ bool GCLoadArguments::ScanExactly(const char *text, const char *format, int want
     if (got == want)
         return true;
     const std::string items = std::to_string(want) + " items";
+    const char atStop = text[r.textPos];
+    if (r.end == ScanReport::End::ConversionFailed && (atStop == '\n' || atStop == '\0'))
+        r.end = ScanReport::End::TextEnded;
     switch (r.end) {
     case ScanReport::End::WordTooLong:
         SetLoadError("argument " + std::to_string(r.count + 1) + " (" + excerpt(text, r.textPos) +
