@@ -1,0 +1,506 @@
+// The universal device tables: self-checks of their data (no shared keys,
+// regions that add up, stated counts) and the results per device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "LoaderUni.h"
+#include "McuLoadFixture.h"
+#include "Q4UniTable.h"
+#include "Q4UniTableData.h"
+#include "UcTable.h"
+#include "UcTableData.h"
+
+namespace {
+
+using algoargs::KeyRange;
+
+// ---- Q4 table: data -------------------------------------------------------
+
+// The signatures that pass all five sections.
+constexpr KeyRange kQ4Supported[] = {
+    {0x1, 0x3}, {0x137, 0x138}, {0x13B, 0x13B}, {0x13E, 0x13E}, {0x140, 0x140}, {0x149, 0x149},
+    {0x14F, 0x150}, {0x153, 0x153}, {0x155, 0x156}, {0x15B, 0x15C}, {0x15F, 0x15F}, {0x16D, 0x16E},
+    {0x17E, 0x17E}, {0x1B5, 0x1B6}, {0x1B9, 0x1BA}, {0x1BF, 0x1BF}, {0x1C2, 0x1C2}, {0x1C4, 0x1C4},
+    {0x1D2, 0x1D2}, {0x1D8, 0x1D8}, {0x1DA, 0x1DA}, {0x1ED, 0x1ED}, {0x1F6, 0x1F6}, {0x1F9, 0x1F9},
+    {0x449, 0x449}, {0x45B, 0x45B}, {0x4C4, 0x4C4}, {0x4D2, 0x4D2}, {0x4D8, 0x4D8}, {0x4DA, 0x4DA},
+    {0x4F6, 0x4F6}, {0x4F9, 0x4F9}, {0x1F03, 0x1F05}, {0x1F07, 0x1F08}, {0x1F13, 0x1F13},
+    {0x1F17, 0x1F17}, {0x1F26, 0x1F26}, {0x1F35, 0x1F35}, {0x1F3D, 0x1F3D}, {0x1F87, 0x1F87},
+    {0x1FBA, 0x1FBA}, {0x1FBC, 0x1FBC}, {0x1FC0, 0x1FC0}, {0x1FC2, 0x1FC2}, {0x1FC4, 0x1FC4},
+    {0x1FC8, 0x1FC9}, {0x1FD8, 0x1FD9}, {0x1FE0, 0x1FE1}, {0x2023, 0x2023}, {0x2026, 0x2026},
+    {0x2029, 0x2029}, {0x202C, 0x202D}, {0x202F, 0x202F}, {0x2031, 0x2031}, {0x2049, 0x2049},
+    {0x2051, 0x2051}, {0x2057, 0x2057}, {0x205B, 0x205B}, {0x20C3, 0x20C4}, {0x20D2, 0x20D2},
+    {0x20D7, 0x20D7}, {0x20DC, 0x20DC}, {0x20E3, 0x20E3}, {0x20EA, 0x20EB}, {0x20EE, 0x20EF},
+    {0x370E, 0x370E}, {0x371A, 0x371A}, {0x3731, 0x3731}, {0x3734, 0x3734}, {0x378F, 0x378F},
+    {0x3792, 0x3792}, {0x379B, 0x379B}, {0x37B0, 0x37B0}, {0x37B5, 0x37B5}, {0x7FDA, 0x7FDA},
+    {0x8990, 0x8993}, {0x8996, 0x8998}, {0x89AC, 0x89AD}, {0x89C0, 0x89C5}, {0x89CC, 0x89CC},
+    {0x9843, 0x9843}, {0x9893, 0x9893}, {0x9895, 0x9895}, {0x989A, 0x989A}, {0x989C, 0x989C},
+    {0x98C2, 0x98C2}, {0x9D6A, 0x9D6A}, {0x9D6D, 0x9D6E}, {0xAD5B, 0xAD5B}, {0xADB9, 0xADBA},
+    {0xADDA, 0xADDA}, {0xBF07, 0xBF08}, {0xBF10, 0xBF10}, {0xBF12, 0xBF14}, {0xBF1B, 0xBF1C},
+    {0xBF20, 0xBF25}, {0xBF3D, 0xBF3D}, {0xBF51, 0xBF53}, {0xBF57, 0xBF57}, {0xBF5A, 0xBF5B},
+    {0xBF5D, 0xBF5D}, {0xBF60, 0xBF61}, {0xBF80, 0xBF82}, {0xBF88, 0xBF89}, {0xBFB4, 0xBFB7},
+    {0xBFC2, 0xBFC2}, {0xBFC4, 0xBFC6}, {0xBFD4, 0xBFD9}, {0xC237, 0xC237}, {0xC23E, 0xC23E},
+    {0xC249, 0xC249}, {0xC24F, 0xC24F}, {0xC25B, 0xC25B}, {0xC2A7, 0xC2A8}, {0xC2B5, 0xC2B6},
+    {0xC2B9, 0xC2BA}, {0xC2C4, 0xC2C4}, {0xC2DA, 0xC2DA}, {0xDA2F, 0xDA2F}, {0xDA32, 0xDA32},
+    {0xDA34, 0xDA34}, {0xDA3D, 0xDA3D}, {0xDA46, 0xDA46}, {0xDAB0, 0xDAB0}, {0x100371A, 0x100371A},
+    {0x1003734, 0x1003734}, {0x100379B, 0x100379B}, {0x10037B5, 0x10037B5},
+};
+
+std::vector<uint32_t> Expand(std::span<const KeyRange> keys)
+{
+    std::vector<uint32_t> out;
+    for (const KeyRange& k : keys)
+        for (uint32_t v = k.lo; v <= k.hi; ++v)
+            out.push_back(v);
+    return out;
+}
+
+template <class Entry, std::size_t N>
+std::multiset<uint32_t> SectionKeys(const Entry (&table)[N])
+{
+    std::multiset<uint32_t> keys;
+    for (const Entry& e : table)
+        for (uint32_t v : Expand(e.keys))
+            keys.insert(v);
+    return keys;
+}
+
+TEST(Q4DeviceTableData, EverySectionHoldsEachSupportedSignatureOnce)
+{
+    using namespace algoargs::q4table;
+    const std::vector<uint32_t> supported = Expand(kQ4Supported);
+    ASSERT_EQ(supported.size(), 189u);
+    const std::multiset<uint32_t> sections[] = {SectionKeys(kLayout), SectionKeys(kHardware), SectionKeys(kTiming),
+                                                SectionKeys(kCommand), SectionKeys(kScript)};
+    for (const auto& keys : sections) {
+        for (uint32_t v : keys)
+            EXPECT_EQ(keys.count(v), 1u) << std::hex << v << " in two rows of one section";
+    }
+    for (uint32_t sig : supported) {
+        for (std::size_t s = 0; s < std::size(sections); ++s)
+            EXPECT_EQ(sections[s].count(sig), 1u) << "section " << s << " lacks " << std::hex << sig;
+    }
+    // 21 further layouts fail later; two supported signatures have no region map.
+    EXPECT_EQ(sections[0].size(), 189u + 21u);
+}
+
+TEST(Q4DeviceTableData, RegionMapsAddUpToTheirStatedCounts)
+{
+    using namespace algoargs::q4table;
+    const uint16_t stated[] = {1,  1,  1,  1,  19, 19, 11, 11, 7,  7,  7,  8,  8,  16, 16, 8,  10, 10, 25, 25, 25, 25,
+                               25, 17, 17, 32, 32, 32, 23, 23, 32, 32, 2,  2,  2,  2,  2,  2,  2,  2,  3,  3,  3,  3};
+    ASSERT_EQ(std::size(stated) + 2, std::size(kLayout));
+    for (std::size_t i = 0; i < std::size(stated); ++i) {
+        const LayoutEntry& e = kLayout[i];
+        if (e.kind == LayoutKind::WholeDevice) {
+            EXPECT_EQ(stated[i], 1);
+            continue;
+        }
+        unsigned count = 0;
+        for (const RegionRun& r : e.runs) {
+            count += r.count;
+            EXPECT_GT(r.size, 0u);
+        }
+        EXPECT_EQ(count, stated[i]) << "layout row " << i;
+        EXPECT_LE(count, kQ4RegionMax);
+    }
+}
+
+TEST(Q4DeviceTableData, StepListsLeaveRoomForTheirEnd)
+{
+    using namespace algoargs;
+    for (const auto& e : q4table::kScript) {
+        const StepScript& s = *e.script;
+        for (const StepCodes* list : {&s.read, &s.program, &s.erase, &s.blankCheck, &s.verify}) {
+            EXPECT_LE(StepCount(*list), 13u);
+            for (std::size_t i = StepCount(*list); i < list->size(); ++i)
+                EXPECT_EQ((*list)[i], 0) << "a code after the end of a list";
+        }
+    }
+}
+
+// ---- Q4 table: results ----------------------------------------------------
+
+std::string Q4Text(const char* sig, const char* bootOff = "0", const char* width = "8",
+                   const char* last = "FFFFF")
+{
+    return std::string("1 2.5 5 0 1 2 3 ") + sig + " " + bootOff + " 5 12 5 " + last + " FF " + width + " \n";
+}
+
+TEST(Q4DeviceTable, EveryEntryCoversItsDeviceWithoutGaps)
+{
+    for (uint32_t sig : Expand(kQ4Supported)) {
+        if (sig == 0x8998 || sig == 0x89CC)
+            continue;
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%X", sig);
+        LoadedDevice d;
+        ASSERT_EQ(d.Load(40001, Q4Text(hex)), 1u) << hex << ": " << d.loader.GetLastError();
+        const auto& r = d.Rec<Q4UC_CFG_STRUCT>();
+        ASSERT_GE(r.RegionCount, 1) << hex;
+        uint32_t next = r.Regions[0].Start;
+        EXPECT_EQ(next, sig == 0xBF1B || sig == 0xBF1C ? 0x20000u : 0u) << hex;
+        for (uint16_t i = 0; i < r.RegionCount; ++i) {
+            EXPECT_EQ(r.Regions[i].Start, next) << hex << " region " << i;
+            next = r.Regions[i].Start + r.Regions[i].Last + 1;
+        }
+        EXPECT_EQ(r.SelectedOptions, 1u);
+        EXPECT_EQ(r.DefaultOptions, 1u);
+        EXPECT_EQ(r.ActionScript.Read[15], 0) << hex;
+        EXPECT_EQ(d.ui.BufEnableFlags & 0x0F000000u, 0x0F000000u & ~(r.DeviceFlags & 0x8000 ? 0x0B000000u : 0u));
+    }
+}
+
+TEST(Q4DeviceTable, JedecFlashC2C4)
+{
+    LoadedDevice d;
+    ASSERT_EQ(d.Load(40001, Q4Text("c2c4")), 1u);
+    const auto& r = d.Rec<Q4UC_CFG_STRUCT>();
+    EXPECT_EQ(r.DeviceSignature, 0xC2C4u);
+    ASSERT_EQ(r.RegionCount, 25);
+    EXPECT_EQ(r.Regions[22].Last, 0xFFFu);
+    EXPECT_EQ(r.Regions[23].Last, 0xFFFu);
+    EXPECT_EQ(r.Regions[24].Last, 0x1FFFu);
+    EXPECT_EQ(r.Regions[24].Start + r.Regions[24].Last, 0xFFFFFu);
+    EXPECT_EQ(r.ProgramCmd.Count, 3);
+    EXPECT_EQ(r.ProgramCmd.Addr[1], 0xAAAAu);
+    EXPECT_EQ(r.EraseCmd.Count, 6);
+    EXPECT_EQ(r.EraseCmd.Data[5], 0x10);
+    EXPECT_EQ(r.ProgramWait, 7);
+    EXPECT_EQ(r.EraseWait, 7);
+    EXPECT_EQ(r.CmdPulse, 2u);
+    EXPECT_EQ(r.AvailOptions, 0x2801u);
+    const uint16_t program[] = {0x1002, 0x301D, 0x302F, 0x3002, 0x2000, 0x1002, 0x3003, 0x302E, 0x2000, 0};
+    EXPECT_TRUE(std::equal(std::begin(program), std::end(program), r.ActionScript.Program));
+    EXPECT_EQ(d.ui.BufEnableFlags, 0x7F000000u);
+}
+
+TEST(Q4DeviceTable, DeviceWithoutIdentification)
+{
+    LoadedDevice d;
+    ASSERT_EQ(d.Load(40001, Q4Text("1", "0", "8", "7FFF")), 1u);
+    const auto& r = d.Rec<Q4UC_CFG_STRUCT>();
+    ASSERT_EQ(r.RegionCount, 1);
+    EXPECT_EQ(r.Regions[0].Start, 0u);
+    EXPECT_EQ(r.Regions[0].Last, 0x7FFFu);
+    EXPECT_EQ(r.IdentifyCmd.Count, 0);
+    EXPECT_EQ(r.EraseCmd.Count, 0);
+    EXPECT_EQ(r.CmdPulse, 50000u);
+    EXPECT_EQ(r.VppPinsProgram, 0x1Du);
+    EXPECT_EQ(r.ActionScript.Erase[0], 0);
+    EXPECT_EQ(r.ActionScript.Read[1], 0x3001);
+}
+
+TEST(Q4DeviceTable, BootBlockOffChangesSixDevices)
+{
+    struct Case {
+        const char* sig;
+        const char* off;
+        uint32_t avail;
+        uint32_t eraseVpp;
+        int region;
+        uint32_t attr;
+    };
+    const Case cases[] = {{"1F04", "0", 0x281, 5, 1, 0x80}, {"1F04", "1", 0x81, 0, 1, 0x80},
+                          {"DA34", "0", 1, 0, 1, 0x80},     {"DA34", "1", 1, 0, 1, 0},
+                          {"DA3D", "1", 1, 0, 2, 0x80}};
+    for (const Case& c : cases) {
+        LoadedDevice d;
+        ASSERT_EQ(d.Load(40001, Q4Text(c.sig, c.off)), 1u) << c.sig;
+        const auto& r = d.Rec<Q4UC_CFG_STRUCT>();
+        EXPECT_EQ(r.AvailOptions, c.avail) << c.sig << " off " << c.off;
+        EXPECT_EQ(r.EraseVppPins, c.eraseVpp) << c.sig << " off " << c.off;
+        EXPECT_EQ(r.Regions[c.region].Attr, c.attr) << c.sig << " off " << c.off;
+    }
+}
+
+TEST(Q4DeviceTable, MissingSignatureFailsWithItsSectionText)
+{
+    struct Case {
+        const char* sig;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"12345", "'No signature for this device found !!! (MB)"},
+        {"20F8", "'No signature for this device found !!! (FO)"},
+        {"2098", "'No signature for this device found !!! (TI)"},
+        {"8998", "Device signature 0x8998 is not supported: its region map is not known"},
+    };
+    for (const Case& c : cases) {
+        for (unsigned short number : {40001, 40502}) {
+            LoadedDevice d;
+            d.Scribble();
+            const auto before = d.buffer;
+            EXPECT_EQ(d.Load(number, Q4Text(c.sig)), 0u) << c.sig;
+            EXPECT_EQ(d.buffer, before) << c.sig;
+            EXPECT_EQ(d.ui.BufEnableFlags, 0x5A5A5A5Au) << c.sig;
+            EXPECT_NE(d.loader.GetLastError().find(c.text), std::string::npos) << d.loader.GetLastError();
+        }
+    }
+}
+
+TEST(Q4DeviceTable, TableStepIsRepeatable)
+{
+    LoadedDevice d;
+    ASSERT_EQ(d.Load(40001, Q4Text("1F03")), 1u);
+    const auto first = d.buffer;
+    const uint32_t flags = d.ui.BufEnableFlags;
+    ASSERT_EQ(Q4UC_Class_InitAlgoParameters(&d.dev, &d.ui), 1u);
+    EXPECT_EQ(d.buffer, first);
+    EXPECT_EQ(d.ui.BufEnableFlags, flags);
+    EXPECT_EQ(algoargs::q4table::kScriptBootBlock.program[12], 0x2000);  // the 13-code list
+    EXPECT_EQ(d.Rec<Q4UC_CFG_STRUCT>().ActionScript.Program[12], 0x2000);
+    EXPECT_EQ(d.Rec<Q4UC_CFG_STRUCT>().ActionScript.Program[13], 0);
+}
+
+TEST(Q4DeviceTable, Pm16RecordLoadsWithItsOwnIdentity)
+{
+    LoadedDevice a, b;
+    ASSERT_EQ(a.Load(40001, Q4Text("89C0")), 1u);
+    ASSERT_EQ(b.Load(40502, Q4Text("89C0")), 1u);
+    EXPECT_EQ(b.Rec<PM16_CFG_STRUCT>().Ident, 47u);
+    EXPECT_EQ(b.Rec<PM16_CFG_STRUCT>().DeviceFlags, 0x400u);
+    b.Rec<PM16_CFG_STRUCT>().Ident = a.Rec<Q4UC_CFG_STRUCT>().Ident;
+    EXPECT_EQ(a.buffer, b.buffer);
+    EXPECT_EQ(a.ui.BufEnableFlags, b.ui.BufEnableFlags);
+}
+
+TEST(Q4UniversalLoader, FieldsAndWidthFlags)
+{
+    struct Case {
+        const char* width;
+        uint32_t bits;
+    };
+    for (const Case& c : {Case{"8", 0x70000000}, Case{"16", 0x60000000}, Case{"32", 0x40000000}, Case{"12", 0}}) {
+        LoadedDevice d;
+        std::string text = Q4Text("c2c4", "1", c.width);
+        d.ui.BufEnableFlags = 0x1;
+        ASSERT_EQ(d.loader.LoadArg_Q4_ALGO_UClass(text.data(), &d.dev, &d.ui), 1u);
+        EXPECT_EQ(d.ui.BufEnableFlags, 0x1u | c.bits) << c.width;
+    }
+    LoadedDevice d;
+    std::string text = "12 2.5 5.5 3 7 8 9 c2c4 1 5 12 6 7FFFF 00FF 8 \n";
+    ASSERT_EQ(d.loader.LoadArg_Q4_ALGO_UClass(text.data(), &d.dev, &d.ui), 1u);
+    const auto& r = d.Rec<Q4UC_CFG_STRUCT>();
+    EXPECT_EQ(r.AdapterSelect, 12);
+    EXPECT_EQ(r.Hdw.Vls, 5.5f);
+    EXPECT_EQ(r.Hdw.DriverSelect, 3);
+    EXPECT_EQ(r.Hdw.PinsGnd, 7u);
+    EXPECT_EQ(r.Hdw.PinsVcc, 8u);
+    EXPECT_EQ(r.Hdw.PinsVpp, 9u);
+    EXPECT_EQ(r.DeviceSignature, 0xC2C4u);
+    EXPECT_EQ(r.BootBlockOff, 1);
+    EXPECT_EQ(r.ErasedValue, 0xFF);
+    EXPECT_EQ(r.SelectedOptions, r.DefaultOptions);
+}
+
+TEST(StepInserters, ListNumbersAndBounds)
+{
+    Q4UC_CFG_STRUCT q4{};
+    algoargs::Q4ResetInsertPositions();
+    Q4InsertActItem(&q4, 7, 0x1234);
+    Q4InsertActItem(&q4, 2, 0x1001);
+    Q4InsertActItem(&q4, 2, 0x3004);
+    EXPECT_EQ(q4.ActionScript.Erase[0], 0x1001);
+    EXPECT_EQ(q4.ActionScript.Erase[1], 0x3004);
+    Q4UC_CFG_STRUCT empty{};
+    empty.ActionScript.Erase[0] = 0x1001;
+    empty.ActionScript.Erase[1] = 0x3004;
+    EXPECT_EQ(std::memcmp(&q4, &empty, sizeof q4), 0) << "list 7 wrote something";
+    // A list never loses its closing 0.
+    for (int i = 0; i < 20; ++i)
+        Q4InsertActItem(&q4, 0, 0x3001);
+    EXPECT_EQ(q4.ActionScript.Read[14], 0x3001);
+    EXPECT_EQ(q4.ActionScript.Read[15], 0);
+    EXPECT_EQ(q4.ActionScript.Program[0], 0);
+
+    UC_CFG_STRUCT uc{};
+    algoargs::Q3ResetInsertPositions();
+    Q3InsertActItem(&uc, 2, 0x1001);
+    Q3InsertActItem(&uc, 3, 0x1000);
+    Q3InsertActItem(&uc, 4, 0x3003);
+    Q3InsertActItem(&uc, 5, 0x3005);
+    EXPECT_EQ(uc.ActionScript.Erase[0], 0x1001);
+    EXPECT_EQ(uc.ActionScript.BlankCheck[0], 0x1000);
+    EXPECT_EQ(uc.ActionScript.Verify[0], 0x3003);
+    EXPECT_EQ(uc.ActionScript.Read[0], 0);
+    EXPECT_EQ(uc.ActionScript.Program[0], 0);
+}
+
+// ---- Q3 table: data ---------------------------------------------------------
+
+TEST(UcDeviceTableData, CodesAreUniqueAndAllListed)
+{
+    using namespace algoargs::uctable;
+    std::multiset<uint32_t> codes;
+    for (const UcEntry& e : kUcTable)
+        codes.insert(e.code);
+    for (uint32_t c : kUcNotSupported)
+        codes.insert(c);
+    EXPECT_EQ(codes.size(), 190u);
+    for (uint32_t c : codes)
+        EXPECT_EQ(codes.count(c), 1u) << std::hex << c;
+    EXPECT_EQ(std::size(kUcTable), 102u);
+}
+
+TEST(UcDeviceTableData, RegionsAndListsFitTheRecord)
+{
+    using namespace algoargs;
+    using namespace algoargs::uctable;
+    for (const UcEntry& e : kUcTable) {
+        unsigned count = 0;
+        uint32_t next = 0;
+        for (const UcRun& r : e.regions) {
+            if (r.from != kNoStart) {
+                EXPECT_GE(r.from, next) << std::hex << e.code << " regions overlap";
+                next = r.from;
+            }
+            count += r.count;
+            next += r.count * r.size;
+        }
+        EXPECT_LE(count, kUcRegionMax) << std::hex << e.code;
+        const StepScript& s = *e.script;
+        for (const StepCodes* list : {&s.read, &s.program, &s.erase, &s.blankCheck, &s.verify})
+            EXPECT_LE(StepCount(*list), 12u) << std::hex << e.code;
+        if (e.patterns != nullptr)
+            for (const char* p : e.patterns->pattern)
+                EXPECT_LT(std::strlen(p), sizeof(UCCmdRec::Pattern));
+    }
+}
+
+// ---- Q3 table: results ------------------------------------------------------
+
+std::string UcText(const char* code, const char* unprotect = "0", const char* width = "8",
+                   const char* last = "3FFFF")
+{
+    return std::string("3 0 20 40 31 ") + code + " " + unprotect + " 5 12 5 12 5 12 5 12 5 12 5 12 5 " + last +
+           " FF " + width + " x \n";
+}
+
+TEST(UcDeviceTable, SectorFlashWithInSystemUnprotection)
+{
+    for (const char* mode : {"0", "1"}) {
+        LoadedDevice d;
+        ASSERT_EQ(d.Load(6661, UcText("20D3", mode)), 1u) << d.loader.GetLastError();
+        const auto& r = d.Rec<UC_CFG_STRUCT>();
+        ASSERT_EQ(r.RegionCount, 7);
+        const uint32_t starts[] = {0, 0x10000, 0x20000, 0x30000, 0x38000, 0x3A000, 0x3C000};
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(r.Regions[i].Start, starts[i]);
+            EXPECT_EQ(r.Regions[i].Attr, 0x800u);
+        }
+        const bool inSystem = std::string(mode) == "1";
+        const uint16_t unprotectOp = inSystem ? 0x3033 : 0x3030;
+        EXPECT_EQ(r.ActionScript.Program[2], unprotectOp);
+        EXPECT_EQ(r.ActionScript.Erase[2], unprotectOp);
+        EXPECT_EQ(r.AvailOptions, inSystem ? 0x2801u : 0x1801u);
+        EXPECT_EQ(r.ProtectVppPins, inSystem ? 0u : 0xBu);
+        EXPECT_EQ(r.UnprotectParam[0], inSystem ? 0xBu : 0x51Fu);
+        EXPECT_EQ(r.CmdRec[0].Addr[0], 0xAAAAu);
+        EXPECT_EQ(r.CmdRec[7].Data[2], 0x90);
+        EXPECT_EQ(d.ui.BufEnableFlags, 0x7F000000u);
+        EXPECT_EQ(r.SelectedOptions, 1u);
+    }
+}
+
+TEST(UcDeviceTable, ControllerDrivenByModePatterns)
+{
+    LoadedDevice d;
+    ASSERT_EQ(d.Load(6661, UcText("C505", "0", "8", "7FFF")), 1u);
+    const auto& r = d.Rec<UC_CFG_STRUCT>();
+    ASSERT_EQ(r.RegionCount, 1);
+    EXPECT_EQ(r.Regions[0].Last, 0x7FFFu);
+    EXPECT_STREQ(r.CmdRec[3].Pattern, "xx");
+    EXPECT_STREQ(r.CmdRec[8].Pattern, "01");
+    EXPECT_EQ(r.ActionScript.Erase[0], 0);
+    EXPECT_EQ(r.CmdPulse, 110u);
+    // DeviceFlags 0x100: only the device's own width
+    EXPECT_EQ(d.ui.BufEnableFlags, 0x1F000000u);
+}
+
+TEST(UcDeviceTable, RegionsFromStatedStarts)
+{
+    LoadedDevice d;
+    ASSERT_EQ(d.Load(6661, UcText("90F523", "0", "16")), 1u);
+    const auto& r = d.Rec<UC_CFG_STRUCT>();
+    ASSERT_EQ(r.RegionCount, 7);
+    EXPECT_EQ(r.Regions[0].Start, 0x60000u);
+    EXPECT_EQ(r.Regions[3].Start, 0x7A000u);
+    EXPECT_EQ(r.Regions[3].Start + r.Regions[3].Last, 0x7BBFFu);
+    EXPECT_EQ(r.Regions[4].Last, 511u);
+    EXPECT_EQ(r.Regions[5].Last, 511u);
+    EXPECT_EQ(r.Regions[6].Start, 0x7C000u);
+    // 16-bit data with DeviceFlags 0xA100: only the 16-bit view
+    EXPECT_EQ(d.ui.BufEnableFlags, 0x2F000000u);
+    EXPECT_EQ(r.AvailOptions, 0x1801u);
+}
+
+TEST(UcDeviceTable, AttemptsAndProgrammerTypeOptions)
+{
+    struct Case {
+        const char* code;
+        uint16_t programmerType;
+        uint16_t programTries;
+        uint16_t eraseTries;
+        uint32_t avail;
+    };
+    const Case cases[] = {{"89B4", 0, 25, 1000, 1}, {"8970", 0, 1, 1, 0x201}, {"2020", 0, 1, 1, 1},
+                          {"2020", 2, 1, 1, 0x2801}, {"2020", 4, 1, 1, 0x2801}, {"2097", 2, 1, 1, 1}};
+    for (const Case& c : cases) {
+        LoadedDevice d;
+        d.ui.ProgrammerType = c.programmerType;
+        ASSERT_EQ(d.Load(6661, UcText(c.code)), 1u) << c.code;
+        const auto& r = d.Rec<UC_CFG_STRUCT>();
+        EXPECT_EQ(r.ProgramTries, c.programTries) << c.code;
+        EXPECT_EQ(r.EraseTries, c.eraseTries) << c.code;
+        EXPECT_EQ(r.AvailOptions, c.avail) << c.code << " type " << c.programmerType;
+    }
+}
+
+TEST(UcDeviceTable, UnknownAndUnsupportedCodesFail)
+{
+    struct Case {
+        const char* code;
+        const char* text;
+    };
+    const Case cases[] = {{"12345", "not in the device table"},
+                          {"4000", "not supported"},
+                          {"FFFF", "not supported"},
+                          {"20020F1", "not supported"}};
+    for (const Case& c : cases) {
+        LoadedDevice d;
+        d.Scribble();
+        const auto before = d.buffer;
+        EXPECT_EQ(d.Load(6661, UcText(c.code)), 0u) << c.code;
+        EXPECT_EQ(d.buffer, before) << c.code;
+        EXPECT_NE(d.loader.GetLastError().find(c.text), std::string::npos) << d.loader.GetLastError();
+    }
+    // Directly on a record: no step list is written.
+    UC_CFG_STRUCT rec{};
+    rec.DeviceCode = 0x12345;
+    uint32_t flags = 0;
+    std::string why;
+    EXPECT_EQ(algoargs::ApplyUcDeviceTable(rec, 0, flags, why), 0u);
+    UC_CFG_STRUCT empty{};
+    EXPECT_EQ(std::memcmp(&rec.ActionScript, &empty.ActionScript, sizeof rec.ActionScript), 0);
+    EXPECT_EQ(flags, 0x0F000000u);
+}
+
+TEST(UcDeviceTable, LoadingTwiceGivesTheSameRecord)
+{
+    LoadedDevice d;
+    ASSERT_EQ(d.Load(6661, UcText("C2D5")), 1u);
+    const auto first = d.buffer;
+    ASSERT_EQ(d.Load(6661, UcText("C2D5")), 1u);
+    EXPECT_EQ(d.buffer, first);
+}
+
+TEST(UcLoader, HeaderOfNineteenItemsFails)
+{
+    LoadedDevice d;
+    EXPECT_EQ(d.Load(6661, "3 0 20 40 31 20D3 0 5 12 5 12 5 12 5 12 5 12 5 12 \n"), 0u);
+    EXPECT_EQ(d.Rec<UC_CFG_STRUCT>().Ident, 0u);
+}
+
+}  // namespace
