@@ -1,0 +1,275 @@
+#include "gcdatafile.h"
+
+#include <algorithm>
+#include <iostream>
+
+void gcDFInfo::clear()
+{
+    m_first = m_last = m_segments = m_fileOffset = 0;
+    m_id.clear();
+    m_hasFirst = m_hasLast = m_hasSegments = m_hasId = m_hasFileOffset = false;
+}
+
+gcDataFile::gcDataFile() : m_patchList(std::make_unique<gcDFPatchList>()) {}
+
+gcDataFile::~gcDataFile() = default;
+
+gcDataFile *gcDataFile::createObject()
+{
+    return nullptr;
+}
+
+std::string gcDataFile::getShortDesc()
+{
+    return "template-file-class";
+}
+
+std::string gcDataFile::getFilter()
+{
+    return "*.*";
+}
+
+bool gcDataFile::canRead()
+{
+    return false;
+}
+
+bool gcDataFile::canWrite()
+{
+    return false;
+}
+
+bool gcDataFile::hasCheck4CheckSum()
+{
+    return false;
+}
+
+void gcDataFile::setCheck4CheckSum(bool check)
+{
+    m_check4CheckSum = check;
+}
+
+bool gcDataFile::getCheck4CheckSum()
+{
+    return m_check4CheckSum;
+}
+
+bool gcDataFile::hasSignature()
+{
+    return false;
+}
+
+void gcDataFile::setSignature(std::string)
+{
+}
+
+void gcDataFile::setFileWatch(std::string fileName, tFileWatch mode)
+{
+    m_fileWatch = mode;
+    m_fileWatchName = mode == fwNone ? std::string() : std::move(fileName);
+}
+
+bool gcDataFile::isFileWatch()
+{
+    return m_fileWatch == fwWatch || m_fileWatch == fwWatchAsk;
+}
+
+bool gcDataFile::isFileWatchAskBeforeReload()
+{
+    return m_fileWatch == fwWatchAsk;
+}
+
+std::string gcDataFile::getFileWatchName()
+{
+    return m_fileWatchName;
+}
+
+void gcDataFile::handleError(std::string text)
+{
+    if (!m_mute)
+        std::cerr << "Error: " << text << std::endl;
+}
+
+void gcDataFile::handleWarning(std::string text)
+{
+    if (!m_mute)
+        std::cerr << "Warning: " << text << std::endl;
+}
+
+bool gcDataFile::doProbeFileType(std::string)
+{
+    return false;
+}
+
+gcDFInfo *gcDataFile::doReadFileInfo(std::string)
+{
+    return nullptr;
+}
+
+bool gcDataFile::doReadFile(std::string, void *, uint64_t, uint64_t, uint64_t)
+{
+    return false;
+}
+
+bool gcDataFile::doWriteFile(std::string, void *, uint64_t, uint64_t, uint64_t)
+{
+    return false;
+}
+
+bool gcDataFile::doReadFile(std::string, gcVMM *, uint64_t, uint64_t, uint64_t)
+{
+    return false;
+}
+
+bool gcDataFile::doWriteFile(std::string, gcVMM *, uint64_t, uint64_t, uint64_t)
+{
+    return false;
+}
+
+bool gcDataFile::windowFits(uint64_t size, uint64_t bufStart, uint64_t bufEnd)
+{
+    if (bufEnd < bufStart || bufEnd >= size) {
+        handleError("invalid buffer settings");
+        return false;
+    }
+    return true;
+}
+
+bool gcDataFile::doReadFile(std::string fileName, std::span<char> buffer, uint64_t bufStart, uint64_t bufEnd,
+                            uint64_t fileOffset)
+{
+    if (!windowFits(buffer.size(), bufStart, bufEnd))
+        return false;
+    return doReadFile(std::move(fileName), static_cast<void *>(buffer.data()), bufStart, bufEnd, fileOffset);
+}
+
+bool gcDataFile::doWriteFile(std::string fileName, std::span<const char> buffer, uint64_t bufStart, uint64_t bufEnd,
+                             uint64_t fileOffset)
+{
+    if (!windowFits(buffer.size(), bufStart, bufEnd))
+        return false;
+    return doWriteFile(std::move(fileName), const_cast<void *>(static_cast<const void *>(buffer.data())), bufStart,
+                       bufEnd, fileOffset);
+}
+
+gcDFPatchList *gcDataFile::getPatchList()
+{
+    return m_patchList.get();
+}
+
+int gcDataFile::getNumPatchBlocks()
+{
+    return m_patchList ? static_cast<int>(m_patchList->size()) : 0;
+}
+
+gcDFPatchEntry *gcDataFile::getPatchBlock(int index)
+{
+    if (!m_patchList || index < 0 || static_cast<size_t>(index) >= m_patchList->size())
+        return nullptr;
+    return (*m_patchList)[static_cast<size_t>(index)].get();
+}
+
+uint64_t gcDataFile::getFirstAddr()
+{
+    if (!m_patchList || m_patchList->empty())
+        return 0;
+    uint64_t first = m_patchList->front()->getStartInBuffer();
+    for (const auto &e : *m_patchList)
+        first = std::min(first, e->getStartInBuffer());
+    return first;
+}
+
+uint64_t gcDataFile::getLastAddr()
+{
+    if (!m_patchList || m_patchList->empty())
+        return 0;
+    uint64_t last = m_patchList->front()->getBufferEndAddr();
+    for (const auto &e : *m_patchList)
+        last = std::max(last, e->getBufferEndAddr());
+    return last;
+}
+
+void gcDataFile::noPatchListSupport()
+{
+    if (!m_patchList)
+        return;
+    clrPatchList();
+    m_patchList.reset();
+}
+
+void gcDataFile::addPatch(gcDFPatchEntry *entry)
+{
+    addPatch_expensive(entry);
+}
+
+void gcDataFile::indexBlock(uint64_t end, uint32_t position)
+{
+    auto &positions = m_endIndex[end];
+    positions.insert(std::upper_bound(positions.begin(), positions.end(), position), position);
+}
+
+void gcDataFile::unindexBlock(uint64_t end, uint32_t position)
+{
+    auto it = m_endIndex.find(end);
+    if (it == m_endIndex.end())
+        return;
+    auto &positions = it->second;
+    positions.erase(std::remove(positions.begin(), positions.end(), position), positions.end());
+    if (positions.empty())
+        m_endIndex.erase(it);
+}
+
+// The first block (in list order) whose end lies just before the new entry
+// absorbs it; the end index finds that block without walking the list.
+void gcDataFile::addPatch_expensive(gcDFPatchEntry *entry)
+{
+    if (!entry || !m_patchList) {
+        delete entry;
+        return;
+    }
+    auto it = m_endIndex.find(entry->getStartInBuffer() - 1);
+    if (it != m_endIndex.end()) {
+        const uint32_t position = it->second.front();
+        gcDFPatchEntry *block = (*m_patchList)[position].get();
+        unindexBlock(block->getBufferEndAddr(), position);
+        block->append(entry);
+        delete entry;
+        indexBlock(block->getBufferEndAddr(), position);
+        return;
+    }
+    indexBlock(entry->getBufferEndAddr(), static_cast<uint32_t>(m_patchList->size()));
+    m_patchList->emplace_back(entry);
+}
+
+void gcDataFile::addPatch_cheap(gcDFPatchEntry *entry)
+{
+    if (!entry || !m_patchList) {
+        delete entry;
+        return;
+    }
+    if (!m_patchList->empty()) {
+        gcDFPatchEntry *last = m_patchList->back().get();
+        if (last->getBufferEndAddr() == entry->getStartInBuffer() - 1) {
+            const auto position = static_cast<uint32_t>(m_patchList->size() - 1);
+            unindexBlock(last->getBufferEndAddr(), position);
+            last->append(entry);
+            delete entry;
+            indexBlock(last->getBufferEndAddr(), position);
+            return;
+        }
+    }
+    indexBlock(entry->getBufferEndAddr(), static_cast<uint32_t>(m_patchList->size()));
+    m_patchList->emplace_back(entry);
+}
+
+void gcDataFile::clrPatchList()
+{
+    if (m_patchList)
+        m_patchList->clear();
+    m_endIndex.clear();
+}
+
+void gcDataFile::suppressMessages(bool mute)
+{
+    m_mute = mute;
+}

@@ -1,0 +1,394 @@
+#include "gcdfhexbase.h"
+
+#include "gcvmmbase.h"
+
+#include <algorithm>
+
+namespace {
+constexpr uint64_t vmmLastAddress = 0xFFFFFFFFu;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+} // namespace
+
+void handleDataStoragePM(void *target, uint64_t index, char byte)
+{
+    static_cast<char *>(target)[index] = byte;
+}
+
+void handleDataStorageVMM(void *target, uint64_t index, char byte)
+{
+    if (target && index <= vmmLastAddress)
+        static_cast<gcVMM *>(target)->setByte(static_cast<vmm_int>(index), byte);
+}
+
+gcDFHexBase::gcDFHexBase() = default;
+
+gcDFHexBase::~gcDFHexBase() = default;
+
+bool gcDFHexBase::hasCheck4CheckSum()
+{
+    return true;
+}
+
+int gcDFHexBase::digitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+void gcDFHexBase::appendHexByte(std::string &s, unsigned value)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    s += digits[(value >> 4) & 0xF];
+    s += digits[value & 0xF];
+}
+
+bool gcDFHexBase::isHexDigit(char c)
+{
+    return digitValue(c) >= 0;
+}
+
+int gcDFHexBase::getHexNibble(const std::string *line, int index)
+{
+    if (!line || index < 0)
+        return -1;
+    const size_t p = 2 * static_cast<size_t>(index);
+    if (p + 1 >= line->size())
+        return -1;
+    return digitValue((*line)[p]);
+}
+
+int gcDFHexBase::getHexByte(const std::string *line, int index, int offset)
+{
+    if (!line)
+        return -1;
+    const int64_t p = 2 * int64_t{index} + offset;
+    if (p < 0 || static_cast<uint64_t>(p) + 1 >= line->size())
+        return -1;
+    const int hi = digitValue((*line)[static_cast<size_t>(p)]);
+    const int lo = digitValue((*line)[static_cast<size_t>(p) + 1]);
+    if (hi < 0 || lo < 0)
+        return -1;
+    return hi << 4 | lo;
+}
+
+int64_t gcDFHexBase::getHexWord16(const std::string *line, int index, int offset)
+{
+    const int hi = getHexByte(line, index, offset);
+    if (hi < 0)
+        return -1;
+    const int lo = getHexByte(line, index + 1, offset);
+    if (lo < 0)
+        return -2;
+    return hi << 8 | lo;
+}
+
+int64_t gcDFHexBase::getHexWord16(const std::string *line, int index, bool &ok, int offset)
+{
+    const int64_t v = getHexWord16(line, index, offset);
+    ok = v >= 0;
+    return ok ? v : 0;
+}
+
+std::string gcDFHexBase::getHexStringFromByte(int value)
+{
+    std::string s;
+    appendHexByte(s, static_cast<unsigned>(value) & 0xFF);
+    return s;
+}
+
+std::string gcDFHexBase::getHexStringFromWord16(int value)
+{
+    std::string s;
+    appendHexByte(s, (static_cast<unsigned>(value) >> 8) & 0xFF);
+    appendHexByte(s, static_cast<unsigned>(value) & 0xFF);
+    return s;
+}
+
+int gcDFHexBase::getPreferredDataBytesPerLine()
+{
+    return 16;
+}
+
+bool gcDFHexBase::putHexLine(std::string line)
+{
+    return writeTextLine(std::move(line), 0);
+}
+
+bool gcDFHexBase::getNextLineFromFile(std::string &token)
+{
+    token.clear();
+    for (;;) {
+        if (!readTextLine(m_readBuffer.data(), gcTextFile::lineBufferSize - 1)) {
+            if (lastLineTooLong()) {
+                // A line that does not fit is not silently taken as the end of the file.
+                handleError("line too long (line " + std::to_string(getCurrentLine() + 1) + ")");
+                m_badLine = true;
+            }
+            return false;
+        }
+        const char *p = m_readBuffer.data();
+        while (*p && isBlank(*p))
+            ++p;
+        if (!*p)
+            continue;
+        const char *q = p;
+        while (*q && !isBlank(*q))
+            ++q;
+        token.assign(p, q);
+        return true;
+    }
+}
+
+bool gcDFHexBase::getNextHexLine(std::string &line, bool probing)
+{
+    m_badLine = false;
+    line.clear();
+    int budget = 30;
+    std::string token;
+    for (;;) {
+        if (!getNextLineFromFile(token))
+            return false;
+        const int kind = prepareLine(token);
+        if (kind == 0) {
+            line = std::move(token);
+            return true;
+        }
+        if (kind == 2) {
+            m_badLine = true;
+            return false;
+        }
+        if (probing && --budget == 0)
+            return false;
+    }
+}
+
+bool gcDFHexBase::checkRecordSum(int64_t stored, int64_t computed)
+{
+    if (stored == computed)
+        return true;
+    const std::string text = "check sum error (line " + std::to_string(getCurrentLine()) + ")";
+    if (getCheck4CheckSum()) {
+        handleError(text);
+        return false;
+    }
+    handleWarning(text);
+    return true;
+}
+
+bool gcDFHexBase::fileDataRecord(gcDFPatchEntry *entry, bool recordIgnored, bool &ignored, uint64_t &stored)
+{
+    // A record partly outside the window is stored in part and noted.
+    ignored = ignored || recordIgnored;
+    if (!entry)
+        return recordIgnored;
+    addPatch(entry);
+    ++stored;
+    return true;
+}
+
+bool gcDFHexBase::endOfRecords(bool ignored, uint64_t stored)
+{
+    if (stoppedOnBadLine())
+        return false;
+    if (ignored)
+        handleWarning("hex-data ignored");
+    if (stored == 0) {
+        handleError("no data read");
+        return false;
+    }
+    return true;
+}
+
+bool gcDFHexBase::doProbeFileType(std::string fileName)
+{
+    return withQuietSettings(false, false, [&] {
+        if (!tryOpenRead(fileName))
+            return false;
+        std::string line;
+        const bool found = getNextHexLine(line, true);
+        closeCurrentFile();
+        return found;
+    });
+}
+
+bool gcDFHexBase::doReadFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd,
+                             uint64_t fileOffset)
+{
+    return doAbstractReadFile(std::move(fileName), handleDataStoragePM, buffer, bufStart, bufEnd, fileOffset);
+}
+
+bool gcDFHexBase::doReadFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd,
+                             uint64_t fileOffset)
+{
+    // The paged memory has 32-bit addresses: bytes past its end count as outside the window.
+    if (memory) {
+        if (bufStart > vmmLastAddress) {
+            handleError("invalid buffer settings");
+            return false;
+        }
+        bufEnd = std::min(bufEnd, vmmLastAddress);
+    }
+    return doAbstractReadFile(std::move(fileName), handleDataStorageVMM, memory, bufStart, bufEnd, fileOffset);
+}
+
+bool gcDFHexBase::openForWrite(std::string fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
+{
+    if (!tryOpenWrite(fileName, gcTextFile::ftDos, 2)) {
+        handleError("unable to open file for writing");
+        return false;
+    }
+    const uint64_t end = fileOffset + (bufEnd - bufStart) + 1;
+    if (bufEnd < bufStart || end <= fileOffset) {
+        handleError("invalid buffer settings");
+        closeCurrentFile();
+        return false;
+    }
+    if (!writeHexHeader(end)) {
+        closeCurrentFile();
+        return false;
+    }
+    return true;
+}
+
+bool gcDFHexBase::doWriteFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd,
+                              uint64_t fileOffset)
+{
+    if (!buffer) {
+        handleError("invalid buffer settings");
+        return false;
+    }
+    if (!openForWrite(std::move(fileName), bufStart, bufEnd, fileOffset))
+        return false;
+    const char *data = static_cast<const char *>(buffer);
+    const uint64_t end = fileOffset + (bufEnd - bufStart) + 1;
+    const auto perLine = static_cast<uint64_t>(getPreferredDataBytesPerLine());
+    uint64_t index = bufStart;
+    for (uint64_t address = fileOffset; address < end;) {
+        const uint64_t count = std::min(perLine, end - address);
+        if (!writeHexLines(address, data + index, count)) {
+            closeCurrentFile();
+            return false;
+        }
+        address += count;
+        index += count;
+    }
+    const bool ok = writeHexTrailor();
+    closeCurrentFile();
+    return ok;
+}
+
+bool gcDFHexBase::doWriteFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd,
+                              uint64_t fileOffset)
+{
+    if (!memory)
+        return false;
+    if (!openForWrite(std::move(fileName), bufStart, bufEnd, fileOffset))
+        return false;
+    initHexBytePut();
+    gcVMMHexBasePageHandler handler(this, bufStart, bufEnd, fileOffset);
+    memory->forAllMappedPages(&handler, false);
+    const bool ok = !handler.wasError();
+    const bool trailer = writeHexTrailor();
+    closeCurrentFile();
+    return ok && trailer;
+}
+
+void gcDFHexBase::initHexBytePut()
+{
+    m_putStart = 0;
+    m_putCount = 0;
+    m_lineBuffer.fill(0);
+}
+
+bool gcDFHexBase::putRestHexBytes()
+{
+    if (m_putCount == 0)
+        return true;
+    const bool ok = writeHexLines(m_putStart, m_lineBuffer.data(), m_putCount);
+    initHexBytePut();
+    return ok;
+}
+
+bool gcDFHexBase::putHexByte(uint64_t address, char byte)
+{
+    bool ok = true;
+    if (address != m_putStart + m_putCount)
+        ok = putRestHexBytes();
+    if (m_putCount == 0)
+        m_putStart = address;
+    m_lineBuffer[m_putCount++] = byte;
+    if (m_putCount >= static_cast<uint64_t>(getPreferredDataBytesPerLine()) || m_putCount >= m_lineBuffer.size())
+        ok = putRestHexBytes() && ok;
+    return ok;
+}
+
+bool gcDFHexBase::putHexBytes(uint64_t address, uint64_t count, const char *data)
+{
+    if (!putRestHexBytes())
+        return false;
+    const auto perLine = static_cast<uint64_t>(getPreferredDataBytesPerLine());
+    for (uint64_t done = 0; done < count;) {
+        const uint64_t n = std::min(perLine, count - done);
+        if (!writeHexLines(address + done, data + done, n))
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ page visitor
+
+gcVMMHexBasePageHandler::gcVMMHexBasePageHandler(gcDFHexBase *format, uint64_t bufStart, uint64_t bufEnd,
+                                                 uint64_t fileOffset)
+    : m_format(format), m_bufStart(bufStart), m_bufEnd(bufEnd), m_fileOffset(fileOffset)
+{
+}
+
+bool gcVMMHexBasePageHandler::handlePage(gcVMMPage *page)
+{
+    if (!m_format)
+        return false;
+    if (!page) {
+        m_error = true;
+        return false;
+    }
+    const uint64_t base = page->getVAddr();
+    const uint64_t size = page->getMaxSize();
+    bool ok = true;
+    if (page->isAllPageDataMapped() && m_bufStart <= base && base + size - 1 <= m_bufEnd && m_fileOffset <= base) {
+        ok = m_format->putHexBytes(base, size, page->getPageBuffer());
+    } else {
+        const uint64_t from = std::max({base, m_bufStart, m_fileOffset});
+        const uint64_t to = std::min(base + size - 1, m_bufEnd);
+        for (uint64_t address = from; ok && address <= to && from <= to; ++address) {
+            const auto offset = static_cast<vmm_int>(address - base);
+            if (page->isByteMapped(offset))
+                ok = m_format->putHexByte(address, page->getByte(offset));
+        }
+    }
+    if (!ok) {
+        m_error = true;
+        return false;
+    }
+    return true;
+}
+
+void gcVMMHexBasePageHandler::finish()
+{
+    if (m_format && !m_format->putRestHexBytes())
+        m_error = true;
+}
+
+bool gcVMMHexBasePageHandler::wasError()
+{
+    return m_error;
+}

@@ -1,0 +1,131 @@
+// Common base of the line-oriented hex formats (Intel hex, Motorola S-record):
+// record line search, hex digit conversion, probing, the read and write loops,
+// the line buffer of the paged writer, and the paged writer's page visitor.
+#pragma once
+
+#include "gcdatafile.h"
+#include "gctextfile.h"
+#include "gcvmmpagehandler.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Called by a record reader for every byte it takes, with the byte's buffer index.
+using tDataStorage = void (*)(void *target, uint64_t index, char byte);
+
+void handleDataStoragePM(void *target, uint64_t index, char byte);
+void handleDataStorageVMM(void *target, uint64_t index, char byte);
+
+class gcDFHexBase : public gcDataFile, public gcTextFile
+{
+public:
+    gcDFHexBase();
+    ~gcDFHexBase() override;
+
+    using gcDataFile::doReadFile;
+    using gcDataFile::doWriteFile;
+
+    bool hasCheck4CheckSum() override;
+    bool doProbeFileType(std::string fileName) override;
+    bool doReadFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset) override;
+    bool doWriteFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset) override;
+    bool doReadFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset) override;
+    bool doWriteFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset) override;
+
+    virtual void initHexBytePut();
+    // The line buffer: false when a record could not be written.
+    virtual bool putHexByte(uint64_t address, char byte);
+    virtual bool putHexBytes(uint64_t address, uint64_t count, const char *data);
+    virtual bool putRestHexBytes();
+    virtual bool getNextHexLine(std::string &line, bool probing);
+    virtual bool putHexLine(std::string line);
+    virtual int getHexNibble(const std::string *line, int index);
+    virtual int getHexByte(const std::string *line, int index, int offset);
+    virtual int64_t getHexWord16(const std::string *line, int index, int offset);
+    virtual int64_t getHexWord16(const std::string *line, int index, bool &ok, int offset);
+    virtual std::string getHexStringFromByte(int value);
+    virtual std::string getHexStringFromWord16(int value);
+    virtual bool isHexDigit(char c);
+    virtual bool doAbstractReadFile(std::string fileName, tDataStorage store, void *target, uint64_t bufStart,
+                                    uint64_t bufEnd, uint64_t fileOffset) = 0;
+    // 0 record line (start character removed), 1 skip, 2 stop.
+    virtual int prepareLine(std::string &line) = 0;
+    virtual int64_t calcLineCheckSum(const std::string *line) = 0;
+    virtual int getPreferredDataBytesPerLine();
+    virtual bool writeHexLines(uint64_t address, const char *data, uint64_t count) = 0;
+    virtual bool writeHexHeader(uint64_t endAddress) = 0;
+    virtual bool writeHexTrailor() = 0;
+    virtual bool getNextLineFromFile(std::string &token);
+
+protected:
+    // Stores the bytes of one data record that fall into the window; byteAt(i)
+    // gives data byte i or a negative value when it is unreadable. Null when no
+    // byte was taken (*ignored tells whether bytes fell outside the window).
+    template <class ByteAt>
+    gcDFPatchEntry *takeRecordBytes(uint64_t address, int64_t count, ByteAt byteAt, tDataStorage store, void *target,
+                                    uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool *ignored)
+    {
+        uint64_t first = 0;
+        uint64_t taken = 0;
+        for (int64_t i = 0; i < count; ++i) {
+            const uint64_t a = address + static_cast<uint64_t>(i);
+            const uint64_t index = a - fileOffset + bufStart;
+            if (a < fileOffset || index > bufEnd || index < bufStart) {
+                *ignored = true;
+                continue;
+            }
+            const int64_t b = byteAt(static_cast<int>(i));
+            if (b < 0) {
+                handleError("corrupt file");
+                return nullptr;
+            }
+            if (taken == 0)
+                first = index;
+            if (target)
+                store(target, index, static_cast<char>(b));
+            ++taken;
+        }
+        return taken == 0 ? nullptr : new gcDFPatchEntry(first, taken);
+    }
+    // Checksum of a data record: false ends the read (check on); a mismatch
+    // only warns with the check off.
+    bool checkRecordSum(int64_t stored, int64_t computed);
+    // Files a data record's block; false when the read must end.
+    bool fileDataRecord(gcDFPatchEntry *entry, bool recordIgnored, bool &ignored, uint64_t &stored);
+    // Result of a read that found no further record line.
+    bool endOfRecords(bool ignored, uint64_t stored);
+
+    // True when the last getNextHexLine stopped on a bad line rather than at
+    // the end of the file; the reason has been reported.
+    bool stoppedOnBadLine() const { return m_badLine; }
+    // Value of one hex digit, -1 for any other character.
+    static int digitValue(char c);
+    static void appendHexByte(std::string &s, unsigned value);
+
+private:
+    bool openForWrite(std::string fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset);
+
+    uint64_t m_putStart = 0;
+    uint64_t m_putCount = 0;
+    std::array<char, 128> m_lineBuffer{};
+    std::array<char, gcTextFile::lineBufferSize> m_readBuffer{};
+    bool m_badLine = false;
+};
+
+// Writes the mapped bytes of a paged memory's window through the format's line buffer.
+class gcVMMHexBasePageHandler : public gcVMMPageHandler
+{
+public:
+    gcVMMHexBasePageHandler(gcDFHexBase *format, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset);
+    bool handlePage(gcVMMPage *page) override;
+    void finish() override;
+    virtual bool wasError();
+
+private:
+    gcDFHexBase *m_format;
+    uint64_t m_bufStart;
+    uint64_t m_bufEnd;
+    uint64_t m_fileOffset;
+    bool m_error = false;
+};

@@ -1,0 +1,283 @@
+#include "gcdfhexintel.h"
+
+namespace {
+// Record addresses of an Intel hex file reach 4 GiB at most.
+constexpr uint64_t addressSpaceEnd = uint64_t{1} << 32;
+} // namespace
+
+gcDataFile *gcDFHexIntel::createObject()
+{
+    return new gcDFHexIntel;
+}
+
+std::string gcDFHexIntel::getShortDesc()
+{
+    return "Intel hex-file";
+}
+
+std::string gcDFHexIntel::getFilter()
+{
+    return "*.hex *.HEX";
+}
+
+bool gcDFHexIntel::canRead()
+{
+    return true;
+}
+
+bool gcDFHexIntel::canWrite()
+{
+    return true;
+}
+
+int gcDFHexIntel::prepareLine(std::string &line)
+{
+    if (line.size() < 2) {
+        // A lone character is no record; a lone ':' is a broken one.
+        if (line == ":") {
+            handleError("corrupt file");
+            return 2;
+        }
+        return 1;
+    }
+    if (line[0] != ':')
+        return 1;
+    line.erase(0, 1);
+    for (char c : line) {
+        if (!isHexDigit(c)) {
+            handleError("corrupt file");
+            return 2;
+        }
+    }
+    return 0;
+}
+
+int64_t gcDFHexIntel::getLineNumDataBytes(const std::string *line)
+{
+    return getHexByte(line, 0, 0);
+}
+
+int64_t gcDFHexIntel::getLineStartAddr(const std::string *line, bool &ok)
+{
+    return getHexWord16(line, 1, ok, 0);
+}
+
+int64_t gcDFHexIntel::getLineDataByte(const std::string *line, int index)
+{
+    return getHexByte(line, 4 + index, 0);
+}
+
+int64_t gcDFHexIntel::getLineCheckSum(const std::string *line)
+{
+    const int n = getHexByte(line, 0, 0);
+    if (n < 0)
+        return -2;
+    const int c = getHexByte(line, 4 + n, 0);
+    return c < 0 ? -2 : c;
+}
+
+int64_t gcDFHexIntel::calcLineCheckSum(const std::string *line)
+{
+    const int n = getHexByte(line, 0, 0);
+    if (n < 0)
+        return -1;
+    unsigned sum = 0;
+    for (int i = 0; i <= 3 + n; ++i) {
+        const int b = getHexByte(line, i, 0);
+        if (b < 0)
+            return -1;
+        sum += static_cast<unsigned>(b);
+    }
+    return (0x100 - (sum & 0xFF)) & 0xFF;
+}
+
+gcDFPatchEntry *gcDFHexIntel::handleDataRecord(const std::string *line, uint64_t base, tDataStorage store,
+                                               void *target, uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd,
+                                               bool *ignored)
+{
+    if (!ignored)
+        return nullptr;
+    bool ok = false;
+    const int64_t offset = getLineStartAddr(line, ok);
+    if (!ok) {
+        *ignored = false;
+        handleError("corrupt file");
+        return nullptr;
+    }
+    const uint64_t address = base + static_cast<uint64_t>(offset);
+    const int64_t n = getLineNumDataBytes(line);
+    return takeRecordBytes(
+        address, n, [&](int i) { return getLineDataByte(line, i); }, store, target, fileOffset, bufStart, bufEnd,
+        ignored);
+}
+
+bool gcDFHexIntel::handleExtendedAddress(const std::string *line, uint64_t *base, unsigned shift)
+{
+    bool ok = false;
+    const int64_t offset = getLineStartAddr(line, ok);
+    if (!ok || offset != 0 || getLineNumDataBytes(line) != 2) {
+        handleError("file corrupt");
+        return false;
+    }
+    const int64_t value = getHexWord16(line, 4, ok, 0);
+    if (!ok)
+        return false;
+    *base = static_cast<uint64_t>(value) << shift;
+    return true;
+}
+
+bool gcDFHexIntel::handleSBARecord(const std::string *line, uint64_t *base)
+{
+    return handleExtendedAddress(line, base, 4);
+}
+
+bool gcDFHexIntel::handleLBARecord(const std::string *line, uint64_t *base)
+{
+    return handleExtendedAddress(line, base, 16);
+}
+
+bool gcDFHexIntel::doAbstractReadFile(std::string fileName, tDataStorage store, void *target, uint64_t bufStart,
+                                      uint64_t bufEnd, uint64_t fileOffset)
+{
+    clrPatchList();
+    uint64_t base = 0;
+    if (!tryOpenRead(fileName)) {
+        handleError("unable to open file");
+        return false;
+    }
+    bool ignored = false;
+    uint64_t stored = 0;
+    std::string line;
+    for (;;) {
+        if (!getNextHexLine(line, false))
+            return endOfRecords(ignored, stored);
+        if (!checkRecordSum(getLineCheckSum(&line), calcLineCheckSum(&line)))
+            return false;
+        switch (getHexByte(&line, 3, 0)) {
+        case 0x00: {
+            bool recordIgnored = false;
+            gcDFPatchEntry *entry =
+                handleDataRecord(&line, base, store, target, fileOffset, bufStart, bufEnd, &recordIgnored);
+            if (!fileDataRecord(entry, recordIgnored, ignored, stored))
+                return false;
+            break;
+        }
+        case 0x01:
+            if (getLineNumDataBytes(&line) != 0) {
+                handleError("file corrupt");
+                return false;
+            }
+            if (ignored)
+                handleWarning("hex-data ignored");
+            return true;
+        case 0x02:
+            if (!handleSBARecord(&line, &base))
+                return false;
+            break;
+        case 0x04:
+            if (!handleLBARecord(&line, &base))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+gcDFInfo *gcDFHexIntel::doReadFileInfo(std::string fileName)
+{
+    const bool ok = withQuietSettings(true, false, [&] {
+        return doReadFile(fileName, static_cast<void *>(nullptr), 0, UINT64_MAX, 0);
+    });
+    if (!ok)
+        return nullptr;
+    auto *info = new gcDFInfo;
+    info->setStartAddr(getFirstAddr());
+    info->setLastAddr(getLastAddr());
+    info->setNumSegments(static_cast<uint64_t>(getNumPatchBlocks()));
+    return info;
+}
+
+bool gcDFHexIntel::writeHexHeader(uint64_t endAddress)
+{
+    m_currentExtAddress = 0;
+    // Intel hex cannot carry addresses from 4 GiB up.
+    if (endAddress > addressSpaceEnd) {
+        handleError("invalid buffer settings");
+        return false;
+    }
+    return true;
+}
+
+bool gcDFHexIntel::writeAddressRecord(int type, unsigned value, uint64_t address)
+{
+    std::string s = ":02000000";
+    s[8] = static_cast<char>('0' + type);
+    appendHexByte(s, value >> 8);
+    appendHexByte(s, value & 0xFF);
+    const unsigned sum = 2 + static_cast<unsigned>(type) + (value >> 8) + (value & 0xFF);
+    appendHexByte(s, (0x100 - (sum & 0xFF)) & 0xFF);
+    m_currentExtAddress = address;
+    return putHexLine(std::move(s));
+}
+
+bool gcDFHexIntel::handleWriteSBARecord(uint64_t address)
+{
+    return writeAddressRecord(2, static_cast<unsigned>(((address >> 16) & 0x0F) << 12), address);
+}
+
+bool gcDFHexIntel::handleWriteLBARecord(uint64_t address)
+{
+    return writeAddressRecord(4, static_cast<unsigned>((address >> 16) & 0xFFFF), address);
+}
+
+bool gcDFHexIntel::writeRecord(uint64_t address, const char *data, uint64_t count)
+{
+    if (address + count > addressSpaceEnd)
+        return false;
+    const uint64_t lineEnd = address + count;
+    // A record above the last extended address needs a new one; so does a
+    // record below it, which a walk over a sparse memory model can bring.
+    constexpr uint64_t blockMask = ~uint64_t{0xFFFF};
+    if ((lineEnd & blockMask) > m_currentExtAddress || (address & blockMask) < (m_currentExtAddress & blockMask)) {
+        const bool ok = (lineEnd & ~uint64_t{0xFFFFF}) == 0 ? handleWriteSBARecord(address) : handleWriteLBARecord(address);
+        if (!ok)
+            return false;
+    }
+    std::string s;
+    s.reserve(11 + 2 * count);
+    s += ':';
+    unsigned sum = static_cast<unsigned>(count & 0xFF) + ((address >> 8) & 0xFF) + (address & 0xFF);
+    appendHexByte(s, static_cast<unsigned>(count & 0xFF));
+    appendHexByte(s, (address >> 8) & 0xFF);
+    appendHexByte(s, address & 0xFF);
+    s += "00";
+    for (uint64_t i = 0; i < count; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        appendHexByte(s, b);
+        sum += b;
+    }
+    appendHexByte(s, (0x100 - (sum & 0xFF)) & 0xFF);
+    return putHexLine(std::move(s));
+}
+
+bool gcDFHexIntel::writeHexLines(uint64_t address, const char *data, uint64_t count)
+{
+    // Records do not cross a 64 KiB boundary: other readers wrap the 16-bit
+    // load offset there.
+    while (count > 0) {
+        const uint64_t room = 0x10000 - (address & 0xFFFF);
+        const uint64_t n = count < room ? count : room;
+        if (!writeRecord(address, data, n))
+            return false;
+        address += n;
+        data += n;
+        count -= n;
+    }
+    return true;
+}
+
+bool gcDFHexIntel::writeHexTrailor()
+{
+    return putHexLine(":00000001FF");
+}

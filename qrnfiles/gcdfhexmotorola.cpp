@@ -1,0 +1,369 @@
+#include "gcdfhexmotorola.h"
+
+gcDataFile *gcDFHexMotorola::createObject()
+{
+    return new gcDFHexMotorola;
+}
+
+std::string gcDFHexMotorola::getShortDesc()
+{
+    return "Motorola s-record file";
+}
+
+std::string gcDFHexMotorola::getFilter()
+{
+    return "*.mhx *.MHX *.ms1 *.ms2 *.ms3 *.s1 *.s2 *.s3";
+}
+
+bool gcDFHexMotorola::canRead()
+{
+    return true;
+}
+
+bool gcDFHexMotorola::canWrite()
+{
+    return true;
+}
+
+bool gcDFHexMotorola::hasSignature()
+{
+    return true;
+}
+
+void gcDFHexMotorola::setSignature(std::string signature)
+{
+    if (signature.size() > maxSignatureLength) {
+        handleWarning("signature cut to " + std::to_string(maxSignatureLength) + " characters");
+        signature.resize(maxSignatureLength);
+    }
+    m_signature = std::move(signature);
+}
+
+int gcDFHexMotorola::prepareLine(std::string &line)
+{
+    const auto corrupt = [this] { handleError("currupt file (line " + std::to_string(getCurrentLine()) + ")"); };
+    if (line.size() < 2) {
+        // A lone character is no record; a lone 'S' is a broken one.
+        if (line == "S") {
+            corrupt();
+            return 2;
+        }
+        return 1;
+    }
+    if (line[0] != 'S')
+        return 1;
+    line.erase(0, 1);
+    for (char c : line) {
+        if (!isHexDigit(c)) {
+            corrupt();
+            return 2;
+        }
+    }
+    return 0;
+}
+
+int64_t gcDFHexMotorola::getLineRecType(const std::string *line)
+{
+    if (!line || line->empty())
+        return -1;
+    const int v = digitValue((*line)[0]);
+    return v >= 0 && v <= 9 ? v : -1;
+}
+
+int gcDFHexMotorola::getLineAddressLength(const std::string *line)
+{
+    switch (getLineRecType(line)) {
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    case 3:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int64_t gcDFHexMotorola::getLineNumDataBytes(const std::string *line)
+{
+    const int n = getHexByte(line, 0, 1);
+    if (n < 0)
+        return -1;
+    return n - getLineAddressLength(line) - 1;
+}
+
+uint64_t gcDFHexMotorola::getLineStartAddr(const std::string *line, bool &ok)
+{
+    const int length = getLineAddressLength(line);
+    ok = true;
+    uint64_t address = 0;
+    for (int i = 1; i <= length; ++i) {
+        const int b = getHexByte(line, i, 1);
+        if (b < 0) {
+            ok = false;
+            return 0;
+        }
+        address = address << 8 | static_cast<uint64_t>(b);
+    }
+    return address;
+}
+
+int64_t gcDFHexMotorola::getLineDataByte(const std::string *line, int index)
+{
+    return getHexByte(line, getLineAddressLength(line) + 1 + index, 1);
+}
+
+int64_t gcDFHexMotorola::getLineCheckSum(const std::string *line)
+{
+    const int n = getHexByte(line, 0, 1);
+    if (n < 0)
+        return -2;
+    const int c = getHexByte(line, n, 1);
+    return c < 0 ? -2 : c;
+}
+
+int64_t gcDFHexMotorola::calcLineCheckSum(const std::string *line)
+{
+    const int n = getHexByte(line, 0, 1);
+    if (n < 0)
+        return -1;
+    unsigned sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const int b = getHexByte(line, i, 1);
+        if (b < 0)
+            return -1;
+        sum += static_cast<unsigned>(b);
+    }
+    return 0xFF - (sum & 0xFF);
+}
+
+std::string gcDFHexMotorola::handleS0Tag(const std::string *line)
+{
+    if (!line)
+        return {};
+    std::string text;
+    const int n = getHexByte(line, 0, 1);
+    for (int i = 0; i < n - 3; ++i) {
+        const int b = getHexByte(line, 3 + i, 1);
+        text += static_cast<char>(b < 0 ? 0xFF : b);
+    }
+    return text;
+}
+
+gcDFPatchEntry *gcDFHexMotorola::handleDataRecord(const std::string *line, uint64_t, tDataStorage store, void *target,
+                                                  uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd,
+                                                  bool *ignored)
+{
+    if (!ignored)
+        return nullptr;
+    bool ok = false;
+    const uint64_t address = getLineStartAddr(line, ok);
+    if (!ok) {
+        *ignored = false;
+        handleError("corrupt file");
+        return nullptr;
+    }
+    const int64_t n = getLineNumDataBytes(line);
+    return takeRecordBytes(
+        address, n, [&](int i) { return getLineDataByte(line, i); }, store, target, fileOffset, bufStart, bufEnd,
+        ignored);
+}
+
+bool gcDFHexMotorola::doAbstractReadFile(std::string fileName, tDataStorage store, void *target, uint64_t bufStart,
+                                         uint64_t bufEnd, uint64_t fileOffset)
+{
+    clrPatchList();
+    m_headerText.clear();
+    if (!tryOpenRead(fileName)) {
+        handleError("unable to open file");
+        return false;
+    }
+    bool ignored = false;
+    uint64_t stored = 0;
+    std::string line;
+    for (;;) {
+        if (!getNextHexLine(line, false))
+            return endOfRecords(ignored, stored);
+        const int64_t type = getLineRecType(&line);
+        switch (type) {
+        case 0:
+            m_headerText = handleS0Tag(&line);
+            break;
+        case 1:
+        case 2:
+        case 3: {
+            if (!checkRecordSum(getLineCheckSum(&line), calcLineCheckSum(&line)))
+                return false;
+            bool recordIgnored = false;
+            gcDFPatchEntry *entry =
+                handleDataRecord(&line, 0, store, target, fileOffset, bufStart, bufEnd, &recordIgnored);
+            if (!fileDataRecord(entry, recordIgnored, ignored, stored))
+                return false;
+            break;
+        }
+        case 7:
+        case 8:
+        case 9:
+            if (getHexByte(&line, 0, 1) - 1 != 11 - type)
+                handleWarning("invalid eof-record (line " + std::to_string(getCurrentLine()) + ")Byte: " +
+                              std::to_string(type - 5));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+gcDFInfo *gcDFHexMotorola::doReadFileInfo(std::string fileName)
+{
+    const bool ok = withQuietSettings(true, false, [&] {
+        return doReadFile(fileName, static_cast<void *>(nullptr), 0, UINT64_MAX, 0);
+    });
+    if (!ok)
+        return nullptr;
+    auto *info = new gcDFInfo;
+    info->setStartAddr(getFirstAddr());
+    info->setLastAddr(getLastAddr());
+    info->setNumSegments(static_cast<uint64_t>(getNumPatchBlocks()));
+    info->setId(m_headerText);
+    return info;
+}
+
+int gcDFHexMotorola::getPreferredTypeFromAddress(uint64_t address)
+{
+    if (address <= 0xFFFE)
+        return 1;
+    if (address <= 0xFFFFFE)
+        return 2;
+    if (address <= 0xFFFFFFFE)
+        return 3;
+    return -1;
+}
+
+uint64_t gcDFHexMotorola::getMaxAddressFromType(int type)
+{
+    switch (type) {
+    case 1:
+        return 0xFFFF;
+    case 2:
+        return 0xFFFFFF;
+    case 3:
+        return 0xFFFFFFFF;
+    default:
+        return 0;
+    }
+}
+
+bool gcDFHexMotorola::closeAddressType(int type)
+{
+    switch (type) {
+    case 1:
+        return putHexLine("S9030000FC");
+    case 2:
+        return putHexLine("S804000000FB");
+    case 3:
+        return putHexLine("S70500000000FA");
+    default:
+        return true;
+    }
+}
+
+bool gcDFHexMotorola::checkCurrentAddressType(uint64_t address, bool close)
+{
+    if (close) {
+        if (!closeAddressType(m_currentType))
+            return false;
+        m_currentType = 0;
+        return true;
+    }
+    if (getMaxAddressFromType(m_currentType) <= address) {
+        if (!closeAddressType(m_currentType))
+            return false;
+        m_currentType = 0;
+        m_currentType = getPreferredTypeFromAddress(address);
+        if (m_currentType == -1)
+            return false;
+    }
+    return true;
+}
+
+std::string gcDFHexMotorola::getAddressStringFromAddr(uint64_t address)
+{
+    std::string s;
+    int bytes = 0;
+    switch (m_currentType) {
+    case 1:
+        bytes = 2;
+        break;
+    case 2:
+        bytes = 3;
+        break;
+    case 3:
+        bytes = 4;
+        break;
+    default:
+        return s;
+    }
+    s += static_cast<char>('0' + m_currentType);
+    for (int i = bytes - 1; i >= 0; --i)
+        appendHexByte(s, static_cast<unsigned>(address >> (8 * i)) & 0xFF);
+    return s;
+}
+
+bool gcDFHexMotorola::writeHexHeader(uint64_t endAddress)
+{
+    m_currentType = getPreferredTypeFromAddress(endAddress);
+    std::string s = "S0";
+    const auto count = static_cast<unsigned>(m_signature.size() + 3);
+    unsigned sum = count;
+    appendHexByte(s, count);
+    s += "0000";
+    for (char c : m_signature) {
+        const auto b = static_cast<unsigned char>(c);
+        appendHexByte(s, b);
+        sum += b;
+    }
+    appendHexByte(s, 0xFF - (sum & 0xFF));
+    return putHexLine(std::move(s));
+}
+
+bool gcDFHexMotorola::writeHexLines(uint64_t address, const char *data, uint64_t count)
+{
+    if (!checkCurrentAddressType(address, false))
+        return false;
+    // The record's last byte must lie within its type's addresses too, or
+    // other readers wrap it around.
+    const uint64_t last = address + (count ? count - 1 : 0);
+    if (getMaxAddressFromType(m_currentType) < last) {
+        if (!closeAddressType(m_currentType))
+            return false;
+        m_currentType = last <= 0xFFFF ? 1 : last <= 0xFFFFFF ? 2 : last <= 0xFFFFFFFF ? 3 : -1;
+        if (m_currentType == -1)
+            return false;
+    }
+    const std::string a = getAddressStringFromAddr(address);
+    if (a.size() < 2 || count > 255 - (a.size() - 1) / 2 - 1)
+        return false;
+    const auto n = static_cast<unsigned>(count + (a.size() - 1) / 2 + 1);
+    std::string s;
+    s.reserve(4 + a.size() + 2 * count + 2);
+    s += 'S';
+    s += a[0];
+    appendHexByte(s, n);
+    s.append(a, 1, std::string::npos);
+    unsigned sum = n;
+    for (size_t i = 0; i + 1 < a.size(); i += 2)
+        sum += static_cast<unsigned>(digitValue(a[1 + i]) << 4 | digitValue(a[2 + i]));
+    for (uint64_t i = 0; i < count; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        appendHexByte(s, b);
+        sum += b;
+    }
+    appendHexByte(s, 0xFF - (sum & 0xFF));
+    return putHexLine(std::move(s));
+}
+
+bool gcDFHexMotorola::writeHexTrailor()
+{
+    return checkCurrentAddressType(0, true);
+}

@@ -1,0 +1,137 @@
+// Shared helpers of the data file tests: a scratch folder, file I/O, peers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace testutil {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir
+{
+public:
+    TempDir()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "qrnfiles-XXXXXX").string();
+        m_path = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    std::string file(const std::string &name) const { return (m_path / name).string(); }
+    const std::filesystem::path &path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline void writeFile(const std::string &name, const std::string &content)
+{
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+inline std::string readFile(const std::string &name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::vector<char> bytes(const std::string &s)
+{
+    return std::vector<char>(s.begin(), s.end());
+}
+
+// Full path of a program on PATH, or empty.
+inline std::string findProgram(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = dirs.find(':', start);
+        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::filesystem::path p = std::filesystem::path(dir.empty() ? "." : dir) / name;
+        if (::access(p.c_str(), X_OK) == 0)
+            return p.string();
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return {};
+}
+
+// Runs a shell command; its exit status.
+inline int run(const std::string &command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace testutil
+
+// Fails the test when a peer program is missing (the test command installs it).
+#define REQUIRE_PEER(name)                                                                                     \
+    const std::string name##_path = testutil::findProgram(#name);                                              \
+    if (name##_path.empty()) {                                                                                 \
+        FAIL() << "the peer program " #name " is not on PATH; install srecord and binutils (scripts/deps.sh)"; \
+    }
+
+namespace testutil {
+
+inline std::string hexByte(unsigned v)
+{
+    static const char d[] = "0123456789ABCDEF";
+    return {d[(v >> 4) & 0xF], d[v & 0xF]};
+}
+
+// One Intel hex record with a correct checksum.
+inline std::string ihex(unsigned type, unsigned address, const std::vector<unsigned> &data)
+{
+    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
+    std::string s = ":" + hexByte(static_cast<unsigned>(data.size())) + hexByte(address >> 8) + hexByte(address) +
+                    hexByte(type);
+    for (unsigned b : data) {
+        s += hexByte(b);
+        sum += b;
+    }
+    return s + hexByte((0x100 - (sum & 0xFF)) & 0xFF);
+}
+
+// One S-record with a correct checksum; addressBytes 2, 3 or 4.
+inline std::string srec(unsigned type, uint64_t address, int addressBytes, const std::vector<unsigned> &data)
+{
+    const unsigned count = static_cast<unsigned>(data.size()) + static_cast<unsigned>(addressBytes) + 1;
+    unsigned sum = count;
+    std::string s = "S" + std::to_string(type) + hexByte(count);
+    for (int i = addressBytes - 1; i >= 0; --i) {
+        const unsigned b = static_cast<unsigned>(address >> (8 * i)) & 0xFF;
+        s += hexByte(b);
+        sum += b;
+    }
+    for (unsigned b : data) {
+        s += hexByte(b);
+        sum += b;
+    }
+    return s + hexByte(0xFF - (sum & 0xFF));
+}
+
+inline std::string lines(const std::vector<std::string> &ls, const char *end = "\r\n")
+{
+    std::string s;
+    for (const auto &l : ls)
+        s += l + end;
+    return s;
+}
+
+} // namespace testutil
