@@ -470,8 +470,9 @@ TEST(FujitsuSectorMaps, MapsAreOrderedAndSignaturesUnique)
         EXPECT_LE(map.sectors.size(), kMbSectorMax) << map.name;
         for (std::size_t i = 0; i < map.sectors.size(); ++i) {
             EXPECT_LE(map.sectors[i].first, map.sectors[i].last) << map.name;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(map.sectors[i].first, map.sectors[i - 1].last) << map.name;
+            }
         }
         EXPECT_EQ(map.sectors.back().last, 0x7FFFFu) << map.name;
         for (const auto& s : map.signatures) {

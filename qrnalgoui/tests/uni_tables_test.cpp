@@ -363,9 +363,10 @@ TEST(UcDeviceTableData, RegionsAndListsFitTheRecord)
         const StepScript& s = *e.script;
         for (const StepCodes* list : {&s.read, &s.program, &s.erase, &s.blankCheck, &s.verify})
             EXPECT_LE(StepCount(*list), 12u) << std::hex << e.code;
-        if (e.patterns != nullptr)
+        if (e.patterns != nullptr) {
             for (const char* p : e.patterns->pattern)
                 EXPECT_LT(std::strlen(p), sizeof(UCCmdRec::Pattern));
+        }
     }
 }
 
