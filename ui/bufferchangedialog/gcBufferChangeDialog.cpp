@@ -148,6 +148,9 @@ void gcBufferChangeDialog::setDefaults(gcBufferDesc* buffer)
     }
     mpNIStartAddr->setValue(lo, true);
     mpNIEndAddr->setValue(hi, true);
+    // Passing through a crossed range while the fields are set is no user error.
+    mpNIStartAddr->handleHighlightTimer();
+    mpNIEndAddr->handleHighlightTimer();
     validator->checkValid();
 }
 

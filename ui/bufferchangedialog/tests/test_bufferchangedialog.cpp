@@ -256,9 +256,15 @@ TEST_F(BufferChangeDialog, SecondTargetShowsTheChoice)
     EXPECT_EQ(dlg.getBufferDescFromList(2), nullptr);
     EXPECT_EQ(dlg.getBufferDescFromList(-1), nullptr);
 
+    second.setUsedByteStartAddr(16);  // a range above the first buffer's
+    second.setUsedByteSize(16);
     dlg.mpBufferList->setCurrentIndex(1);
     dlg.uiBufferChanged(1);
     EXPECT_EQ(dlg.windowTitle(), QString("Change Buffer (Second)"));
+    EXPECT_EQ(dlg.mpNIStartAddr->text(), QString("4"));
+    EXPECT_FALSE(dlg.mpNIStartAddr->hasInputError());
+    EXPECT_FALSE(dlg.mpNIEndAddr->isHighlighted()) << "no warning frame from switching buffers";
+    EXPECT_TRUE(dlg.btApply->isEnabled());
     EXPECT_EQ(dlg.mpNIEndAddr->text(), QString("7"));
     EXPECT_EQ(dlg.mpNIEndAddr->getDivisor(), 4);
 }
