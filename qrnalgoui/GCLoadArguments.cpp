@@ -139,7 +139,11 @@ unsigned GCLoadArguments::Dispatch(unsigned short number, char *text, TAG_DEVICE
         return 0;
     }
     if (number == 205 || number == 215) {
-        TAG_BUFFER_RANGE &range = ui->Range[ui->ActiveRange % kBufferRangeCount];
+        if (ui->ActiveRange >= kBufferRangeCount) {
+            SetLoadError("no current buffer range");
+            return 0;
+        }
+        TAG_BUFFER_RANGE &range = ui->Range[ui->ActiveRange];
         range.ViewDevEnd = number == 205 ? 61 : 63;
         range.DevEnd = range.ViewDevEnd;
     }
