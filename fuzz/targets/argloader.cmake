@@ -1,0 +1,1 @@
+qrn_add_fuzzer(argloader LIBS qrnalgoargs)
