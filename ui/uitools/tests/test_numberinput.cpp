@@ -2,7 +2,10 @@
 #include "gcNumberInputWidget.h"
 #include "qtTestApp.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -149,6 +152,27 @@ TEST_F(NumberInput, PaddingAndRadixSwitchKeepTheValue)
     EXPECT_EQ(g.text(), QString("ff"));
 }
 
+TEST_F(NumberInput, ContextMenuOffersTheFourRadixes)
+{
+    gcNumberInputWidget f(nullptr);
+    f.show();
+    f.setText("ff");
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            entries << a->text();
+        menu->actions().at(0)->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), f.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&f, &event);
+    EXPECT_EQ(entries, QStringList({"&Bin.", "&Dec.", "&Oct.", "&Hex."}));
+    EXPECT_EQ(f.getNumberFormat(), 2);
+    EXPECT_EQ(f.text(), QString("11111111"));
+}
+
 struct LinkedFields : NumberInput {
     void SetUp() override
     {
@@ -176,6 +200,8 @@ TEST_F(LinkedFields, StartAboveEndTurnsStartRedAndFramesEnd)
     EXPECT_FALSE(end->hasInputError());
     EXPECT_TRUE(end->isHighlighted());
     EXPECT_FALSE(start->isHighlighted());
+    end->show();
+    EXPECT_EQ(end->grab().toImage().pixelColor(0, 0), QColor(255, 255, 0)) << "yellow frame";
     EXPECT_FALSE(invalid.isEmpty());
     valid.clear();
     invalid.clear();
@@ -184,6 +210,7 @@ TEST_F(LinkedFields, StartAboveEndTurnsStartRedAndFramesEnd)
     EXPECT_TRUE(valid.isEmpty());
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !end->isHighlighted(); }, 2000));
+    EXPECT_NE(end->grab().toImage().pixelColor(0, 0), QColor(255, 255, 0)) << "frame gone";
 
     // Correcting the end clears both fields.
     valid.clear();
