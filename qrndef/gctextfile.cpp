@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 gcTextFile::gcTextFile()
+    : m_readBuffer(std::make_unique_for_overwrite<char[]>(lineBufferSize))
 {
     init();
 }
@@ -165,10 +165,9 @@ bool gcTextFile::readTextLine(char *buffer, int size)
 
 bool gcTextFile::readTextLine(std::string &line)
 {
-    std::vector<char> buffer(lineBufferSize);
-    if (!readTextLine(buffer.data(), lineBufferSize - 1))
+    if (!readTextLine(m_readBuffer.get(), lineBufferSize - 1))
         return false;
-    line.assign(buffer.data());
+    line.assign(m_readBuffer.get());
     return true;
 }
 
@@ -233,10 +232,9 @@ bool gcTextFile::analyseTextFile()
     reset();
     m_numLines = 0;
     m_maxLineLength = 0;
-    std::vector<char> buffer(lineBufferSize);
-    while (readTextLine(buffer.data(), lineBufferSize - 1)) {
+    while (readTextLine(m_readBuffer.get(), lineBufferSize - 1)) {
         ++m_numLines;
-        m_maxLineLength = std::max<uint32_t>(m_maxLineLength, static_cast<uint32_t>(std::strlen(buffer.data())));
+        m_maxLineLength = std::max<uint32_t>(m_maxLineLength, static_cast<uint32_t>(std::strlen(m_readBuffer.get())));
     }
     reset();
     return true;

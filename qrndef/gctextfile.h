@@ -65,4 +65,5 @@ private:
     int m_indentation = 2;
     bool m_lineTooLong = false;
     bool m_noLineEndInScan = false;  // the scan for a line end hit its limit
+    std::unique_ptr<char[]> m_readBuffer;  // lineBufferSize bytes, for the string variant
 };
