@@ -7,19 +7,19 @@ class tQRNBasicIO_LPT;
 
 // Port, port timing, directories, programmer type and hardware API of the programmer link.
 struct DAT_TAG {
-    uint16_t PortAdr;
-    int32_t LoadBattFlag;
-    uint16_t PortAdrErrorFlag;
-    uint32_t BusyTimeOutCount;
-    int16_t LptParamValid;
-    int16_t LptDelay;
-    int16_t BusyDelay;
-    int16_t SafetyMargin;
-    const char* AppDir;
-    const char* HdwDir;
-    const char* KernelDir;
-    int16_t QuarnDeviceHdw;
-    int16_t HdwApi;
+    uint16_t PortAdr = 0;
+    int32_t LoadBattFlag = 0;
+    uint16_t PortAdrErrorFlag = 0;
+    uint32_t BusyTimeOutCount = 0;
+    int16_t LptParamValid = 0;
+    int16_t LptDelay = 0;
+    int16_t BusyDelay = 0;
+    int16_t SafetyMargin = 0;
+    const char* AppDir = nullptr;
+    const char* HdwDir = nullptr;
+    const char* KernelDir = nullptr;
+    int16_t QuarnDeviceHdw = 0;
+    int16_t HdwApi = 0;
 
     DAT_TAG() { Reset(); }
     // Programmer type 0, hardware API 1.

@@ -1,6 +1,8 @@
 // The interface record, the hardware error list and the bounded directory field.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "HdwDirectory.h"
@@ -30,6 +32,19 @@ TEST(InterfaceRecord, ResetSelectsTheFourthGenerationApi)
     dat.Reset();
     EXPECT_EQ(dat.GetHdwApi(), 1);
     EXPECT_EQ(dat.GetQuarnDeviceHdw(), 0);
+}
+
+TEST(InterfaceRecord, FreshRecordHoldsNoLeftovers)
+{
+    alignas(DAT_TAG) unsigned char raw[sizeof(DAT_TAG)];
+    std::memset(raw, 0xAB, sizeof raw);
+    DAT_TAG* dat = new (raw) DAT_TAG();
+    EXPECT_EQ(dat->LptDelay, 0);
+    EXPECT_EQ(dat->BusyDelay, 0);
+    EXPECT_EQ(dat->BusyTimeOutCount, 0u);
+    EXPECT_EQ(dat->HdwDir, nullptr);
+    EXPECT_EQ(dat->GetHdwApi(), 1);
+    dat->~DAT_TAG();
 }
 
 TEST(HdwDirectory, TakesUpTo1023CharactersAndRefusesMore)
