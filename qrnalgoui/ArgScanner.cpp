@@ -315,7 +315,9 @@ const char *put_str(const ScanDest &dest, const char *pos)
 
 const char *put_char(const ScanDest &dest, const char *pos)
 {
-    if (dest.size() != 1)
+    // At the end of the text there is no character to take (a comment can
+    // leave the scan standing there).
+    if (dest.size() != 1 || *pos == '\0')
         return nullptr;
     *static_cast<char *>(dest.ptr()) = *pos;
     return pos + 1;

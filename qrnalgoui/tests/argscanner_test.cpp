@@ -114,6 +114,7 @@ TEST(ArgScanner, FloatConversions)
 
 TEST(ArgScanner, WordsAreBoundedByTheirField)
 {
+    int16_t s = 0;
     char word[8];
     std::memset(word, 'x', sizeof word);
     EXPECT_EQ(new_sscanf("abcdefg \n", "%s\n", word), 1);
@@ -131,6 +132,8 @@ TEST(ArgScanner, WordsAreBoundedByTheirField)
     char c = 0;
     EXPECT_EQ(new_sscanf("  q", "%c", ScanDest::OneChar(&c)), 1);
     EXPECT_EQ(c, 'q');
+    // A comment that runs to the end of the text leaves no character to take.
+    EXPECT_EQ(new_sscanf("5 ; note", "%d %c %d", &s, ScanDest::OneChar(&c), &s), 1);
 }
 
 TEST(ArgScanner, DestinationsMustMatchTheFormat)
