@@ -12,6 +12,32 @@
 
 typedef int BOOL;
 
+inline constexpr std::size_t kCfgIdentityCount = 48;  // entry 0 names no type
+
+// Stored size by identity number (entry 0 is 40 and names no type; 47 is the
+// PM16 record, which the original set of 46 left without an identity).
+inline constexpr uint16_t CfgStructSizeTable[kCfgIdentityCount] = {
+    40,                                             // 0: no type
+    84,   100,  104,  108,  128,  116,  104,  276,  // 1-8
+    200,  416,  392,  212,  208,  220,  284,  88,   // 9-16
+    112,  204,  220,  508,  188,  228,  116,  104,  // 17-24
+    128,  1660, 232,  2676, 2844, 204,  2940, 2984, // 25-32
+    2812, 2804, 2800, 1704, 2796, 332,  288,  280,  // 33-40
+    5620, 236,  256,  296,  104,  320,              // 41-46
+    1704,                                           // 47: PM16
+};
+
+inline constexpr uint16_t kMaxCfgStructSize = 5620;
+
+constexpr uint16_t LargestStoredCfgSize()
+{
+    uint16_t largest = 0;
+    for (uint16_t size : CfgStructSizeTable)
+        largest = size > largest ? size : largest;
+    return largest;
+}
+static_assert(LargestStoredCfgSize() == kMaxCfgStructSize);
+
 // Identity of a record type; types without a row have none.
 template <class T>
 struct CfgIdentity {
@@ -26,7 +52,8 @@ struct CfgIdentity {
         static constexpr uint16_t size = StoredSize;       \
     };                                                     \
     static_assert(sizeof(Type) == (StoredSize), #Type);    \
-    static_assert((StoredSize) <= 5620, #Type);
+    static_assert(CfgStructSizeTable[IdentNo] == (StoredSize), #Type); \
+    static_assert((StoredSize) <= kMaxCfgStructSize, #Type);
 
 QRN_CFG_IDENTITY(BASE_PARAM_STRUCT, 1, 84)
 QRN_CFG_IDENTITY(GalBC_CFG_STRUCT, 2, 100)
@@ -79,11 +106,6 @@ QRN_CFG_IDENTITY(Pic16F_Univ_CFG_STRUCT, 46, 320)
 QRN_CFG_IDENTITY(PM16_CFG_STRUCT, 47, 1704)
 
 #undef QRN_CFG_IDENTITY
-
-inline constexpr std::size_t kCfgIdentityCount = 48;  // entry 0 names no type
-
-// Stored size by identity number (entry 0 is 40 and names no type).
-extern const uint16_t CfgStructSizeTable[kCfgIdentityCount];
 
 // Size of the record buffer that holds any record (5620).
 unsigned int GetMaxCfgStructSize();
