@@ -369,10 +369,17 @@ bool gcVMMHexBasePageHandler::handlePage(gcVMMPage *page)
     } else {
         const uint64_t from = std::max({base, m_bufStart, m_fileOffset});
         const uint64_t to = std::min(base + size - 1, m_bufEnd);
-        for (uint64_t address = from; ok && address <= to && from <= to; ++address) {
-            const auto offset = static_cast<vmm_int>(address - base);
-            if (page->isByteMapped(offset))
-                ok = m_format->putHexByte(address, page->getByte(offset));
+        const char *data = page->getPageBuffer();
+        const auto *bitmap = reinterpret_cast<const unsigned char *>(data ? data + size : nullptr);
+        for (uint64_t address = from; bitmap && ok && address <= to && from <= to; ++address) {
+            const uint64_t offset = address - base;
+            // Skip a whole bitmap byte of unwritten bytes at once.
+            if (bitmap[offset / 8] == 0) {
+                address |= 7;
+                continue;
+            }
+            if (bitmap[offset / 8] & (0x80u >> (offset % 8)))
+                ok = m_format->putHexByte(address, data[offset]);
         }
     }
     if (!ok) {

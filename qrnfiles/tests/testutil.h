@@ -43,8 +43,13 @@ inline void writeFile(const std::string &name, const std::string &content)
 
 inline std::string readFile(const std::string &name)
 {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(name, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    std::string s(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(s.data(), static_cast<std::streamsize>(s.size()));
+    return s;
 }
 
 inline std::vector<char> bytes(const std::string &s)

@@ -1,0 +1,1 @@
+qrn_add_fuzzer(datafile_binary LIBS qrnfiles)
