@@ -30,11 +30,13 @@ unsigned short ZeroOutside10(int n)
     return (n < 0 || n > 1023) ? 0 : static_cast<unsigned short>(n);
 }
 
-// n := trunc((v - offset) / gain + 0.5) with the item's calibration.
+// n := trunc((v - offset) / gain + 0.5) with the item's calibration; a record
+// whose gain gives no finite step (0, NaN) yields step 0, never full scale.
 int CalibratedSteps(const TCalibData* rec, unsigned item, float v)
 {
     const TCalibItem& it = rec->Record().items[item];
-    return TruncToInt16((v - it.offset) / it.gain + 0.5f);
+    const float steps = (v - it.offset) / it.gain + 0.5f;
+    return std::isfinite(steps) ? TruncToInt16(steps) : 0;
 }
 
 constexpr unsigned short kDacVcp1 = 0x1000;
