@@ -1,5 +1,6 @@
 #include "SimInstrument.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -131,7 +132,7 @@ bool SimInstrument::ChannelLevel(uint8_t channel) const
         return mSources[channel]();
     switch (channel) {
     case 2:
-        return (mData >> (mDataWidth - 1)) & 1;
+        return (mData >> (mReadWidth - 1)) & 1;
     case 6:
         return PulseRunning();
     case 10:
@@ -206,6 +207,9 @@ void SimInstrument::ResetLogic()
     mChain.clear();
     if (mImageDataWidth)
         mDataWidth = mImageDataWidth;
+    mReadWidth = mDataWidth;
+    mLoadRun = 0;
+    mLastWasLoad = false;
 }
 
 void SimInstrument::Decode(uint8_t bits, uint8_t heldBits, bool setupOk)
@@ -242,6 +246,8 @@ void SimInstrument::Decode(uint8_t bits, uint8_t heldBits, bool setupOk)
 void SimInstrument::DecodeClockMode(uint8_t bits, uint8_t heldBits, bool setupOk)
 {
     const uint8_t n = bits & 0x0F;
+    const bool lastWasLoad = mLastWasLoad;
+    mLastWasLoad = false;
     switch (bits >> 4) {
     case 0:
         if (M1()) {
@@ -256,12 +262,17 @@ void SimInstrument::DecodeClockMode(uint8_t bits, uint8_t heldBits, bool setupOk
             mPinIn1 = static_cast<uint32_t>(pins & 0xFFFFF);
             mPinIn2 = static_cast<uint32_t>((pins >> 20) & 0xFFFFF);
             mTypeReg = static_cast<uint8_t>((mCharge ? 8 : 0) | mType);
+            mData &= (1u << mDataWidth) - 1;
+            mReadWidth = mDataWidth;
             Emit(Ev(SimEvent::Capture, bits, mData));
         } else {
             // A load whose data lines were not held long enough latches the previous lines.
             const uint8_t nibble = setupOk ? n : (heldBits & 0x0F);
             mData = ((mData << 4) | nibble) & 0xFFFFF;
             mPinOut1 = ((mPinOut1 << 4) | nibble) & 0xFFFFF;
+            mLoadRun = lastWasLoad ? static_cast<uint8_t>(std::min(mLoadRun + 1, 5)) : 1;
+            mReadWidth = static_cast<uint8_t>(4 * mLoadRun);
+            mLastWasLoad = true;
             Emit(Ev(SimEvent::DataNibble, bits, mData));
         }
         return;

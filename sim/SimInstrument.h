@@ -75,7 +75,8 @@ public:
     // What a capture reads from the socket: device data pins and pins 1-40 (bit 0 = pin 1).
     void SetSocketData(std::function<uint16_t()> data) { mSocketData = std::move(data); }
     void SetSocketPins(std::function<uint64_t()> pins) { mSocketPins = std::move(pins); }
-    // Data-register width when the loaded image does not state one.
+    // Data-register width after a capture, when the loaded image does not state one. After a
+    // load, the register reads back as wide as the run of nibbles that loaded it.
     void SetDataWidth(uint8_t bits) { mDataWidth = bits; }
     void SetTimerTickNs(uint64_t ns) { mTimerTickNs = ns; }
 
@@ -101,6 +102,8 @@ public:
     bool LatchOutput(int latch, int cell, int output) const;
     uint32_t DataRegister() const { return mData; }
     uint8_t DataWidth() const { return mDataWidth; }
+    // Bits the serial readback of channel 2 shifts out from (most significant first).
+    uint8_t ReadWidth() const { return mReadWidth; }
     uint32_t AddressRegister() const { return mAddress; }
     uint16_t TimerValue() const { return mTimer; }
     uint16_t ModeRegister() const { return mModeReg; }
@@ -148,6 +151,9 @@ private:
     uint32_t mData = 0;
     uint8_t mDataWidth = 16;
     uint8_t mImageDataWidth = 0;
+    uint8_t mReadWidth = 16;
+    uint8_t mLoadRun = 0;
+    bool mLastWasLoad = false;
     uint32_t mAddress = 0;
     uint32_t mPinOut1 = 0;
     uint32_t mPinOut2 = 0;

@@ -1,0 +1,43 @@
+// How the link chooses where its driver requests go.
+#include <gtest/gtest.h>
+
+#include "LinkTransport.h"
+#include "PortIo.h"
+#include "SimProgrammer.h"
+#include "quarndrv/QuarnDriver.h"
+
+TEST(LinkTransport, WithoutADriverNodeTheSimulatedInstrumentAnswers)
+{
+    if (quarndrv::DeviceNodeExists())
+        GTEST_SKIP() << "this machine has a driver node";
+    SetDriverTransportFactory(nullptr);
+    auto t = MakeDriverTransport();
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->Name(), "simulated driver");
+    EXPECT_NE(LinkTransportDescription().find("simulated instrument"), std::string::npos);
+    EXPECT_EQ(GetPortBus(), &DefaultSimProgrammer().Port());
+    AttachSimProgrammer(nullptr);
+    EXPECT_EQ(GetPortBus(), nullptr);
+}
+
+TEST(LinkTransport, TestsChooseTheirOwnTransport)
+{
+    SimProgrammer sim;
+    AttachSimProgrammer(&sim);
+    auto t = MakeDriverTransport();
+    ASSERT_TRUE(t->Open());
+    EXPECT_EQ(sim.Driver().OpenCount(), 1);
+    EXPECT_EQ(GetPortBus(), &sim.Port());
+    t.reset();
+    AttachSimProgrammer(nullptr);
+
+    bool made = false;
+    SetDriverTransportFactory([&made] {
+        made = true;
+        return std::make_unique<quarndrv::DeviceNodeTransport>("/nonexistent/quarn-lpt");
+    });
+    auto node = MakeDriverTransport();
+    EXPECT_TRUE(made);
+    EXPECT_FALSE(node->Open());
+    SetDriverTransportFactory(nullptr);
+}
