@@ -22,33 +22,33 @@ struct OptionPreset {
 };
 
 namespace presets {
-constexpr OptionSpec kA[] = {{0x1, 2230, 0, 0}, {0x4000, 2234, 0, 0}, {0x8000, 2235, 0, 0}, {0x10000, 2236, 0, 0}};
-constexpr OptionSpec kB[] = {{0x1, 2230, 0, 0},    {0x20000, 2237, 0, 0}, {0x4000, 2234, 0, 0},
+inline constexpr OptionSpec kA[] = {{0x1, 2230, 0, 0}, {0x4000, 2234, 0, 0}, {0x8000, 2235, 0, 0}, {0x10000, 2236, 0, 0}};
+inline constexpr OptionSpec kB[] = {{0x1, 2230, 0, 0},    {0x20000, 2237, 0, 0}, {0x4000, 2234, 0, 0},
                              {0x8000, 2235, 0, 0}, {0x10000, 2236, 0, 0}, {0x40000, 2241, 0, 0}};
-constexpr OptionSpec kC[] = {{0x1, 2230, 0, 0},
+inline constexpr OptionSpec kC[] = {{0x1, 2230, 0, 0},
                              {0x80000, 2627, 0, 0},
                              {0x4000, 2234, 0, 0},
                              {0x8000, 2235, 0, 0},
                              {0x10000, 2236, 0, 0}};
-constexpr OptionSpec kD[] = {{0x1, 2230, 0, 0}, {0x20000, 2237, 0, 0}, {0x4000, 2234, 0, 0}, {0x8000, 2235, 0, 0}};
-constexpr OptionSpec kE[] = {{0x1, 2260, 0, 0},  {0x2, 2261, 0, 0},  {0x4, 2262, 0, 0},
+inline constexpr OptionSpec kD[] = {{0x1, 2230, 0, 0}, {0x20000, 2237, 0, 0}, {0x4000, 2234, 0, 0}, {0x8000, 2235, 0, 0}};
+inline constexpr OptionSpec kE[] = {{0x1, 2260, 0, 0},  {0x2, 2261, 0, 0},  {0x4, 2262, 0, 0},
                              {0x8, 2263, 0, 0},  {0x10, 2264, 0, 0}, {0x20, 2265, 0, 0}};
-constexpr OptionSpec kF[] = {{0x1, 2230, 0, 0},      {0x2, 2247, 0, 0},      {0x4, 2248, 0, 0},
+inline constexpr OptionSpec kF[] = {{0x1, 2230, 0, 0},      {0x2, 2247, 0, 0},      {0x4, 2248, 0, 0},
                              {0x8, 2249, 0, 0},      {0x10, 2251, 0, 0},     {0x20, 2252, 0, 0},
                              {0x40, 2255, 0, 0},     {0x80, 2256, 0, 0},     {0x800, 2257, 1, 0xFC},
                              {0x1000, 2258, 1, 0},   {0x2000, 2259, 1, 0xFF}};
-constexpr OptionSpec kG[] = {{0x1, 2230, 0, 0},    {0x2, 2247, 0, 0},      {0x4, 2248, 0, 0},
+inline constexpr OptionSpec kG[] = {{0x1, 2230, 0, 0},    {0x2, 2247, 0, 0},      {0x4, 2248, 0, 0},
                              {0x8, 2249, 0, 0},    {0x10, 2251, 0, 0},     {0x20, 2252, 0, 0},
                              {0x40, 2255, 0, 0},   {0x200, 2194, 0, 0},    {0x100, 2195, 0, 0},
                              {0x800, 2257, 1, 0xFC}, {0x1000, 2258, 1, 0}, {0x2000, 2259, 1, 0xFF}};
-constexpr OptionSpec kH[] = {{0x1, 2230, 0, 0},    {0x2, 2247, 0, 0},      {0x4, 2248, 0, 0},
+inline constexpr OptionSpec kH[] = {{0x1, 2230, 0, 0},    {0x2, 2247, 0, 0},      {0x4, 2248, 0, 0},
                              {0x8, 2249, 0, 0},    {0x10, 2251, 0, 0},     {0x20, 2252, 0, 0},
                              {0x40, 2255, 0, 0},   {0x200, 2194, 0, 0},    {0x100, 2195, 0, 0},
                              {0x400, 2196, 0, 0},  {0x800, 2257, 1, 0xFC}, {0x1000, 2258, 1, 0},
                              {0x2000, 2259, 1, 0xFF}};
-constexpr OptionSpec kI[] = {{0x1, 2230, 0, 0}};
-constexpr OptionSpec kJ[] = {{0x1, 2230, 0, 0}, {0x1000, 2234, 0, 0}, {0x2000, 2235, 0, 0}, {0x4000, 2236, 0, 0}};
-constexpr OptionSpec kK[] = {{0x1, 2230, 0, 0},    {0x1000, 2234, 0, 0}, {0x2000, 2235, 0, 0},
+inline constexpr OptionSpec kI[] = {{0x1, 2230, 0, 0}};
+inline constexpr OptionSpec kJ[] = {{0x1, 2230, 0, 0}, {0x1000, 2234, 0, 0}, {0x2000, 2235, 0, 0}, {0x4000, 2236, 0, 0}};
+inline constexpr OptionSpec kK[] = {{0x1, 2230, 0, 0},    {0x1000, 2234, 0, 0}, {0x2000, 2235, 0, 0},
                              {0x4000, 2236, 0, 0}, {0x800, 2627, 0, 0},  {0x100, 2257, 1, 0},
                              {0x200, 2258, 1, 0}};
 }  // namespace presets
@@ -93,19 +93,19 @@ struct OptionByteSpec {
 };
 
 namespace st62 {
-constexpr OptionByteSpec kP1[] = {{0x400, 0x200, 1}, {0x20, 0x100, 1}, {0x2000, 0x80, 0}, {0x80, 0x40, 0},
+inline constexpr OptionByteSpec kP1[] = {{0x400, 0x200, 1}, {0x20, 0x100, 1}, {0x2000, 0x80, 0}, {0x80, 0x40, 0},
                                   {0x8, 0x8, 0},     {0x200, 0x2, 0},  {0x40, 0x1, 1}};
-constexpr OptionByteSpec kP2[] = {{0x400, 0x200, 1}, {0x20, 0x100, 1}, {0x2000, 0x80, 0}, {0x80, 0x40, 0},
+inline constexpr OptionByteSpec kP2[] = {{0x400, 0x200, 1}, {0x20, 0x100, 1}, {0x2000, 0x80, 0}, {0x80, 0x40, 0},
                                   {0x8, 0x8, 0},     {0x4, 0x4, 0},    {0x200, 0x2, 0},   {0x40, 0x1, 1}};
-constexpr OptionByteSpec kP3[] = {{0x1000, 0x1000, 1}, {0x800, 0x800, 1}, {0x400, 0x200, 1}, {0x20, 0x100, 1},
+inline constexpr OptionByteSpec kP3[] = {{0x1000, 0x1000, 1}, {0x800, 0x800, 1}, {0x400, 0x200, 1}, {0x20, 0x100, 1},
                                   {0x2000, 0x80, 0},   {0x80, 0x40, 0},   {0x10, 0x20, 0},   {0x8, 0x8, 0},
                                   {0x4, 0x4, 0},       {0x200, 0x2, 0},   {0x40, 0x1, 1}};
-constexpr OptionByteSpec kP4[] = {{0x10, 0x40, 0}, {0x400, 0x20, 0}, {0x2000, 0x10, 0}, {0x4, 0x8, 0},
+inline constexpr OptionByteSpec kP4[] = {{0x10, 0x40, 0}, {0x400, 0x20, 0}, {0x2000, 0x10, 0}, {0x4, 0x8, 0},
                                   {0x8, 0x4, 0},   {0x200, 0x2, 0},  {0x40, 0x1, 0}};
-constexpr OptionByteSpec kP5[] = {{0x1000, 0x1000, 1}, {0x8, 0x200, 1}, {0x20, 0x100, 1}, {0x2000, 0x80, 0},
+inline constexpr OptionByteSpec kP5[] = {{0x1000, 0x1000, 1}, {0x8, 0x200, 1}, {0x20, 0x100, 1}, {0x2000, 0x80, 0},
                                   {0x400, 0x40, 0},    {0x2, 0x20, 0},  {0x200, 0x8, 0},  {0x100, 0x4, 0},
                                   {0x80, 0x2, 0},      {0x40, 0x1, 1}};
-constexpr OptionByteSpec kP6[] = {{0x1000, 0x1000, 1}, {0x8, 0x200, 1}, {0x20, 0x100, 1}, {0x2000, 0x80, 0},
+inline constexpr OptionByteSpec kP6[] = {{0x1000, 0x1000, 1}, {0x8, 0x200, 1}, {0x20, 0x100, 1}, {0x2000, 0x80, 0},
                                   {0x400, 0x40, 0},    {0x2, 0x20, 0},  {0x1, 0x10, 0},   {0x200, 0x8, 0},
                                   {0x100, 0x4, 0},     {0x80, 0x2, 0},  {0x40, 0x1, 1}};
 }  // namespace st62

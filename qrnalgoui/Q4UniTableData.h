@@ -14,156 +14,156 @@ inline constexpr uint32_t K = 1024;
 
 // ---- keys ------------------------------------------------------------------
 
-constexpr KeyRange kLayoutKeys0[] = {
+inline constexpr KeyRange kLayoutKeys0[] = {
     {0x1, 0x1}, {0x2, 0x3}, {0x1FC0, 0x1FC0}, {0x1FC2, 0x1FC2}, {0x1FC8, 0x1FC9},
     {0x1FD8, 0x1FD9}, {0x9D6A, 0x9D6A}, {0x9D6D, 0x9D6E}, {0xBF13, 0xBF14}, {0xBF20, 0xBF25},
     {0xBF51, 0xBF53}, {0xBF57, 0xBF57}, {0xBF5A, 0xBF5B}, {0xBF60, 0xBF61}, {0xBF80, 0xBF82},
     {0xBF88, 0xBF88}, {0xBF89, 0xBF89}, {0xBFB4, 0xBFB7}, {0xBFC2, 0xBFC2}, {0xBFC4, 0xBFC6},
     {0xBFD4, 0xBFD9},
 };
-constexpr KeyRange kLayoutKeys1[] = {
+inline constexpr KeyRange kLayoutKeys1[] = {
     {0x1F26, 0x1F26}, {0x1F3D, 0x1F3D}, {0xBF07, 0xBF07}, {0xBF08, 0xBF08}, {0xBF10, 0xBF10},
     {0xBF12, 0xBF12}, {0xBF3D, 0xBF3D}, {0xBF5D, 0xBF5D},
 };
-constexpr KeyRange kLayoutKeys2[] = {
+inline constexpr KeyRange kLayoutKeys2[] = {
     {0x1FBC, 0x1FBC},
 };
-constexpr KeyRange kLayoutKeys3[] = {
+inline constexpr KeyRange kLayoutKeys3[] = {
     {0xBF1B, 0xBF1C},
 };
-constexpr KeyRange kLayoutKeys4[] = {
+inline constexpr KeyRange kLayoutKeys4[] = {
     {0x137, 0x137}, {0x15B, 0x15B}, {0x45B, 0x45B}, {0x205B, 0x205B}, {0x20DC, 0x20DC},
     {0x378F, 0x378F}, {0x379B, 0x379B}, {0x7FDA, 0x7FDA}, {0xAD5B, 0xAD5B}, {0xC25B, 0xC25B},
     {0x100379B, 0x100379B},
 };
-constexpr KeyRange kLayoutKeys5[] = {
+inline constexpr KeyRange kLayoutKeys5[] = {
     {0x13E, 0x13E}, {0x1DA, 0x1DA}, {0x4DA, 0x4DA}, {0x20D2, 0x20D2}, {0x20D7, 0x20D7},
     {0x370E, 0x370E}, {0x371A, 0x371A}, {0xADDA, 0xADDA}, {0xC23E, 0xC23E}, {0xC2DA, 0xC2DA},
     {0x100371A, 0x100371A},
 };
-constexpr KeyRange kLayoutKeys6[] = {
+inline constexpr KeyRange kLayoutKeys6[] = {
     {0x1B6, 0x1B6}, {0x1BA, 0x1BA}, {0x20EB, 0x20EB}, {0x20EF, 0x20EF}, {0x3731, 0x3731},
     {0x37B5, 0x37B5}, {0xADBA, 0xADBA}, {0xC237, 0xC237}, {0xC2B6, 0xC2B6}, {0xC2BA, 0xC2BA},
     {0x10037B5, 0x10037B5},
 };
-constexpr KeyRange kLayoutKeys7[] = {
+inline constexpr KeyRange kLayoutKeys7[] = {
     {0x1B5, 0x1B5}, {0x1B9, 0x1B9}, {0x20EA, 0x20EA}, {0x20EE, 0x20EE}, {0x3734, 0x3734},
     {0x37B0, 0x37B0}, {0xADB9, 0xADB9}, {0xC2B5, 0xC2B5}, {0xC2B9, 0xC2B9},
     {0x1003734, 0x1003734},
 };
-constexpr KeyRange kLayoutKeys8[] = {
+inline constexpr KeyRange kLayoutKeys8[] = {
     {0x1BF, 0x1BF}, {0x1C2, 0x1C2}, {0x2057, 0x2057}, {0x20C3, 0x20C3},
 };
-constexpr KeyRange kLayoutKeys9[] = {
+inline constexpr KeyRange kLayoutKeys9[] = {
     {0x13B, 0x13B}, {0x140, 0x140}, {0x2051, 0x2051},
 };
-constexpr KeyRange kLayoutKeys10[] = {
+inline constexpr KeyRange kLayoutKeys10[] = {
     {0x2029, 0x2029}, {0x2031, 0x2031},
 };
-constexpr KeyRange kLayoutKeys11[] = {
+inline constexpr KeyRange kLayoutKeys11[] = {
     {0x14F, 0x14F}, {0x20E3, 0x20E3}, {0x3792, 0x3792}, {0xC24F, 0xC24F},
 };
-constexpr KeyRange kLayoutKeys12[] = {
+inline constexpr KeyRange kLayoutKeys12[] = {
     {0x1FE0, 0x1FE0}, {0x2026, 0x2026}, {0x202C, 0x202C}, {0x89AD, 0x89AD},
 };
-constexpr KeyRange kLayoutKeys13[] = {
+inline constexpr KeyRange kLayoutKeys13[] = {
     {0x138, 0x138},
 };
-constexpr KeyRange kLayoutKeys14[] = {
+inline constexpr KeyRange kLayoutKeys14[] = {
     {0x1FE1, 0x1FE1}, {0x202D, 0x202D}, {0x202F, 0x202F}, {0x89AC, 0x89AC},
 };
-constexpr KeyRange kLayoutKeys15[] = {
+inline constexpr KeyRange kLayoutKeys15[] = {
     {0x16E, 0x16E}, {0x2023, 0x2023},
 };
-constexpr KeyRange kLayoutKeys16[] = {
+inline constexpr KeyRange kLayoutKeys16[] = {
     {0x16D, 0x16D},
 };
-constexpr KeyRange kLayoutKeys17[] = {
+inline constexpr KeyRange kLayoutKeys17[] = {
     {0x1ED, 0x1ED},
 };
-constexpr KeyRange kLayoutKeys18[] = {
+inline constexpr KeyRange kLayoutKeys18[] = {
     {0x149, 0x149}, {0x1D8, 0x1D8}, {0x449, 0x449}, {0x4D8, 0x4D8}, {0x2049, 0x2049},
     {0x9843, 0x9843}, {0xC249, 0xC249},
 };
-constexpr KeyRange kLayoutKeys19[] = {
+inline constexpr KeyRange kLayoutKeys19[] = {
     {0x1C4, 0x1C4}, {0x1D2, 0x1D2}, {0x4C4, 0x4C4}, {0x4D2, 0x4D2}, {0x20C4, 0x20C4},
     {0x98C2, 0x98C2}, {0xC2C4, 0xC2C4},
 };
-constexpr KeyRange kLayoutKeys20[] = {
+inline constexpr KeyRange kLayoutKeys20[] = {
     {0x150, 0x150}, {0x155, 0x155}, {0x15C, 0x15C}, {0x1F6, 0x1F6}, {0x4F6, 0x4F6},
     {0x989A, 0x989A}, {0xC2A7, 0xC2A7},
 };
-constexpr KeyRange kLayoutKeys21[] = {
+inline constexpr KeyRange kLayoutKeys21[] = {
     {0x153, 0x153}, {0x156, 0x156}, {0x15F, 0x15F}, {0x1F9, 0x1F9}, {0x4F9, 0x4F9},
     {0xC2A8, 0xC2A8},
 };
-constexpr KeyRange kLayoutKeys22[] = {
+inline constexpr KeyRange kLayoutKeys22[] = {
     {0x17E, 0x17E},
 };
-constexpr KeyRange kLayoutKeys23[] = {
+inline constexpr KeyRange kLayoutKeys23[] = {
     {0x9893, 0x9893},
 };
-constexpr KeyRange kLayoutKeys24[] = {
+inline constexpr KeyRange kLayoutKeys24[] = {
     {0x9895, 0x9895},
 };
-constexpr KeyRange kLayoutKeys25[] = {
+inline constexpr KeyRange kLayoutKeys25[] = {
     {0x989C, 0x989C},
 };
-constexpr KeyRange kLayoutKeys26[] = {
+inline constexpr KeyRange kLayoutKeys26[] = {
     {0x8990, 0x8990}, {0x89C2, 0x89C2},
 };
-constexpr KeyRange kLayoutKeys27[] = {
+inline constexpr KeyRange kLayoutKeys27[] = {
     {0x8991, 0x8991}, {0x89C3, 0x89C3},
 };
-constexpr KeyRange kLayoutKeys28[] = {
+inline constexpr KeyRange kLayoutKeys28[] = {
     {0x8992, 0x8992}, {0x89C0, 0x89C0},
 };
-constexpr KeyRange kLayoutKeys29[] = {
+inline constexpr KeyRange kLayoutKeys29[] = {
     {0x8993, 0x8993}, {0x89C1, 0x89C1},
 };
-constexpr KeyRange kLayoutKeys30[] = {
+inline constexpr KeyRange kLayoutKeys30[] = {
     {0x8996, 0x8996}, {0x89C4, 0x89C4},
 };
-constexpr KeyRange kLayoutKeys31[] = {
+inline constexpr KeyRange kLayoutKeys31[] = {
     {0x8997, 0x8997}, {0x89C5, 0x89C5},
 };
-constexpr KeyRange kLayoutKeys32[] = {
+inline constexpr KeyRange kLayoutKeys32[] = {
     {0x1F03, 0x1F03}, {0x1F87, 0x1F87}, {0xDA2F, 0xDA2F},
 };
-constexpr KeyRange kLayoutKeys33[] = {
+inline constexpr KeyRange kLayoutKeys33[] = {
     {0x1F17, 0x1F17},
 };
-constexpr KeyRange kLayoutKeys34[] = {
+inline constexpr KeyRange kLayoutKeys34[] = {
     {0x1F13, 0x1F13},
 };
-constexpr KeyRange kLayoutKeys35[] = {
+inline constexpr KeyRange kLayoutKeys35[] = {
     {0x1F04, 0x1F04},
 };
-constexpr KeyRange kLayoutKeys36[] = {
+inline constexpr KeyRange kLayoutKeys36[] = {
     {0x1F05, 0x1F05},
 };
-constexpr KeyRange kLayoutKeys37[] = {
+inline constexpr KeyRange kLayoutKeys37[] = {
     {0x1F07, 0x1F07},
 };
-constexpr KeyRange kLayoutKeys38[] = {
+inline constexpr KeyRange kLayoutKeys38[] = {
     {0x1F08, 0x1F08},
 };
-constexpr KeyRange kLayoutKeys39[] = {
+inline constexpr KeyRange kLayoutKeys39[] = {
     {0xDA32, 0xDA32}, {0xDAB0, 0xDAB0},
 };
-constexpr KeyRange kLayoutKeys40[] = {
+inline constexpr KeyRange kLayoutKeys40[] = {
     {0x1F35, 0x1F35},
 };
-constexpr KeyRange kLayoutKeys41[] = {
+inline constexpr KeyRange kLayoutKeys41[] = {
     {0x1FBA, 0x1FBA},
 };
-constexpr KeyRange kLayoutKeys42[] = {
+inline constexpr KeyRange kLayoutKeys42[] = {
     {0x1FC4, 0x1FC4}, {0xDA46, 0xDA46},
 };
-constexpr KeyRange kLayoutKeys43[] = {
+inline constexpr KeyRange kLayoutKeys43[] = {
     {0xDA34, 0xDA34}, {0xDA3D, 0xDA3D},
 };
-constexpr KeyRange kHardwareKeys0[] = {
+inline constexpr KeyRange kHardwareKeys0[] = {
     {0x1F26, 0x1F26}, {0x1F3D, 0x1F3D}, {0x1FBC, 0x1FBC}, {0x1FC0, 0x1FC0}, {0x1FC2, 0x1FC2},
     {0x1FC8, 0x1FC9}, {0x1FD8, 0x1FD9}, {0x9D6A, 0x9D6A}, {0x9D6D, 0x9D6E}, {0xBF07, 0xBF07},
     {0xBF08, 0xBF08}, {0xBF10, 0xBF10}, {0xBF12, 0xBF12}, {0xBF13, 0xBF14}, {0xBF1B, 0xBF1C},
@@ -172,7 +172,7 @@ constexpr KeyRange kHardwareKeys0[] = {
     {0xBFB4, 0xBFB7}, {0xBFD4, 0xBFD9}, {0xDA32, 0xDA32}, {0xDA34, 0xDA34}, {0xDA3D, 0xDA3D},
     {0xDAB0, 0xDAB0},
 };
-constexpr KeyRange kHardwareKeys1[] = {
+inline constexpr KeyRange kHardwareKeys1[] = {
     {0x149, 0x149}, {0x150, 0x150}, {0x153, 0x153}, {0x155, 0x155}, {0x156, 0x156},
     {0x15C, 0x15C}, {0x15F, 0x15F}, {0x17E, 0x17E}, {0x1C4, 0x1C4}, {0x1D2, 0x1D2},
     {0x1D8, 0x1D8}, {0x1F6, 0x1F6}, {0x1F9, 0x1F9}, {0x449, 0x449}, {0x4C4, 0x4C4},
@@ -180,67 +180,67 @@ constexpr KeyRange kHardwareKeys1[] = {
     {0x9893, 0x9893}, {0x9895, 0x9895}, {0x989A, 0x989A}, {0x989C, 0x989C}, {0x98C2, 0x98C2},
     {0xC249, 0xC249}, {0xC2A7, 0xC2A7}, {0xC2A8, 0xC2A8}, {0xC2C4, 0xC2C4},
 };
-constexpr KeyRange kHardwareKeys2[] = {
+inline constexpr KeyRange kHardwareKeys2[] = {
     {0x13B, 0x13B}, {0x15B, 0x15B}, {0x1B9, 0x1B9}, {0x1BA, 0x1BA}, {0x1BF, 0x1BF},
     {0x1DA, 0x1DA}, {0x370E, 0x370E}, {0x3731, 0x3731}, {0x378F, 0x378F}, {0x37B0, 0x37B0},
     {0x7FDA, 0x7FDA}, {0xAD5B, 0xAD5B}, {0xADB9, 0xADB9}, {0xADBA, 0xADBA}, {0xADDA, 0xADDA},
     {0xC25B, 0xC25B}, {0xC2B9, 0xC2B9}, {0xC2BA, 0xC2BA}, {0xC2DA, 0xC2DA},
 };
-constexpr KeyRange kHardwareKeys3[] = {
+inline constexpr KeyRange kHardwareKeys3[] = {
     {0x371A, 0x371A}, {0x3734, 0x3734}, {0x379B, 0x379B}, {0x37B5, 0x37B5},
 };
-constexpr KeyRange kHardwareKeys4[] = {
+inline constexpr KeyRange kHardwareKeys4[] = {
     {0x137, 0x137}, {0x138, 0x138}, {0x13E, 0x13E}, {0x140, 0x140}, {0x1B5, 0x1B5},
     {0x1B6, 0x1B6}, {0x1C2, 0x1C2}, {0xC237, 0xC237}, {0xC23E, 0xC23E}, {0xC2B5, 0xC2B5},
     {0xC2B6, 0xC2B6}, {0x100371A, 0x100371A}, {0x1003734, 0x1003734}, {0x100379B, 0x100379B},
     {0x10037B5, 0x10037B5},
 };
-constexpr KeyRange kHardwareKeys5[] = {
+inline constexpr KeyRange kHardwareKeys5[] = {
     {0x20D2, 0x20D2}, {0x20DC, 0x20DC}, {0x20EA, 0x20EA}, {0x20EB, 0x20EB},
 };
-constexpr KeyRange kHardwareKeys6[] = {
+inline constexpr KeyRange kHardwareKeys6[] = {
     {0x2049, 0x2049}, {0x20C4, 0x20C4},
 };
-constexpr KeyRange kHardwareKeys7[] = {
+inline constexpr KeyRange kHardwareKeys7[] = {
     {0x2051, 0x2051}, {0x2057, 0x2057}, {0x205B, 0x205B}, {0x20D7, 0x20D7}, {0x20EE, 0x20EE},
     {0x20EF, 0x20EF},
 };
-constexpr KeyRange kHardwareKeys8[] = {
+inline constexpr KeyRange kHardwareKeys8[] = {
     {0x2023, 0x2023}, {0x20C3, 0x20C3}, {0x20E3, 0x20E3},
 };
-constexpr KeyRange kHardwareKeys9[] = {
+inline constexpr KeyRange kHardwareKeys9[] = {
     {0x14F, 0x14F}, {0x16E, 0x16E}, {0x3792, 0x3792}, {0xC24F, 0xC24F},
 };
-constexpr KeyRange kHardwareKeys10[] = {
+inline constexpr KeyRange kHardwareKeys10[] = {
     {0x16D, 0x16D}, {0x1ED, 0x1ED},
 };
-constexpr KeyRange kHardwareKeys11[] = {
+inline constexpr KeyRange kHardwareKeys11[] = {
     {0x45B, 0x45B}, {0x4DA, 0x4DA},
 };
-constexpr KeyRange kHardwareKeys12[] = {
+inline constexpr KeyRange kHardwareKeys12[] = {
     {0x1FE0, 0x1FE0}, {0x1FE1, 0x1FE1}, {0x2026, 0x2026}, {0x2029, 0x2029}, {0x202C, 0x202C},
     {0x202D, 0x202D}, {0x202F, 0x202F}, {0x2031, 0x2031}, {0x8990, 0x8990}, {0x8991, 0x8991},
     {0x8992, 0x8992}, {0x8993, 0x8993}, {0x8996, 0x8996}, {0x8997, 0x8997}, {0x8998, 0x8998},
     {0x89AC, 0x89AC}, {0x89AD, 0x89AD}, {0x89C0, 0x89C0}, {0x89C1, 0x89C1}, {0x89C2, 0x89C2},
     {0x89C3, 0x89C3}, {0x89C4, 0x89C4}, {0x89C5, 0x89C5}, {0x89CC, 0x89CC},
 };
-constexpr KeyRange kHardwareKeys13[] = {
+inline constexpr KeyRange kHardwareKeys13[] = {
     {0x1F03, 0x1F03}, {0x1F13, 0x1F13}, {0x1F17, 0x1F17}, {0x1F35, 0x1F35}, {0x1F87, 0x1F87},
     {0x1FBA, 0x1FBA}, {0x1FC4, 0x1FC4}, {0xDA2F, 0xDA2F}, {0xDA46, 0xDA46},
 };
-constexpr KeyRange kHardwareKeys14[] = {
+inline constexpr KeyRange kHardwareKeys14[] = {
     {0x1F04, 0x1F04}, {0x1F05, 0x1F05}, {0x1F07, 0x1F07}, {0x1F08, 0x1F08},
 };
-constexpr KeyRange kHardwareKeys15[] = {
+inline constexpr KeyRange kHardwareKeys15[] = {
     {0xBFC2, 0xBFC2}, {0xBFC4, 0xBFC6},
 };
-constexpr KeyRange kHardwareKeys16[] = {
+inline constexpr KeyRange kHardwareKeys16[] = {
     {0x1, 0x1},
 };
-constexpr KeyRange kHardwareKeys17[] = {
+inline constexpr KeyRange kHardwareKeys17[] = {
     {0x2, 0x3},
 };
-constexpr KeyRange kTimingKeys0[] = {
+inline constexpr KeyRange kTimingKeys0[] = {
     {0x13B, 0x13B}, {0x149, 0x149}, {0x15B, 0x15B}, {0x17E, 0x17E}, {0x1B9, 0x1B9},
     {0x1BA, 0x1BA}, {0x1BF, 0x1BF}, {0x1C4, 0x1C4}, {0x1D2, 0x1D2}, {0x1D8, 0x1D8},
     {0x1DA, 0x1DA}, {0x1F6, 0x1F6}, {0x1F9, 0x1F9}, {0x449, 0x449}, {0x45B, 0x45B},
@@ -253,21 +253,21 @@ constexpr KeyRange kTimingKeys0[] = {
     {0xC249, 0xC249}, {0xC25B, 0xC25B}, {0xC2A7, 0xC2A7}, {0xC2A8, 0xC2A8}, {0xC2B9, 0xC2B9},
     {0xC2BA, 0xC2BA}, {0xC2C4, 0xC2C4}, {0xC2DA, 0xC2DA},
 };
-constexpr KeyRange kTimingKeys1[] = {
+inline constexpr KeyRange kTimingKeys1[] = {
     {0x150, 0x150}, {0x153, 0x153}, {0x155, 0x155}, {0x156, 0x156}, {0x15C, 0x15C},
     {0x15F, 0x15F},
 };
-constexpr KeyRange kTimingKeys2[] = {
+inline constexpr KeyRange kTimingKeys2[] = {
     {0x2049, 0x2049}, {0x20C4, 0x20C4},
 };
-constexpr KeyRange kTimingKeys3[] = {
+inline constexpr KeyRange kTimingKeys3[] = {
     {0x371A, 0x371A}, {0x379B, 0x379B},
 };
-constexpr KeyRange kTimingKeys4[] = {
+inline constexpr KeyRange kTimingKeys4[] = {
     {0x1F87, 0x1F87}, {0x1FC0, 0x1FC0}, {0x1FC2, 0x1FC2}, {0x1FC8, 0x1FC9}, {0x1FD8, 0x1FD9},
     {0xDA2F, 0xDA2F},
 };
-constexpr KeyRange kTimingKeys5[] = {
+inline constexpr KeyRange kTimingKeys5[] = {
     {0x137, 0x137}, {0x138, 0x138}, {0x13E, 0x13E}, {0x140, 0x140}, {0x14F, 0x14F},
     {0x16D, 0x16D}, {0x16E, 0x16E}, {0x1B5, 0x1B5}, {0x1B6, 0x1B6}, {0x1C2, 0x1C2},
     {0x1ED, 0x1ED}, {0x20D2, 0x20D2}, {0x20DC, 0x20DC}, {0x20EA, 0x20EA}, {0x20EB, 0x20EB},
@@ -276,41 +276,41 @@ constexpr KeyRange kTimingKeys5[] = {
     {0x100371A, 0x100371A}, {0x1003734, 0x1003734}, {0x100379B, 0x100379B},
     {0x10037B5, 0x10037B5},
 };
-constexpr KeyRange kTimingKeys6[] = {
+inline constexpr KeyRange kTimingKeys6[] = {
     {0x9D6A, 0x9D6A}, {0x9D6D, 0x9D6E}, {0xBF1B, 0xBF1C}, {0xBF51, 0xBF53}, {0xBF57, 0xBF57},
     {0xBF5A, 0xBF5B}, {0xBF60, 0xBF61}, {0xDA32, 0xDA32}, {0xDA34, 0xDA34}, {0xDA3D, 0xDA3D},
     {0xDAB0, 0xDAB0},
 };
-constexpr KeyRange kTimingKeys7[] = {
+inline constexpr KeyRange kTimingKeys7[] = {
     {0xBF07, 0xBF07}, {0xBF08, 0xBF08}, {0xBF10, 0xBF10}, {0xBF12, 0xBF12}, {0xBF13, 0xBF14},
     {0xBF20, 0xBF25}, {0xBF3D, 0xBF3D}, {0xBF5D, 0xBF5D}, {0xBF88, 0xBF88}, {0xBFB4, 0xBFB7},
     {0xBFD4, 0xBFD9},
 };
-constexpr KeyRange kTimingKeys8[] = {
+inline constexpr KeyRange kTimingKeys8[] = {
     {0x1F26, 0x1F26}, {0x1F35, 0x1F35}, {0x1F3D, 0x1F3D}, {0x1FBA, 0x1FBA}, {0x1FBC, 0x1FBC},
     {0x1FC4, 0x1FC4}, {0xDA46, 0xDA46},
 };
-constexpr KeyRange kTimingKeys9[] = {
+inline constexpr KeyRange kTimingKeys9[] = {
     {0x1F03, 0x1F03}, {0x1F04, 0x1F04}, {0x1F05, 0x1F05}, {0x1F07, 0x1F07}, {0x1F08, 0x1F08},
     {0x1F13, 0x1F13}, {0x1F17, 0x1F17},
 };
-constexpr KeyRange kTimingKeys10[] = {
+inline constexpr KeyRange kTimingKeys10[] = {
     {0x1FE0, 0x1FE0}, {0x1FE1, 0x1FE1}, {0x2026, 0x2026}, {0x2029, 0x2029}, {0x202C, 0x202C},
     {0x202D, 0x202D}, {0x202F, 0x202F}, {0x2031, 0x2031}, {0x8990, 0x8990}, {0x8991, 0x8991},
     {0x8992, 0x8992}, {0x8993, 0x8993}, {0x8996, 0x8996}, {0x8997, 0x8997}, {0x8998, 0x8998},
     {0x89AC, 0x89AC}, {0x89AD, 0x89AD}, {0x89C0, 0x89C0}, {0x89C1, 0x89C1}, {0x89C2, 0x89C2},
     {0x89C3, 0x89C3}, {0x89C4, 0x89C4}, {0x89C5, 0x89C5}, {0x89CC, 0x89CC},
 };
-constexpr KeyRange kTimingKeys11[] = {
+inline constexpr KeyRange kTimingKeys11[] = {
     {0xBFC2, 0xBFC2}, {0xBFC4, 0xBFC6},
 };
-constexpr KeyRange kTimingKeys12[] = {
+inline constexpr KeyRange kTimingKeys12[] = {
     {0x1, 0x1},
 };
-constexpr KeyRange kTimingKeys13[] = {
+inline constexpr KeyRange kTimingKeys13[] = {
     {0x2, 0x3},
 };
-constexpr KeyRange kCommandKeys0[] = {
+inline constexpr KeyRange kCommandKeys0[] = {
     {0x137, 0x137}, {0x138, 0x138}, {0x13E, 0x13E}, {0x140, 0x140}, {0x14F, 0x14F},
     {0x16D, 0x16D}, {0x16E, 0x16E}, {0x1B5, 0x1B5}, {0x1B6, 0x1B6}, {0x1C2, 0x1C2},
     {0x1ED, 0x1ED}, {0x1F03, 0x1F03}, {0x1F04, 0x1F04}, {0x1F05, 0x1F05}, {0x1F07, 0x1F07},
@@ -325,10 +325,10 @@ constexpr KeyRange kCommandKeys0[] = {
     {0xDA3D, 0xDA3D}, {0xDA46, 0xDA46}, {0xDAB0, 0xDAB0}, {0x100371A, 0x100371A},
     {0x1003734, 0x1003734}, {0x100379B, 0x100379B}, {0x10037B5, 0x10037B5},
 };
-constexpr KeyRange kCommandKeys1[] = {
+inline constexpr KeyRange kCommandKeys1[] = {
     {0xBF07, 0xBF07},
 };
-constexpr KeyRange kCommandKeys2[] = {
+inline constexpr KeyRange kCommandKeys2[] = {
     {0x149, 0x149}, {0x150, 0x150}, {0x153, 0x153}, {0x155, 0x155}, {0x156, 0x156},
     {0x15C, 0x15C}, {0x15F, 0x15F}, {0x17E, 0x17E}, {0x1C4, 0x1C4}, {0x1D2, 0x1D2},
     {0x1D8, 0x1D8}, {0x1F6, 0x1F6}, {0x1F9, 0x1F9}, {0x449, 0x449}, {0x4C4, 0x4C4},
@@ -337,7 +337,7 @@ constexpr KeyRange kCommandKeys2[] = {
     {0x9843, 0x9843}, {0x9893, 0x9893}, {0x9895, 0x9895}, {0x989A, 0x989A}, {0x989C, 0x989C},
     {0x98C2, 0x98C2}, {0xC249, 0xC249}, {0xC2A7, 0xC2A7}, {0xC2A8, 0xC2A8}, {0xC2C4, 0xC2C4},
 };
-constexpr KeyRange kCommandKeys3[] = {
+inline constexpr KeyRange kCommandKeys3[] = {
     {0x13B, 0x13B}, {0x15B, 0x15B}, {0x1B9, 0x1B9}, {0x1BA, 0x1BA}, {0x1BF, 0x1BF},
     {0x1DA, 0x1DA}, {0x45B, 0x45B}, {0x4DA, 0x4DA}, {0x2051, 0x2051}, {0x2057, 0x2057},
     {0x205B, 0x205B}, {0x20D7, 0x20D7}, {0x20EE, 0x20EE}, {0x20EF, 0x20EF}, {0x370E, 0x370E},
@@ -346,23 +346,23 @@ constexpr KeyRange kCommandKeys3[] = {
     {0xADBA, 0xADBA}, {0xADDA, 0xADDA}, {0xC25B, 0xC25B}, {0xC2B9, 0xC2B9}, {0xC2BA, 0xC2BA},
     {0xC2DA, 0xC2DA},
 };
-constexpr KeyRange kCommandKeys4[] = {
+inline constexpr KeyRange kCommandKeys4[] = {
     {0x1F26, 0x1F26}, {0x1F87, 0x1F87}, {0xBF80, 0xBF82}, {0xBF88, 0xBF88}, {0xBF89, 0xBF89},
 };
-constexpr KeyRange kCommandKeys5[] = {
+inline constexpr KeyRange kCommandKeys5[] = {
     {0x1FE0, 0x1FE0}, {0x1FE1, 0x1FE1}, {0x2026, 0x2026}, {0x2029, 0x2029}, {0x202C, 0x202C},
     {0x202D, 0x202D}, {0x202F, 0x202F}, {0x2031, 0x2031}, {0x8990, 0x8990}, {0x8991, 0x8991},
     {0x8992, 0x8992}, {0x8993, 0x8993}, {0x8996, 0x8996}, {0x8997, 0x8997}, {0x8998, 0x8998},
     {0x89AC, 0x89AC}, {0x89AD, 0x89AD}, {0x89C0, 0x89C0}, {0x89C1, 0x89C1}, {0x89C2, 0x89C2},
     {0x89C3, 0x89C3}, {0x89C4, 0x89C4}, {0x89C5, 0x89C5}, {0x89CC, 0x89CC},
 };
-constexpr KeyRange kCommandKeys6[] = {
+inline constexpr KeyRange kCommandKeys6[] = {
     {0xBFC2, 0xBFC2}, {0xBFC4, 0xBFC6},
 };
-constexpr KeyRange kCommandKeys7[] = {
+inline constexpr KeyRange kCommandKeys7[] = {
     {0x1, 0x1}, {0x2, 0x3},
 };
-constexpr KeyRange kScriptKeys0[] = {
+inline constexpr KeyRange kScriptKeys0[] = {
     {0x137, 0x137}, {0x138, 0x138}, {0x13B, 0x13B}, {0x13E, 0x13E}, {0x140, 0x140},
     {0x149, 0x149}, {0x14F, 0x14F}, {0x150, 0x150}, {0x153, 0x153}, {0x155, 0x155},
     {0x156, 0x156}, {0x15B, 0x15B}, {0x15C, 0x15C}, {0x15F, 0x15F}, {0x16D, 0x16D},
@@ -383,7 +383,7 @@ constexpr KeyRange kScriptKeys0[] = {
     {0xC2DA, 0xC2DA}, {0x100371A, 0x100371A}, {0x1003734, 0x1003734}, {0x100379B, 0x100379B},
     {0x10037B5, 0x10037B5},
 };
-constexpr KeyRange kScriptKeys1[] = {
+inline constexpr KeyRange kScriptKeys1[] = {
     {0x1FC0, 0x1FC0}, {0x1FC2, 0x1FC2}, {0x1FC8, 0x1FC9}, {0x1FD8, 0x1FD9}, {0x1FE0, 0x1FE0},
     {0x1FE1, 0x1FE1}, {0x2026, 0x2026}, {0x2029, 0x2029}, {0x202C, 0x202C}, {0x202D, 0x202D},
     {0x202F, 0x202F}, {0x2031, 0x2031}, {0x8990, 0x8990}, {0x8991, 0x8991}, {0x8992, 0x8992},
@@ -393,33 +393,33 @@ constexpr KeyRange kScriptKeys1[] = {
     {0xBF1B, 0xBF1C}, {0xBF51, 0xBF53}, {0xBF57, 0xBF57}, {0xBF5A, 0xBF5B}, {0xBF60, 0xBF61},
     {0xDA32, 0xDA32}, {0xDAB0, 0xDAB0},
 };
-constexpr KeyRange kScriptKeys2[] = {
+inline constexpr KeyRange kScriptKeys2[] = {
     {0x1F26, 0x1F26}, {0x1F35, 0x1F35}, {0x1F3D, 0x1F3D}, {0x1F87, 0x1F87}, {0x1FBA, 0x1FBA},
     {0x1FBC, 0x1FBC}, {0x1FC4, 0x1FC4}, {0xBF07, 0xBF07}, {0xBF08, 0xBF08}, {0xBF10, 0xBF10},
     {0xBF12, 0xBF12}, {0xBF13, 0xBF14}, {0xBF20, 0xBF25}, {0xBF3D, 0xBF3D}, {0xBF5D, 0xBF5D},
     {0xBF80, 0xBF82}, {0xBF88, 0xBF88}, {0xBF89, 0xBF89}, {0xBFB4, 0xBFB7}, {0xBFD4, 0xBFD9},
     {0xDA2F, 0xDA2F}, {0xDA34, 0xDA34}, {0xDA3D, 0xDA3D}, {0xDA46, 0xDA46},
 };
-constexpr KeyRange kScriptKeys3[] = {
+inline constexpr KeyRange kScriptKeys3[] = {
     {0x1F03, 0x1F03}, {0x1F04, 0x1F04}, {0x1F05, 0x1F05}, {0x1F07, 0x1F07}, {0x1F08, 0x1F08},
     {0x1F13, 0x1F13}, {0x1F17, 0x1F17},
 };
-constexpr KeyRange kScriptKeys4[] = {
+inline constexpr KeyRange kScriptKeys4[] = {
     {0xBFC2, 0xBFC2}, {0xBFC4, 0xBFC6},
 };
-constexpr KeyRange kScriptKeys5[] = {
+inline constexpr KeyRange kScriptKeys5[] = {
     {0x1, 0x1},
 };
-constexpr KeyRange kScriptKeys6[] = {
+inline constexpr KeyRange kScriptKeys6[] = {
     {0x2, 0x3},
 };
 // Codes that pass no further than the layout section.
-constexpr KeyRange kLayoutKeysNoMapData[] = {{0x8998, 0x8998}, {0x89CC, 0x89CC}};
-constexpr KeyRange kLayoutKeysFailLater[] = {
+inline constexpr KeyRange kLayoutKeysNoMapData[] = {{0x8998, 0x8998}, {0x89CC, 0x89CC}};
+inline constexpr KeyRange kLayoutKeysFailLater[] = {
     {0x120, 0x120}, {0x157, 0x158}, {0x1A4, 0x1A4}, {0x1AB, 0x1AB},
     {0x20F8, 0x20FF}, {0xADFA, 0xADFF}, {0x2098, 0x2099},
 };
-constexpr KeyRange kHardwareKeysFailLater[] = {{0x2098, 0x2099}};
+inline constexpr KeyRange kHardwareKeysFailLater[] = {{0x2098, 0x2099}};
 
 // ---- layout ------------------------------------------------------------------
 
@@ -445,54 +445,54 @@ struct LayoutEntry {
     int8_t bootOffRun;  // run whose Attr is dropped when BootBlockOff is set; -1 none
 };
 
-constexpr RegionRun kRuns_16_8x2_32_64x15[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {15, 64 * K, 0x800}};
-constexpr RegionRun kRuns_64x15_32_8x2_16[] = {{15, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-constexpr RegionRun kRuns_16_8x2_32_64x7[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {7, 64 * K, 0x800}};
-constexpr RegionRun kRuns_64x7_32_8x2_16[] = {{7, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-constexpr RegionRun kRuns_16_8x2_32_64x3[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {3, 64 * K, 0x800}};
-constexpr RegionRun kRuns_64x3_32_8x2_16[] = {{3, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-constexpr RegionRun kRuns_64x3_32_8x2_16_plain[] = {{3, 64 * K, 0}, {1, 32 * K, 0}, {2, 8 * K, 0}, {1, 16 * K, 0}};
-constexpr RegionRun kRuns_64x8[] = {{8, 64 * K, 0x800}};
-constexpr RegionRun kRuns_64x8_plain[] = {{8, 64 * K, 0}};
-constexpr RegionRun kRuns_64x16[] = {{16, 64 * K, 0x800}};
-constexpr RegionRun kRuns_64x16_plain[] = {{16, 64 * K, 0}};
-constexpr RegionRun kRuns_16x8[] = {{8, 16 * K, 0x800}};
-constexpr RegionRun kRuns_8_4x2_16x7[] = {{1, 8 * K, 0x800}, {2, 4 * K, 0x800}, {7, 16 * K, 0x800}};
-constexpr RegionRun kRuns_16x7_4x2_8[] = {{7, 16 * K, 0x800}, {2, 4 * K, 0x800}, {1, 8 * K, 0x800}};
-constexpr RegionRun kRuns_8_4x2_16_32x8_352_32x12[] = {
+inline constexpr RegionRun kRuns_16_8x2_32_64x15[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {15, 64 * K, 0x800}};
+inline constexpr RegionRun kRuns_64x15_32_8x2_16[] = {{15, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr RegionRun kRuns_16_8x2_32_64x7[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {7, 64 * K, 0x800}};
+inline constexpr RegionRun kRuns_64x7_32_8x2_16[] = {{7, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr RegionRun kRuns_16_8x2_32_64x3[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {3, 64 * K, 0x800}};
+inline constexpr RegionRun kRuns_64x3_32_8x2_16[] = {{3, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr RegionRun kRuns_64x3_32_8x2_16_plain[] = {{3, 64 * K, 0}, {1, 32 * K, 0}, {2, 8 * K, 0}, {1, 16 * K, 0}};
+inline constexpr RegionRun kRuns_64x8[] = {{8, 64 * K, 0x800}};
+inline constexpr RegionRun kRuns_64x8_plain[] = {{8, 64 * K, 0}};
+inline constexpr RegionRun kRuns_64x16[] = {{16, 64 * K, 0x800}};
+inline constexpr RegionRun kRuns_64x16_plain[] = {{16, 64 * K, 0}};
+inline constexpr RegionRun kRuns_16x8[] = {{8, 16 * K, 0x800}};
+inline constexpr RegionRun kRuns_8_4x2_16x7[] = {{1, 8 * K, 0x800}, {2, 4 * K, 0x800}, {7, 16 * K, 0x800}};
+inline constexpr RegionRun kRuns_16x7_4x2_8[] = {{7, 16 * K, 0x800}, {2, 4 * K, 0x800}, {1, 8 * K, 0x800}};
+inline constexpr RegionRun kRuns_8_4x2_16_32x8_352_32x12[] = {
     {1, 8 * K, 0}, {2, 4 * K, 0}, {1, 16 * K, 0}, {8, 32 * K, 0}, {1, 352 * K, 0}, {12, 32 * K, 0}};
-constexpr RegionRun kRuns_32x12_352_32x8_16_4x2_8[] = {
+inline constexpr RegionRun kRuns_32x12_352_32x8_16_4x2_8[] = {
     {12, 32 * K, 0}, {1, 352 * K, 0}, {8, 32 * K, 0}, {1, 16 * K, 0}, {2, 4 * K, 0}, {1, 8 * K, 0}};
-constexpr RegionRun kRuns_32_96_128x14_96_4x8[] = {
+inline constexpr RegionRun kRuns_32_96_128x14_96_4x8[] = {
     {1, 32 * K, 0}, {1, 96 * K, 0}, {14, 128 * K, 0}, {1, 96 * K, 0}, {8, 4 * K, 0}};
-constexpr RegionRun kRuns_4x6_4_4_96_128x14_96_32[] = {
+inline constexpr RegionRun kRuns_4x6_4_4_96_128x14_96_32[] = {
     {6, 4 * K, 0x800}, {1, 4 * K, 0}, {1, 4 * K, 0x800}, {1, 96 * K, 0x800},
     {14, 128 * K, 0x800}, {1, 96 * K, 0x800}, {1, 32 * K, 0x800}};
-constexpr RegionRun kRuns_4x8_96_128x3_3072_128x3_96_4x8[] = {
+inline constexpr RegionRun kRuns_4x8_96_128x3_3072_128x3_96_4x8[] = {
     {8, 4 * K, 0}, {1, 96 * K, 0}, {3, 128 * K, 0}, {1, 3072 * K, 0}, {3, 128 * K, 0}, {1, 96 * K, 0}, {8, 4 * K, 0}};
-constexpr RegionRun kRuns_128x4_3072_128x3_96_4x8[] = {
+inline constexpr RegionRun kRuns_128x4_3072_128x3_96_4x8[] = {
     {4, 128 * K, 0}, {1, 3072 * K, 0}, {3, 128 * K, 0}, {1, 96 * K, 0}, {8, 4 * K, 0}};
-constexpr RegionRun kRuns_4x8_96_128x3_3072_128x4[] = {
+inline constexpr RegionRun kRuns_4x8_96_128x3_3072_128x4[] = {
     {8, 4 * K, 0}, {1, 96 * K, 0}, {3, 128 * K, 0}, {1, 3072 * K, 0}, {4, 128 * K, 0}};
-constexpr RegionRun kRuns_4x8_32x23_1280[] = {{8, 4 * K, 0}, {23, 32 * K, 0}, {1, 1280 * K, 0}};
-constexpr RegionRun kRuns_256_32x23_4x8_lock[] = {{1, 256 * K, 0x40000}, {23, 32 * K, 0x40000}, {8, 4 * K, 0x40000}};
-constexpr RegionRun kRuns_4x8_32x23_256_lock[] = {{8, 4 * K, 0x40000}, {23, 32 * K, 0x40000}, {1, 256 * K, 0x40000}};
-constexpr RegionRun kRuns_32x15_4x8_lock[] = {{15, 32 * K, 0x40000}, {8, 4 * K, 0x40000}};
-constexpr RegionRun kRuns_4x8_32x15_lock[] = {{8, 4 * K, 0x40000}, {15, 32 * K, 0x40000}};
-constexpr RegionRun kRuns_1280_32x23_4x8_lock[] = {{1, 1280 * K, 0x40000}, {23, 32 * K, 0x40000}, {8, 4 * K, 0x40000}};
-constexpr RegionRun kRuns_4x8_32x23_1280_lock[] = {{8, 4 * K, 0x40000}, {23, 32 * K, 0x40000}, {1, 1280 * K, 0x40000}};
-constexpr RegionRun kRuns_8b_56[] = {{1, 8 * K, 0x80}, {1, 56 * K, 0}};
-constexpr RegionRun kRuns_8b_120[] = {{1, 8 * K, 0x80}, {1, 120 * K, 0}};
-constexpr RegionRun kRuns_16b_496[] = {{1, 16 * K, 0x80}, {1, 496 * K, 0}};
-constexpr RegionRun kRuns_112_16b[] = {{1, 112 * K, 0}, {1, 16 * K, 0x80}};
-constexpr RegionRun kRuns_16b_112[] = {{1, 16 * K, 0x80}, {1, 112 * K, 0}};
-constexpr RegionRun kRuns_16b_240[] = {{1, 16 * K, 0x80}, {1, 240 * K, 0}};
-constexpr RegionRun kRuns_240_16b[] = {{1, 240 * K, 0}, {1, 16 * K, 0x80}};
-constexpr RegionRun kRuns_8b_112_8b[] = {{1, 8 * K, 0x80}, {1, 112 * K, 0}, {1, 8 * K, 0x80}};
-constexpr RegionRun kRuns_8b_240_8b[] = {{1, 8 * K, 0x80}, {1, 240 * K, 0}, {1, 8 * K, 0x80}};
-constexpr RegionRun kRuns_16b_480_16b[] = {{1, 16 * K, 0x80}, {1, 480 * K, 0}, {1, 16 * K, 0x80}};
-constexpr RegionRun kRuns_448_48b_16b[] = {{1, 448 * K, 0}, {1, 48 * K, 0x80}, {1, 16 * K, 0x80}};
-constexpr RegionRun kRuns_0x60000[] = {{1, 0x60000, 0}};
+inline constexpr RegionRun kRuns_4x8_32x23_1280[] = {{8, 4 * K, 0}, {23, 32 * K, 0}, {1, 1280 * K, 0}};
+inline constexpr RegionRun kRuns_256_32x23_4x8_lock[] = {{1, 256 * K, 0x40000}, {23, 32 * K, 0x40000}, {8, 4 * K, 0x40000}};
+inline constexpr RegionRun kRuns_4x8_32x23_256_lock[] = {{8, 4 * K, 0x40000}, {23, 32 * K, 0x40000}, {1, 256 * K, 0x40000}};
+inline constexpr RegionRun kRuns_32x15_4x8_lock[] = {{15, 32 * K, 0x40000}, {8, 4 * K, 0x40000}};
+inline constexpr RegionRun kRuns_4x8_32x15_lock[] = {{8, 4 * K, 0x40000}, {15, 32 * K, 0x40000}};
+inline constexpr RegionRun kRuns_1280_32x23_4x8_lock[] = {{1, 1280 * K, 0x40000}, {23, 32 * K, 0x40000}, {8, 4 * K, 0x40000}};
+inline constexpr RegionRun kRuns_4x8_32x23_1280_lock[] = {{8, 4 * K, 0x40000}, {23, 32 * K, 0x40000}, {1, 1280 * K, 0x40000}};
+inline constexpr RegionRun kRuns_8b_56[] = {{1, 8 * K, 0x80}, {1, 56 * K, 0}};
+inline constexpr RegionRun kRuns_8b_120[] = {{1, 8 * K, 0x80}, {1, 120 * K, 0}};
+inline constexpr RegionRun kRuns_16b_496[] = {{1, 16 * K, 0x80}, {1, 496 * K, 0}};
+inline constexpr RegionRun kRuns_112_16b[] = {{1, 112 * K, 0}, {1, 16 * K, 0x80}};
+inline constexpr RegionRun kRuns_16b_112[] = {{1, 16 * K, 0x80}, {1, 112 * K, 0}};
+inline constexpr RegionRun kRuns_16b_240[] = {{1, 16 * K, 0x80}, {1, 240 * K, 0}};
+inline constexpr RegionRun kRuns_240_16b[] = {{1, 240 * K, 0}, {1, 16 * K, 0x80}};
+inline constexpr RegionRun kRuns_8b_112_8b[] = {{1, 8 * K, 0x80}, {1, 112 * K, 0}, {1, 8 * K, 0x80}};
+inline constexpr RegionRun kRuns_8b_240_8b[] = {{1, 8 * K, 0x80}, {1, 240 * K, 0}, {1, 8 * K, 0x80}};
+inline constexpr RegionRun kRuns_16b_480_16b[] = {{1, 16 * K, 0x80}, {1, 480 * K, 0}, {1, 16 * K, 0x80}};
+inline constexpr RegionRun kRuns_448_48b_16b[] = {{1, 448 * K, 0}, {1, 48 * K, 0x80}, {1, 16 * K, 0x80}};
+inline constexpr RegionRun kRuns_0x60000[] = {{1, 0x60000, 0}};
 
 constexpr LayoutEntry Whole(std::span<const KeyRange> keys, uint32_t pageSize = 0)
 {
@@ -773,7 +773,7 @@ inline constexpr ScriptEntry kScript[] = {
 
 // Entry of `table` whose keys hold `code`, or null.
 template <typename Entry, std::size_t N>
-constexpr const Entry* Find(const Entry (&table)[N], uint32_t code)
+inline constexpr const Entry* Find(const Entry (&table)[N], uint32_t code)
 {
     for (const Entry& e : table)
         if (KeysContain(e.keys, code))

@@ -117,7 +117,7 @@ struct UcEntry {
     UcCondition condition;
 };
 
-constexpr UcSettings kUcSettings0 = {
+inline constexpr UcSettings kUcSettings0 = {
     .availOptions = 0x2801,
     .cmdPulse = 2,
     .pgmPulsePin = 1,
@@ -128,7 +128,7 @@ constexpr UcSettings kUcSettings0 = {
     .unprotectOpt = {1, 1},
     .protectVppPins = 0,
 };
-constexpr UcSettings kUcSettings1 = {
+inline constexpr UcSettings kUcSettings1 = {
     .availOptions = 0x1801,
     .cmdPulse = 2,
     .pgmPulsePin = 1,
@@ -139,7 +139,7 @@ constexpr UcSettings kUcSettings1 = {
     .unprotectOpt = {1, 1},
     .protectVppPins = 0xB,
 };
-constexpr UcSettings kUcSettings2 = {
+inline constexpr UcSettings kUcSettings2 = {
     .availOptions = 0x2801,
     .idByteCount = 2,
     .idAddr = {0, 1},
@@ -155,7 +155,7 @@ constexpr UcSettings kUcSettings2 = {
     .unprotectOpt = {1, 1},
     .protectVppPins = 0,
 };
-constexpr UcSettings kUcSettings3 = {
+inline constexpr UcSettings kUcSettings3 = {
     .availOptions = 0x1801,
     .idByteCount = 2,
     .idAddr = {0, 1},
@@ -168,7 +168,7 @@ constexpr UcSettings kUcSettings3 = {
     .protect = {0x25C, 0x1C, 0x200, 0x202},
     .protectVppPins = 5,
 };
-constexpr UcSettings kUcSettings4 = {
+inline constexpr UcSettings kUcSettings4 = {
     .availOptions = 0x1801,
     .idByteCount = 2,
     .idAddr = {0, 1},
@@ -182,7 +182,7 @@ constexpr UcSettings kUcSettings4 = {
     .protect = {0x71E, 0x1E, 0x202, 0x202},
     .protectVppPins = 5,
 };
-constexpr UcSettings kUcSettings5 = {
+inline constexpr UcSettings kUcSettings5 = {
     .availOptions = 1,
     .idByteCount = 2,
     .idAddr = {0, 1},
@@ -196,7 +196,7 @@ constexpr UcSettings kUcSettings5 = {
     .unprotect = {0x1A71E, 0x1E, 0x9240, 0x242},
     .protectVppPins = 0,
 };
-constexpr UcSettings kUcSettings6 = {
+inline constexpr UcSettings kUcSettings6 = {
     .availOptions = 1,
     .idByteCount = 2,
     .idAddr = {0, 1},
@@ -211,7 +211,7 @@ constexpr UcSettings kUcSettings6 = {
     .unprotect = {0x1A71E, 0x1E, 0x9240, 0x242},
     .protectVppPins = 0,
 };
-constexpr UcSettings kUcSettings7 = {
+inline constexpr UcSettings kUcSettings7 = {
     .availOptions = 1,
     .idByteCount = 2,
     .idAddr = {0, 1},
@@ -225,7 +225,7 @@ constexpr UcSettings kUcSettings7 = {
     .protect = {0x51F, 0x1F, 0, 0},
     .protectVppPins = 0,
 };
-constexpr UcSettings kUcSettings8 = {
+inline constexpr UcSettings kUcSettings8 = {
     .availOptions = 0x1801,
     .idByteCount = 2,
     .idAddr = {0, 1},
@@ -239,7 +239,7 @@ constexpr UcSettings kUcSettings8 = {
     .unprotect = {5, 5, 0x42, 0x42},
     .protectVppPins = 5,
 };
-constexpr UcSettings kUcSettings9 = {
+inline constexpr UcSettings kUcSettings9 = {
     .availOptions = 1,
     .idByteCount = 2,
     .idAddr = {0, 1},
@@ -252,7 +252,7 @@ constexpr UcSettings kUcSettings9 = {
     .eraseWait = 2,
     .protectVppPins = 0,
 };
-constexpr UcSettings kUcSettings10 = {
+inline constexpr UcSettings kUcSettings10 = {
     .availOptions = 0x2801,
     .idByteCount = 2,
     .idAddr = {0, 1},
@@ -268,7 +268,7 @@ constexpr UcSettings kUcSettings10 = {
     .unprotectOpt = {1, 1},
     .protectVppPins = 0,
 };
-constexpr UcSettings kUcSettings11 = {
+inline constexpr UcSettings kUcSettings11 = {
     .availOptions = 0x2801,
     .idByteCount = 2,
     .idAddr = {0, 1},
@@ -283,7 +283,7 @@ constexpr UcSettings kUcSettings11 = {
     .unprotectOpt = {1, 1},
     .protectVppPins = 0,
 };
-constexpr UcSettings kUcSettings12 = {
+inline constexpr UcSettings kUcSettings12 = {
     .availOptions = 0x1801,
     .idByteCount = 2,
     .idAddr = {0, 1},
@@ -296,7 +296,7 @@ constexpr UcSettings kUcSettings12 = {
     .protect = {0x6C5, 5, 0x200, 0x202},
     .protectVppPins = 2,
 };
-constexpr UcSettings kUcSettings13 = {
+inline constexpr UcSettings kUcSettings13 = {
     .availOptions = 0x1801,
     .deviceFlags = 0xA100,
     .cmdPulse = 2,
@@ -305,7 +305,7 @@ constexpr UcSettings kUcSettings13 = {
     .eraseWait = 2,
     .protectVppPins = 8,
 };
-constexpr UcSettings kUcSettings14 = {
+inline constexpr UcSettings kUcSettings14 = {
     .availOptions = 1,
     .deviceFlags = 0xA100,
     .cmdPulse = 2,
@@ -314,7 +314,7 @@ constexpr UcSettings kUcSettings14 = {
     .eraseWait = 2,
     .protectVppPins = 8,
 };
-constexpr UcSettings kUcSettings15 = {
+inline constexpr UcSettings kUcSettings15 = {
     .availOptions = 0x201,
     .deviceFlags = 0xC00,
     .idByteCount = 2,
@@ -329,7 +329,7 @@ constexpr UcSettings kUcSettings15 = {
     .bootStatusAddr = 2,
     .protectVppPins = 0xB,
 };
-constexpr UcSettings kUcSettings16 = {
+inline constexpr UcSettings kUcSettings16 = {
     .availOptions = 0x201,
     .deviceFlags = 0xC00,
     .idByteCount = 2,
@@ -344,7 +344,7 @@ constexpr UcSettings kUcSettings16 = {
     .bootStatusAddr = 2,
     .protectVppPins = 0xB,
 };
-constexpr UcSettings kUcSettings17 = {
+inline constexpr UcSettings kUcSettings17 = {
     .availOptions = 7,
     .deviceFlags = 0x100,
     .programTime = 2,
@@ -352,7 +352,7 @@ constexpr UcSettings kUcSettings17 = {
     .pgmPulsePin = 1,
     .programWait = 1,
 };
-constexpr UcSettings kUcSettings18 = {
+inline constexpr UcSettings kUcSettings18 = {
     .availOptions = 1,
     .modeWord = {0x80000, 0x80000, 0x80000, 0},
     .programTime = 0xA,
@@ -364,7 +364,7 @@ constexpr UcSettings kUcSettings18 = {
     .programTries = 0x19,
     .eraseTries = 0x3E8,
 };
-constexpr UcSettings kUcSettings19 = {
+inline constexpr UcSettings kUcSettings19 = {
     .availOptions = 0x17,
     .deviceFlags = 0x1100,
     .lockPreDelay = 2,
@@ -378,100 +378,100 @@ constexpr UcSettings kUcSettings19 = {
     .pgmPulsePin = 1,
     .programWait = 7,
 };
-constexpr StepScript kUcScript0 = {
+inline constexpr StepScript kUcScript0 = {
     .read = {0x1000, 0x301E, 0x3001, 0x2000},
     .program = {0x1002, 0x301E, 0x3030, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000, 0x1002, 0x302E, 0x2000},
     .erase = {0x1001, 0x301E, 0x3030, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
     .blankCheck = {0x1000, 0x301E, 0x3005, 0x2000},
     .verify = {0x1000, 0x301E, 0x3003, 0x2000},
 };
-constexpr StepScript kUcScript1 = {
+inline constexpr StepScript kUcScript1 = {
     .read = {0x1000, 0x3001, 0x2000},
     .program = {0x1002, 0x301B, 0x3030, 0x3002, 0x2000, 0x1002, 0x3003, 0x302E, 0x2000},
     .erase = {0x1001, 0x301B, 0x3030, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
     .blankCheck = {0x1000, 0x301B, 0x3005, 0x2000},
     .verify = {0x1000, 0x301B, 0x3003, 0x2000},
 };
-constexpr StepScript kUcScript2 = {
+inline constexpr StepScript kUcScript2 = {
     .read = {0x1000, 0x300A, 0x2000},
     .program = {0x1002, 0x301B, 0x3030, 0x3002, 0x2000, 0x1002, 0x300B, 0x302E, 0x2000},
     .erase = {0x1001, 0x301B, 0x3030, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
     .blankCheck = {0x1000, 0x301B, 0x3005, 0x2000},
     .verify = {0x1000, 0x301B, 0x300B, 0x2000},
 };
-constexpr StepScript kUcScript3 = {
+inline constexpr StepScript kUcScript3 = {
     .read = {0x1000, 0x3001, 0x2000},
     .program = {0x1002, 0x301B, 0x3033, 0x3002, 0x2000, 0x1002, 0x3003, 0x302E, 0x2000},
     .erase = {0x1001, 0x301B, 0x3033, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
     .blankCheck = {0x1000, 0x301B, 0x3005, 0x2000},
     .verify = {0x1000, 0x301B, 0x3003, 0x2000},
 };
-constexpr StepScript kUcScript4 = {
+inline constexpr StepScript kUcScript4 = {
     .read = {0x1000, 0x3021, 0x3001, 0x2000},
     .program = {0x1002, 0x3021, 0x3023, 0x3002, 0x3021, 0x3003, 0x3022, 0x2000},
     .erase = {0x1001, 0x3024, 0x3021, 0x3023, 0x3004, 0x2000, 0x1000, 0x3021, 0x3005, 0x2000},
     .blankCheck = {0x1000, 0x3021, 0x3005, 0x2000},
     .verify = {0x1000, 0x3021, 0x3003, 0x2000},
 };
-constexpr StepScript kUcScript5 = {
+inline constexpr StepScript kUcScript5 = {
     .read = {0x1000, 0x3012, 0x3001, 0x2000},
     .program = {0x1002, 0x3012, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000},
     .erase = {0x1001, 0x3012, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
     .blankCheck = {0x1000, 0x3012, 0x3005, 0x2000},
     .verify = {0x1000, 0x3012, 0x3003, 0x2000},
 };
-constexpr StepScript kUcScript6 = {
+inline constexpr StepScript kUcScript6 = {
     .read = {0x1000, 0x3028, 0x3001, 0x2000},
     .program = {0x1002, 0x3028, 0x3002, 0x2000, 0x1000, 0x3028, 0x3003, 0x2000, 0x1002, 0x3029, 0x2000},
     .erase = {},
     .blankCheck = {0x1000, 0x3028, 0x3005, 0x2000},
     .verify = {0x1000, 0x3028, 0x3003, 0x2000},
 };
-constexpr StepScript kUcScript7 = {
+inline constexpr StepScript kUcScript7 = {
     .read = {0x1000, 0x3001, 0x2000},
     .program = {0x1002, 0x3026, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000},
     .erase = {0x1001, 0x3026, 0x3007, 0x2000, 0x1000, 0x3005, 0x2000},
     .blankCheck = {0x1000, 0x3005, 0x2000},
     .verify = {0x1000, 0x3003, 0x2000},
 };
-constexpr StepScript kUcScript8 = {
+inline constexpr StepScript kUcScript8 = {
     .read = {0x1000, 0x3001, 0x2000},
     .program = {0x1002, 0x3008, 0x2000, 0x1000, 0x3003, 0x2000, 0x1002, 0x3011, 0x300E, 0x2000},
     .erase = {0x1001, 0x2000, 0x1000, 0x3005, 0x2000},
     .blankCheck = {0x1000, 0x3005, 0x2000},
     .verify = {0x1000, 0x3003, 0x2000},
 };
-constexpr UcRun kUcMap0[] = {{7, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-constexpr UcRun kUcMap1[] = {{3, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-constexpr UcRun kUcMap2[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {3, 64 * K, 0x800}};
-constexpr UcRun kUcMap3[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {15, 64 * K, 0x800}};
-constexpr UcRun kUcMap4[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {7, 64 * K, 0x800}};
-constexpr UcRun kUcMap5[] = {{15, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-constexpr UcRun kUcMap6[] = {{1, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-constexpr UcRun kUcMap7[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {1, 64 * K, 0x800}};
-constexpr UcRun kUcMap8[] = {{8, 128 * K, 0x800}};
-constexpr UcRun kUcMap9[] = {{8, 16 * K, 0x800}};
-constexpr UcRun kUcMap10[] = {{1, 8 * K, 0x800}, {2, 4 * K, 0x800}, {1, 16 * K, 0x800}, {1, 32 * K, 0x800}};
-constexpr UcRun kUcMap11[] = {{8, 256 * K, 0x800}};
-constexpr UcRun kUcMap12[] = {{8, 64 * K, 0x800}};
-constexpr UcRun kUcMap13[] = {{1, 128 * K, 0x800}};
-constexpr UcRun kUcMap14[] = {{1, 512 * K, 0x800}};
-constexpr UcRun kUcMap15[] = {{3, 64 * K, 0x800, 0x10000}, {2, 64 * K, 0x800, 0x50000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-constexpr UcRun kUcMap16[] = {{1, 32 * K, 0x800, 0x70000}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-constexpr UcRun kUcMap17[] = {{1, 64 * K, 0x800, 0x60000}, {1, 32 * K, 0x800}, {1, 8 * K, 0x800}, {1, 7 * K, 0x800}, {2, 512, 0x800}, {1, 16 * K, 0x800}};
-constexpr UcRun kUcMap18[] = {{1, 64 * K, 0x800, 0x60000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-constexpr UcRun kUcMap19[] = {{3, 64 * K, 0x800, 0x40000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-constexpr UcRun kUcMap20[] = {{3, 64 * K, 0x800, 0x40000}, {1, 32 * K, 0x800}, {1, 8 * K, 0x800}, {1, 7 * K, 0x800}, {2, 512, 0x800}, {1, 16 * K, 0x800}};
-constexpr UcRun kUcMap21[] = {{2, 64 * K, 0x800, 0x10000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}, {2, 64 * K, 0x800, 0x50000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-constexpr UcRun kUcMap22[] = {{1, 254 * K, 0x0, 0x800}};
-constexpr UcRun kUcMap23[] = {{3, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x280}};
-constexpr UcRun kUcMap24[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {3, 128 * K, 0x0}};
-constexpr UcRun kUcMap25[] = {{1, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x280}};
-constexpr UcRun kUcMap26[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {1, 128 * K, 0x0}};
-constexpr UcRun kUcMap27[] = {{7, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x280}};
-constexpr UcRun kUcMap28[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {7, 128 * K, 0x0}};
-constexpr UcPatterns kUcPatterns0 = {{"11", "11", "11", "xx", "10", "10", "10", "10", "01"}};
-constexpr UcPatterns kUcPatterns1 = {{"0xxxx11", "0xxxx11", "0xxxx11", "", "", "11xxx11", "11xxx00", "10xxx10", "0xxxx00"}};
+inline constexpr UcRun kUcMap0[] = {{7, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap1[] = {{3, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap2[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {3, 64 * K, 0x800}};
+inline constexpr UcRun kUcMap3[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {15, 64 * K, 0x800}};
+inline constexpr UcRun kUcMap4[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {7, 64 * K, 0x800}};
+inline constexpr UcRun kUcMap5[] = {{15, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap6[] = {{1, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap7[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {1, 64 * K, 0x800}};
+inline constexpr UcRun kUcMap8[] = {{8, 128 * K, 0x800}};
+inline constexpr UcRun kUcMap9[] = {{8, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap10[] = {{1, 8 * K, 0x800}, {2, 4 * K, 0x800}, {1, 16 * K, 0x800}, {1, 32 * K, 0x800}};
+inline constexpr UcRun kUcMap11[] = {{8, 256 * K, 0x800}};
+inline constexpr UcRun kUcMap12[] = {{8, 64 * K, 0x800}};
+inline constexpr UcRun kUcMap13[] = {{1, 128 * K, 0x800}};
+inline constexpr UcRun kUcMap14[] = {{1, 512 * K, 0x800}};
+inline constexpr UcRun kUcMap15[] = {{3, 64 * K, 0x800, 0x10000}, {2, 64 * K, 0x800, 0x50000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap16[] = {{1, 32 * K, 0x800, 0x70000}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap17[] = {{1, 64 * K, 0x800, 0x60000}, {1, 32 * K, 0x800}, {1, 8 * K, 0x800}, {1, 7 * K, 0x800}, {2, 512, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap18[] = {{1, 64 * K, 0x800, 0x60000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap19[] = {{3, 64 * K, 0x800, 0x40000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap20[] = {{3, 64 * K, 0x800, 0x40000}, {1, 32 * K, 0x800}, {1, 8 * K, 0x800}, {1, 7 * K, 0x800}, {2, 512, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap21[] = {{2, 64 * K, 0x800, 0x10000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}, {2, 64 * K, 0x800, 0x50000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap22[] = {{1, 254 * K, 0x0, 0x800}};
+inline constexpr UcRun kUcMap23[] = {{3, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x280}};
+inline constexpr UcRun kUcMap24[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {3, 128 * K, 0x0}};
+inline constexpr UcRun kUcMap25[] = {{1, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x280}};
+inline constexpr UcRun kUcMap26[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {1, 128 * K, 0x0}};
+inline constexpr UcRun kUcMap27[] = {{7, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x280}};
+inline constexpr UcRun kUcMap28[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {7, 128 * K, 0x0}};
+inline constexpr UcPatterns kUcPatterns0 = {{"11", "11", "11", "xx", "10", "10", "10", "10", "01"}};
+inline constexpr UcPatterns kUcPatterns1 = {{"0xxxx11", "0xxxx11", "0xxxx11", "", "", "11xxx11", "11xxx00", "10xxx10", "0xxxx00"}};
 
 inline constexpr UcEntry kUcTable[] = {
     // family 1
