@@ -329,8 +329,14 @@ bool gcDFHexMotorola::writeHexHeader(uint64_t endAddress)
 
 bool gcDFHexMotorola::writeHexLines(uint64_t address, const char *data, uint64_t count)
 {
-    if (!checkCurrentAddressType(address, false))
+    if (address == 0xFFFFFFFFu && m_currentType != 3) {
+        // S3 holds the last address too, though no header type is chosen for it.
+        if (!closeAddressType(m_currentType))
+            return false;
+        m_currentType = 3;
+    } else if (!checkCurrentAddressType(address, false)) {
         return false;
+    }
     // The record's last byte must lie within its type's addresses too, or
     // other readers wrap it around.
     const uint64_t last = address + (count ? count - 1 : 0);

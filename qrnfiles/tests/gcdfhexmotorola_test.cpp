@@ -188,6 +188,21 @@ TEST(gcDFHexMotorola, TopOfTheAddressSpace)
     EXPECT_EQ(back, d);
     // A record starting at 4 GiB cannot be written.
     EXPECT_FALSE(f.doWriteFile(dir.file("over.s"), std::span<const char>(d), 0, 0x1F, 0xFFFFFFF0u));
+
+    // A byte at the very last address, on its own, is written as S3.
+    gcVMM vmm;
+    testing::internal::CaptureStderr();
+    vmm.setMemoryModell(new gcVMM32BitCompact);
+    vmm.setByte(0x10, 'a');
+    vmm.setByte(0xFFFFFFFF, 'z');
+    ASSERT_TRUE(f.doWriteFile(dir.file("last.s"), &vmm, 0, 0xFFFFFFFF, 0));
+    gcVMM again;
+    again.setMemoryModell(new gcVMM32BitFast);
+    ASSERT_TRUE(f.doReadFile(dir.file("last.s"), &again, 0, 0xFFFFFFFF, 0));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(again.getByte(0xFFFFFFFF), 'z');
+    EXPECT_EQ(again.getByte(0x10), 'a');
+    EXPECT_NE(readFile(dir.file("last.s")).find("\r\nS306FFFFFFFF7A"), std::string::npos);
 }
 
 TEST(gcDFHexMotorola, LongSignatureIsCutToFitTheHeader)
