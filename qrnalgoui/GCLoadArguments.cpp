@@ -70,7 +70,7 @@ bool GCLoadArguments::ScanExactly(const char *text, const char *format, int want
     if (got == want)
         return true;
     const std::string items = std::to_string(want) + " items";
-    const char atStop = text[r.textPos];
+    const char atStop = text != nullptr ? text[r.textPos] : '\0';
     if (r.end == ScanReport::End::ConversionFailed && (atStop == '\n' || atStop == '\0'))
         r.end = ScanReport::End::TextEnded;
     switch (r.end) {
@@ -169,7 +169,9 @@ unsigned GCLoadArguments::Dispatch(unsigned short number, char *text, TAG_DEVICE
 
 unsigned GCLoadArguments::LoadBaseArguments(unsigned short kind, char *&cursor, char *text, void *target)
 {
-    if (kind < 1 || kind > 4 || text == nullptr || target == nullptr) {
+    const bool needsRecord = kind >= 1 && kind <= 3;
+    if (kind < 1 || kind > 4 || text == nullptr || target == nullptr ||
+        (needsRecord && static_cast<TAG_DEVICE_PARA *>(target)->CfgStruct == nullptr)) {
         SetLoadError("unknown argument head");
         return 0;
     }

@@ -152,6 +152,9 @@ TEST_F(BaseArguments, Kind1CursorAndStamp)
     EXPECT_EQ(bench.Rec<BASE_PARAM_STRUCT>().Ident, 0u);
     EXPECT_EQ(Head(5, "0 1020 3132 0132 89A2 5 5 12 6.5 5 4 \n", cursor), 0u);
     EXPECT_EQ(Head(0, "0 1020 3132 0132 89A2 5 5 12 6.5 5 4 \n", cursor), 0u);
+    TAG_DEVICE_PARA noRecord{};
+    EXPECT_EQ(loader.LoadBaseArguments(1, cursor, line.data(), &noRecord), 0u);
+    EXPECT_EQ(loader.LoadBaseArguments(4, cursor, line.data(), nullptr), 0u);
 }
 
 TEST_F(BaseArguments, Kind2PairsKind3UniversalKind4Block)
