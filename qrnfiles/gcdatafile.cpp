@@ -219,26 +219,51 @@ void gcDataFile::unindexBlock(uint64_t end, uint32_t position)
         m_endIndex.erase(it);
 }
 
+void gcDataFile::makeHot(uint32_t position)
+{
+    if (m_hot != noBlock && m_hot != position)
+        indexBlock((*m_patchList)[m_hot]->getBufferEndAddr(), m_hot);
+    m_hot = position;
+}
+
+void gcDataFile::mergeInto(uint32_t position, gcDFPatchEntry *entry)
+{
+    if (position != m_hot) {
+        unindexBlock((*m_patchList)[position]->getBufferEndAddr(), position);
+        makeHot(position);
+    }
+    (*m_patchList)[position]->append(entry);
+    delete entry;
+}
+
+void gcDataFile::appendBlock(gcDFPatchEntry *entry)
+{
+    m_patchList->emplace_back(entry);
+    makeHot(static_cast<uint32_t>(m_patchList->size() - 1));
+}
+
 // The first block (in list order) whose end lies just before the new entry
-// absorbs it; the end index finds that block without walking the list.
+// absorbs it. The block changed last is kept out of the end index, so a run
+// of records that continue one block touches no index at all.
 void gcDataFile::addPatch_expensive(gcDFPatchEntry *entry)
 {
     if (!entry || !m_patchList) {
         delete entry;
         return;
     }
-    auto it = m_endIndex.find(entry->getStartInBuffer() - 1);
-    if (it != m_endIndex.end()) {
-        const uint32_t position = it->second.front();
-        gcDFPatchEntry *block = (*m_patchList)[position].get();
-        unindexBlock(block->getBufferEndAddr(), position);
-        block->append(entry);
-        delete entry;
-        indexBlock(block->getBufferEndAddr(), position);
-        return;
+    const uint64_t key = entry->getStartInBuffer() - 1;
+    uint32_t position = noBlock;
+    if (m_hot != noBlock && (*m_patchList)[m_hot]->getBufferEndAddr() == key)
+        position = m_hot;
+    if (!m_endIndex.empty()) {
+        auto it = m_endIndex.find(key);
+        if (it != m_endIndex.end())
+            position = std::min(position, it->second.front());
     }
-    indexBlock(entry->getBufferEndAddr(), static_cast<uint32_t>(m_patchList->size()));
-    m_patchList->emplace_back(entry);
+    if (position == noBlock)
+        appendBlock(entry);
+    else
+        mergeInto(position, entry);
 }
 
 void gcDataFile::addPatch_cheap(gcDFPatchEntry *entry)
@@ -247,19 +272,10 @@ void gcDataFile::addPatch_cheap(gcDFPatchEntry *entry)
         delete entry;
         return;
     }
-    if (!m_patchList->empty()) {
-        gcDFPatchEntry *last = m_patchList->back().get();
-        if (last->getBufferEndAddr() == entry->getStartInBuffer() - 1) {
-            const auto position = static_cast<uint32_t>(m_patchList->size() - 1);
-            unindexBlock(last->getBufferEndAddr(), position);
-            last->append(entry);
-            delete entry;
-            indexBlock(last->getBufferEndAddr(), position);
-            return;
-        }
-    }
-    indexBlock(entry->getBufferEndAddr(), static_cast<uint32_t>(m_patchList->size()));
-    m_patchList->emplace_back(entry);
+    if (!m_patchList->empty() && m_patchList->back()->getBufferEndAddr() == entry->getStartInBuffer() - 1)
+        mergeInto(static_cast<uint32_t>(m_patchList->size() - 1), entry);
+    else
+        appendBlock(entry);
 }
 
 void gcDataFile::clrPatchList()
@@ -267,6 +283,7 @@ void gcDataFile::clrPatchList()
     if (m_patchList)
         m_patchList->clear();
     m_endIndex.clear();
+    m_hot = noBlock;
 }
 
 void gcDataFile::suppressMessages(bool mute)

@@ -152,9 +152,14 @@ protected:
 
 private:
     bool windowFits(uint64_t size, uint64_t bufStart, uint64_t bufEnd);
-    // Patch list positions by the end address of their block, ascending.
+    // Patch list positions by the end address of their block, ascending;
+    // every block but the hot one (the one changed last) is indexed.
     void indexBlock(uint64_t end, uint32_t position);
     void unindexBlock(uint64_t end, uint32_t position);
+    void makeHot(uint32_t position);
+    void mergeInto(uint32_t position, gcDFPatchEntry *entry);
+    void appendBlock(gcDFPatchEntry *entry);
+    static constexpr uint32_t noBlock = UINT32_MAX;
 
     std::unique_ptr<gcDFPatchList> m_patchList;
     bool m_mute = false;
@@ -162,4 +167,5 @@ private:
     tFileWatch m_fileWatch = fwNone;
     std::string m_fileWatchName;
     std::unordered_map<uint64_t, std::vector<uint32_t>> m_endIndex;
+    uint32_t m_hot = noBlock;
 };

@@ -33,24 +33,6 @@ bool gcDFHexBase::hasCheck4CheckSum()
     return true;
 }
 
-int gcDFHexBase::digitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-void gcDFHexBase::appendHexByte(std::string &s, unsigned value)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    s += digits[(value >> 4) & 0xF];
-    s += digits[value & 0xF];
-}
-
 bool gcDFHexBase::isHexDigit(char c)
 {
     return digitValue(c) >= 0;
@@ -153,13 +135,12 @@ bool gcDFHexBase::getNextHexLine(std::string &line, bool probing)
     m_badLine = false;
     line.clear();
     int budget = 30;
-    std::string token;
     for (;;) {
-        if (!getNextLineFromFile(token))
+        if (!getNextLineFromFile(m_token))
             return false;
-        const int kind = prepareLine(token);
+        const int kind = prepareLine(m_token);
         if (kind == 0) {
-            line = std::move(token);
+            line.swap(m_token);
             return true;
         }
         if (kind == 2) {
@@ -168,6 +149,23 @@ bool gcDFHexBase::getNextHexLine(std::string &line, bool probing)
         }
         if (probing && --budget == 0)
             return false;
+    }
+}
+
+void gcDFHexBase::decodeRecord(const std::string &line, int offset, tRecordBytes &out)
+{
+    const size_t start = static_cast<size_t>(std::max(offset, 0));
+    const size_t pairs = line.size() > start ? (line.size() - start) / 2 : 0;
+    out.bytes.resize(pairs);
+    const char *p = line.data() + start;
+    for (size_t i = 0; i < pairs; ++i, p += 2) {
+        const int hi = digitValue(p[0]);
+        const int lo = digitValue(p[1]);
+        if (hi < 0 || lo < 0) {
+            out.bytes.resize(i);
+            break;
+        }
+        out.bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
     }
 }
 

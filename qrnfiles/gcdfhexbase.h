@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Called by a record reader for every byte it takes, with the byte's buffer index.
 using tDataStorage = void (*)(void *target, uint64_t index, char byte);
@@ -88,6 +89,24 @@ protected:
         }
         return taken == 0 ? nullptr : new gcDFPatchEntry(first, taken);
     }
+    // The bytes of one record line, decoded once; byte(i) is -1 past the end.
+    struct tRecordBytes {
+        std::vector<uint8_t> bytes;
+        int byte(int64_t i) const { return i >= 0 && static_cast<size_t>(i) < bytes.size() ? bytes[i] : -1; }
+        // Low 8 bits of the sum of bytes first..last; -1 when one is missing.
+        int64_t sum(int64_t first, int64_t last) const
+        {
+            if (first < 0 || last >= static_cast<int64_t>(bytes.size()))
+                return -1;
+            unsigned s = 0;
+            for (int64_t i = first; i <= last; ++i)
+                s += bytes[static_cast<size_t>(i)];
+            return s & 0xFF;
+        }
+    };
+    // Decodes the full digit pairs of a record line from character offset on.
+    static void decodeRecord(const std::string &line, int offset, tRecordBytes &out);
+
     // Checksum of a data record: false ends the read (check on); a mismatch
     // only warns with the check off.
     bool checkRecordSum(int64_t stored, int64_t computed);
@@ -100,8 +119,30 @@ protected:
     // the end of the file; the reason has been reported.
     bool stoppedOnBadLine() const { return m_badLine; }
     // Value of one hex digit, -1 for any other character.
-    static int digitValue(char c);
-    static void appendHexByte(std::string &s, unsigned value);
+    static int digitValue(char c) { return hexDigitValues[static_cast<unsigned char>(c)]; }
+    static constexpr std::array<int8_t, 256> hexDigitValues = [] {
+        std::array<int8_t, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[i] = static_cast<int8_t>(i >= '0' && i <= '9' ? i - '0'
+                                       : i >= 'A' && i <= 'F' ? i - 'A' + 10
+                                       : i >= 'a' && i <= 'f' ? i - 'a' + 10
+                                                              : -1);
+        return t;
+    }();
+    // Two upper-case hex digits of value at p; returns the position after them.
+    static char *putHexPair(char *p, unsigned value)
+    {
+        static constexpr char digits[] = "0123456789ABCDEF";
+        p[0] = digits[(value >> 4) & 0xF];
+        p[1] = digits[value & 0xF];
+        return p + 2;
+    }
+    static void appendHexByte(std::string &s, unsigned value)
+    {
+        char pair[2];
+        putHexPair(pair, value);
+        s.append(pair, 2);
+    }
 
 private:
     bool openForWrite(std::string fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset);
@@ -111,6 +152,7 @@ private:
     std::array<char, 128> m_lineBuffer{};
     std::array<char, gcTextFile::lineBufferSize> m_readBuffer{};
     bool m_badLine = false;
+    std::string m_token;
 };
 
 // Writes the mapped bytes of a paged memory's window through the format's line buffer.

@@ -1,5 +1,7 @@
 #include "gcdfhexintel.h"
 
+#include <algorithm>
+
 namespace {
 // Record addresses of an Intel hex file reach 4 GiB at most.
 constexpr uint64_t addressSpaceEnd = uint64_t{1} << 32;
@@ -44,7 +46,7 @@ int gcDFHexIntel::prepareLine(std::string &line)
         return 1;
     line.erase(0, 1);
     for (char c : line) {
-        if (!isHexDigit(c)) {
+        if (digitValue(c) < 0) {
             handleError("corrupt file");
             return 2;
         }
@@ -95,19 +97,24 @@ gcDFPatchEntry *gcDFHexIntel::handleDataRecord(const std::string *line, uint64_t
                                                void *target, uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd,
                                                bool *ignored)
 {
-    if (!ignored)
+    if (!ignored || !line)
         return nullptr;
-    bool ok = false;
-    const int64_t offset = getLineStartAddr(line, ok);
-    if (!ok) {
+    tRecordBytes r;
+    decodeRecord(*line, 0, r);
+    return dataRecord(r, base, store, target, fileOffset, bufStart, bufEnd, ignored);
+}
+
+gcDFPatchEntry *gcDFHexIntel::dataRecord(const tRecordBytes &r, uint64_t base, tDataStorage store, void *target,
+                                         uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool *ignored)
+{
+    if (r.byte(1) < 0 || r.byte(2) < 0) {
         *ignored = false;
         handleError("corrupt file");
         return nullptr;
     }
-    const uint64_t address = base + static_cast<uint64_t>(offset);
-    const int64_t n = getLineNumDataBytes(line);
+    const uint64_t address = base + static_cast<uint64_t>(r.byte(1) << 8 | r.byte(2));
     return takeRecordBytes(
-        address, n, [&](int i) { return getLineDataByte(line, i); }, store, target, fileOffset, bufStart, bufEnd,
+        address, r.byte(0), [&](int i) { return r.byte(4 + i); }, store, target, fileOffset, bufStart, bufEnd,
         ignored);
 }
 
@@ -151,19 +158,24 @@ bool gcDFHexIntel::doAbstractReadFile(std::string fileName, tDataStorage store, 
     for (;;) {
         if (!getNextHexLine(line, false))
             return endOfRecords(ignored, stored);
-        if (!checkRecordSum(getLineCheckSum(&line), calcLineCheckSum(&line)))
+        // The record is decoded once; the checks below match the line accessors.
+        decodeRecord(line, 0, m_record);
+        const int n = m_record.byte(0);
+        const int64_t storedSum = n < 0 || m_record.byte(4 + n) < 0 ? -2 : m_record.byte(4 + n);
+        const int64_t sum = n < 0 ? -1 : m_record.sum(0, 3 + n);
+        if (!checkRecordSum(storedSum, sum < 0 ? -1 : (0x100 - sum) & 0xFF))
             return false;
-        switch (getHexByte(&line, 3, 0)) {
+        switch (m_record.byte(3)) {
         case 0x00: {
             bool recordIgnored = false;
             gcDFPatchEntry *entry =
-                handleDataRecord(&line, base, store, target, fileOffset, bufStart, bufEnd, &recordIgnored);
+                dataRecord(m_record, base, store, target, fileOffset, bufStart, bufEnd, &recordIgnored);
             if (!fileDataRecord(entry, recordIgnored, ignored, stored))
                 return false;
             break;
         }
         case 0x01:
-            if (getLineNumDataBytes(&line) != 0) {
+            if (n != 0) {
                 handleError("file corrupt");
                 return false;
             }
@@ -244,20 +256,25 @@ bool gcDFHexIntel::writeRecord(uint64_t address, const char *data, uint64_t coun
         if (!ok)
             return false;
     }
-    std::string s;
-    s.reserve(11 + 2 * count);
-    s += ':';
-    unsigned sum = static_cast<unsigned>(count & 0xFF) + ((address >> 8) & 0xFF) + (address & 0xFF);
-    appendHexByte(s, static_cast<unsigned>(count & 0xFF));
-    appendHexByte(s, (address >> 8) & 0xFF);
-    appendHexByte(s, address & 0xFF);
-    s += "00";
+    // count is at most 255 here; the line is built in place.
+    char text[16 + 2 * 255];
+    char *p = text;
+    *p++ = ':';
+    unsigned sum = static_cast<unsigned>(count) + ((address >> 8) & 0xFF) + (address & 0xFF);
+    p = putHexPair(p, static_cast<unsigned>(count));
+    p = putHexPair(p, (address >> 8) & 0xFF);
+    p = putHexPair(p, address & 0xFF);
+    *p++ = '0';
+    *p++ = '0';
     for (uint64_t i = 0; i < count; ++i) {
         const auto b = static_cast<unsigned char>(data[i]);
-        appendHexByte(s, b);
+        p = putHexPair(p, b);
         sum += b;
     }
-    appendHexByte(s, (0x100 - (sum & 0xFF)) & 0xFF);
+    p = putHexPair(p, (0x100 - (sum & 0xFF)) & 0xFF);
+    std::string s;
+    s.reserve(static_cast<size_t>(p - text) + 2); // the line end is added on writing
+    s.assign(text, p);
     return putHexLine(std::move(s));
 }
 
@@ -267,7 +284,7 @@ bool gcDFHexIntel::writeHexLines(uint64_t address, const char *data, uint64_t co
     // load offset there.
     while (count > 0) {
         const uint64_t room = 0x10000 - (address & 0xFFFF);
-        const uint64_t n = count < room ? count : room;
+        const uint64_t n = std::min({count, room, uint64_t{255}});
         if (!writeRecord(address, data, n))
             return false;
         address += n;

@@ -36,9 +36,12 @@ public:
     virtual bool handleWriteLBARecord(uint64_t address);
 
 private:
+    gcDFPatchEntry *dataRecord(const tRecordBytes &r, uint64_t base, tDataStorage store, void *target,
+                               uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool *ignored);
     bool handleExtendedAddress(const std::string *line, uint64_t *base, unsigned shift);
     bool writeRecord(uint64_t address, const char *data, uint64_t count);
     bool writeAddressRecord(int type, unsigned value, uint64_t address);
 
     uint64_t m_currentExtAddress = 0;
+    tRecordBytes m_record;
 };

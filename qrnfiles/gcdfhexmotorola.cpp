@@ -54,7 +54,7 @@ int gcDFHexMotorola::prepareLine(std::string &line)
         return 1;
     line.erase(0, 1);
     for (char c : line) {
-        if (!isHexDigit(c)) {
+        if (digitValue(c) < 0) {
             corrupt();
             return 2;
         }
@@ -70,9 +70,9 @@ int64_t gcDFHexMotorola::getLineRecType(const std::string *line)
     return v >= 0 && v <= 9 ? v : -1;
 }
 
-int gcDFHexMotorola::getLineAddressLength(const std::string *line)
+int gcDFHexMotorola::addressLength(int64_t type)
 {
-    switch (getLineRecType(line)) {
+    switch (type) {
     case 1:
         return 2;
     case 2:
@@ -82,6 +82,11 @@ int gcDFHexMotorola::getLineAddressLength(const std::string *line)
     default:
         return 0;
     }
+}
+
+int gcDFHexMotorola::getLineAddressLength(const std::string *line)
+{
+    return addressLength(getLineRecType(line));
 }
 
 int64_t gcDFHexMotorola::getLineNumDataBytes(const std::string *line)
@@ -154,18 +159,29 @@ gcDFPatchEntry *gcDFHexMotorola::handleDataRecord(const std::string *line, uint6
                                                   uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd,
                                                   bool *ignored)
 {
-    if (!ignored)
+    if (!ignored || !line)
         return nullptr;
-    bool ok = false;
-    const uint64_t address = getLineStartAddr(line, ok);
-    if (!ok) {
-        *ignored = false;
-        handleError("corrupt file");
-        return nullptr;
+    tRecordBytes r;
+    decodeRecord(*line, 1, r);
+    return dataRecord(static_cast<int>(getLineRecType(line)), r, store, target, fileOffset, bufStart, bufEnd, ignored);
+}
+
+gcDFPatchEntry *gcDFHexMotorola::dataRecord(int type, const tRecordBytes &r, tDataStorage store, void *target,
+                                            uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool *ignored)
+{
+    const int length = addressLength(type);
+    uint64_t address = 0;
+    for (int i = 1; i <= length; ++i) {
+        if (r.byte(i) < 0) {
+            *ignored = false;
+            handleError("corrupt file");
+            return nullptr;
+        }
+        address = address << 8 | static_cast<uint64_t>(r.byte(i));
     }
-    const int64_t n = getLineNumDataBytes(line);
+    const int64_t n = r.byte(0) < 0 ? -1 : r.byte(0) - length - 1;
     return takeRecordBytes(
-        address, n, [&](int i) { return getLineDataByte(line, i); }, store, target, fileOffset, bufStart, bufEnd,
+        address, n, [&](int i) { return r.byte(length + 1 + i); }, store, target, fileOffset, bufStart, bufEnd,
         ignored);
 }
 
@@ -192,11 +208,16 @@ bool gcDFHexMotorola::doAbstractReadFile(std::string fileName, tDataStorage stor
         case 1:
         case 2:
         case 3: {
-            if (!checkRecordSum(getLineCheckSum(&line), calcLineCheckSum(&line)))
+            // The record is decoded once; the checks below match the line accessors.
+            decodeRecord(line, 1, m_record);
+            const int n = m_record.byte(0);
+            const int64_t storedSum = n < 0 || m_record.byte(n) < 0 ? -2 : m_record.byte(n);
+            const int64_t sum = n < 0 ? -1 : m_record.sum(0, n - 1);
+            if (!checkRecordSum(storedSum, sum < 0 ? -1 : 0xFF - sum))
                 return false;
             bool recordIgnored = false;
-            gcDFPatchEntry *entry =
-                handleDataRecord(&line, 0, store, target, fileOffset, bufStart, bufEnd, &recordIgnored);
+            gcDFPatchEntry *entry = dataRecord(static_cast<int>(type), m_record, store, target, fileOffset, bufStart,
+                                               bufEnd, &recordIgnored);
             if (!fileDataRecord(entry, recordIgnored, ignored, stored))
                 return false;
             break;
@@ -351,21 +372,27 @@ bool gcDFHexMotorola::writeHexLines(uint64_t address, const char *data, uint64_t
     if (a.size() < 2 || count > 255 - (a.size() - 1) / 2 - 1)
         return false;
     const auto n = static_cast<unsigned>(count + (a.size() - 1) / 2 + 1);
-    std::string s;
-    s.reserve(4 + a.size() + 2 * count + 2);
-    s += 'S';
-    s += a[0];
-    appendHexByte(s, n);
-    s.append(a, 1, std::string::npos);
+    // The line is built in place: at most 255 bytes after the type digit.
+    char text[8 + 2 * 255];
+    char *p = text;
+    *p++ = 'S';
+    *p++ = a[0];
+    p = putHexPair(p, n);
     unsigned sum = n;
-    for (size_t i = 0; i + 1 < a.size(); i += 2)
-        sum += static_cast<unsigned>(digitValue(a[1 + i]) << 4 | digitValue(a[2 + i]));
+    for (size_t i = 1; i + 1 < a.size(); i += 2) {
+        *p++ = a[i];
+        *p++ = a[i + 1];
+        sum += static_cast<unsigned>(digitValue(a[i]) << 4 | digitValue(a[i + 1]));
+    }
     for (uint64_t i = 0; i < count; ++i) {
         const auto b = static_cast<unsigned char>(data[i]);
-        appendHexByte(s, b);
+        p = putHexPair(p, b);
         sum += b;
     }
-    appendHexByte(s, 0xFF - (sum & 0xFF));
+    p = putHexPair(p, 0xFF - (sum & 0xFF));
+    std::string s;
+    s.reserve(static_cast<size_t>(p - text) + 2); // the line end is added on writing
+    s.assign(text, p);
     return putHexLine(std::move(s));
 }
 

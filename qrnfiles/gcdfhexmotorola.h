@@ -48,6 +48,11 @@ public:
     std::string getSignature() const { return m_signature; }
 
 private:
+    gcDFPatchEntry *dataRecord(int type, const tRecordBytes &r, tDataStorage store, void *target, uint64_t fileOffset,
+                               uint64_t bufStart, uint64_t bufEnd, bool *ignored);
+    static int addressLength(int64_t type);
+
+    tRecordBytes m_record;
     int m_currentType = 0;
     std::string m_headerText;
     std::string m_signature = "Vantrel";
