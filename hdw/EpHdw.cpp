@@ -170,14 +170,17 @@ unsigned long Ep16And8Hdw::ReadSerialRegister(unsigned char channel, int bits, b
     return result;
 }
 
-unsigned long Ep16And8Hdw::KernelRegisterRead(unsigned int code)
+unsigned long Ep16And8Hdw::KernelRegisterRead(unsigned int code, bool* ok)
 {
     CBH.SetFktNrAndArg(code, 0);
     CBH.SetLastCmd();
     CBH.SetInterfaceStatusToCmdBuf(nullptr);
-    CBH.GoToKernelMode();
+    // A failed execution is recorded as a hardware error; its stale words are not used.
+    const bool ran = CBH.GoToKernelMode();
     CBH.ReadInterfaceStatusFromCmdBuf(nullptr);
-    return CBH.GetRetVal(0);
+    if (ok != nullptr)
+        *ok = ran;
+    return ran ? CBH.GetRetVal(0) : 0;
 }
 
 Ep8Hdw::Ep8Hdw(short hdwFileId) : Ep16And8Hdw(hdwFileId)

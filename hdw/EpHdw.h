@@ -74,8 +74,8 @@ protected:
     // most significant first: M1 set, Endo reset when asked, channel selected.
     unsigned long ReadSerialRegister(unsigned char channel, int bits, bool resetEndo);
     // One kernel-driver register read (code 11, 12, 17, 18 or 20) with the latch state handed
-    // over and taken back; returns return word 0.
-    static unsigned long KernelRegisterRead(unsigned int code);
+    // over and taken back; return word 0, or 0 with ok false when the buffer did not run.
+    static unsigned long KernelRegisterRead(unsigned int code, bool* ok = nullptr);
     bool KernelMode() const;
 
     uint32_t lastAddress = 0xFFFFFFF0u;

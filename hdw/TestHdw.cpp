@@ -74,8 +74,9 @@ short TestInHdw::MeasureBusySpeed_CLassic()
 
 short TestInHdw::MeasureBusySpeed_Kernel()
 {
-    const unsigned long measured = KernelRegisterRead(20);
-    if (measured == 0) {
+    bool ran = false;
+    const unsigned long measured = KernelRegisterRead(20, &ran);
+    if (!ran || measured == 0) {
         SetBusyTimeOutCount(kDefaultBusyTimeOut);
         return 0;
     }

@@ -720,3 +720,22 @@ TEST_F(Q3HdwTest, OutputRegistersAndStrobes)
     EXPECT_EQ(batt.GetL1_Q20(), 8);
     EXPECT_FALSE(Latch(1, 2, 0));
 }
+
+TEST_F(Q3HdwTest, FailedDriverReadsGiveNoStaleValues)
+{
+    Start(0);
+    Ep16Hdw ep16(1);
+    ep16.LoadDataReg(0x1234);
+    ASSERT_EQ(ep16.ReadDatenReg(), 0x1234);
+    TestInHdw test(9);
+    ASSERT_EQ(test.MeasureBusySpeed(), 1);
+
+    sim.Driver().InjectFault(SimDriver::Fault::FailExecute, -1);
+    GlobelErrorCount = 0;
+    EXPECT_EQ(ep16.ReadDatenReg(), 0);
+    EXPECT_EQ(test.MeasureBusySpeed(), 0);
+    EXPECT_EQ(test.GetBusyTimeOutCount(), 5000000u);
+    EXPECT_GE(GlobelErrorCount, 1);
+    EXPECT_EQ(GlobelErrorId[0], 2022);
+    sim.Driver().ClearFaults();
+}
