@@ -31,6 +31,11 @@ TEST(gcDataFile, PatchListMergesOnlyBlocksThatContinueAnExistingOne)
         {"gap filler joins the first only", {{0, 16}, {32, 16}, {16, 16}}, {{0, 32}, {32, 16}}},
         {"first qualifying block in list order wins", {{0, 16}, {100, 4}, {8, 8}, {16, 4}}, {{0, 20}, {100, 4}, {8, 8}}},
         {"merged block keeps growing", {{5, 1}, {6, 1}, {7, 1}, {9, 1}, {8, 1}}, {{5, 4}, {9, 1}}},
+        {"equal ends: the earlier block wins over the one added last", {{0, 16}, {10, 6}, {16, 4}},
+         {{0, 20}, {10, 6}}},
+        {"equal ends: after the winner moves on, the other one is found", {{0, 16}, {10, 6}, {16, 4}, {16, 2}},
+         {{0, 20}, {10, 8}}},
+        {"blocks taking turns", {{0, 1}, {10, 1}, {1, 1}, {11, 1}, {2, 1}, {12, 1}}, {{0, 3}, {10, 3}}},
         {"block at the top end", {{UINT64_MAX - 1, 1}, {UINT64_MAX, 1}}, {{UINT64_MAX - 1, 2}}},
     };
     for (const Case &c : cases) {
