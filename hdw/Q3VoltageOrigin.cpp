@@ -1,5 +1,6 @@
 #include "Q3VoltageOrigin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -83,15 +84,16 @@ unsigned char Q3HdwOrigin::ucCalcVcp(float volts, unsigned short channel)
     if (channel != kDacChannelVcp1 && channel != kDacChannelVcp2)
         return 0;
     const float x = static_cast<float>((volts - 1.2) * 256.0 / ChannelGain(channel) / 2.5);
-    if (x < 0)
+    if (!(x >= 0))  // below 1.2 V, or not a number
         return 0;
-    int n = static_cast<int>(static_cast<long long>(std::trunc(x)) & 0xFF);
-    if (x - n >= 0.5f)
-        n += 1;
-    n = static_cast<int16_t>(n + DacCorrection(channel));
-    if (n < 0)
-        n = 0;
-    return static_cast<unsigned char>(n & 0xFF);
+    // Values beyond the 8-bit DAC stay at its top instead of wrapping to a low voltage.
+    int n = 255;
+    if (x < 255.5f) {
+        n = static_cast<int>(std::trunc(x));
+        if (x - n >= 0.5f)
+            n += 1;
+    }
+    return static_cast<unsigned char>(std::clamp(n + DacCorrection(channel), 0, 255));
 }
 
 void Q3HdwOrigin::SetDac(unsigned short channel, unsigned short value)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "Q3HdwFixture.h"
 #include "Q3VoltageOrigin.h"
@@ -78,6 +79,9 @@ TEST_F(Q3OriginTest, DacValuesForVolts)
         {0, 0, 5.0f, 0x100, 36},  {0, 0, 5.0f, 0x200, 36}, {0, 0, 1.0f, 0x100, 0},   {0, 0, 20.0f, 0x100, 179},
         {0, 0, 5.0f, 0x300, 0},   {-3, 0, 5.0f, 0x100, 33}, {-40, 0, 5.0f, 0x100, 0}, {0, 2, 5.0f, 0x200, 38},
         {5, 0, 5.0f, 0x200, 36},  {0, 0, 1.2f, 0x200, 0},
+        // Beyond the DAC's range the value stays at its top (it used to wrap to a low voltage).
+        {0, 0, 30.0f, 0x100, 255}, {0, 0, 27.8f, 0x100, 253}, {5, 0, 27.8f, 0x100, 255},
+        {0, -3, 40.0f, 0x200, 252},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.volts << " V on " << c.channel << ", corrections " << c.vcp1Corr
@@ -88,6 +92,7 @@ TEST_F(Q3OriginTest, DacValuesForVolts)
     EXPECT_EQ(backEnd->GetHdwClassType(), 3);
     EXPECT_EQ(backEnd->GetHdwObjectId(), 0);
     EXPECT_EQ(backEnd->ScanVBatt(), -1.0f);
+    EXPECT_EQ(backEnd->ucCalcVcp(std::numeric_limits<float>::quiet_NaN(), 0x100), 0);
 }
 
 TEST_F(Q3OriginTest, DacWordIsShiftedBetweenChipSelectEdges)
