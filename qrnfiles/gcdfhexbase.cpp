@@ -3,6 +3,7 @@
 #include "gcvmmbase.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 constexpr uint64_t vmmLastAddress = 0xFFFFFFFFu;
@@ -102,7 +103,11 @@ int gcDFHexBase::getPreferredDataBytesPerLine()
 
 bool gcDFHexBase::putHexLine(std::string line)
 {
-    return writeTextLine(std::move(line), 0);
+    const uint64_t length = line.size() + (isDosText() ? 2 : 1);
+    if (!writeTextLine(std::move(line), 0))
+        return false;
+    m_written += length;
+    return true;
 }
 
 bool gcDFHexBase::getNextLineFromFile(std::string &token)
@@ -240,6 +245,7 @@ bool gcDFHexBase::doReadFile(std::string fileName, gcVMM *memory, uint64_t bufSt
 
 bool gcDFHexBase::openForWrite(std::string fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
 {
+    m_written = 0;
     if (!tryOpenWrite(fileName, gcTextFile::ftDos, 2)) {
         handleError("unable to open file for writing");
         return false;
@@ -280,8 +286,7 @@ bool gcDFHexBase::doWriteFile(std::string fileName, void *buffer, uint64_t bufSt
         index += count;
     }
     const bool ok = writeHexTrailor();
-    closeCurrentFile();
-    return ok;
+    return closeWrittenFile() && ok;
 }
 
 bool gcDFHexBase::doWriteFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd,
@@ -296,8 +301,21 @@ bool gcDFHexBase::doWriteFile(std::string fileName, gcVMM *memory, uint64_t bufS
     memory->forAllMappedPages(&handler, false);
     const bool ok = !handler.wasError();
     const bool trailer = writeHexTrailor();
+    return closeWrittenFile() && ok && trailer;
+}
+
+bool gcDFHexBase::closeWrittenFile()
+{
+    // The text file does not report its last flush: a file that ends up
+    // shorter than what was written (a full disk) fails the write.
+    const std::string name = getFileName();
     closeCurrentFile();
-    return ok && trailer;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(name, ec) && std::filesystem::file_size(name, ec) != m_written) {
+        handleError("write operation failed");
+        return false;
+    }
+    return true;
 }
 
 void gcDFHexBase::initHexBytePut()

@@ -146,6 +146,7 @@ protected:
 
 private:
     bool openForWrite(std::string fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset);
+    bool closeWrittenFile();
 
     uint64_t m_putStart = 0;
     uint64_t m_putCount = 0;
@@ -153,6 +154,8 @@ private:
     std::array<char, gcTextFile::lineBufferSize> m_readBuffer{};
     bool m_badLine = false;
     std::string m_token;
+    // Bytes written to the open file, line ends included.
+    uint64_t m_written = 0;
 };
 
 // Writes the mapped bytes of a paged memory's window through the format's line buffer.

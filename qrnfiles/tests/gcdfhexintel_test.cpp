@@ -1,12 +1,15 @@
 // Intel hex format: records, reading windows, failures and the writers.
 #include "gcdfhexintel.h"
+#include "gcdfhexmotorola.h"
 #include "gcvmemorymodell.h"
 #include "gcvmmbase.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace testutil;
 
@@ -369,6 +372,33 @@ TEST(gcDFHexIntel, PagedReadKeepsToTheMemorysAddresses)
     EXPECT_EQ(vmm->getByte(0xFFFFFFFF), 2);
     EXPECT_FALSE(vmm->isByteMapped(0));
     EXPECT_FALSE(vmm->isByteMapped(1));
+}
+
+// Writes the data as Intel hex and as S-records under a file size limit;
+// exit status bit 0: the Intel write succeeded, bit 1: the S-record write.
+[[noreturn]] void writeUnderLimit(rlim_t limit, const std::string &name, const std::vector<char> &d)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit lim{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    gcDFHexIntel intel;
+    gcDFHexMotorola moto;
+    intel.suppressMessages(true);
+    moto.suppressMessages(true);
+    const bool a = intel.doWriteFile(name, std::span<const char>(d), 0, d.size() - 1, 0);
+    const bool b = moto.doWriteFile(name, std::span<const char>(d), 0, d.size() - 1, 0);
+    std::exit((a ? 1 : 0) + (b ? 2 : 0));
+}
+
+// A file that cannot take all its lines (a full disk, here a file size
+// limit) fails the write, also when the loss happens at the final flush.
+TEST(gcDFHexIntel, ShortWrittenFileFailsTheWrite)
+{
+    TempDir dir;
+    const std::vector<char> d(1000, 'x');
+    const std::string name = dir.file("full.hex");
+    EXPECT_EXIT(writeUnderLimit(1000, name, d), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(writeUnderLimit(1 << 20, name, d), testing::ExitedWithCode(3), "");
 }
 
 } // namespace
