@@ -1,0 +1,651 @@
+#include "gcDataViewWidget.h"
+
+#include "gcAddLog.h"
+#include "gcBufferChangeDialog.h"
+#include "gcDataViewEditorTabWidget.h"
+#include "gcDataViewOptionWidget.h"
+#include "gcDeviceAccess.h"
+#include "gcDeviceBufferDesc.h"
+#include "gcDeviceOptionWidgetBase.h"
+#include "gcFileDialog.h"
+#include "gcHdwAccess.h"
+#include "gcHdwAccessInfo.h"
+#include "gcMainProgDataExchange.h"
+#include "gcdatafile.h"
+
+#if defined(QRN_HAVE_PGMFACTORY) && __has_include("gcProgrammerFactory.h")
+#include "gcProgrammerFactory.h"
+#define QRN_DATAVIEW_FACTORY 1
+#elif defined(QRN_HAVE_PGMFACTORY) && __has_include("gcPFList.h")
+#include "gcPFList.h"
+#define QRN_DATAVIEW_FACTORY 1
+#endif
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTabWidget>
+#include <QWidgetAction>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <list>
+#include <memory>
+
+namespace {
+
+template <class T> T* pageAs(QTabWidget* tabs, int i)
+{
+    return tabs ? qobject_cast<T*>(tabs->widget(i)) : nullptr;
+}
+
+void removePage(QTabWidget* tabs, int i)
+{
+    QWidget* page = tabs->widget(i);
+    tabs->removeTab(i);
+    delete page;
+}
+
+// The page's layout for a buffer organisation; other values keep the byte layout.
+void showOrganisation(gcDataViewEditorTabWidget* page, gcBufferDesc::organize org)
+{
+    switch (org) {
+    case gcBufferDesc::org8Bit:
+    case gcBufferDesc::org8BitAlt:
+        page->setLayout8Bit();
+        break;
+    case gcBufferDesc::org16Bit:
+        page->setLayout16BitLE();
+        break;
+    case gcBufferDesc::org24Bit:
+        page->setLayout24Bit();
+        break;
+    case gcBufferDesc::org32Bit:
+        page->setLayout32Bit();
+        break;
+    case gcBufferDesc::orgJedec:
+        page->setLayoutJedec1();
+        break;
+    default:
+        break;
+    }
+}
+
+enum { modeModify = 0, modeRandomize = 1, modeSwapBytes = 2 };
+
+} // namespace
+
+gcDataViewWidget::gcDataViewWidget(QWidget* parent, gcProgrammerFactory* factory, QString name,
+                                   unsigned widgetFlags)
+    : uiDataViewWidgetBase(parent, nullptr)
+{
+    setObjectName(name);
+    if (widgetFlags & kDestructiveClose)
+        setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    setInitialBuffer();
+    gcAddLog("Setting Programmer...", 0);
+    setProgrammer(factory);
+}
+
+gcDataViewWidget::~gcDataViewWidget()
+{
+    disconnect(activationConnection);
+    // Pages go before the buffers they show.
+    removeDocument();
+    std::cout << "~DataViewWidget" << std::endl;
+}
+
+gcHdwAccessInfo* gcDataViewWidget::programmerInfo()
+{
+#ifdef QRN_DATAVIEW_FACTORY
+    return mpProgrammer ? mpProgrammer->getInfo() : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+gcHdwAccess* gcDataViewWidget::programmerAccess()
+{
+#ifdef QRN_DATAVIEW_FACTORY
+    return mpProgrammer ? mpProgrammer->getProgrammer() : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+void gcDataViewWidget::setAcceptDeviceChange(bool a) { acceptDeviceChange = a; }
+void gcDataViewWidget::setCloseAllowed(bool c) { closeAllowed = c; }
+
+void gcDataViewWidget::setReadOnly(bool r)
+{
+    if (!mpMainTab)
+        return;
+    for (int i = 0; auto* page = pageAs<gcDataViewEditorTabWidget>(mpMainTab, i); ++i)
+        page->setReadOnly(r);
+    readOnly = r;
+}
+
+void gcDataViewWidget::setSelectable(bool s)
+{
+    if (!mpMainTab)
+        return;
+    for (int i = 0; auto* page = pageAs<gcDataViewEditorTabWidget>(mpMainTab, i); ++i)
+        page->setSelectable(s);
+    selectable = s;
+}
+
+void gcDataViewWidget::removeAllBuffers()
+{
+    if (!mpMainTab)
+        return;
+    while (pageAs<gcDataViewEditorTabWidget>(mpMainTab, 0))
+        removePage(mpMainTab, 0);
+}
+
+gcDataViewEditorTabWidget* gcDataViewWidget::addBuffer(gcBufferDesc* b)
+{
+    if (!mpMainTab || !b)
+        return nullptr;
+    auto* page = new gcDataViewEditorTabWidget(mpMainTab);
+    page->setBuffer(b);
+    page->setSelectable(selectable);
+    page->setReadOnly(readOnly);
+    showOrganisation(page, b->getOrganize());
+    mpMainTab->insertTab(0, page, b->getName());
+    return page;
+}
+
+gcDataViewEditorTabWidget* gcDataViewWidget::addBuffer(QString name, void* data,
+                                                       unsigned physicalSize, unsigned usedStart,
+                                                       unsigned visibleStart, unsigned usedSize,
+                                                       gcBufferDesc::organize org)
+{
+    if (!mpMainTab)
+        return nullptr;
+    auto* page = new gcDataViewEditorTabWidget(mpMainTab);
+    page->setBuffer(data, physicalSize, usedStart, visibleStart, usedSize);
+    page->setSelectable(selectable);
+    page->setReadOnly(readOnly);
+    showOrganisation(page, org);
+    mpMainTab->insertTab(0, page, name);
+    return page;
+}
+
+void gcDataViewWidget::removeAllBufferOptionTabs()
+{
+    if (!mpOptionsTab)
+        return;
+    while (mpOptionsTab->widget(0)) {
+        if (mpOptionsTab->widget(0) == tab_2)
+            tab_2 = nullptr;
+        removePage(mpOptionsTab, 0);
+    }
+}
+
+void gcDataViewWidget::addBufferOptionTab(gcBufferDesc* b, gcDataViewEditorTabWidget* e)
+{
+    if (!b || !mpOptionsTab)
+        return;
+    auto* page = new gcDataViewOptionWidget(mpOptionsTab, b, e);
+    mpOptionsTab->insertTab(0, page, b->getName());
+    if (e)
+        connect(e, &gcDataViewEditorTabWidget::sigBufferOrganizeChanged, page,
+                &gcDataViewOptionWidget::uiBufferOrgChanged);
+}
+
+void gcDataViewWidget::removeAllDeviceOptionTabs()
+{
+    if (!mpMainTab)
+        return;
+    for (int i = 0; mpMainTab->widget(i);) {
+        if (qobject_cast<gcDeviceOptionWidgetBase*>(mpMainTab->widget(i))) {
+            removePage(mpMainTab, i);
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+}
+
+void gcDataViewWidget::addDeviceOptionTab(gcDeviceAccess* d)
+{
+    if (!mpMainTab || !d)
+        return;
+    if (QWidget* w = d->createDeviceConfigDialog(mpMainTab))
+        mpMainTab->addTab(w, w->windowTitle());
+}
+
+void gcDataViewWidget::removeAllDocumentTabs()
+{
+    removeAllDeviceOptionTabs();
+    removeAllBufferOptionTabs();
+    removeAllBuffers();
+}
+
+void gcDataViewWidget::setInitialBuffer()
+{
+    removeDocument();
+    const gcGlobalConfig* cfg = gpGlobal ? gpGlobal->getAppConfig() : nullptr;
+    const unsigned size = cfg ? cfg->dataView.initialBufferSize : 0x400000u;
+    if (size == 0)
+        return;
+    void* block = std::malloc(size);
+    if (!block) {
+        gcAddLog("unable to create a buffer (out of memory)", 2);
+        return;
+    }
+    std::memset(block, 0xFF, size);
+    mpInitialBuffer = new gcBufferDesc;
+    mpInitialBuffer->setRealBuffer("Buffer", block, size, size, gcBufferDesc::org8Bit);
+    mpInitialBuffer->setMerged(true);
+    mpInitialBuffer->setVisible(true);
+    gcDataViewEditorTabWidget* page = addBuffer(mpInitialBuffer);
+    addBufferOptionTab(mpInitialBuffer, page);
+    mpMainTab->setCurrentIndex(0);
+    adjustSize();
+    updateInfo();
+}
+
+void gcDataViewWidget::removeDocument()
+{
+    removeAllDocumentTabs();
+    if (mpInitialBuffer) {
+        if (void* block = mpInitialBuffer->getData())
+            std::free(block);
+        delete mpInitialBuffer;
+        mpInitialBuffer = nullptr;
+    }
+    if (mpDevice) {
+        delete mpDevice;
+        mpDevice = nullptr;
+    }
+}
+
+void gcDataViewWidget::updateInfo()
+{
+    QString first = "(No Programmer)";
+    QString second = " / No Device)";
+    if (!mpProgrammer) {
+        second = "";
+    } else {
+        if (gcHdwAccessInfo* info = programmerInfo())
+            first = "(" + info->getShortName();
+        if (mpDevice)
+            second = " / " + mpDevice->getName() + ")";
+    }
+    setCaption("DataView " + first + " " + second);
+}
+
+void gcDataViewWidget::setProgrammer(gcProgrammerFactory* f)
+{
+    mpProgrammer = f;
+    updateInfo();
+}
+
+gcProgrammerFactory* gcDataViewWidget::getProgrammer() { return mpProgrammer; }
+
+void gcDataViewWidget::selectDevice(gcDeviceAccess* d)
+{
+    if (!d)
+        return;
+    // A refused device is freed here: nobody else holds it any more.
+    if (!mpProgrammer) {
+        delete d;
+        return;
+    }
+    if (!acceptDeviceChange) {
+        gcAddLog("Device change is fobidden. (Programmeraction in progress or pending)", 2);
+        delete d;
+        return;
+    }
+    removeDocument();
+    mpDevice = d;
+    const int n = static_cast<int>(d->getNumBuffers());
+    for (int i = n - 1; i >= 0; --i) {
+        gcDeviceBufferDesc* b = d->getBuffer(static_cast<unsigned>(i));
+        if (!b)
+            break;
+        gcDataViewEditorTabWidget* page = nullptr;
+        if (b->isVisible())
+            page = addBuffer(b);
+        addBufferOptionTab(b, page);
+    }
+    addDeviceOptionTab(d);
+    mpMainTab->setCurrentIndex(0);
+    adjustSize();
+    updateInfo();
+}
+
+gcDeviceAccess* gcDataViewWidget::getDevice() { return mpProgrammer ? mpDevice : nullptr; }
+
+void gcDataViewWidget::makeSureAddressVisible(unsigned v)
+{
+    if (auto* page = pageAs<gcDataViewEditorTabWidget>(mpMainTab, 0))
+        page->scrollToAddr(v);
+}
+
+gcDataViewEditorTabWidget* gcDataViewWidget::getActiveEditorWidget()
+{
+    return mpMainTab ? qobject_cast<gcDataViewEditorTabWidget*>(mpMainTab->currentWidget())
+                     : nullptr;
+}
+
+gcDataViewOptionWidget* gcDataViewWidget::getActiveBufferOptionWidget()
+{
+    if (!mpOptionsTab || !mpMainTab)
+        return nullptr;
+    for (int i = 0; mpOptionsTab->widget(i); ++i) {
+        auto* o = qobject_cast<gcDataViewOptionWidget*>(mpOptionsTab->widget(i));
+        if (o && o->getAssignedEditor() &&
+            static_cast<QWidget*>(o->getAssignedEditor()) == mpMainTab->currentWidget())
+            return o;
+    }
+    return nullptr;
+}
+
+void gcDataViewWidget::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+    emit sigRetitle(this);
+}
+
+bool gcDataViewWidget::refuseBufferChange()
+{
+    gcHdwAccess* programmer = programmerAccess();
+    if (!readOnly && !(programmer && programmer->isActionPending()))
+        return false;
+    gcAddLog("Buffer change refused. (Programmeraction in progress or pending)", 1);
+    return true;
+}
+
+void gcDataViewWidget::globalLoadFromFile(QString n, gcDataFile* f, gcDataViewOptionWidget* o)
+{
+    if (!f || !o)
+        return;
+    gcBufferDesc* b = o->getDefaultBufferDesc();
+    gcDataViewEditorTabWidget* e = o->getAssignedEditor();
+    if (!b || !b->getData())
+        return;
+    if (refuseBufferChange())
+        return;
+    const unsigned start = o->getFlBufferByteStartAddr();
+    const unsigned end = o->getFlBufferByteEndAddr();
+    const unsigned offset = o->getFlByteAddrOffset();
+    gcAddLog(QString::asprintf("doReadFile (0x%x - 0x%x / ofs: 0x%x)", start, end, offset), 0);
+    f->doReadFile(gcFileDialog::encodeFileName(n), b->getData(), start, end, offset);
+    if (!e)
+        e = getActiveEditorWidget();
+    if (e)
+        e->repaintContent();
+}
+
+void gcDataViewWidget::globalSaveToFile(QString n, gcDataFile* f, gcDataViewOptionWidget* o)
+{
+    if (!f || !o)
+        return;
+    gcBufferDesc* b = o->getDefaultBufferDesc();
+    if (!b || !b->getData())
+        return;
+    const unsigned start = o->getFsBufferByteStartAddr();
+    const unsigned end = o->getFsBufferByteEndAddr();
+    const unsigned offset = o->getFsByteAddrOffset();
+    gcAddLog(QString::asprintf("doWriteFile (0x%x - 0x%x / ofs: 0x%x)", start, end, offset), 0);
+    f->doWriteFile(gcFileDialog::encodeFileName(n), b->getData(), start, end, offset);
+}
+
+namespace {
+
+gcDFInfo* saveInfoFor(gcDataViewOptionWidget* o)
+{
+    auto* info = new gcDFInfo;
+    info->setStartAddr(o->getFsBufferByteStartAddr());
+    info->setLastAddr(o->getFsBufferByteEndAddr());
+    info->setFileOffset(o->getFsByteAddrOffset());
+    info->setId("Vantrel");
+    return info;
+}
+
+} // namespace
+
+void gcDataViewWidget::uiCtxLoadBuffer()
+{
+    gcDataViewOptionWidget* o = getActiveBufferOptionWidget();
+    gcBufferDesc* b = o ? o->getDefaultBufferDesc() : nullptr;
+    if (!b)
+        return;
+    gcFileDialog dlg(gcFileSupport::tFOperation(0), QString());
+    dlg.addBuffer(b->getName(), o, nullptr);
+    if (dlg.exec() != 1)
+        return;
+    auto* p = static_cast<gcDataViewOptionWidget*>(dlg.getAditionalParam());
+    std::unique_ptr<gcDataFile> f(dlg.createFileObject());
+    globalLoadFromFile(dlg.selectedFile(), f.get(), p);
+}
+
+void gcDataViewWidget::uiCtxSaveBuffer()
+{
+    gcDataViewOptionWidget* o = getActiveBufferOptionWidget();
+    gcBufferDesc* b = o ? o->getDefaultBufferDesc() : nullptr;
+    if (!b)
+        return;
+    std::unique_ptr<gcDFInfo> info(saveInfoFor(o));
+    gcFileDialog dlg(gcFileSupport::tFOperation(1), QString());
+    dlg.addBuffer(b->getName(), o, info.get());
+    if (dlg.exec() != 1)
+        return;
+    auto* p = static_cast<gcDataViewOptionWidget*>(dlg.getAditionalParam());
+    std::unique_ptr<gcDataFile> f(dlg.createFileObject());
+    globalSaveToFile(dlg.selectedFile(), f.get(), p);
+}
+
+void gcDataViewWidget::globalFileLoad()
+{
+    if (!mpMainTab || !mpOptionsTab)
+        return;
+    gcFileDialog dlg(gcFileSupport::tFOperation(0), QString());
+    for (int i = 0; mpOptionsTab->widget(i); ++i) {
+        auto* o = qobject_cast<gcDataViewOptionWidget*>(mpOptionsTab->widget(i));
+        if (o && o->getDefaultBufferDesc() && o->needExtraDialogEntry())
+            dlg.addBuffer(o->getDefaultBufferDesc()->getName(), o, nullptr);
+    }
+    if (dlg.exec() != 1)
+        return;
+    auto* p = static_cast<gcDataViewOptionWidget*>(dlg.getAditionalParam());
+    const QString n = dlg.selectedFile();
+    std::unique_ptr<gcDataFile> f(dlg.createFileObject());
+    globalLoadFromFile(n, f.get(), p);
+}
+
+void gcDataViewWidget::globalFileSave()
+{
+    if (!mpMainTab || !mpOptionsTab)
+        return;
+    std::list<std::unique_ptr<gcDFInfo>> infos;
+    gcFileDialog dlg(gcFileSupport::tFOperation(1), QString());
+    for (int i = 0; mpOptionsTab->widget(i); ++i) {
+        auto* o = qobject_cast<gcDataViewOptionWidget*>(mpOptionsTab->widget(i));
+        if (o && o->getDefaultBufferDesc() && o->needExtraDialogEntry()) {
+            infos.emplace_back(saveInfoFor(o));
+            dlg.addBuffer(o->getDefaultBufferDesc()->getName(), o, infos.back().get());
+        }
+    }
+    if (dlg.exec() != 1)
+        return;
+    auto* p = static_cast<gcDataViewOptionWidget*>(dlg.getAditionalParam());
+    const QString n = dlg.selectedFile();
+    std::unique_ptr<gcDataFile> f(dlg.createFileObject());
+    globalSaveToFile(n, f.get(), p);
+}
+
+gcBufferChangeDialog* gcDataViewWidget::createGlobalBufferChangeDialog()
+{
+    auto* dlg = new gcBufferChangeDialog(nullptr);
+    if (mpOptionsTab) {
+        for (int i = 0; mpOptionsTab->widget(i); ++i) {
+            auto* o = qobject_cast<gcDataViewOptionWidget*>(mpOptionsTab->widget(i));
+            if (o && o->getDefaultBufferDesc() && o->needExtraDialogEntry())
+                dlg->addBuffer(o->getDefaultBufferDesc());
+        }
+    }
+    connect(dlg, &gcBufferChangeDialog::sigBufferChanged, this,
+            &gcDataViewWidget::handleBufferChanged);
+    return dlg;
+}
+
+void gcDataViewWidget::runGlobalBufferChange(int mode)
+{
+    if (refuseBufferChange())
+        return;
+    std::unique_ptr<gcBufferChangeDialog> dlg(createGlobalBufferChangeDialog());
+    if (!dlg)
+        return;
+    if (mode == modeRandomize)
+        dlg->setModeRandomize();
+    else if (mode == modeSwapBytes)
+        dlg->setModeSwapBytes();
+    dlg->exec();
+}
+
+void gcDataViewWidget::globalBfModify() { runGlobalBufferChange(modeModify); }
+void gcDataViewWidget::globalBfRandomize() { runGlobalBufferChange(modeRandomize); }
+void gcDataViewWidget::globalBfSwapBytes() { runGlobalBufferChange(modeSwapBytes); }
+
+void gcDataViewWidget::uiCtxFillBuffer()
+{
+    gcDataViewEditorTabWidget* page = getActiveEditorWidget();
+    if (!page || refuseBufferChange())
+        return;
+    std::unique_ptr<gcBufferDesc> d(page->createCurrentBufferDesc());
+    if (!d)
+        return;
+    auto dlg = std::make_unique<gcBufferChangeDialog>(nullptr);
+    dlg->addBuffer(d.get());
+    connect(dlg.get(), &gcBufferChangeDialog::sigBufferChanged, this,
+            &gcDataViewWidget::handleBufferChanged);
+    dlg->exec();
+    dlg.reset();
+}
+
+void gcDataViewWidget::uiCtxSetBufferOptions()
+{
+    if (!mpMainTab)
+        return;
+    if (gcDataViewOptionWidget* o = getActiveBufferOptionWidget()) {
+        mpOptionsTab->setCurrentWidget(o);
+        mpMainTab->setCurrentWidget(tab);
+    }
+}
+
+void gcDataViewWidget::uiCtxSetBufferDefaults()
+{
+    if (!mpMainTab)
+        return;
+    if (gcDataViewOptionWidget* o = getActiveBufferOptionWidget())
+        o->uiLinkToDefaults();
+}
+
+void gcDataViewWidget::uiCtxShowInfo()
+{
+    if (gcDataViewEditorTabWidget* page = getActiveEditorWidget())
+        page->showContentInfoScreen(!page->isContentInfoScreenVisible());
+}
+
+void gcDataViewWidget::handleBufferChanged(gcBufferDesc*)
+{
+    for (int i = 0; auto* page = pageAs<gcDataViewEditorTabWidget>(mpMainTab, i); ++i)
+        page->repaintContent();
+}
+
+void gcDataViewWidget::uiHandleTabChange(QWidget* page)
+{
+    if (auto* options = qobject_cast<gcDeviceOptionWidgetBase*>(page))
+        options->takeSettings();
+}
+
+QMenu* gcDataViewWidget::createContextMenu()
+{
+    if (!mpMainTab || !getActiveEditorWidget())
+        return nullptr;
+    auto* menu = new QMenu(this);
+    auto* title = new QLabel(
+        "<b>" + mpMainTab->tabText(mpMainTab->currentIndex()) + "</b>", this);
+    title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    auto* titleAction = new QWidgetAction(menu);
+    titleAction->setDefaultWidget(title);
+    menu->addAction(titleAction);
+    menu->addSeparator();
+    menu->addAction(tr("&Modify Buffer"), QKeySequence(Qt::CTRL | Qt::Key_M), this,
+                    &gcDataViewWidget::uiCtxFillBuffer);
+    menu->addSeparator();
+    menu->addAction(tr("&Save Buffer"), QKeySequence(Qt::CTRL | Qt::Key_S), this,
+                    &gcDataViewWidget::uiCtxSaveBuffer);
+    menu->addAction(tr("&Load Buffer"), QKeySequence(Qt::CTRL | Qt::Key_O), this,
+                    &gcDataViewWidget::uiCtxLoadBuffer);
+    menu->addSeparator();
+    menu->addAction(tr("Buffer Defaults!"), this, &gcDataViewWidget::uiCtxSetBufferDefaults);
+    menu->addAction(tr("Buffer Options..."), this, &gcDataViewWidget::uiCtxSetBufferOptions);
+    menu->addSeparator();
+    menu->addAction(tr("Info..."), QKeySequence(Qt::CTRL | Qt::Key_I), this,
+                    &gcDataViewWidget::uiCtxShowInfo);
+    return menu;
+}
+
+void gcDataViewWidget::contextMenuEvent(QContextMenuEvent*)
+{
+    std::unique_ptr<QMenu> menu(createContextMenu());
+    if (menu)
+        menu->exec(QCursor::pos());
+}
+
+void gcDataViewWidget::focusInEvent(QFocusEvent* event)
+{
+    emit sigWillSelect(this);
+    QWidget::focusInEvent(event);
+}
+
+void gcDataViewWidget::closeEvent(QCloseEvent* event)
+{
+    if (!event)
+        return;
+    if (!closeAllowed) {
+        gcAddLog("Unable to close this data view. (busy)", 1);
+        event->ignore();
+        return;
+    }
+    emit sigWillClose(this);
+    event->accept();
+}
+
+void gcDataViewWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        followWorkspaceActivation();
+    uiDataViewWidgetBase::changeEvent(event);
+}
+
+void gcDataViewWidget::showEvent(QShowEvent* event)
+{
+    // A subwindow joins its workspace only after taking the window in.
+    followWorkspaceActivation();
+    uiDataViewWidgetBase::showEvent(event);
+}
+
+// Inside a workspace, selection follows the activation of the subwindow.
+void gcDataViewWidget::followWorkspaceActivation()
+{
+    disconnect(activationConnection);
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area)
+        return;
+    activationConnection = connect(area, &QMdiArea::subWindowActivated, this,
+                                   [this, sub](QMdiSubWindow* active) {
+                                       if (active && active == sub)
+                                           emit sigWillSelect(this);
+                                   });
+}
