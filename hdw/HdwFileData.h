@@ -54,3 +54,9 @@ uint16_t DoHdwCrc(std::FILE* f);
 
 // The expected checksum of an image file from the checksum file in dir (dir ends with "/").
 std::optional<uint16_t> ReadExpectedHdwCrc(const std::string& dir, std::string_view name);
+// The same from the text of a checksum file: lines "NAME HHHH", "#" comments; the first line
+// naming the file decides, and a malformed checksum there gives none.
+std::optional<uint16_t> FindExpectedHdwCrc(std::string_view text, std::string_view name);
+
+// Checks an image's size, first byte and header word: 0 when good, else 2004 (size) or 2005.
+int CheckHdwImage(std::span<const uint8_t> image);

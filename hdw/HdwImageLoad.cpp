@@ -49,14 +49,8 @@ short InterfaceHdw::LoadFPGA()
     std::fclose(f);
     if (got != image.size())
         return 2004;
-    if (image[0] != 0xFF)
-        return 2005;
-    uint32_t header = 0;
-    for (int i = 1; i <= 4; ++i)
-        for (int bit = 0; bit < 8; ++bit)
-            header = (header << 1) | ((image[i] >> bit) & 1u);
-    if (header != 0x200786CF && header != 0x2007869F)
-        return 2005;
+    if (const int code = CheckHdwImage(image))
+        return static_cast<short>(code);
 
     // Only an image whose checksum matches the one kept beside it is sent.
     const auto expected = ReadExpectedHdwCrc(mDat->HdwDir, name);

@@ -1,5 +1,6 @@
 #include "tQuarnCmdBuffer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -15,6 +16,8 @@ constexpr uint32_t kFlushAt = 4998;  // tQRNBasicIO runs the buffer once this ma
 tQuarnCmdBuffer::tQuarnCmdBuffer()
 {
     std::memset(&mBlock, 0, sizeof(mBlock));
+    for (CmdPair& p : mBlock.pairs)
+        p = CmdPair{0, kEnd};
     clear();
 }
 
@@ -27,8 +30,10 @@ void tQuarnCmdBuffer::clear()
 
 void tQuarnCmdBuffer::clearCmdSet()
 {
-    for (CmdPair& p : mBlock.pairs)
-        p = CmdPair{0, kEnd};
+    // Pairs at or past the count already hold the end command.
+    const uint32_t used = std::min<uint32_t>(mBlock.instructionCount, kPairCount);
+    for (uint32_t i = 0; i < used; ++i)
+        mBlock.pairs[i] = CmdPair{0, kEnd};
     mBlock.instructionCount = 0;
 }
 

@@ -248,3 +248,23 @@ TEST_F(SimLinkTest, ByteWideImageGivesAByteWideRegister)
     ASSERT_EQ(hdw->LoadFPGA(), -1);
     EXPECT_EQ(sim.Instrument().DataWidth(), 8);
 }
+
+TEST(HdwCrcFile, FirstLineNamingTheFileDecides)
+{
+    struct Case {
+        const char* text;
+        std::optional<uint16_t> expected;
+    };
+    const Case cases[] = {
+        {"4TEST1.HDW 1A2b\n", 0x1A2B},
+        {"# 4TEST1.HDW 0000\n\n4TEST1.HDW FFFF", 0xFFFF},
+        {"4TEST1.HDWX 1234\n4TEST1.HDW 0001\n", 0x0001},
+        {"4TEST1.HDW 12345\n4TEST1.HDW 0001\n", std::nullopt},
+        {"4TEST1.HDW 12\n", std::nullopt},
+        {"4TEST1.HDW 1234 extra\n", std::nullopt},
+        {"4test1.hdw 1234\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindExpectedHdwCrc(c.text, "4TEST1.HDW"), c.expected) << c.text;
+}

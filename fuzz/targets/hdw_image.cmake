@@ -1,0 +1,1 @@
+qrn_add_fuzzer(hdw_image LIBS qrnhdw)
