@@ -138,8 +138,10 @@ bool gcDataFile::windowFits(uint64_t size, uint64_t bufStart, uint64_t bufEnd)
 bool gcDataFile::doReadFile(std::string fileName, std::span<char> buffer, uint64_t bufStart, uint64_t bufEnd,
                             uint64_t fileOffset)
 {
-    if (!windowFits(buffer.size(), bufStart, bufEnd))
+    if (!windowFits(buffer.size(), bufStart, bufEnd)) {
+        clrPatchList();
         return false;
+    }
     return doReadFile(std::move(fileName), static_cast<void *>(buffer.data()), bufStart, bufEnd, fileOffset);
 }
 

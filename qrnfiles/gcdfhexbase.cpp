@@ -235,6 +235,7 @@ bool gcDFHexBase::doReadFile(std::string fileName, gcVMM *memory, uint64_t bufSt
     // The paged memory has 32-bit addresses: bytes past its end count as outside the window.
     if (memory) {
         if (bufStart > vmmLastAddress) {
+            clrPatchList();
             handleError("invalid buffer settings");
             return false;
         }

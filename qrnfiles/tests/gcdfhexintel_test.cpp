@@ -120,9 +120,15 @@ TEST(gcDFHexIntel, WindowMustFitTheCallersBuffer)
     writeFile(dir.file("in.hex"), lines({ihex(0, 0x20, {1, 2}), eof}));
     gcDFHexIntel f;
     std::vector<char> small(0x10, 0);
+    gcDFHexIntel g;
+    std::vector<char> big0(0x30, 0);
+    ASSERT_TRUE(g.doReadFile(dir.file("in.hex"), std::span<char>(big0), 0, 0x2F, 0));
     testing::internal::CaptureStderr();
+    // A refused read leaves no blocks of an earlier read behind.
+    EXPECT_FALSE(g.doReadFile(dir.file("in.hex"), std::span<char>(small), 0, 0x2F, 0));
+    EXPECT_EQ(g.getNumPatchBlocks(), 0);
     EXPECT_FALSE(f.doReadFile(dir.file("in.hex"), std::span<char>(small), 0, 0xFFFF, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: invalid buffer settings\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: invalid buffer settings\nError: invalid buffer settings\n");
     EXPECT_EQ(small, std::vector<char>(0x10, 0));
     std::vector<char> big(0x30, 0);
     EXPECT_TRUE(f.doReadFile(dir.file("in.hex"), std::span<char>(big), 0, 0x2F, 0));
