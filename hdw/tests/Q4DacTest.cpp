@@ -203,3 +203,33 @@ TEST_F(Q4LinkTest, BatteryScanFindsTheChargeThreshold)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Q4LinkTest, BoardOutputsSettleInVirtualTimeAndNeedTheSupplyOn)
+{
+    Q4HdwDevice& dev = MakeQ4();
+    board().SetSettleNs(1'000'000);
+    board().SetSupplyVolts(16.0);
+    dev.SetVcp1(5.0f);
+    q4->EndKrnlOperation();
+    sim.Clock().AdvanceNs(1'000'000);
+    const double at5 = board().ChannelVolts(SimQ4Board::Vcp1);
+    EXPECT_NEAR(at5, 5.0, 0.05);
+    EXPECT_EQ(board().VcpOutput(SimQ4Board::Vcp1), 0.0); // supplies shut down
+
+    dev.EnableVCPs();
+    dev.SetVcp1(20.0f);
+    q4->EndKrnlOperation();
+    EXPECT_EQ(board().ChannelVolts(SimQ4Board::Vcp1), at5); // not settled yet
+    sim.Clock().AdvanceNs(1'000'000);
+    EXPECT_NEAR(board().ChannelVolts(SimQ4Board::Vcp1), 20.0, 0.1);
+    EXPECT_EQ(board().VcpOutput(SimQ4Board::Vcp1), 16.0); // limited by the supply
+
+    dev.SetDAC_CLR(); // the DAC clear line zeroes every channel
+    q4->EndKrnlOperation();
+    EXPECT_EQ(board().DacValue(SimQ4Board::Vcp1), 0);
+    EXPECT_EQ(board().DacValue(SimQ4Board::Vcp3), 0);
+}
+
+} // namespace

@@ -1,7 +1,10 @@
 // Address, data and pin data registers and the EEPROM lines of the Q4 objects,
 // checked on the bytes and registers of the simulated programmer.
 #include "BasicIo.h"
+#include "DebugOutput.h"
 #include "Q4LinkFixture.h"
+
+#include <string>
 
 using Bytes = std::vector<uint8_t>;
 
@@ -90,10 +93,18 @@ TEST_P(Q4ReadTest, TransferTestReadsTheDataRegisterBack)
     EXPECT_EQ(r, 0x1234);
     EXPECT_EQ(d16.FpgaTest(0xA5C3, nullptr), 1);
 
+    std::vector<std::string> debug;
+    SetDebugOutputSink([&debug](const char* t) { debug.emplace_back(t); });
     Q4DataReg8Hdw& d8 = MakeQ4<Q4DataReg8Hdw>();
     EXPECT_EQ(d8.FpgaTest(0x5A, &r), 1);
+    EXPECT_TRUE(debug.empty());
     EXPECT_EQ(d8.FpgaTest(0x1234, &r), 0); // only the low byte comes back
+    SetDebugOutputSink(nullptr);
     EXPECT_EQ(r, 0x34);
+    ASSERT_EQ(debug.size(), 3u);
+    EXPECT_EQ(debug[0], "\n");
+    EXPECT_NE(debug[1].find("FpgaTest"), std::string::npos);
+    EXPECT_EQ(debug[2], "!!! ==> ReadData != WriteData\n");
     EXPECT_EQ(d8.GetHdwObjectId(), 54);
 }
 
