@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "HdwFileData.h"
+#include "SimImageSet.h"
 #include "SimLinkFixture.h"
 
 namespace {
@@ -267,4 +268,27 @@ TEST(HdwCrcFile, FirstLineNamingTheFileDecides)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindExpectedHdwCrc(c.text, "4TEST1.HDW"), c.expected) << c.text;
+}
+
+TEST_F(SimLinkTest, GeneratedImageSetLoadsForBothGenerations)
+{
+    MakeHdwDir({});
+    ASSERT_TRUE(WriteSimImageSet(dirText));
+    struct Case {
+        short api;
+        short id;
+        uint8_t width;
+    };
+    const Case cases[] = {{1, 9, 16}, {0, 9, 16}, {0, 2, 8}, {1, 7, 8}, {1, 158, 16}, {0, 0, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "api " << c.api << " id " << c.id);
+        InterfaceDat.SetHdwApi(c.api);
+        BareHdw obj(c.id);
+        EXPECT_EQ(obj.LoadFPGA(), -1);
+        EXPECT_TRUE(sim.Instrument().Configured());
+        EXPECT_EQ(sim.Instrument().DataWidth(), c.width);
+    }
+    InterfaceDat.SetHdwApi(1);
+    BareHdw none(0);  // no fourth-generation image for id 0
+    EXPECT_EQ(none.LoadFPGA(), 2003);
 }
