@@ -19,7 +19,7 @@ Basic95IO::Basic95IO(uint16_t base) : mBase(base)
 {
     // Without an explicitly granted port the simulated instrument's port is used.
     if (!GetPortBus()) {
-        SetPortBus(&DefaultSimProgrammer().Port());
+        AttachSimProgrammer(&DefaultSimProgrammer());
         std::fputs("Programmer link: direct port access on the simulated instrument\n", stderr);
     }
 }

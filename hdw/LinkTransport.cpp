@@ -63,7 +63,12 @@ void AttachSimProgrammer(SimProgrammer* sim)
 
 SimProgrammer& DefaultSimProgrammer()
 {
-    static SimProgrammer sim;
+    // A whole session runs on it: no trace, no execution record.
+    static SimProgrammer& sim = [] () -> SimProgrammer& {
+        static SimProgrammer s;
+        s.SetQuiet(true);
+        return s;
+    }();
     return sim;
 }
 

@@ -1,6 +1,9 @@
 // How the link chooses where its driver requests go.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 #include "LinkTransport.h"
 #include "PortIo.h"
 #include "SimProgrammer.h"
@@ -16,6 +19,15 @@ TEST(LinkTransport, WithoutADriverNodeTheSimulatedInstrumentAnswers)
     EXPECT_STREQ(t->Name(), "simulated driver");
     EXPECT_NE(LinkTransportDescription().find("simulated instrument"), std::string::npos);
     EXPECT_EQ(GetPortBus(), &DefaultSimProgrammer().Port());
+    // A session-long instrument keeps no trace.
+    ASSERT_TRUE(t->Open());
+    auto block = std::make_unique<quarndrv::CmdBlock>();
+    std::memset(block.get(), 0, sizeof(quarndrv::CmdBlock));
+    block->pairs[0] = quarndrv::CmdPair{0x71, quarndrv::kDataOut};
+    block->pairs[1] = quarndrv::CmdPair{0, quarndrv::kEnd};
+    EXPECT_EQ(t->Ioctl(quarndrv::kExecute, block.get()), 0);
+    EXPECT_TRUE(DefaultSimProgrammer().Driver().Executions().empty());
+    EXPECT_TRUE(DefaultSimProgrammer().Instrument().Trace().empty());
     AttachSimProgrammer(nullptr);
     EXPECT_EQ(GetPortBus(), nullptr);
 }
