@@ -1,7 +1,8 @@
 // Host time of the programmer link per port access, against the simulated driver: full command
 // blocks of data-out commands, and one image load (30,840 data-out commands). The counter
 // "share_of_1us" is the host time per port access divided by the 1 microsecond a real port
-// access takes; the goal is below 0.05.
+// access takes; the goal is below 0.05. (Google Benchmark prints both inverted rates with an
+// "s" suffix: "ns_per_access" is in nanoseconds and "share_of_1us" is a plain ratio.)
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
