@@ -83,11 +83,19 @@ TEST_P(Q3DeviceIdentityTest, EveryClassReportsItsIdsAndWidth)
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, Q3DeviceIdentityTest, testing::Values<short>(0, 1));
 
+// Register and timer operations do not depend on the voltage back-end: the same bytes on both.
+class Q3BothBackEndsTest : public Q3HdwTest, public testing::WithParamInterface<short> {};
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, Q3BothBackEndsTest, testing::Values<short>(0, 1),
+                         [](const testing::TestParamInfo<short>& info) {
+                             return info.param == 0 ? std::string("OriginalQ3") : std::string("EmulationOnQ4");
+                         });
+
 // ---- timers -----------------------------------------------------------------------------
 
-TEST_F(Q3HdwTest, TimerValuesPerClass)
+TEST_P(Q3BothBackEndsTest, TimerValuesPerClass)
 {
-    Start(0);
+    Start(GetParam());
     struct Row {
         const char* name;
         std::function<unsigned(Hdw&)> calc;
@@ -139,9 +147,9 @@ TEST_F(Q3HdwTest, TimerValuesPerClass)
     EXPECT_EQ(asHdw.CalcTimerWert(100), 0xFFFD);
 }
 
-TEST_F(Q3HdwTest, ProgramPulseTimerAndPinSelection)
+TEST_P(Q3BothBackEndsTest, ProgramPulseTimerAndPinSelection)
 {
-    Start(0);
+    Start(GetParam());
     Ep8Hdw h(2);
     h.LoadTimerSerReg(0x8001);
     Bytes expected{0x31};
@@ -178,9 +186,9 @@ TEST_F(Q3HdwTest, ProgramPulseTimerAndPinSelection)
 
 // ---- address register -------------------------------------------------------------------
 
-TEST_F(Q3HdwTest, AddressRegisterLoadsCountsAndSetsUpperLines)
+TEST_P(Q3BothBackEndsTest, AddressRegisterLoadsCountsAndSetsUpperLines)
 {
-    Start(0);
+    Start(GetParam());
     Ep8Hdw h(2);
     h.SetAdress(0);
     EXPECT_EQ(Sent(), (Bytes{0x10, 0x10, 0x10, 0x10}));
@@ -211,9 +219,9 @@ TEST_F(Q3HdwTest, AddressRegisterLoadsCountsAndSetsUpperLines)
     EXPECT_EQ(Sent(), (Bytes{0x71, 0x10, 0x70, 0x10}));
 }
 
-TEST_F(Q3HdwTest, MicrocontrollerAddressesAreSixteenBits)
+TEST_P(Q3BothBackEndsTest, MicrocontrollerAddressesAreSixteenBits)
 {
-    Start(0);
+    Start(GetParam());
     for (auto make : {&MakeAs<Mcu87C5xHdw>, &MakeAs<Mcu89C53xHdw>, &MakeAs<W78C5XHdw>}) {
         auto h = make(11);
         h->SetAdress(0xFFFF);
@@ -344,9 +352,9 @@ INSTANTIATE_TEST_SUITE_P(KernelAndDirectPort, Q3DataRegisterTest, testing::Bool(
 
 // ---- paged EPROM ------------------------------------------------------------------------
 
-TEST_F(Q3HdwTest, PagedEpromWritesThePageAtEachBoundary)
+TEST_P(Q3BothBackEndsTest, PagedEpromWritesThePageAtEachBoundary)
 {
-    Start(0);
+    Start(GetParam());
     Ep513Hdw h(24);
     h.SetAdress(0x3FFF);
     h.LoadDataReg(0xAB);
@@ -363,9 +371,9 @@ TEST_F(Q3HdwTest, PagedEpromWritesThePageAtEachBoundary)
     EXPECT_EQ(Sent(), Bytes{0x10});
 }
 
-TEST_F(Q3HdwTest, PagedEpromPulsesOnWeWithTheSupplyOff)
+TEST_P(Q3BothBackEndsTest, PagedEpromPulsesOnWeWithTheSupplyOff)
 {
-    Start(0);
+    Start(GetParam());
     Ep513Hdw h(24);
     h.SetAdress(0x3FFF);
     h.LoadDataReg(0x1234);
@@ -387,9 +395,9 @@ TEST_F(Q3HdwTest, PagedEpromPulsesOnWeWithTheSupplyOff)
     EXPECT_EQ(Delays(), (std::vector<uint32_t>{0, 0}));
 }
 
-TEST_F(Q3HdwTest, PagedEpromPageWriteBeforeAnyDataRestoresZero)
+TEST_P(Q3BothBackEndsTest, PagedEpromPageWriteBeforeAnyDataRestoresZero)
 {
-    Start(0);
+    Start(GetParam());
     Ep513Hdw h(24);
     h.SetAdress(0x8000);
     const Bytes sent = Sent();
@@ -400,9 +408,9 @@ TEST_F(Q3HdwTest, PagedEpromPageWriteBeforeAnyDataRestoresZero)
 
 // ---- 8051 family ------------------------------------------------------------------------
 
-TEST_F(Q3HdwTest, PinModeTextDrivesTheNamedPortLines)
+TEST_P(Q3BothBackEndsTest, PinModeTextDrivesTheNamedPortLines)
 {
-    Start(0);
+    Start(GetParam());
     Mcu89C53xHdw h(57);
     struct Case {
         const char* text;
@@ -423,9 +431,9 @@ TEST_F(Q3HdwTest, PinModeTextDrivesTheNamedPortLines)
     }
 }
 
-TEST_F(Q3HdwTest, PinModeWordWritesAllFourLines)
+TEST_P(Q3BothBackEndsTest, PinModeWordWritesAllFourLines)
 {
-    Start(0);
+    Start(GetParam());
     Mcu89C53xHdw h(57);
     h.SetDeviceMode_(0x0F);  // P3.7, P3.1, P3.0, P2.6 in that order
     EXPECT_EQ(Sent(), (Bytes{0x71, 0x0E, 0x36, 0x2D, 0x0A}));
@@ -435,9 +443,9 @@ TEST_F(Q3HdwTest, PinModeWordWritesAllFourLines)
     EXPECT_EQ(Sent(), Bytes{});
 }
 
-TEST_F(Q3HdwTest, CrystalSelection)
+TEST_P(Q3BothBackEndsTest, CrystalSelection)
 {
-    Start(0);
+    Start(GetParam());
     for (auto make : {&MakeAs<Mcu89C53xHdw>, &MakeAs<C505Hdw>}) {
         auto h = make(57);
         h->SwitchInterfaceMode(0);
@@ -455,9 +463,9 @@ TEST_F(Q3HdwTest, CrystalSelection)
     }
 }
 
-TEST_F(Q3HdwTest, ModeRegisterOf87C748)
+TEST_P(Q3BothBackEndsTest, ModeRegisterOf87C748)
 {
-    Start(0);
+    Start(GetParam());
     M87C748Hdw h(20);
     h.SetMode_M1();
     h.SetSel_Mode_Clk();
@@ -467,9 +475,9 @@ TEST_F(Q3HdwTest, ModeRegisterOf87C748)
     EXPECT_EQ(sim.Instrument().ModeRegister(), 0xABCD);
 }
 
-TEST_F(Q3HdwTest, CrystalHandOverOfAt89C10x)
+TEST_P(Q3BothBackEndsTest, CrystalHandOverOfAt89C10x)
 {
-    Start(0);
+    Start(GetParam());
     At89C10xHdw h(17);
     // The first falling edge after construction enables the Xtal1 driver around it.
     Delays();
@@ -597,9 +605,9 @@ TEST_F(Q3SteeringTest, Serial93ClockFallReSteersVcp1AfterARise)
     EXPECT_EQ(Chain(), std::vector<uint8_t>{});
 }
 
-TEST_F(Q3HdwTest, ReadBackLinesSelectTheirChannelEachTime)
+TEST_P(Q3BothBackEndsTest, ReadBackLinesSelectTheirChannelEachTime)
 {
-    Start(0);
+    Start(GetParam());
     Pic3Hdw pic(27);
     sim.Instrument().SetReadbackSource(8, [] { return true; });
     EXPECT_EQ(pic.ReadRb7(), 1);
@@ -691,9 +699,9 @@ TEST_F(Q3HdwTest, BusySpeedWithAStuckLineEndsAsAFailure)
     EXPECT_EQ(h.GetBusyTimeOutCount(), 5000000u);
 }
 
-TEST_F(Q3HdwTest, OutputRegistersAndStrobes)
+TEST_P(Q3BothBackEndsTest, OutputRegistersAndStrobes)
 {
-    Start(0);
+    Start(GetParam());
     TestOutHdw out(10);
     out.LoadDataRegPin21_40(0xABCDE);
     EXPECT_EQ(Sent(), (Bytes{0x1A, 0x1B, 0x1C, 0x1D, 0x1E}));
