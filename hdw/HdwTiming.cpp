@@ -3,10 +3,7 @@
 #include "AbstractHdwBase.h"
 #include "BasicIo.h"
 
-// Constructed in this order, destroyed in the reverse.
-tShortTime ShortT;
-tLinuxTime cpu;
-tStopClock StopClock;
+// ShortT, cpu and StopClock are defined in HdwGlobals.cpp.
 
 void tLinuxTime::ndelay(unsigned long ns)
 {

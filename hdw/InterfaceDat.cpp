@@ -1,6 +1,6 @@
 #include "InterfaceDat.h"
 
-DAT_TAG InterfaceDat;
+// InterfaceDat is defined in HdwGlobals.cpp.
 TAG_KH KH{};
 int32_t GlobelErrorId[kHdwErrorListSize];
 int32_t GlobelErrorCount = 0;
