@@ -1,0 +1,83 @@
+#include "SimQ3Board.h"
+
+#include <vector>
+
+namespace {
+
+// Volts per DAC step and at step 0 of the two supplies.
+constexpr double kGain[3] = {0.0, 10.76523 / 256.0 * 2.5, 10.71503 / 256.0 * 2.5};
+constexpr double kBase = 1.2;
+
+} // namespace
+
+struct SimQ3Board::Model {
+    bool attached = true;
+    std::array<int, 4> dac{-1, -1, -1, -1};
+    std::array<int, 3> errorSteps{};
+    std::vector<uint8_t> bits;
+    double compareVolts = 10.833;
+    double supplyVolts = 18.0;
+    std::optional<bool> stuck;
+
+    double Volts(int channel) const
+    {
+        if (channel < 1 || channel > 2 || dac[static_cast<size_t>(channel)] < 0)
+            return 0.0;
+        return kBase + kGain[channel] * (dac[static_cast<size_t>(channel)] + errorSteps[static_cast<size_t>(channel)]);
+    }
+
+    // DAC words are the serial-chain bits sent while the DAC chip select (L2_Q00) is low,
+    // taken when it rises: 0x2000 | channel << 8 | value.
+    void OnEvent(const SimEvent& e)
+    {
+        if (!attached)
+            return;
+        if (e.kind == SimEvent::Latch && e.latch == 2 && e.cell == 0) {
+            if (e.q0 && bits.size() >= 16) {
+                uint16_t w = 0;
+                for (size_t i = bits.size() - 16; i < bits.size(); ++i)
+                    w = static_cast<uint16_t>((w << 1) | bits[i]);
+                dac[(w >> 8) & 3] = w & 0xFF;
+            }
+            bits.clear();
+        } else if (e.kind == SimEvent::ChainBit) {
+            bits.push_back(static_cast<uint8_t>(e.value & 1));
+        }
+    }
+};
+
+SimQ3Board::SimQ3Board(SimInstrument& instrument) : m(std::make_shared<Model>()), mInst(instrument)
+{
+    std::weak_ptr<Model> weak = m;
+    mInst.AddListener([weak](const SimEvent& e) {
+        if (auto model = weak.lock())
+            model->OnEvent(e);
+    });
+    Model* model = m.get();
+    mInst.SetReadbackSource(8, [model] {
+        if (model->stuck)
+            return *model->stuck;
+        return model->Volts(1) > model->compareVolts && model->Volts(2) > model->compareVolts;
+    });
+    mInst.SetReadbackSource(4, [model] { return model->Volts(1) >= model->supplyVolts; });
+}
+
+SimQ3Board::~SimQ3Board()
+{
+    m->attached = false;
+    mInst.SetReadbackSource(8, nullptr);
+    mInst.SetReadbackSource(4, nullptr);
+}
+
+int SimQ3Board::DacValue(int channel) const { return m->dac[static_cast<size_t>(channel & 3)]; }
+double SimQ3Board::VcpVolts(int channel) const { return m->Volts(channel); }
+
+void SimQ3Board::SetDacErrorSteps(int channel, int steps)
+{
+    if (channel >= 1 && channel <= 2)
+        m->errorSteps[static_cast<size_t>(channel)] = steps;
+}
+
+void SimQ3Board::SetCompareVolts(double v) { m->compareVolts = v; }
+void SimQ3Board::SetSupplyVolts(double v) { m->supplyVolts = v; }
+void SimQ3Board::SetComparatorStuck(std::optional<bool> level) { m->stuck = level; }
