@@ -27,12 +27,12 @@ void QuarzOff(GenericInterfaceHdw& hdw)
 
 }  // namespace
 
-Mcu87C5xHdw::Mcu87C5xHdw(short hdwFileId) : McuClockLines<Ep8Hdw>(hdwFileId) { mHdwObjectId = 13; }
+Mcu87C5xHdw::Mcu87C5xHdw(short hdwFileId) : McuClockLines<McuPortLines<Ep8Hdw>>(hdwFileId) { mHdwObjectId = 13; }
 M87C575Hdw::M87C575Hdw(short hdwFileId) : Mcu87C5xHdw(hdwFileId) { mHdwObjectId = 19; }
 M87C748Hdw::M87C748Hdw(short hdwFileId) : Mcu87C5xHdw(hdwFileId) { mHdwObjectId = 20; }
 Mcu89C51RCHdw::Mcu89C51RCHdw(short hdwFileId) : Mcu87C5xHdw(hdwFileId) { mHdwObjectId = 47; }
 W78C5XHdw::W78C5XHdw(short hdwFileId) : Mcu87C5xHdw(hdwFileId) { mHdwObjectId = 25; }
-Mcu89C53xHdw::Mcu89C53xHdw(short hdwFileId) : Ep8Hdw(hdwFileId) { mHdwObjectId = 32; }
+Mcu89C53xHdw::Mcu89C53xHdw(short hdwFileId) : McuPortLines<Ep8Hdw>(hdwFileId) { mHdwObjectId = 32; }
 SST89C5xHdw::SST89C5xHdw(short hdwFileId) : Mcu89C53xHdw(hdwFileId) { mHdwObjectId = 39; }
 C505Hdw::C505Hdw(short hdwFileId) : McuClockLines<Ep8Hdw>(hdwFileId) { mHdwObjectId = 43; }
 At89C10xHdw::At89C10xHdw(short hdwFileId) : Ep8Hdw(hdwFileId) { mHdwObjectId = 18; }

@@ -6,6 +6,27 @@
 
 #include "EpHdw.h"
 
+// Port lines shared by the 87C5x and 89C53x adapters, and their 16-bit addressing.
+template <class Base>
+class McuPortLines : public Base {
+public:
+    using Base::Base;
+
+    void SetAdress(unsigned long address) override { this->SetAdress16(address); }
+    void SetLvpp() override { this->SetL1_Q70(); }
+    void ResetLvpp() override { this->ResetL1_Q70(); }
+    void SetP2_6() override { this->SetL1_Q20(); }
+    void ResetP2_6() override { this->ResetL1_Q20(); }
+    void SetP2_7() override { this->SetL1_Q21(); }
+    void ResetP2_7() override { this->ResetL1_Q21(); }
+    void SetP3_6() override { this->SetL1_Q51(); }
+    void ResetP3_6() override { this->ResetL1_Q51(); }
+    void SetP3_7() override { this->SetL1_Q60(); }
+    void ResetP3_7() override { this->ResetL1_Q60(); }
+    void SetP3_3() override { this->SetL1_Q71(); }
+    void ResetP3_3() override { this->ResetL1_Q71(); }
+};
+
 // Clock-output lines of the 87C5x and C505 adapters (one assignment for both).
 template <class Base>
 class McuClockLines : public Base {
@@ -26,25 +47,12 @@ public:
     void ResetSlx2() override { this->ResetL2_Q60(); }
 };
 
-class Mcu87C5xHdw : public McuClockLines<Ep8Hdw> {
+class Mcu87C5xHdw : public McuClockLines<McuPortLines<Ep8Hdw>> {
 public:
     explicit Mcu87C5xHdw(short hdwFileId);
 
-    void SetAdress(unsigned long address) override { SetAdress16(address); }
-    void SetLvpp() override { SetL1_Q70(); }
-    void ResetLvpp() override { ResetL1_Q70(); }
-    void SetP2_6() override { SetL1_Q20(); }
-    void ResetP2_6() override { ResetL1_Q20(); }
-    void SetP2_7() override { SetL1_Q21(); }
-    void ResetP2_7() override { ResetL1_Q21(); }
-    void SetP3_6() override { SetL1_Q51(); }
-    void ResetP3_6() override { ResetL1_Q51(); }
-    void SetP3_7() override { SetL1_Q60(); }
-    void ResetP3_7() override { ResetL1_Q60(); }
     void SetEnLvpp() override { SetL1_Q61(); }
     void ResetEnLvpp() override { ResetL1_Q61(); }
-    void SetP3_3() override { SetL1_Q71(); }
-    void ResetP3_3() override { ResetL1_Q71(); }
 };
 
 class M87C575Hdw : public Mcu87C5xHdw {
@@ -99,7 +107,7 @@ public:
 };
 
 // The Set_Oel line and P2.7 share L1_Q21, the Set_Cel line and P3.3 share L1_Q71.
-class Mcu89C53xHdw : public Ep8Hdw {
+class Mcu89C53xHdw : public McuPortLines<Ep8Hdw> {
 public:
     explicit Mcu89C53xHdw(short hdwFileId);
 
@@ -117,21 +125,8 @@ public:
     void ResetA18() override {}
     void SetA19() override {}
     void ResetA19() override {}
-    void SetAdress(unsigned long address) override { SetAdress16(address); }
     void FloatPin36() override {}
     void ResetPin36() override {}
-    void SetLvpp() override { SetL1_Q70(); }
-    void ResetLvpp() override { ResetL1_Q70(); }
-    void SetP2_6() override { SetL1_Q20(); }
-    void ResetP2_6() override { ResetL1_Q20(); }
-    void SetP2_7() override { SetL1_Q21(); }
-    void ResetP2_7() override { ResetL1_Q21(); }
-    void SetP3_6() override { SetL1_Q51(); }
-    void ResetP3_6() override { ResetL1_Q51(); }
-    void SetP3_7() override { SetL1_Q60(); }
-    void ResetP3_7() override { ResetL1_Q60(); }
-    void SetP3_3() override { SetL1_Q71(); }
-    void ResetP3_3() override { ResetL1_Q71(); }
     void SetP3_0() override { SetL2_Q50(); }
     void ResetP3_0() override { ResetL2_Q50(); }
     void SetP3_1() override { SetL2_Q61(); }

@@ -182,28 +182,20 @@ int Q3HdwEmulation::GetDacOffset(unsigned short channel)
         DisChargeVCP1();
     else if (channel == kDacChannelVcp2)
         DisChargeVCP2();
-    unsigned n = ucCalcVcp(13.0f, channel);
+    const unsigned n = ucCalcVcp(13.0f, channel);
     SetDac(channel, static_cast<unsigned short>(n));
 
     StopClock.Start();
     SetReadbackChannel(8);
     cpu.delay(10);
-    if (WaitWhileComparator(*this, kComparatorTimeOutMs)) {
-        for (;;) {
-            cpu.delay(2);
-            const int count = CountComparatorSamples(*this, 10);
-            if (count / 10.0 > 0) {
-                const auto m = static_cast<int16_t>(std::trunc((NominalVolts(n) - kThresholdVolts) / 0.105f));
-                if (std::abs(m) <= 10) {
-                    DacCorrection(channel) = static_cast<int16_t>(m * 4);
-                    result = 1;
-                }
-                break;
-            }
-            n = (n + 1) & 0xFF;
-            if (n > 199)
-                break;
-            SetDac(channel, static_cast<unsigned short>(n));
+    const auto step = SearchComparatorStep(*this, n, 2, kComparatorTimeOutMs, [this, channel](unsigned s) {
+        SetDac(channel, static_cast<unsigned short>(s));
+    });
+    if (step) {
+        const auto m = static_cast<int16_t>(std::trunc((NominalVolts(*step) - kThresholdVolts) / 0.105f));
+        if (std::abs(m) <= 10) {
+            DacCorrection(channel) = static_cast<int16_t>(m * 4);
+            result = 1;
         }
     }
     SetVcp1(5.0f);

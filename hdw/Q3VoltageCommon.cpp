@@ -38,3 +38,20 @@ int CountComparatorSamples(GenericInterfaceHdw& hdw, int samples)
     }
     return count;
 }
+
+std::optional<unsigned> SearchComparatorStep(GenericInterfaceHdw& hdw, unsigned start, unsigned long settleMs,
+                                             uint64_t timeoutMs, const std::function<void(unsigned)>& setStep)
+{
+    if (!WaitWhileComparator(hdw, timeoutMs))
+        return std::nullopt;
+    unsigned n = start;
+    for (;;) {
+        cpu.delay(settleMs);
+        if (CountComparatorSamples(hdw, 10) / 10.0 > 0)
+            return n;
+        n = (n + 1) & 0xFF;
+        if (n > 199)
+            return std::nullopt;
+        setStep(n);
+    }
+}

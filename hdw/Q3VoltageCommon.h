@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class GenericInterfaceHdw;
 
@@ -16,3 +18,10 @@ unsigned short OtherDacChannel(unsigned short channel);
 bool WaitWhileComparator(GenericInterfaceHdw& hdw, uint64_t timeoutMs);
 // How many of `samples` busy-line reads, each followed by a 1 ms delay, saw the comparator.
 int CountComparatorSamples(GenericInterfaceHdw& hdw, int samples);
+
+// The DAC search of the calibrations. With StopClock started by the caller: waits while the
+// comparator reports (up to timeoutMs), then per step waits settleMs and samples ten times;
+// until the comparator shows, raises the step (setStep) from `start`. The step at which it
+// showed, or nullopt on time-out or once the step would pass 199.
+std::optional<unsigned> SearchComparatorStep(GenericInterfaceHdw& hdw, unsigned start, unsigned long settleMs,
+                                             uint64_t timeoutMs, const std::function<void(unsigned)>& setStep);

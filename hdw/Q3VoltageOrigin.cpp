@@ -162,31 +162,23 @@ int Q3HdwOrigin::GetDacOffset(unsigned short channel)
         SetDac(channel, static_cast<unsigned short>(step));
         cpu.delay(1);
     }
-    unsigned n = start;
 
     StopClock.Start();
     SetReadbackChannel(8);
     cpu.delay(10);
-    if (WaitWhileComparator(*this, kComparatorTimeOutMs)) {
-        for (;;) {
-            cpu.delay(5);
-            const int count = CountComparatorSamples(*this, 10);
-            if (count / 10.0 > 0) {
-                float d = NominalVolts(n, channel) - kThresholdVolts;
-                d = d * 10.0f;
-                int16_t m = static_cast<int16_t>(std::trunc(d));
-                if (std::fabs(d - m) >= 0.5f)
-                    m = static_cast<int16_t>(d - m > 0 ? m + 1 : m - 1);
-                if (std::abs(m) <= 10) {
-                    DacCorrection(channel) = m;
-                    result = 1;
-                }
-                break;
-            }
-            n = (n + 1) & 0xFF;
-            if (n > 199)
-                break;
-            SetDac(channel, static_cast<unsigned short>(n));
+    const auto step = SearchComparatorStep(*this, start, 5, kComparatorTimeOutMs, [this, channel](unsigned s) {
+        SetDac(channel, static_cast<unsigned short>(s));
+    });
+    if (step) {
+        // Tenths of a volt between the switching point and the threshold, rounded half away.
+        float d = NominalVolts(*step, channel) - kThresholdVolts;
+        d = d * 10.0f;
+        auto m = static_cast<int16_t>(std::trunc(d));
+        if (std::fabs(d - m) >= 0.5f)
+            m = static_cast<int16_t>(d - m > 0 ? m + 1 : m - 1);
+        if (std::abs(m) <= 10) {
+            DacCorrection(channel) = m;
+            result = 1;
         }
     }
     SetVcp1(5.0f);
