@@ -604,7 +604,9 @@ void gcDataViewWidget::contextMenuEvent(QContextMenuEvent*)
 
 void gcDataViewWidget::focusInEvent(QFocusEvent* event)
 {
-    emit sigWillSelect(this);
+    // In a workspace the subwindow's activation selects instead.
+    if (!activationConnection)
+        emit sigWillSelect(this);
     QWidget::focusInEvent(event);
 }
 

@@ -1,0 +1,130 @@
+#include "dataViewTestSupport.h"
+#include "gcContentInfoScreen.h"
+#include "gcDataPresenter.h"
+#include "gcDataViewEditorTabWidget.h"
+#include "gcDataViewEditorWidget.h"
+#include "gcDataViewLayout.h"
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+TEST(InfoScreenTexts, ValueLines)
+{
+    struct Case {
+        unsigned long value;
+        QStringList texts;
+    } cases[] = {
+        {0x41, {"0x41", "65", "1000001", "\"A\""}},
+        {0, {"0x0", "0", "0", QString("\"") + QChar(0) + "\""}},
+        {0x20AC, {"0x20ac", "8364", "10000010101100", QString("\"") + QChar(0x20AC) + "\""}},
+        {0x1011, {"0x1011", "4113", "1000000010001", QString("\"") + QChar(0x1011) + "\""}},
+        {0x12345, {"0x12345", "74565", "10010001101000101", QString("\"") + QChar(0x2345) + "\""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gcContentInfoScreen::valueTexts(c.value), c.texts) << c.value;
+}
+
+struct InfoScreenTest : ::testing::Test {
+    HubScope hub;
+    std::vector<unsigned char> data = countingBytes(0x1000);
+    std::unique_ptr<gcDataViewEditorWidget> view;
+
+    void open(int w, int h)
+    {
+        hub.config().dataView.fixedCellsPerLine = false;
+        view = std::make_unique<gcDataViewEditorWidget>(nullptr, "view");
+        view->setupLayout(new gcDataViewLayoutHex8);
+        view->setBuffer(data.data(), 0x1000, 0, 0, 0x1000, false);
+        view->show();
+        view->resize(w, h);
+        view->activateWindow();
+        view->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    }
+};
+
+TEST_F(InfoScreenTest, PanelAndButtonsSitCentred)
+{
+    open(640, 480);
+    gcContentInfoScreen* info = view->getInfoScreen();
+    EXPECT_EQ(info->getRect(), QRect(160, 120, 320, 240));
+    EXPECT_EQ(info->getCloseButton()->getRect(), QRect(468, 121, 11, 11));
+    EXPECT_EQ(info->getMoveButton()->getRect(), QRect(457, 121, 11, 11));
+
+    view->resize(319, 480);
+    EXPECT_TRUE(info->getRect().isEmpty());
+    view->resize(640, 239);
+    EXPECT_TRUE(info->getRect().isEmpty());
+
+    gcContentInfoScreen orphan(nullptr);
+    EXPECT_EQ(orphan.getCloseButton(), nullptr);
+    EXPECT_TRUE(orphan.getRect().isEmpty());
+}
+
+TEST_F(InfoScreenTest, HighlightFeedsAddressAndCellValue)
+{
+    open(640, 480);
+    view->showContentInfoScreen(true);
+    view->renderAll();
+    gcContentInfoScreen* info = view->getInfoScreen();
+    view->doHighlightDataViewAddress(0x21);
+    EXPECT_EQ(info->getCurrentAddr(), 0x21u);
+    EXPECT_EQ(info->getCurrentValue(), 0x21u);
+
+    // In a 16-bit view an ASCII character shows its own address and its word.
+    view->setupLayout(new gcDataViewLayoutHex16BE);
+    view->renderAll();
+    view->doHighlightAsciiViewAddress(0x21);
+    EXPECT_EQ(info->getCurrentAddr(), 0x21u);
+    EXPECT_EQ(info->getCurrentValue(), 0x2021u);
+
+    // The panel is drawn over the view with a white frame.
+    const QImage img = view->getPixmap()->toImage();
+    EXPECT_EQ(img.pixelColor(160, 120), QColor(255, 255, 255));
+    EXPECT_EQ(img.pixelColor(160 + 100, 120), QColor(255, 255, 255));
+}
+
+TEST_F(InfoScreenTest, ButtonsTakeTheirPressesAndHover)
+{
+    open(640, 480);
+    view->showContentInfoScreen(true);
+    view->renderAll();
+
+    // Hover paints the button white.
+    gcContentInfoScreenButton* move = view->getInfoScreen()->getMoveButton();
+    QTest::mouseMove(view.get(), move->getRect().center());
+    EXPECT_TRUE(move->isHover());
+    view->renderAll();
+    EXPECT_EQ(view->getPixmap()->toImage().pixelColor(move->getRect().topLeft() + QPoint(1, 5)),
+              QColor(255, 255, 255));
+    QTest::mouseMove(view.get(), QPoint(5, 5));
+    EXPECT_FALSE(move->isHover());
+
+    // While the panel shows, a press beside the buttons reaches the editor.
+    const QRect cell = view->dataCell(0, 2)->getRect();
+    QTest::mouseMove(view.get(), cell.center());
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(view->getHighlight()->getCursorAddress(), 2u);
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, cell.center());  // release the lock
+
+    // The move button changes nothing; the close button hides the panel.
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, move->getRect().center());
+    EXPECT_TRUE(view->isContentInfoScreenVisible());
+    EXPECT_FALSE(view->isTrackingLocked());
+    const unsigned cursorBefore = view->getHighlight()->getCursorAddress();
+    QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                      view->getInfoScreen()->getCloseButton()->getRect().center());
+    EXPECT_FALSE(view->isContentInfoScreenVisible());
+    EXPECT_EQ(view->getHighlight()->getCursorAddress(), cursorBefore);
+
+}
+
+} // namespace
