@@ -129,6 +129,19 @@ TCalibData::TCalibData()
     ClearData();
 }
 
+TCalibData::TCalibData(const TCalibData& other) : TEepromStruct(other), m_rec(other.m_rec)
+{
+    m_data = reinterpret_cast<unsigned char*>(&m_rec);
+}
+
+TCalibData& TCalibData::operator=(const TCalibData& other)
+{
+    TEepromStruct::operator=(other);
+    m_rec = other.m_rec;
+    m_data = reinterpret_cast<unsigned char*>(&m_rec);
+    return *this;
+}
+
 bool TCalibData::PrepareSave()
 {
     m_rec.length = sizeof(TCalibRecord);
@@ -165,6 +178,19 @@ TConfigData::TConfigData()
     m_size = sizeof(TConfigRecord);
     m_address = kConfigRecordAddress;
     ClearData();
+}
+
+TConfigData::TConfigData(const TConfigData& other) : TEepromStruct(other), m_rec(other.m_rec)
+{
+    m_data = reinterpret_cast<unsigned char*>(&m_rec);
+}
+
+TConfigData& TConfigData::operator=(const TConfigData& other)
+{
+    TEepromStruct::operator=(other);
+    m_rec = other.m_rec;
+    m_data = reinterpret_cast<unsigned char*>(&m_rec);
+    return *this;
 }
 
 bool TConfigData::PrepareSave()

@@ -104,6 +104,9 @@ protected:
 class TCalibData : public TEepromStruct {
 public:
     TCalibData();
+    // Copies keep pointing at their own record bytes.
+    TCalibData(const TCalibData& other);
+    TCalibData& operator=(const TCalibData& other);
     bool MakeDefault() override;
     bool PrepareSave() override;
     virtual bool IsCalibValid(unsigned int item);
@@ -119,6 +122,8 @@ private:
 class TConfigData : public TEepromStruct {
 public:
     TConfigData();
+    TConfigData(const TConfigData& other);
+    TConfigData& operator=(const TConfigData& other);
     bool MakeDefault() override;
     bool PrepareSave() override;
 

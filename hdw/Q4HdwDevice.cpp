@@ -127,7 +127,7 @@ void Q4HdwDevice::SetCfgDataActive(short reg)
     m_cpd.Set(kCpdActivationDone);
 }
 
-int Q4HdwDevice::SetCpdPinsActive(unsigned short mode, short count, ...)
+int Q4HdwDevice::SetCpdPinsActive(unsigned short mode, int count, ...)
 {
     if (!m_cpd.InitNewCrs(static_cast<short>(mode), -1))
         return 0;
@@ -137,7 +137,7 @@ int Q4HdwDevice::SetCpdPinsActive(unsigned short mode, short count, ...)
     if (count == 4096) {
         SetOpcCommandToArrayAllPins(va_arg(args, uint32_t));
     } else if (count <= 40) {
-        for (short i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i) {
             const auto pin = static_cast<unsigned short>(va_arg(args, uint32_t) & 0xFFFF);
             const uint32_t cmd = va_arg(args, uint32_t);
             if (pin > 40) {

@@ -96,7 +96,8 @@ public:
     void TransmitOpcCfgArrayToCpd01(short reg);
     void SetCfgDataActive_Origin(short reg);
     void SetCfgDataActive(short reg);
-    int SetCpdPinsActive(unsigned short mode, short count, ...);
+    // count is an int: va_start on a promoted (short) parameter is undefined.
+    int SetCpdPinsActive(unsigned short mode, int count, ...);
     int SetStaticData_01_20(unsigned long mask);
     int SetStaticData_21_40(unsigned long mask);
     int SetStaticData(unsigned short mask);

@@ -249,6 +249,25 @@ TEST_F(EepromTest, CalibrationMaskOutOfRange)
     EXPECT_EQ(cal.Record().mask, 0x80000000u);
 }
 
+TEST_F(EepromTest, CopiesKeepTheirOwnRecordBytes)
+{
+    TCalibData a;
+    a.Record().mask = 0x3;
+    TCalibData b = a;
+    b.Record().mask = 0;
+    b.AddCrc2Struct(&b.Record(), sizeof(TCalibRecord));
+    EXPECT_EQ(b.GetCrc(), 0u);       // checks its own bytes
+    EXPECT_NE(a.GetCrc(), 0u);       // the original was not sealed
+    EXPECT_TRUE(a.IsCalibValid(1));
+    EXPECT_EQ(b.Data(), reinterpret_cast<const unsigned char*>(&b.Record()));
+    TConfigData c, d;
+    c.Record().flag = 7;
+    d = c;
+    d.Record().flag = 1;
+    EXPECT_EQ(c.Record().flag, 7);
+    EXPECT_EQ(d.Data()[8], 1);
+}
+
 TEST_F(EepromTest, AddressPhases)
 {
     access.OpenDirect();

@@ -1,0 +1,1 @@
+qrn_add_fuzzer(eeprom_records LIBS qrnhdw)
