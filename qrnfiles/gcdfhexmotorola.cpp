@@ -350,11 +350,13 @@ bool gcDFHexMotorola::writeHexHeader(uint64_t endAddress)
 
 bool gcDFHexMotorola::writeHexLines(uint64_t address, const char *data, uint64_t count)
 {
-    if (address == 0xFFFFFFFFu && m_currentType != 3) {
+    if (address == 0xFFFFFFFFu) {
         // S3 holds the last address too, though no header type is chosen for it.
-        if (!closeAddressType(m_currentType))
-            return false;
-        m_currentType = 3;
+        if (m_currentType != 3) {
+            if (!closeAddressType(m_currentType))
+                return false;
+            m_currentType = 3;
+        }
     } else if (!checkCurrentAddressType(address, false)) {
         return false;
     }

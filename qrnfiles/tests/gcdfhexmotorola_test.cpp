@@ -194,6 +194,7 @@ TEST(gcDFHexMotorola, TopOfTheAddressSpace)
     testing::internal::CaptureStderr();
     vmm.setMemoryModell(new gcVMM32BitCompact);
     vmm.setByte(0x10, 'a');
+    vmm.setByte(0xFFFFFF20, 'y');
     vmm.setByte(0xFFFFFFFF, 'z');
     ASSERT_TRUE(f.doWriteFile(dir.file("last.s"), &vmm, 0, 0xFFFFFFFF, 0));
     gcVMM again;
@@ -201,6 +202,7 @@ TEST(gcDFHexMotorola, TopOfTheAddressSpace)
     ASSERT_TRUE(f.doReadFile(dir.file("last.s"), &again, 0, 0xFFFFFFFF, 0));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(again.getByte(0xFFFFFFFF), 'z');
+    EXPECT_EQ(again.getByte(0xFFFFFF20), 'y');
     EXPECT_EQ(again.getByte(0x10), 'a');
     EXPECT_NE(readFile(dir.file("last.s")).find("\r\nS306FFFFFFFF7A"), std::string::npos);
 }
