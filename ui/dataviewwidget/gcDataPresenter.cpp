@@ -27,7 +27,7 @@ const FontMetricsCache& metrics()
 {
     static std::optional<FontMetricsCache> cache;
     const QFont& font = gcDataPresenter::config().font;
-    if (!cache || !(cache->font == font) || cache->font.key() != font.key()) {
+    if (!cache || !(cache->font == font)) {
         FontMetricsCache c;
         c.font = font;
         QFontMetrics fm(font);
