@@ -207,9 +207,11 @@ short GCQ4MeasureBusySpeed::MeasureKernel()
     CBH.ReadInterfaceStatusFromCmdBuf(m_q4);
     const auto measured = static_cast<uint32_t>(CBH.GetRetVal(0));
     const auto polls = static_cast<uint32_t>(CBH.GetRetVal(1));
-    if (measured != 0 && polls != 0)
-        SetTimeOutFromPolls(polls);
-    else
+    // A reported success without a single poll gives no time-out: a failed measurement.
+    if (measured == 0 || polls == 0) {
         m_q4->SetBusyTimeOutCount(kDefaultBusyTimeOut);
+        return 0;
+    }
+    SetTimeOutFromPolls(polls);
     return static_cast<short>(measured);
 }
