@@ -2,6 +2,9 @@
 // and the port timing tuning against the delays the simulated port needs.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "HdwCtrlFixture.h"
 #include "Q4HdwObjects.h"
 #include "TestHdw.h"
@@ -73,3 +76,102 @@ INSTANTIATE_TEST_SUITE_P(Types, BringUpTest,
                                            EndState{4, 0, 11, 3, "TEST1.HDW"},
                                            EndState{2, 1, 10, 4, "4TEST1.HDW"}),
                          [](const auto& info) { return "Type" + std::to_string(info.param.type); });
+
+// ---- failing steps ----
+
+struct FailCase;
+
+class BringUpFailureTest : public HdwCtrlTest, public ::testing::WithParamInterface<FailCase> {
+public:
+    using HdwCtrlTest::RemoveImage;
+    using HdwCtrlTest::sim;
+
+    void WrongChecksumFor(const std::string& name)
+    {
+        std::ofstream crc(dir / kHdwCrcFileName, std::ios::trunc);
+        crc << name << " 1234\n";
+    }
+
+    static void FixedDelays(int lpt, int busy, int valid)
+    {
+        const TAG_LPTDELAYPARAM p{lpt, busy, 1, valid};
+        cHdwCtrl.SetLptParam(&p);
+    }
+};
+
+struct FailCase {
+    const char* name;
+    int type;
+    std::function<void(BringUpFailureTest&)> fault;
+    std::vector<int> codes;
+    short objectLeft;  // -1: none
+    bool lptReset;     // LPT parameters back to their reset values
+};
+
+TEST_P(BringUpFailureTest, EndsWithTheStepsCodes)
+{
+    const FailCase& c = GetParam();
+    Programmer(c.type);
+    c.fault(*this);
+    const TAG_LPTDELAYPARAM before = *ctrl.GetLptParam();
+
+    EXPECT_EQ(ctrl.FirstFpgaInit(), 0);
+    EXPECT_EQ(Errors(), c.codes);
+    EXPECT_EQ(CurrentId(), c.objectLeft);
+    const TAG_LPTDELAYPARAM after = *ctrl.GetLptParam();
+    if (c.lptReset) {
+        EXPECT_EQ(after.Valid, 0);
+        EXPECT_EQ(after.LptDelay, 10);
+        EXPECT_EQ(after.BusyDelay, 2);
+        EXPECT_EQ(after.SafetyMargin, 1);
+    } else {
+        EXPECT_EQ(after.Valid, before.Valid);
+    }
+    // The port-address flag is taken back once reported.
+    EXPECT_EQ(InterfaceDat.PortAdrErrorFlag, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BringUpFailureTest,
+    ::testing::Values(
+        FailCase{"NoBusyAnswer", 2, [](BringUpFailureTest& t) { t.sim.Instrument().SetBusyStuck(false); },
+                 {2002, 2009}, -1, true},
+        FailCase{"BusyStuckHigh", 0, [](BringUpFailureTest& t) { t.sim.Instrument().SetBusyStuck(true); },
+                 {2001, 2009}, -1, true},
+        FailCase{"TestImageMissing", 2, [](BringUpFailureTest& t) { t.RemoveImage("4TEST1.HDW"); }, {2003, 2009},
+                 -1, true},
+        FailCase{"TestImageChecksumWrong", 2, [](BringUpFailureTest& t) { t.WrongChecksumFor("4TEST1.HDW"); },
+                 {2006}, 10, false},
+        FailCase{"PortAddressRefused", 2, [](BringUpFailureTest&) { InterfaceDat.PortAdrErrorFlag = 1; }, {2008}, 10,
+                 false},
+        FailCase{"Type3", 3, [](BringUpFailureTest&) {}, {2019}, -1, false},
+        FailCase{"Type5", 5, [](BringUpFailureTest&) {}, {2019}, -1, false},
+        FailCase{"Type7", 7, [](BringUpFailureTest&) {}, {2019}, -1, false},
+        FailCase{"Q3ImageMissing", 1, [](BringUpFailureTest& t) { t.RemoveImage("TEST1.HDW"); }, {2003, 2009}, -1,
+                 true},
+        FailCase{"BusyPulseNeverSeen", 2,
+                 [](BringUpFailureTest& t) { t.sim.Instrument().SetReadbackSource(6, [] { return false; }); },
+                 {2012}, 10, false},
+        FailCase{"TransferFailsAtFixedDelays", 2,
+                 [](BringUpFailureTest& t) {
+                     t.sim.Instrument().SetMinLptDelay(4);
+                     BringUpFailureTest::FixedDelays(3, 0, 1);
+                 },
+                 {2010, 2009}, -1, false},
+        FailCase{"TuningCannotStartFromZero", 4,
+                 [](BringUpFailureTest& t) {
+                     t.sim.Instrument().SetMinLptDelay(4);
+                     BringUpFailureTest::FixedDelays(0, 0, 0);
+                 },
+                 {2010}, -1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HdwCtrlTest, UnknownTypeLeavesNoHardwareApi)
+{
+    Programmer(6);
+    EXPECT_EQ(ctrl.FirstFpgaInit(), 0);
+    EXPECT_EQ(ctrl.GetHdwApi(), -1);
+    EXPECT_EQ(ctrl.QuarnType, 6);
+    EXPECT_EQ(ctrl.GetQ3HdwPointer(), nullptr);
+    EXPECT_EQ(ctrl.GetQ4HdwPointer(), nullptr);
+}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,49 @@
 #include "SimLinkFixture.h"
 #include "SimQ3Board.h"
 #include "StaticHdwData.h"
+
+// A driver transport in front of the simulated driver that can refuse a command block before
+// it runs or change the driver's answers after it ran.
+class ShapedTransport : public quarndrv::DriverTransport {
+public:
+    using Refuse = std::function<bool(const quarndrv::CmdBlock&)>;
+    using Answer = std::function<void(quarndrv::CmdBlock&)>;
+
+    ShapedTransport(std::unique_ptr<quarndrv::DriverTransport> inner, Refuse refuse, Answer answer)
+        : mInner(std::move(inner)), mRefuse(std::move(refuse)), mAnswer(std::move(answer))
+    {
+    }
+    bool Open() override { return mInner->Open(); }
+    void Close() override { mInner->Close(); }
+    bool IsOpen() const override { return mInner->IsOpen(); }
+    const char* Name() const override { return mInner->Name(); }
+    int Ioctl(unsigned long request, void* argument) override
+    {
+        if (request != quarndrv::kExecute)
+            return mInner->Ioctl(request, argument);
+        auto& block = *static_cast<quarndrv::CmdBlock*>(argument);
+        if (mRefuse && mRefuse(block))
+            return -1;
+        const int r = mInner->Ioctl(request, argument);
+        if (mAnswer)
+            mAnswer(block);
+        return r;
+    }
+
+    // Whether the block holds a command of this code before its end command.
+    static bool Holds(const quarndrv::CmdBlock& block, uint32_t code)
+    {
+        for (int i = 0; i < quarndrv::kPairCount && block.pairs[i].command != quarndrv::kEnd; ++i)
+            if (block.pairs[i].command == code)
+                return true;
+        return false;
+    }
+
+private:
+    std::unique_ptr<quarndrv::DriverTransport> mInner;
+    Refuse mRefuse;
+    Answer mAnswer;
+};
 
 class HdwCtrlTest : public SimLinkTest {
 protected:
@@ -61,6 +105,14 @@ protected:
     }
 
     void RemoveImage(const std::string& name) { std::filesystem::remove(dir / name); }
+
+    // Driver node opened from now on go through a ShapedTransport.
+    void ShapeDriver(ShapedTransport::Refuse refuse, ShapedTransport::Answer answer)
+    {
+        SetDriverTransportFactory([this, refuse, answer] {
+            return std::make_unique<ShapedTransport>(sim.MakeTransport(), refuse, answer);
+        });
+    }
 
     // Runs what is queued on the current object.
     void Flush()
