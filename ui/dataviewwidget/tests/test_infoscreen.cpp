@@ -127,4 +127,18 @@ TEST_F(InfoScreenTest, ButtonsTakeTheirPressesAndHover)
 
 }
 
+// A hidden panel takes neither hovers nor presses where its buttons would be.
+TEST_F(InfoScreenTest, HiddenPanelLetsPressesThrough)
+{
+    open(640, 480);
+    ASSERT_FALSE(view->isContentInfoScreenVisible());
+    const QPoint spot = view->getInfoScreen()->getCloseButton()->getRect().center();
+    const int addr = view->mapDataViewCoordToAddr(spot.x(), spot.y());
+    ASSERT_GE(addr, 0);
+    QTest::mouseMove(view.get(), spot);
+    EXPECT_FALSE(view->getInfoScreen()->getCloseButton()->isHover());
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, spot);
+    EXPECT_EQ(view->getHighlight()->getCursorAddress(), static_cast<unsigned>(addr));
+}
+
 } // namespace
