@@ -181,3 +181,19 @@ TEST_F(ZeroPollTest, BringUpStopsWithTheMeasurementError)
     EXPECT_EQ(CurrentId(), kQ4TestObjectId);
     EXPECT_EQ(InterfaceDat.BusyTimeOutCount, 0u);
 }
+
+// Negative delays in the record (bad settings) are applied as no delay instead of a repetition
+// count that never ends.
+TEST_F(HdwCtrlTest, NegativeRecordDelaysDoNotHangTheSwitch)
+{
+    for (bool kernel : {true, false}) {
+        SCOPED_TRACE(kernel);
+        Wire(kernel);
+        ctrl.SetHdwDir(dirText.c_str());
+        const TAG_LPTDELAYPARAM bad{-1, -2, 1, 1};
+        ctrl.SetLptParam(&bad);
+        EXPECT_EQ(ctrl.ConfigFpgaFkt(kQ4TestObjectId, kTestHdwFileId), 1);
+        EXPECT_EQ(ctrl.FpgaTest(0x1234, nullptr), 1);
+        ctrl.CloseHdwAccess();
+    }
+}
