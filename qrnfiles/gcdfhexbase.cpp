@@ -27,7 +27,16 @@ void handleDataStorageVMM(void *target, uint64_t index, char byte)
 
 gcDFHexBase::gcDFHexBase() = default;
 
-gcDFHexBase::~gcDFHexBase() = default;
+gcDFHexBase::~gcDFHexBase()
+{
+    flushPending();
+}
+
+void gcDFHexBase::close()
+{
+    flushPending();
+    gcTextFile::close();
+}
 
 bool gcDFHexBase::hasCheck4CheckSum()
 {
@@ -103,11 +112,37 @@ int gcDFHexBase::getPreferredDataBytesPerLine()
 
 bool gcDFHexBase::putHexLine(std::string line)
 {
-    const uint64_t length = line.size() + (isDosText() ? 2 : 1);
-    if (!writeTextLine(std::move(line), 0))
+    return emitLine(line.data(), line.size());
+}
+
+// Lines are collected and handed to the text file many at a time: the lines
+// inside a batch carry their line ends, the text file adds the last one.
+bool gcDFHexBase::emitLine(const char *text, size_t length)
+{
+    if (m_writeFailed)
         return false;
-    m_written += length;
+    m_pending.append(text, length);
+    if (isDosText())
+        m_pending.append("\r\n", 2);
+    else
+        m_pending.push_back('\n');
+    if (m_pending.size() >= pendingLimit)
+        return flushPending();
     return true;
+}
+
+bool gcDFHexBase::flushPending()
+{
+    if (m_pending.empty() || m_writeFailed)
+        return !m_writeFailed;
+    const size_t lineEnd = isDosText() ? 2 : 1;
+    const size_t length = m_pending.size();
+    if (writeTextLine(std::string(m_pending, 0, length - lineEnd), 0))
+        m_written += length;
+    else
+        m_writeFailed = true;
+    m_pending.clear();
+    return !m_writeFailed;
 }
 
 bool gcDFHexBase::getNextLineFromFile(std::string &token)
@@ -247,6 +282,9 @@ bool gcDFHexBase::doReadFile(std::string fileName, gcVMM *memory, uint64_t bufSt
 bool gcDFHexBase::openForWrite(std::string fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
 {
     m_written = 0;
+    m_writeFailed = false;
+    m_pending.clear();
+    m_pending.reserve(pendingLimit + 1024);
     if (!tryOpenWrite(fileName, gcTextFile::ftDos, 2)) {
         handleError("unable to open file for writing");
         return false;
@@ -309,8 +347,11 @@ bool gcDFHexBase::closeWrittenFile()
 {
     // The text file does not report its last flush: a file that ends up
     // shorter than what was written (a full disk) fails the write.
+    const bool flushed = flushPending();
     const std::string name = getFileName();
     closeCurrentFile();
+    if (!flushed)
+        return false;
     std::error_code ec;
     if (std::filesystem::is_regular_file(name, ec) && std::filesystem::file_size(name, ec) != m_written) {
         handleError("write operation failed");

@@ -27,6 +27,9 @@ public:
     using gcDataFile::doReadFile;
     using gcDataFile::doWriteFile;
 
+    // Hands queued lines to the file before closing it.
+    void close() override;
+
     bool hasCheck4CheckSum() override;
     bool doProbeFileType(std::string fileName) override;
     bool doReadFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset) override;
@@ -60,6 +63,10 @@ public:
     virtual bool getNextLineFromFile(std::string &token);
 
 protected:
+    // Queues one line for the open file; false once writing has failed.
+    bool emitLine(const char *text, size_t length);
+    bool flushPending();
+
     // Stores the bytes of one data record that fall into the window; byteAt(i)
     // gives data byte i or a negative value when it is unreadable. Null when no
     // byte was taken (*ignored tells whether bytes fell outside the window).
@@ -146,6 +153,7 @@ protected:
 
 private:
     bool openForWrite(std::string fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset);
+    // Closes a written file; false when not all lines reached it.
     bool closeWrittenFile();
 
     uint64_t m_putStart = 0;
@@ -156,6 +164,10 @@ private:
     std::string m_token;
     // Bytes written to the open file, line ends included.
     uint64_t m_written = 0;
+    // Lines not yet handed to the text file.
+    std::string m_pending;
+    bool m_writeFailed = false;
+    static constexpr size_t pendingLimit = 64 * 1024;
 };
 
 // Writes the mapped bytes of a paged memory's window through the format's line buffer.
