@@ -197,3 +197,20 @@ TEST_F(HdwCtrlTest, NegativeRecordDelaysDoNotHangTheSwitch)
         ctrl.CloseHdwAccess();
     }
 }
+
+// So many polls that the time-out of two seconds wraps to 0 in 32 bits (20,000 x 2^27 = 625 x
+// 2^32): the bring-up takes that as a failed measurement too.
+TEST_F(HdwCtrlTest, BusyTimeOutOfZeroIsAFailedMeasurement)
+{
+    Programmer(2);
+    ShapeDriver(nullptr, [](quarndrv::CmdBlock& b) {
+        if (ShapedTransport::Holds(b, quarndrv::kMeasureBusySpeed)) {
+            b.returnWords[0] = 1;
+            b.returnWords[1] = 1u << 27;
+        }
+    });
+    EXPECT_EQ(ctrl.FirstFpgaInit(), 0);
+    EXPECT_EQ(Errors(), std::vector<int>{2012});
+    EXPECT_EQ(InterfaceDat.BusyTimeOutCount, 0u);
+    EXPECT_EQ(CurrentId(), kQ4TestObjectId);
+}
