@@ -1,0 +1,333 @@
+#include "SimFlashChip.h"
+
+#include <algorithm>
+
+#include "SimQ3Socket.h"
+
+SimFlashChip::SimFlashChip(uint32_t words, int width, SimPackage package, SimFlashOptions options)
+    : SimMemoryChip(words, width, package, 0xFFFF), mOptions(std::move(options))
+{
+    if (mOptions.sectors.empty() || mOptions.sectors.front() != 0)
+        mOptions.sectors.insert(mOptions.sectors.begin(), 0);
+}
+
+void SimFlashChip::SetSectorProtected(size_t sector, bool on)
+{
+    if (on)
+        mProtected.insert(sector);
+    else
+        mProtected.erase(sector);
+}
+
+size_t SimFlashChip::SectorOf(uint32_t a) const
+{
+    const auto it = std::upper_bound(mOptions.sectors.begin(), mOptions.sectors.end(), a);
+    return static_cast<size_t>(it - mOptions.sectors.begin()) - 1;
+}
+
+void SimFlashChip::Start(uint64_t now, uint64_t ns, uint16_t pollData)
+{
+    mBusyUntil = now + ns;
+    mOpStarted = true;
+    mPollData = pollData;
+}
+
+void SimFlashChip::EraseSector(size_t sector)
+{
+    const uint32_t first = mOptions.sectors[sector];
+    const uint32_t end = sector + 1 < mOptions.sectors.size() ? mOptions.sectors[sector + 1] : Words();
+    for (uint32_t a = first; a < end && a < Words(); ++a) {
+        mCells[a] = mBlank;
+        mPulses.erase(a);
+    }
+}
+
+void SimFlashChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
+{
+    const uint64_t now = s.NowNs();
+    if (mPageOpen && now - mLastLoad >= mOptions.pageLoadNs)
+        CommitPage(mLastLoad + mOptions.pageLoadNs);
+    const bool we = s.Line(mOptions.we);
+    const bool oe = s.Line(mOptions.oe);
+    const bool ceLow = !s.Line(mOptions.ce);
+    const uint16_t data = s.DataDriven() ? static_cast<uint16_t>(s.DataRegister() & WidthMask()) : WidthMask();
+    if (e.kind == SimEvent::Latch) {
+        if (we && !mPrevWe && ceLow && VccOk(s))
+            Write(CellAddress(s), data, s);
+        if (!oe && mPrevOe && ceLow && Busy(now))
+            mToggle = !mToggle;
+    } else if (e.kind == SimEvent::PulseStart && mOptions.style == SimFlashStyle::PulseCommand && !we && ceLow &&
+               s.DataDriven() && VccOk(s)) {
+        Write(CellAddress(s), data, s);
+    }
+    mPrevWe = we;
+    mPrevOe = oe;
+}
+
+void SimFlashChip::Write(uint32_t a, uint16_t d, const SimQ3Socket& s)
+{
+    ++mWrites;
+    switch (mOptions.style) {
+    case SimFlashStyle::Embedded:
+        WriteEmbedded(a, d, s);
+        break;
+    case SimFlashStyle::StatusRegister:
+        WriteStatus(a, d, s);
+        break;
+    case SimFlashStyle::PulseCommand:
+        WritePulse(a, d, s);
+        break;
+    }
+}
+
+void SimFlashChip::WriteEmbedded(uint32_t a, uint16_t d, const SimQ3Socket& s)
+{
+    const uint64_t now = s.NowNs();
+    if (Busy(now))
+        return;
+    const uint32_t u = a & mOptions.unlockMask;
+    const uint8_t b = static_cast<uint8_t>(d & 0xFF);
+    if (mPageOpen) {
+        LoadPage(a, d, now);
+        return;
+    }
+    if (mPendingProgram) {
+        mPendingProgram = false;
+        if (mOptions.pageSize) {
+            LoadPage(a, d, now);
+            return;
+        }
+        if (SectorProtected(SectorOf(a))) {
+            Start(now, 2'000, d);
+            return;
+        }
+        ProgramCell(a, d);
+        Start(now, mOptions.programNs, d);
+        return;
+    }
+    if (b == 0xF0 && mCycle != 1) {
+        mMode = Mode::Read;
+        mCycle = 0;
+        mErasePrefix = false;
+        return;
+    }
+    switch (mCycle) {
+    case 0:
+        if (u == mOptions.unlock1 && b == 0xAA) {
+            mCycle = 1;
+        } else if (mOptions.pageSize && !mOptions.dataProtection) {
+            LoadPage(a, d, now);
+        }
+        return;
+    case 1:
+        mCycle = (u == mOptions.unlock2 && b == 0x55) ? 2 : 0;
+        return;
+    default:
+        break;
+    }
+    mCycle = 0;
+    if (mErasePrefix) {
+        mErasePrefix = false;
+        if (b == 0x10 && u == mOptions.unlock1) {
+            ++mErases;
+            for (size_t i = 0; i < mOptions.sectors.size(); ++i) {
+                if (!SectorProtected(i))
+                    EraseSector(i);
+            }
+            Start(now, mOptions.chipEraseNs, 0xFF);
+        } else if (b == 0x30) {
+            ++mErases;
+            const size_t sector = SectorOf(a);
+            if (!SectorProtected(sector))
+                EraseSector(sector);
+            Start(now, SectorProtected(sector) ? 100'000 : mOptions.sectorEraseNs, 0xFF);
+        } else if (b == 0x20 && mOptions.pageSize) {
+            mOptions.dataProtection = false;
+        }
+        mMode = Mode::Read;
+        return;
+    }
+    if (u != mOptions.unlock1)
+        return;
+    switch (b) {
+    case 0x90:
+        mMode = Mode::Id;
+        break;
+    case 0xA0:
+        if (mOptions.pageSize)
+            mOptions.dataProtection = true;
+        mPendingProgram = true;
+        mMode = Mode::Read;
+        break;
+    case 0x80:
+        mErasePrefix = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void SimFlashChip::LoadPage(uint32_t a, uint16_t d, uint64_t now)
+{
+    if (!mPageOpen) {
+        mPageOpen = true;
+        mPage = a / mOptions.pageSize;
+        mPageData.clear();
+    }
+    if (a / mOptions.pageSize == mPage)
+        mPageData.emplace_back(a, d);
+    mLastLoad = now;
+}
+
+void SimFlashChip::CommitPage(uint64_t at)
+{
+    mPageOpen = false;
+    if (mPageData.empty())
+        return;
+    const uint32_t first = mPage * mOptions.pageSize;
+    if (mOptions.pageErase) {
+        for (uint32_t a = first; a < first + mOptions.pageSize && a < Words(); ++a)
+            mCells[a] = mBlank;
+    }
+    for (const auto& [a, d] : mPageData) {
+        uint16_t keep = 0;
+        if (const auto it = mStuck.find(a); it != mStuck.end())
+            keep = it->second;
+        mCells[a] = static_cast<uint16_t>((d | keep) & WidthMask());
+    }
+    Start(at, mOptions.pageWriteNs, mPageData.back().second);
+    mPageData.clear();
+}
+
+void SimFlashChip::WriteStatus(uint32_t a, uint16_t d, const SimQ3Socket& s)
+{
+    const uint64_t now = s.NowNs();
+    if (Busy(now))
+        return;
+    const uint8_t b = static_cast<uint8_t>(d & 0xFF);
+    if (mPendingProgram) {
+        mPendingProgram = false;
+        mMode = Mode::Status;
+        if (!VppOk(s))
+            mStatus |= 0x18;
+        else if (SectorProtected(SectorOf(a)))
+            mStatus |= 0x10;
+        else {
+            ProgramCell(a, d);
+            Start(now, mOptions.programNs, d);
+        }
+        return;
+    }
+    if (mPendingErase) {
+        mPendingErase = false;
+        mMode = Mode::Status;
+        if (b != 0xD0)
+            mStatus |= 0x30;
+        else if (!VppOk(s))
+            mStatus |= 0x28;
+        else if (SectorProtected(SectorOf(a)))
+            mStatus |= 0x20;
+        else {
+            ++mErases;
+            EraseSector(SectorOf(a));
+            Start(now, mOptions.sectorEraseNs, 0xFF);
+        }
+        return;
+    }
+    switch (b) {
+    case 0xFF:
+        mMode = Mode::Read;
+        break;
+    case 0x90:
+        mMode = Mode::Id;
+        break;
+    case 0x70:
+        mMode = Mode::Status;
+        break;
+    case 0x50:
+        mStatus = 0;
+        break;
+    case 0x40:
+    case 0x10:
+        mPendingProgram = true;
+        mMode = Mode::Status;
+        break;
+    case 0x20:
+        mPendingErase = true;
+        mMode = Mode::Status;
+        break;
+    default:
+        break;
+    }
+}
+
+void SimFlashChip::WritePulse(uint32_t a, uint16_t d, const SimQ3Socket& s)
+{
+    if (!VppOk(s))
+        return;
+    const uint8_t b = static_cast<uint8_t>(d & 0xFF);
+    if (mPendingProgram) {
+        mPendingProgram = false;
+        mMode = Mode::Read;
+        ProgramCell(a, d);
+        return;
+    }
+    if (mPendingErase) {
+        mPendingErase = false;
+        mMode = Mode::Read;
+        if (b == 0x20) {
+            ++mErases;
+            if (++mEraseCount >= mOptions.erasePulses) {
+                mEraseCount = 0;
+                EraseAll();
+            }
+        }
+        return;
+    }
+    switch (b) {
+    case 0x90:
+        mMode = Mode::Id;
+        break;
+    case 0x40:
+    case 0x10:
+        mPendingProgram = true;
+        break;
+    case 0x20:
+        mPendingErase = true;
+        break;
+    default:  // 0x00 and 0xFF read, 0xA0 and 0xC0 verify: all read the array
+        mMode = Mode::Read;
+        break;
+    }
+}
+
+std::optional<uint16_t> SimFlashChip::Output(const SimQ3Socket& s)
+{
+    if (!VccOk(s) || s.Line(mOptions.oe) || s.Line(mOptions.ce))
+        return std::nullopt;
+    if (IdMode(s))
+        return SignatureWord(s);
+    const uint64_t now = s.NowNs();
+    if (mPageOpen && now - mLastLoad >= mOptions.pageLoadNs)
+        CommitPage(mLastLoad + mOptions.pageLoadNs);
+    const uint32_t a = CellAddress(s);
+    if (mOptions.style == SimFlashStyle::StatusRegister && mMode == Mode::Status)
+        return static_cast<uint16_t>((Busy(now) ? 0 : 0x80) | (mStatus & 0x7F));
+    if (Busy(now) && mOptions.style == SimFlashStyle::Embedded) {
+        const uint16_t dq7 = (~mPollData) & 0x80;
+        return static_cast<uint16_t>(dq7 | (mToggle ? 0x40 : 0) | (mPollData & 0x3F));
+    }
+    if (mMode == Mode::Id) {
+        switch (a & 0xFF) {
+        case 0:
+            return mMaker;
+        case 1:
+            return mDevice;
+        case 2:
+            return SectorProtected(SectorOf(a)) ? 1 : 0;
+        default:
+            return 0;
+        }
+    }
+    return mCells[a];
+}

@@ -1,0 +1,100 @@
+// A parallel flash (or page-write EEPROM) with its command state machine. Bus writes are taken
+// on the rising edge of the write-enable line while chip enable is low, and, for the
+// pulse-programmed parts, also at a program pulse started while write enable is low.
+// Styles:
+// - PulseCommand: command bytes 0x40 program set-up (the next write programs), 0x20 erase set-up
+//   (0x20 again erases), 0xC0 / 0xA0 verify, 0x00 / 0xFF read, 0x90 identifier; every command
+//   needs the programming voltage.
+// - StatusRegister: 0x40 / 0x10 program, 0x20 + 0xD0 block erase, 0x70 status, 0x50 clear,
+//   0x90 identifier, 0xFF read; status bit 7 ready, 5 erase error, 4 program error, 3 Vpp low.
+// - Embedded: unlock cycles (AA, 55) then 0xA0 program, 0x80 + unlock + 0x10 chip / 0x30 sector
+//   erase, 0x90 autoselect (0 maker, 1 device, 2 sector protection), 0xF0 reset; data polling
+//   (DQ7) and toggle bit (DQ6) while busy. With a page size, writes load a page that is
+//   written once no write came for the load time (software data protection: 0xA0 enables it
+//   and opens a page, 0x80 + unlock + 0x20 disables it).
+#pragma once
+
+#include <set>
+#include <vector>
+
+#include "SimMemoryChip.h"
+
+enum class SimFlashStyle { PulseCommand, StatusRegister, Embedded };
+
+struct SimFlashOptions {
+    SimFlashStyle style = SimFlashStyle::Embedded;
+    SimLine we = simlines::A18;
+    SimLine oe = simlines::Oel;
+    SimLine ce = simlines::Cel;
+    uint32_t unlock1 = 0x5555;
+    uint32_t unlock2 = 0x2AAA;
+    uint32_t unlockMask = 0x7FFF;
+    // Start addresses of the sectors (blocks), ascending, the first 0.
+    std::vector<uint32_t> sectors{0};
+    uint64_t programNs = 20'000;
+    uint64_t sectorEraseNs = 100'000'000;
+    uint64_t chipEraseNs = 500'000'000;
+    // PulseCommand: erase operations needed before the array reads blank.
+    int erasePulses = 1;
+    // Page-write parts: bytes per page (0: none), load window, and whether a page write clears
+    // the page first (flash) or only replaces the loaded bytes (EEPROM).
+    uint32_t pageSize = 0;
+    uint64_t pageLoadNs = 150'000;
+    uint64_t pageWriteNs = 10'000'000;
+    bool pageErase = true;
+    bool dataProtection = false;
+};
+
+class SimFlashChip : public SimMemoryChip {
+public:
+    SimFlashChip(uint32_t words, int width, SimPackage package, SimFlashOptions options);
+
+    void OnEvent(const SimEvent& e, const SimQ3Socket& socket) override;
+    std::optional<uint16_t> Output(const SimQ3Socket& socket) override;
+
+    // Faults and set-up.
+    void SetStuckBusy(bool on) { mStuckBusy = on; }
+    void SetSectorProtected(size_t sector, bool on);
+    bool SectorProtected(size_t sector) const { return mProtected.count(sector) != 0; }
+    size_t SectorOf(uint32_t a) const;
+
+    bool Busy(uint64_t nowNs) const { return mStuckBusy ? mOpStarted : nowNs < mBusyUntil; }
+    bool DataProtection() const { return mOptions.dataProtection; }
+    uint8_t Status() const { return mStatus; }
+    int Writes() const { return mWrites; }
+    int Erases() const { return mErases; }
+
+private:
+    enum class Mode { Read, Id, Status };
+    void Write(uint32_t a, uint16_t d, const SimQ3Socket& s);
+    void WriteEmbedded(uint32_t a, uint16_t d, const SimQ3Socket& s);
+    void WriteStatus(uint32_t a, uint16_t d, const SimQ3Socket& s);
+    void WritePulse(uint32_t a, uint16_t d, const SimQ3Socket& s);
+    void LoadPage(uint32_t a, uint16_t d, uint64_t now);
+    void CommitPage(uint64_t now);
+    void Start(uint64_t now, uint64_t ns, uint16_t pollData);
+    void EraseSector(size_t sector);
+
+    SimFlashOptions mOptions;
+    Mode mMode = Mode::Read;
+    int mCycle = 0;
+    bool mErasePrefix = false;
+    bool mPendingProgram = false;
+    bool mPendingErase = false;
+    int mEraseCount = 0;
+    uint8_t mStatus = 0;
+    uint64_t mBusyUntil = 0;
+    bool mOpStarted = false;
+    bool mStuckBusy = false;
+    uint16_t mPollData = 0;
+    bool mToggle = false;
+    bool mPrevWe = true;
+    bool mPrevOe = true;
+    bool mPageOpen = false;
+    uint32_t mPage = 0;
+    uint64_t mLastLoad = 0;
+    std::vector<std::pair<uint32_t, uint16_t>> mPageData;
+    std::set<size_t> mProtected;
+    int mWrites = 0;
+    int mErases = 0;
+};

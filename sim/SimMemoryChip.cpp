@@ -1,0 +1,87 @@
+#include "SimMemoryChip.h"
+
+#include <map>
+
+struct SimMemoryChip::Model {
+    SimInstrument* inst = nullptr;
+    std::vector<uint8_t> cells;
+    std::map<uint32_t, unsigned> pulsesSeen;
+    std::function<unsigned(uint32_t)> needed;
+    std::vector<Pulse> pulses;
+    bool attached = true;
+
+    uint32_t Address() const
+    {
+        uint32_t a = inst->AddressRegister() & 0xFFFF;
+        if (inst->LatchOutput(1, 5, 1))
+            a |= 0x10000;
+        if (inst->LatchOutput(1, 6, 0))
+            a |= 0x20000;
+        if (inst->LatchOutput(1, 6, 1))
+            a |= 0x40000;
+        if (inst->LatchOutput(1, 7, 0))
+            a |= 0x80000;
+        return cells.empty() ? 0 : a % static_cast<uint32_t>(cells.size());
+    }
+    bool OutputEnabled() const { return !inst->LatchOutput(1, 2, 0); }
+    bool Endo() const { return inst->LatchOutput(1, 0, 0); }
+
+    void OnEvent(const SimEvent& e)
+    {
+        if (!attached || e.kind != SimEvent::PulseStart)
+            return;
+        const uint32_t a = Address();
+        pulses.push_back({a, static_cast<uint16_t>(e.value), Endo()});
+        if (!Endo())
+            return;
+        const unsigned need = needed ? needed(a) : 1;
+        const unsigned seen = ++pulsesSeen[a];
+        if (need != 0 && seen >= need) {
+            cells[a] &= static_cast<uint8_t>(inst->DataRegister() & 0xFF);
+            pulsesSeen[a] = 0;
+        }
+    }
+};
+
+SimMemoryChip::SimMemoryChip(SimInstrument& instrument, uint32_t size) : m(std::make_shared<Model>())
+{
+    m->inst = &instrument;
+    m->cells.assign(size, 0xFF);
+    std::weak_ptr<Model> weak = m;
+    instrument.AddListener([weak](const SimEvent& e) {
+        if (auto model = weak.lock())
+            model->OnEvent(e);
+    });
+    instrument.SetSocketData([weak]() -> uint16_t {
+        auto model = weak.lock();
+        if (!model || !model->OutputEnabled())
+            return 0xFF;
+        return model->cells[model->Address()];
+    });
+    instrument.SetReadbackSource(0, [weak]() {
+        auto model = weak.lock();
+        if (!model || !model->OutputEnabled())
+            return false;
+        return model->cells[model->Address()] == (model->inst->DataRegister() & 0xFF);
+    });
+}
+
+SimMemoryChip::~SimMemoryChip()
+{
+    m->attached = false;
+    m->inst->SetSocketData(nullptr);
+    m->inst->SetReadbackSource(0, nullptr);
+}
+
+void SimMemoryChip::Erase()
+{
+    std::fill(m->cells.begin(), m->cells.end(), 0xFF);
+    m->pulsesSeen.clear();
+}
+
+uint8_t SimMemoryChip::Cell(uint32_t address) const { return m->cells.at(address); }
+void SimMemoryChip::SetCell(uint32_t address, uint8_t value) { m->cells.at(address) = value; }
+void SimMemoryChip::SetPulsesNeeded(std::function<unsigned(uint32_t)> needed) { m->needed = std::move(needed); }
+const std::vector<SimMemoryChip::Pulse>& SimMemoryChip::Pulses() const { return m->pulses; }
+void SimMemoryChip::ClearPulses() { m->pulses.clear(); }
+uint32_t SimMemoryChip::CurrentAddress() const { return m->Address(); }

@@ -1,0 +1,166 @@
+#include "SimQ3Socket.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Volts per DAC step and at step 0 of the two supplies of the original board.
+constexpr double kGain[3] = {0.0, 10.76523 / 256.0 * 2.5, 10.71503 / 256.0 * 2.5};
+constexpr double kBase = 1.2;
+constexpr SimLine kDacCs{2, 0, 0};
+
+}  // namespace
+
+struct SimQ3Socket::Model {
+    SimInstrument& inst;
+    std::array<uint32_t, 41> vcp1{}, vcp2{}, gnd{};
+    bool attached = true;
+    SimChip* chip = nullptr;
+    // Shift registers of the three driver chains and their strobed contents.
+    uint32_t shift1 = 0, shift2 = 0, shiftGnd = 0;
+    uint32_t mask1 = 0, mask2 = 0, maskGnd = 0;
+    bool st1 = false, st2 = false, stGnd = false;
+    uint32_t dacShift = 0;
+    bool dacCs = false;
+    std::array<int, 3> dac{-1, -1, -1};
+    SimQ3Socket* owner = nullptr;
+
+    explicit Model(SimInstrument& i) : inst(i) {}
+
+    bool Line(SimLine l) const { return inst.LatchOutput(l.latch, l.cell, l.output); }
+
+    void OnEvent(const SimEvent& e)
+    {
+        if (!attached)
+            return;
+        if (e.kind == SimEvent::ChainBit) {
+            const uint32_t bit = e.value & 1;
+            const bool s0 = Line(simlines::SclkSel0), s1 = Line(simlines::SclkSel1);
+            if (!s0 && !s1)
+                shift1 = (shift1 >> 1) | (bit << 19);
+            else if (s0 && !s1)
+                shift2 = (shift2 >> 1) | (bit << 19);
+            else if (!s0 && s1)
+                shiftGnd = (shiftGnd >> 1) | (bit << 15);
+            else
+                dacShift = ((dacShift << 1) | bit) & 0xFFFF;
+        } else if (e.kind == SimEvent::Latch && e.latch == 2) {
+            Strobe(simlines::Vcp1St, st1, shift1, mask1);
+            Strobe(simlines::Vcp2St, st2, shift2, mask2);
+            Strobe(simlines::GndSt, stGnd, shiftGnd, maskGnd);
+            const bool cs = Line(kDacCs);
+            if (cs && !dacCs) {
+                const int channel = static_cast<int>((dacShift >> 8) & 3);
+                if (channel == 1 || channel == 2)
+                    dac[static_cast<size_t>(channel)] = static_cast<int>(dacShift & 0xFF);
+            }
+            dacCs = cs;
+        }
+        if (chip)
+            chip->OnEvent(e, *owner);
+    }
+
+    void Strobe(SimLine l, bool& level, uint32_t shift, uint32_t& mask)
+    {
+        const bool now = Line(l);
+        if (now && !level)
+            mask = shift;
+        level = now;
+    }
+};
+
+SimQ3Socket::SimQ3Socket(SimInstrument& instrument, std::span<const uint32_t, 41> vcp1Pins,
+                         std::span<const uint32_t, 41> vcp2Pins, std::span<const uint32_t, 41> gndPins)
+    : m(std::make_shared<Model>(instrument))
+{
+    m->owner = this;
+    for (size_t i = 0; i < 41; ++i) {
+        m->vcp1[i] = vcp1Pins[i];
+        m->vcp2[i] = vcp2Pins[i];
+        m->gnd[i] = gndPins[i];
+    }
+    std::weak_ptr<Model> weak = m;
+    instrument.AddListener([weak](const SimEvent& e) {
+        if (auto model = weak.lock())
+            model->OnEvent(e);
+    });
+}
+
+SimQ3Socket::~SimQ3Socket()
+{
+    Insert(nullptr);
+    m->attached = false;
+}
+
+void SimQ3Socket::Insert(SimChip* chip)
+{
+    m->chip = chip;
+    if (!chip) {
+        m->inst.SetSocketData(nullptr);
+        m->inst.SetReadbackSource(0, nullptr);
+        return;
+    }
+    m->inst.SetSocketData([this] { return DataPins(); });
+    m->inst.SetReadbackSource(0, [this] {
+        const uint16_t mask = m->chip->Width() == 8 ? 0xFF : 0xFFFF;
+        return (DataPins() & mask) == (DataRegister() & mask);
+    });
+}
+
+uint32_t SimQ3Socket::Address() const
+{
+    uint32_t a = m->inst.AddressRegister() & 0xFFFF;
+    if (Line(simlines::A16))
+        a |= 1u << 16;
+    if (Line(simlines::A17))
+        a |= 1u << 17;
+    if (Line(simlines::A18))
+        a |= 1u << 18;
+    if (Line(simlines::A19))
+        a |= 1u << 19;
+    return a;
+}
+
+uint16_t SimQ3Socket::DataRegister() const { return static_cast<uint16_t>(m->inst.DataRegister() & 0xFFFF); }
+bool SimQ3Socket::Line(SimLine l) const { return m->Line(l); }
+uint64_t SimQ3Socket::NowNs() const { return m->inst.Now(); }
+double SimQ3Socket::VcpVolts(int channel) const
+{
+    if (channel < 1 || channel > 2 || m->dac[static_cast<size_t>(channel)] < 0)
+        return 0.0;
+    return kBase + kGain[channel] * m->dac[static_cast<size_t>(channel)];
+}
+
+uint32_t SimQ3Socket::Vcp1Mask() const { return m->mask1; }
+uint32_t SimQ3Socket::Vcp2Mask() const { return m->mask2; }
+uint32_t SimQ3Socket::GndMask() const { return m->maskGnd; }
+
+double SimQ3Socket::PinVolts(int pin) const
+{
+    if (pin < 1 || pin > 40)
+        return 0.0;
+    const auto p = static_cast<size_t>(pin);
+    double v = 0.0;
+    if (Line(simlines::Vcp1Oe) && (m->mask1 & m->vcp1[p]))
+        v = VcpVolts(1);
+    if (Line(simlines::Vcp2Oe) && (m->mask2 & m->vcp2[p]))
+        v = std::max(v, VcpVolts(2));
+    return v;
+}
+
+bool SimQ3Socket::PinGrounded(int pin) const
+{
+    if (pin < 1 || pin > 40)
+        return false;
+    return Line(simlines::GndOe) && (m->maskGnd & m->gnd[static_cast<size_t>(pin)]) != 0;
+}
+
+uint16_t SimQ3Socket::DataPins()
+{
+    if (m->chip) {
+        if (const auto out = m->chip->Output(*this))
+            return *out;
+    }
+    return DataDriven() ? DataRegister() : 0xFFFF;
+}
