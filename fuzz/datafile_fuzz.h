@@ -28,6 +28,22 @@ inline void quiet()
     (void)done;
 }
 
+// Scratch files of one fuzzing process, removed when it ends.
+struct ScratchFiles {
+    std::vector<std::string> names;
+    ~ScratchFiles()
+    {
+        for (const std::string &n : names)
+            std::remove(n.c_str());
+    }
+};
+
+inline ScratchFiles &scratchFiles()
+{
+    static ScratchFiles files;
+    return files;
+}
+
 inline std::string writeInput(const char *name, const uint8_t *data, size_t size)
 {
     static std::string file;
@@ -39,6 +55,7 @@ inline std::string writeInput(const char *name, const uint8_t *data, size_t size
             std::abort();
         ::close(fd);
         file = pattern;
+        scratchFiles().names.push_back(file);
     }
     std::FILE *f = std::fopen(file.c_str(), "wb");
     if (!f)
@@ -135,8 +152,10 @@ inline void exerciseReader(gcDataFile &f, gcDataFile &again, const std::string &
     if (!f.doReadFile(file, vmm.get(), 0, UINT64_MAX, 0))
         return;
     static std::string out;
-    if (out.empty())
+    if (out.empty()) {
         out = file + writeName;
+        scratchFiles().names.push_back(out);
+    }
     if (!f.doWriteFile(out, vmm.get(), 0, 0xFFFFFFFF, 0))
         std::abort();
     auto copy = newMemory(1);
