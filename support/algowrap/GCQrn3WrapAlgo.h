@@ -1,0 +1,12 @@
+// GCQrn3WrapAlgo: the wrapper that runs the Q3 algorithms of the Q3 factory.
+#pragma once
+
+#include "AlgoWrapCore.h"
+
+class GCQrn3WrapAlgo : public GCQrnWrapAlgoBase {
+public:
+    GCQrn3WrapAlgo(TAG_GLOBAL_ALGOCTRL_DATA *ctrl, TAG_UI_ALGODATA_QRN3 *ui, TAG_DEVICE_PARA *device);
+
+    // The maker that wrappers created from now on use.
+    static void SetAlgoMaker(AlgoMaker maker);
+};
