@@ -3,7 +3,7 @@
 #include "SimQ3Socket.h"
 
 SimEpromChip::SimEpromChip(uint32_t words, int width, SimPackage package, SimEpromOptions options)
-    : SimMemoryChip(words, width, package, 0xFFFF), mOptions(options)
+    : SimParallelChip(words, width, package, 0xFFFF), mOptions(options)
 {
 }
 

@@ -5,7 +5,7 @@
 // pin. A PROM only reads.
 #pragma once
 
-#include "SimMemoryChip.h"
+#include "SimParallelChip.h"
 
 struct SimEpromOptions {
     bool programmable = true;
@@ -16,7 +16,7 @@ struct SimEpromOptions {
     int erasePulses = 1;
 };
 
-class SimEpromChip : public SimMemoryChip {
+class SimEpromChip : public SimParallelChip {
 public:
     SimEpromChip(uint32_t words, int width, SimPackage package, SimEpromOptions options = {});
 

@@ -5,7 +5,7 @@
 #include "SimQ3Socket.h"
 
 SimFlashChip::SimFlashChip(uint32_t words, int width, SimPackage package, SimFlashOptions options)
-    : SimMemoryChip(words, width, package, 0xFFFF), mOptions(std::move(options))
+    : SimParallelChip(words, width, package, 0xFFFF), mOptions(std::move(options))
 {
     if (mOptions.sectors.empty() || mOptions.sectors.front() != 0)
         mOptions.sectors.insert(mOptions.sectors.begin(), 0);

@@ -17,7 +17,7 @@
 #include <set>
 #include <vector>
 
-#include "SimMemoryChip.h"
+#include "SimParallelChip.h"
 
 enum class SimFlashStyle { PulseCommand, StatusRegister, Embedded };
 
@@ -45,7 +45,7 @@ struct SimFlashOptions {
     bool dataProtection = false;
 };
 
-class SimFlashChip : public SimMemoryChip {
+class SimFlashChip : public SimParallelChip {
 public:
     SimFlashChip(uint32_t words, int width, SimPackage package, SimFlashOptions options);
 

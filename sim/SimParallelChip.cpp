@@ -1,0 +1,64 @@
+#include "SimParallelChip.h"
+
+#include <algorithm>
+
+#include "SimQ3Socket.h"
+
+SimParallelChip::SimParallelChip(uint32_t words, int width, SimPackage package, uint16_t blank)
+    : mCells(words, static_cast<uint16_t>(blank & (width == 8 ? 0xFF : 0xFFFF))),
+      mWidth(width == 16 ? 16 : 8),
+      mPackage(package),
+      mBlank(static_cast<uint16_t>(blank & (width == 8 ? 0xFF : 0xFFFF)))
+{
+}
+
+void SimParallelChip::EraseAll()
+{
+    std::fill(mCells.begin(), mCells.end(), mBlank);
+    mPulses.clear();
+}
+
+int SimParallelChip::PulsesAt(uint32_t a) const
+{
+    const auto it = mPulses.find(a);
+    return it == mPulses.end() ? 0 : it->second;
+}
+
+bool SimParallelChip::VccOk(const SimQ3Socket& s) const
+{
+    return s.PinVolts(SocketPin(mPackage.vccPin)) >= mPackage.vccMin;
+}
+
+bool SimParallelChip::VppOk(const SimQ3Socket& s) const
+{
+    return mPackage.vppPin == 0 || s.PinVolts(SocketPin(mPackage.vppPin)) >= mPackage.vppMin;
+}
+
+bool SimParallelChip::IdMode(const SimQ3Socket& s) const
+{
+    return mPackage.idPin != 0 && s.PinVolts(SocketPin(mPackage.idPin)) >= mPackage.idMin;
+}
+
+uint32_t SimParallelChip::CellAddress(const SimQ3Socket& s) const
+{
+    // Sizes are powers of two; address lines above the device are not connected.
+    return s.Address() & static_cast<uint32_t>(mCells.size() - 1);
+}
+
+void SimParallelChip::ProgramCell(uint32_t a, uint16_t data)
+{
+    ++mTotalPulses;
+    const int pulses = ++mPulses[a];
+    const auto need = mNeeded.find(a);
+    if (need != mNeeded.end() && pulses < need->second)
+        return;
+    uint16_t keep = 0;
+    if (const auto it = mStuck.find(a); it != mStuck.end())
+        keep = it->second;
+    mCells[a] = static_cast<uint16_t>(mCells[a] & (data | keep) & WidthMask());
+}
+
+uint16_t SimParallelChip::SignatureWord(const SimQ3Socket& s) const
+{
+    return (s.Address() & 1) ? mDevice : mMaker;
+}
