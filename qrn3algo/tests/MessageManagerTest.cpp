@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlgoBaseEp.h"
 #include "AlgoDataCtrlManager.h"
 #include "Events.h"
 
@@ -94,4 +95,55 @@ TEST(AlgoDataCtrlManager, MessagesReachAnAcknowledgingUiThreadInOrder)
     ASSERT_FALSE(seen.empty());
     for (size_t i = 1; i < seen.size(); ++i)
         EXPECT_LT(seen[i - 1], seen[i]);
+}
+
+namespace {
+
+class PostingAlgo : public AlgoBaseEp {
+public:
+    PostingAlgo() : AlgoBaseEp(nullptr, nullptr, nullptr) {}
+};
+
+} // namespace
+
+TEST(AlgoBasePosting, ActionTextPostsOnChangeInfoTextEveryTime)
+{
+    TAG_GLOBAL_ALGOCTRL_DATA rec;
+    PostingAlgo algo;
+    algo.SetAlgoCtrlData(&rec);
+    int posts = 0;
+    auto taken = [&] {
+        if (rec.MessageWaiting.load() == 1) {
+            ++posts;
+            rec.MessageWaiting = 0;
+        }
+    };
+    algo.SetActionText(2346);
+    taken();
+    algo.SetActionText(2346);
+    taken();
+    EXPECT_EQ(posts, 1);
+    algo.SetInfoText(2346);
+    taken();
+    algo.SetInfoText(2346);
+    taken();
+    EXPECT_EQ(posts, 3);
+    EXPECT_EQ(rec.MessageKind.load(), 1);
+
+    // Address posts by granularity; all ones stands for the current device address.
+    struct Case {
+        unsigned short g;
+        unsigned long a;
+        bool posts;
+    } cases[] = {{1, 0x1FF, false}, {1, 0x200, true}, {0, 5, true}, {0, 0xFFFFFFFFu, true}};
+    for (const Case &c : cases) {
+        rec.AddrWaiting = 0;
+        algo.ShowAdr(c.g, c.a, 0);
+        EXPECT_EQ(rec.AddrWaiting.load(), c.posts ? 1 : 0) << c.a;
+    }
+    EXPECT_EQ(rec.CurrentAddr.load(), algo.GetEpAdr());
+    // Without a device parameter record there is nothing to walk or to do.
+    EXPECT_EQ(algo.InitFIRST(), 0);
+    EXPECT_EQ(algo.Erase(), kActionNotSupported);
+    EXPECT_EQ(algo.Program(), -1);
 }

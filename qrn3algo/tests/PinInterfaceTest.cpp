@@ -1,6 +1,7 @@
 // Pin layers: supply routing and driver masks, write-pulse pins, pin-list parsing and the
 // named-pin API, on the simulated programmer.
 #include <memory>
+#include <type_traits>
 
 #include "AlgoSimFixture.h"
 #include "Bclass.h"
@@ -268,6 +269,9 @@ TEST_F(PinTest, DCInterfaceAndPinListBasesConfigureTheDrivers)
     EXPECT_EQ(base.GetLogPinVpp(1, 40), PinVCP1DefArray[40]);
     EXPECT_EQ(base.GetLogPinGnd(41), 0u);
 }
+
+// The algorithm that made a socket's pin API deletes it through the base.
+static_assert(std::has_virtual_destructor_v<HDWAPI>);
 
 TEST_F(PinTest, CountedAddressOfTheNamedPinApi)
 {
