@@ -59,9 +59,12 @@ short AlgoBase::ShortCircuitTest(Hdw *hdw)
     if (word == 0 || pUiData == nullptr || pUiData->ShortTestEnable == 0 || length == 0 || gnd == vcp2 ||
         gnd == vcp1 || vcp2 == vcp1 || dat == nullptr || dat->BusyTimeOutCount == 0)
         return 1;
-    // Pins outside the socket cannot be tested.
-    if (gnd > 40 || vcp1 > 40 || vcp2 > 40)
-        return 1;
+    // A test word naming a pin outside the socket cannot be tested: no pass either.
+    if (gnd > 40 || vcp1 > 40 || vcp2 > 40) {
+        ErrorInfo.ErrCode = 1;
+        ErrorInfo.ErrKind = kErrKindShortTestNotRun;
+        return 0;
+    }
 
     std::unique_ptr<AbstractHdwBase> made(ctrl->CreateHdwPointer(kPinTestObjectId, kPinTestFileId));
     Hdw *test = dynamic_cast<Hdw *>(made.get());

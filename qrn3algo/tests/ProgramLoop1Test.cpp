@@ -69,3 +69,18 @@ TEST_F(AlgoSimTest, SkipErasedGivesErasedWordsNoPulseAndNoProgress)
     // Only the end of the device is posted.
     EXPECT_EQ(algo->posted, (std::vector<uint32_t>{3}));
 }
+
+TEST_F(AlgoSimTest, CancelledOptionLoopLeavesTheVcp2OutputsOff)
+{
+    cfg->LastAddr = 3;
+    cfg->AlgoOptions = kOptVcp2PerPulse;
+    SetBuffer(4, 8);
+    Load(std::vector<uint8_t>{1, 2, 3, 4});
+    ctrl.CancelFlag = 1;
+    auto algo = MakeAlgo();
+    ep->SetVcp2_OE();
+    EXPECT_EQ(algo->ProgramByOptions(buffer.data()), -1);
+    ep->EndKrnlOperation();
+    EXPECT_FALSE(Latch(2, 2, 0));
+    EXPECT_EQ(chip->Pulses().size(), 1u);  // stopped after the first word
+}

@@ -103,6 +103,16 @@ TEST_F(ShortTest, PulseThatNeverEndsCountsAsAShort)
     EXPECT_TRUE(OwnImageBack());
 }
 
+TEST_F(ShortTest, PinOutsideTheSocketIsNoPassAndTouchesNoHardware)
+{
+    para.ShortTestPins = TestWord(20, 30, 41, 1);
+    auto algo = MakeAlgo();
+    sim.Instrument().ClearTrace();
+    EXPECT_EQ(algo->ShortCircuitTest(ep.get()), 0);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrKind, kErrKindShortTestNotRun);
+    EXPECT_TRUE(sim.Instrument().Trace().empty());
+}
+
 TEST_F(ShortTest, TestThatCouldNotRunIsNoPassAndStillRestoresTheImage)
 {
     para.ShortTestPins = TestWord(20, 30, 40, 1);
