@@ -1,0 +1,210 @@
+// The main window: its parts, start-up, views, device selection and closing.
+
+#include "gcActionWidget.h"
+#include "gcMainWidget.h"
+#include "gcMessagesWidget.h"
+#include "gcWorkspaceInfoWidget.h"
+#include "mainTestSupport.h"
+
+#include "gcApplicationPrevention.h"
+#include "gcConfigDialogBase.h"
+#include "gcDataViewWidget.h"
+#include "gcDefDeviceTreeWidget.h"
+#include "gcMainProgDataExchange.h"
+#include "gcdefrecords.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct MainWidgetTest : ::testing::Test {
+    void SetUp() override { qtTestApp(); }
+    void TearDown() override
+    {
+        window.reset();
+        for (TestProgrammer* p : programmers)
+            delete p;
+    }
+    void make(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            programmers.push_back(new TestProgrammer(QString("P%1").arg(i)));
+        list = new TestPFList(programmers);
+        window = std::make_unique<gcMainWidget>(nullptr, "", list);
+    }
+    gcMessagesWidget* log() { return window->getMessages(); }
+    std::vector<TestProgrammer*> programmers;
+    TestPFList* list = nullptr;
+    std::unique_ptr<gcMainWidget> window;
+};
+
+TEST_F(MainWidgetTest, BuildsDocksPagesAndRegistersWithTheHub)
+{
+    make(1);
+    EXPECT_EQ(gpGlobal->getMainWidget(), window.get());
+    EXPECT_EQ(gpGlobal->getMessagesWidget(), window->getMessages());
+    EXPECT_EQ(gpGlobal->getProgrammerFactoryList(), list);
+    EXPECT_EQ(list->loads, 1);
+    EXPECT_EQ(window->centralWidget(), window->getWorkspace());
+    EXPECT_EQ(window->getWorkspace()->objectName(), "gcWorkspace");
+    QTabWidget* tabs = window->getDockTab();
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), "Devices");
+    EXPECT_EQ(tabs->tabText(1), "Workspace");
+    EXPECT_EQ(tabs->tabText(2), "Action!");
+    EXPECT_EQ(tabs->widget(0), window->getDeviceTree());
+    EXPECT_EQ(window->getMessagesDock()->windowTitle(), "Messages...");
+    EXPECT_EQ(window->getMessagesDock()->widget(), window->getMessages());
+    EXPECT_EQ(window->dockWidgetArea(window->getMessagesDock()), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(window->dockWidgetArea(qobject_cast<QDockWidget*>(tabs->parentWidget())), Qt::LeftDockWidgetArea);
+    // Settings pages: the log's registered after the main one, so it comes first.
+    ASSERT_EQ(gpGlobal->getConfigDialogList()->size(), 2u);
+    EXPECT_EQ(gpGlobal->getConfigDialogList()->back()->getWidget()->windowTitle(), "Main Settings");
+    for (QToolButton* b : {window->btHdwAccessProgram, window->btHdwAccessVerify, window->btHdwAccessBlankCheck,
+                           window->btHdwAccessRead, window->btHdwAccessErase}) {
+        EXPECT_TRUE(b->isCheckable());
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    }
+
+    window.reset();
+    EXPECT_EQ(gpGlobal->getMainWidget(), nullptr);
+    EXPECT_EQ(gpGlobal->getProgrammerFactoryList(), nullptr);
+    EXPECT_TRUE(gpGlobal->getConfigDialogList()->empty());
+}
+
+TEST_F(MainWidgetTest, StartUpConnectsTheFirstProgrammerOnlyAndLogsCaptionLast)
+{
+    make(2);
+    window->initApplication();
+    EXPECT_EQ(list->getCurrentProgrammer(), list->at(0));
+    EXPECT_EQ(programmers[0]->connectCalls, 1);
+    EXPECT_EQ(programmers[1]->connectCalls, 0);
+    EXPECT_EQ(window->getDockTab()->currentWidget(), window->getActionWidget());
+    EXPECT_EQ(window->windowTitle(), "Quarn - prerelease (alpha 1)");
+    const QStringList lines = logLines(log());
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], "130 Quarn - prerelease (alpha 1)");
+    EXPECT_EQ(lines.last(), "0 The software is not for serious encouragement.");
+}
+
+TEST_F(MainWidgetTest, StartUpWithoutAWorkingProgrammer)
+{
+    make(1);
+    programmers[0]->connectWorks = false;
+    window->initApplication();
+    EXPECT_EQ(programmers[0]->connectCalls, 1);
+    EXPECT_NE(window->getDockTab()->currentWidget(), window->getActionWidget());
+    window.reset();
+
+    list = new TestPFList({});
+    window = std::make_unique<gcMainWidget>(nullptr, "", list);
+    window->initApplication();
+    EXPECT_EQ(list->getCurrentProgrammer(), nullptr);
+    EXPECT_EQ(logTexts(log()).last(), "The software is not for serious encouragement.");
+    // Choosing a device now asks for a programmer.
+    gcDefDeviceInfo device;
+    window->handleDeviceSelection(&device, 0);
+    EXPECT_EQ(logLines(log()).last(), "2 Please choose a programmer first!");
+    EXPECT_EQ(gpGlobal->getNumDataViews(), 1u);
+}
+
+TEST_F(MainWidgetTest, WindowAndBufferMenusFollowTheViews)
+{
+    make(1);
+    auto enabled = [&] {
+        return std::vector<bool>{window->windowCascade->isEnabled(), window->windowTile->isEnabled(),
+                                 window->windowCloseAll->isEnabled(), window->windowClose->isEnabled(),
+                                 window->windowMinimizeAll->isEnabled(), window->bfModify->isEnabled()};
+    };
+    EXPECT_EQ(enabled(), std::vector<bool>({false, false, false, false, false, false}));
+    window->uiFileNew();
+    EXPECT_EQ(enabled(), std::vector<bool>({false, false, false, true, true, true}));
+    window->uiFileNew();
+    EXPECT_EQ(enabled(), std::vector<bool>({true, true, true, true, true, true}));
+    window->uiWindowClose();
+    EXPECT_EQ(gpGlobal->getNumDataViews(), 1u);
+    // The workspace activates the remaining view, which becomes the selected one.
+    EXPECT_EQ(enabled(), std::vector<bool>({false, false, false, true, true, true}));
+    window->uiWindowCloseAll();
+    EXPECT_EQ(enabled(), std::vector<bool>({false, false, false, false, false, false}));
+    // Commands that need a view do nothing without one.
+    window->uiFileSave();
+    window->uiFileSaveAs();
+    window->uiBfModify();
+    EXPECT_EQ(gpGlobal->getNumDataViews(), 0u);
+}
+
+TEST_F(MainWidgetTest, DeviceSelectionMakesAViewAndHandsItTheProgrammersDevice)
+{
+    make(1);
+    list->setCurrentProgrammer(list->at(0));
+    gcDefDeviceInfo device;
+    window->handleDeviceSelection(nullptr, 0);
+    EXPECT_EQ(gpGlobal->getNumDataViews(), 0u);
+
+    const int before = log()->txtMessages->topLevelItemCount();
+    window->handleDeviceSelection(&device, 3);
+    ASSERT_EQ(gpGlobal->getNumDataViews(), 1u);
+    EXPECT_GE(logIndexOf(log(), "Has Programmer", before), 0);
+    gcDataViewWidget* view = window->getSelectedView();
+    ASSERT_NE(view->getDevice(), nullptr);
+    EXPECT_EQ(TestDevice::alive, 1);
+    // The tool buttons follow the device's capabilities.
+    EXPECT_TRUE(window->btHdwAccessProgram->isEnabled());
+    EXPECT_TRUE(window->btHdwAccessRead->isEnabled());
+    EXPECT_TRUE(window->btHdwAccessVerify->isEnabled());
+
+    programmers[0]->createWorks = false;
+    window->handleDeviceSelection(&device, 0);
+    EXPECT_EQ(logLines(log()).last(),
+              "2 The current programmer doest not support this device! Please choose another device or "
+              "select another programmer.");
+    EXPECT_EQ(view->getDevice() != nullptr, true) << "the view keeps its device";
+
+    window->uiWindowCloseAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TestDevice::alive, 0);
+    EXPECT_FALSE(window->btHdwAccessProgram->isEnabled()) << "closing the last view disables the tool bar";
+}
+
+TEST_F(MainWidgetTest, CloseIsRefusedWhileAPreventionIsRegistered)
+{
+    make(1);
+    window->show();
+    {
+        gcApplicationExitPrevention busy("reading the device list");
+        EXPECT_FALSE(window->close());
+        EXPECT_EQ(logLines(log()).last(), "1 Kann die Anwendung nicht beenden! (reading the device list) ");
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(MainWidgetTest, CloseIsRefusedWhileAJobIsPendingOrRunning)
+{
+    make(1);
+    list->setCurrentProgrammer(list->at(0));
+    gcDefDeviceInfo device;
+    window->show();
+    window->handleDeviceSelection(&device, 0);
+    window->btHdwAccessRead->click();
+    ASSERT_TRUE(programmers[0]->isActionPending());
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(logTexts(log()).last().startsWith("Kann die Anwendung nicht beenden!"));
+    programmers[0]->running = true;  // as if started
+    EXPECT_FALSE(window->close());
+    programmers[0]->running = false;
+    window->uiBtHdwAccessCancel();
+    EXPECT_TRUE(window->close());
+}
+
+} // namespace
