@@ -1,0 +1,87 @@
+#include "gcQuarnConfigWidget.h"
+
+#include "QuarnLog.h"
+#include "gcQuarnConfig.h"
+#include "gcQuarnHdwAccess.h"
+#include "gcTestQuarnWidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <memory>
+
+gcQuarnConfigWidget::gcQuarnConfigWidget(QWidget* parent, gcQuarnHdwAccess* programmer)
+    : uiQuarnConfigBase(parent, nullptr, 0), mpProgrammer(programmer)
+{
+    transferSettingsFromHdwAccess();
+}
+
+gcQuarnConfigWidget::~gcQuarnConfigWidget()
+{
+    transferSettingsToHdwAccess();
+    if (mpProgrammer)
+        mpProgrammer->forgetConfigPage();
+}
+
+void gcQuarnConfigWidget::uiBtConnect()
+{
+    if (mpProgrammer)
+        mpProgrammer->setupConnection();
+}
+
+void gcQuarnConfigWidget::uiBtTestQuarn()
+{
+    if (!mpProgrammer)
+        return;
+    if (!mpProgrammer->isConnected()) {
+        mpProgrammer->setupConnection();
+        if (!mpProgrammer->isConnected())
+            return;
+    }
+    auto dialog = std::make_unique<gcTestQuarnWidget>(mpProgrammer);
+    dialog->exec();
+}
+
+bool gcQuarnConfigWidget::isAutoModeChecked() { return mpcbAutoDelay->isChecked(); }
+
+void gcQuarnConfigWidget::takeSettings(gcQuarnConfig* config)
+{
+    if (!config)
+        return;
+    config->device = mpTxtDevice->text();
+    config->hardwareDirectory = mpTxtHdwPath->text();
+    config->portIndex = mpcbLPTPort->currentIndex();
+    config->delayBeforeStrobe = mpSbDelayBeforeStrobe->value();
+    config->delayBeforeRead = mpSbDelayBeforeRead->value();
+    config->delaySaveMargin = mpSbDelaySaveMargin->value();
+    quarnLog(config->device, 0);
+}
+
+void gcQuarnConfigWidget::makeSettings(gcQuarnConfig* config)
+{
+    if (!config)
+        return;
+    mpTxtDevice->setText(config->device);
+    mpTxtHdwPath->setText(config->hardwareDirectory);
+    mpcbLPTPort->setCurrentIndex(config->portIndex == 1 ? 1 : 0);
+    mpSbDelayBeforeStrobe->setValue(config->delayBeforeStrobe);
+    mpSbDelayBeforeRead->setValue(config->delayBeforeRead);
+    mpSbDelaySaveMargin->setValue(config->delaySaveMargin);
+}
+
+void gcQuarnConfigWidget::transferSettingsFromHdwAccess()
+{
+    if (mpProgrammer)
+        makeSettings(mpProgrammer->getConfig());
+}
+
+void gcQuarnConfigWidget::transferSettingsToHdwAccess()
+{
+    if (!mpProgrammer)
+        return;
+    gcQuarnConfig config;
+    takeSettings(&config);
+    mpProgrammer->setConfig(&config);
+}

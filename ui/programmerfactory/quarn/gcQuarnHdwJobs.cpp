@@ -1,0 +1,272 @@
+// Job side of the programmer object: device creation, preparing, starting,
+// polling, cancelling and clearing read, program and erase jobs.
+#include "gcQuarnHdwAccess.h"
+
+#include "GCAlgoQrn3UiControl.h"
+#include "QuarnControl.h"
+#include "QuarnLog.h"
+#include "gcQuarnDeviceAccess.h"
+#include "gcQuarnPSWidget.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// Current buffer range of a record, or null.
+TAG_BUFFER_RANGE* currentRange(TAG_UI_ALGODATA_QRN3* record)
+{
+    if (!record || record->ActiveRange >= kBufferRangeCount)
+        return nullptr;
+    return &record->Range[record->ActiveRange];
+}
+
+// Last address of a range: the shown end when the loader set one, else the device end.
+uint32_t rangeEnd(const TAG_BUFFER_RANGE& r) { return r.ViewDevEnd != 0xFFFFFFFFu ? r.ViewDevEnd : r.DevEnd; }
+
+QString hex(uint32_t v) { return QString::asprintf("0x%x", v); }
+
+} // namespace
+
+unsigned gcQuarnHdwAccess::wrapperGeneration(const gcDeviceQRNXItem& item)
+{
+    return static_cast<unsigned>(item.generation) + 2;
+}
+
+gcDeviceAccess* gcQuarnHdwAccess::createDevice(gcDefDeviceInfo* device, int housing)
+{
+    if (!device)
+        return nullptr;
+    if (!isConnected()) {
+        quarnLog("Programmer not ready!", 0);
+        return nullptr;
+    }
+    std::unique_ptr<gcQuarnDeviceAccess> object(new gcQuarnDeviceAccess(this, device, housing));
+    if (!object->isValid())
+        object.reset();
+
+    TAG_UI_ALGODATA_QRN3 record{};
+    TAG_DEVICE_PARA parameters{};
+    const bool ok = internalInitDeviceData(object.get(), &record, &parameters);
+    // The facade must not keep pointers to these local records.
+    if (mpFacade)
+        mpFacade->SetActiveQrnCfgDataPointer(nullptr, nullptr);
+    if (!ok) {
+        delete[] static_cast<uint8_t*>(parameters.CfgStruct);
+        quarnLog("Unable to select device. (internal problem f.e. with LoadArguments)", 2);
+        return nullptr;
+    }
+    object->setupDevicePara(&record, &parameters);
+    object->setupDeviceBuffers();
+    return object.release();
+}
+
+bool gcQuarnHdwAccess::internalInitDeviceData(gcQuarnDeviceAccess* device, TAG_UI_ALGODATA_QRN3* record,
+                                              TAG_DEVICE_PARA* parameters)
+{
+    if (!isConnected() || !device || !record || !parameters)
+        return false;
+    for (TAG_BUFFER_RANGE& r : record->Range) {
+        r.DevStart = r.BufStart = r.BufEnd = r.ViewDevEnd = r.DevEnd = 0xFFFFFFFFu;
+        r.BufferId = -1;
+        r.Data = 0;
+    }
+    record->ActiveRange = 0;
+    mpFacade->InitAlgoDocData(record, parameters);
+    record->ProgrammerType = static_cast<uint16_t>(getType());
+    record->SelectWord = 0;
+    record->BufSize = 0x400000;
+    record->Generation = 2;
+    record->PrepState = 2;
+    mpFacade->SetActiveQrnCfgDataPointer(record, parameters);
+    if (mpFacade->CfgAlgoDataOnDeviceSelect(getType(), device->getQRNXItem()) == 0)
+        return false;
+    // One rule for the wrapper: the generation of the chosen definition line.
+    record->Generation = wrapperGeneration(*device->getQRNXItem());
+    return true;
+}
+
+bool gcQuarnHdwAccess::internalASetupDeviceDataBeforeAction(gcQuarnDeviceAccess* device)
+{
+    if (!isConnected() || !device)
+        return false;
+    TAG_UI_ALGODATA_QRN3* record = device->getQuarnDeviceAlgoData();
+    TAG_DEVICE_PARA* parameters = device->getQuarnDeviceParam();
+    mpFacade->ClearQ3ErrorInfo(record);
+    record->PrepState = 2;
+    mpFacade->SetActiveQrnCfgDataPointer(record, parameters);
+    return true;
+}
+
+bool gcQuarnHdwAccess::canReadDevice(gcDeviceAccess* device)
+{
+    auto* d = dynamic_cast<gcQuarnDeviceAccess*>(device);
+    return d && d->isValid();
+}
+
+bool gcQuarnHdwAccess::canWriteDevice(gcDeviceAccess* device) { return canReadDevice(device); }
+bool gcQuarnHdwAccess::canEraseDevice(gcDeviceAccess* device) { return canReadDevice(device); }
+
+void gcQuarnHdwAccess::forgetJob()
+{
+    mpCurrentDevice = nullptr;
+    mReading = mWriting = mErasing = false;
+}
+
+bool gcQuarnHdwAccess::prepareJob(gcDeviceAccess* device, bool read, bool write, bool erase,
+                                  int (GCAlgoQrn3UiControl::*preStart)())
+{
+    if (read && !isConnected())
+        return false;
+    auto* d = dynamic_cast<gcQuarnDeviceAccess*>(device);
+    if (!d || !d->isValid())
+        return false;
+    mpCurrentDevice = d;
+    mReading = read;
+    mWriting = write;
+    mErasing = erase;
+    // A preparation that fails leaves no job behind.
+    if (!internalASetupDeviceDataBeforeAction(d)) {
+        forgetJob();
+        return false;
+    }
+    mpFacade->CancelAlgoExecution();
+    if ((mpFacade->*preStart)() == 0) {
+        forgetJob();
+        return false;
+    }
+    return true;
+}
+
+bool gcQuarnHdwAccess::doInitReadDevice(gcDeviceAccess* device)
+{
+    return prepareJob(device, true, false, false, &GCAlgoQrn3UiControl::PreStartRead);
+}
+
+bool gcQuarnHdwAccess::doInitWriteDevice(gcDeviceAccess* device)
+{
+    return prepareJob(device, false, true, false, &GCAlgoQrn3UiControl::PreStartProgram);
+}
+
+bool gcQuarnHdwAccess::doInitEraseDevice(gcDeviceAccess* device)
+{
+    return prepareJob(device, false, false, true, &GCAlgoQrn3UiControl::PreStartErase);
+}
+
+bool gcQuarnHdwAccess::doStartAction()
+{
+    if (!isConnected() || mRunning || !mpCurrentDevice)
+        return false;
+    mLastShownAddress = -1;
+    int started = 0;
+    if (mReading)
+        started = mpFacade->StartRead();
+    else if (mWriting)
+        started = mpFacade->StartProgram();
+    else if (mErasing)
+        started = mpFacade->StartErase();
+    if (started == 0)
+        return false;
+    const TAG_BUFFER_RANGE* r = currentRange(mpCurrentDevice->getQuarnDeviceAlgoData());
+    mActionSize = r ? static_cast<int>(rangeEnd(*r) - r->DevStart) : 0;
+    mRunning = true;
+    doUpdateUIOnStart();
+    return true;
+}
+
+int gcQuarnHdwAccess::getActionProgress()
+{
+    if (!isConnected() || !mRunning)
+        return 0;
+    if (mpFacade->GetAlgoTerminationFlag() != 0) {
+        mRunning = false;
+        doClearAction();
+        doUpdateUIOnStop();
+        return 0;
+    }
+    const int address = mpFacade->ShowProgress();
+    if (address != mLastShownAddress) {
+        mLastShownAddress = address;
+        doUpdateUIOnTheFly(address);
+    }
+    return address;
+}
+
+void gcQuarnHdwAccess::doCancelAction()
+{
+    if (!isConnected())
+        return;
+    mRunning = false;
+    mpFacade->CancelAlgoExecution();
+    doClearAction();
+    doUpdateUIOnStop();
+}
+
+void gcQuarnHdwAccess::doClearAction()
+{
+    forgetJob();
+    if (mpQuarnControl)
+        mpQuarnControl->ConfigFpgaFkt(getType() == 4 ? 10 : 11, 9);
+    if (mpFacade)
+        mpFacade->DeleteAlgo();
+}
+
+bool gcQuarnHdwAccess::isActionPending()
+{
+    if (mRunning)
+        return false;
+    return isReading() || isWriting() || isErasing();
+}
+
+bool gcQuarnHdwAccess::isActionInProgress()
+{
+    if (!mRunning)
+        return false;
+    getActionProgress();
+    return true;
+}
+
+bool gcQuarnHdwAccess::isFinished() { return !mRunning; }
+
+void gcQuarnHdwAccess::doUpdateUIOnStart()
+{
+    gcQuarnPSWidget* s = surface();
+    if (!s)
+        return;
+    s->txtStartAddr->setEnabled(true);
+    s->txtEndAddr->setEnabled(true);
+    s->txtCurrentAddr->setEnabled(true);
+    s->mpProgress->reset();
+    s->mpProgress->setEnabled(true);
+    s->mpProgress->setMaximum(mActionSize);
+}
+
+void gcQuarnHdwAccess::doUpdateUIOnTheFly(int address)
+{
+    gcQuarnPSWidget* s = surface();
+    if (!s || !mpCurrentDevice)
+        return;
+    const TAG_BUFFER_RANGE* r = currentRange(mpCurrentDevice->getQuarnDeviceAlgoData());
+    if (!r)
+        return;
+    s->txtCurrentAddr->setText(hex(static_cast<uint32_t>(address)));
+    s->txtStartAddr->setText(hex(r->DevStart));
+    s->txtEndAddr->setText(hex(rangeEnd(*r)));
+    const long long progress = static_cast<long long>(address) - static_cast<long long>(r->DevStart);
+    s->mpProgress->setValue(progress < 0 ? 0 : static_cast<int>(progress));
+}
+
+void gcQuarnHdwAccess::doUpdateUIOnStop()
+{
+    gcQuarnPSWidget* s = surface();
+    if (!s)
+        return;
+    s->txtStartAddr->setEnabled(false);
+    s->txtEndAddr->setEnabled(false);
+    s->txtCurrentAddr->setEnabled(false);
+    s->mpProgress->setEnabled(false);
+    s->mpProgress->reset();
+}

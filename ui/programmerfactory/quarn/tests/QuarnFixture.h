@@ -1,0 +1,161 @@
+#pragma once
+// Set-up of the plug-in tests: a simulated programmer of a chosen type on the
+// link, its image set in a scratch hardware directory, the plug-in's log and
+// message box captured, the definition file of tests/data, and the process-
+// wide state of the hardware and control layers returned to its start.
+
+#include <gtest/gtest.h>
+
+#include "HdwCtrl.h"
+#include "InterfaceDat.h"
+#include "LinkTransport.h"
+#include "QuarnLog.h"
+#include "SimImageSet.h"
+#include "SimProgrammer.h"
+#include "SimQ3Board.h"
+#include "gcDeviceBufferDesc.h"
+#include "gcQuarnDeviceAccess.h"
+#include "gcQuarnHdwAccess.h"
+#include "gcdefinterpreter.h"
+#include "qtTestApp.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace quarn_test {
+
+struct LogLine {
+    QString text;
+    int level;
+};
+
+inline std::vector<LogLine>& logLines()
+{
+    static std::vector<LogLine> lines;
+    return lines;
+}
+inline void captureLog(QString text, int level) { logLines().push_back({text, level}); }
+
+inline std::vector<QString>& messageBoxes()
+{
+    static std::vector<QString> boxes;
+    return boxes;
+}
+inline void captureBox(const QString& text) { messageBoxes().push_back(text); }
+
+// Index of the first line with this text at or after from; -1 when none.
+inline int findLine(const QString& text, size_t from = 0)
+{
+    for (size_t i = from; i < logLines().size(); ++i)
+        if (logLines()[i].text == text)
+            return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace quarn_test
+
+class QuarnTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qtTestApp();
+        quarn_test::logLines().clear();
+        quarn_test::messageBoxes().clear();
+        AddLog = quarn_test::captureLog;
+        quarnMessageBox = quarn_test::captureBox;
+        AttachSimProgrammer(&sim);
+        KH.KernelMode = 1;
+        InterfaceDat = DAT_TAG();
+        ResetControl();
+        dir = std::filesystem::temp_directory_path() /
+              ("qrnquarn-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        hdwDir = dir.string() + "/";
+        ASSERT_TRUE(WriteSimImageSet(hdwDir));
+    }
+
+    void TearDown() override
+    {
+        programmer.reset();
+        q3board.reset();
+        ResetControl();
+        AttachSimProgrammer(nullptr);
+        KH.KernelMode = 0;
+        InterfaceDat = DAT_TAG();
+        AddLog = nullptr;
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    static void ResetControl()
+    {
+        cHdwCtrl.CloseHdwAccess();
+        cHdwCtrl.ResetLptParam();
+        cHdwCtrl.QuarnType = kQuarnTypeUnknown;
+        cHdwCtrl.EepromCalibFlag = 0;
+    }
+
+    // Type 2 is a Q4 programmer; 0, 1 and 4 a Q3 one with the original Q3 board.
+    void Programmer(int type)
+    {
+        sim.Instrument().SetProgrammerType(static_cast<uint8_t>(type));
+        if (type == 2)
+            return;
+        sim.Q4Board().Detach();
+        q3board = std::make_unique<SimQ3Board>(sim.Instrument());
+    }
+
+    // A programmer object reading its images from the scratch directory.
+    gcQuarnHdwAccess& Make()
+    {
+        programmer = std::make_unique<gcQuarnHdwAccess>();
+        programmer->getConfig()->hardwareDirectory = QString::fromStdString(hdwDir);
+        return *programmer;
+    }
+
+    gcQuarnHdwAccess& Connected(int type)
+    {
+        Programmer(type);
+        gcQuarnHdwAccess& p = Make();
+        p.setupConnection();
+        EXPECT_TRUE(p.isConnected());
+        return p;
+    }
+
+    // A device record of the test definition file.
+    std::unique_ptr<gcDefDeviceInfo> Device(const std::string& name)
+    {
+        gcDefInterpreter def;
+        EXPECT_TRUE(def.loadFile(QRN_QUARN_TEST_DATA "/quarn32.def"));
+        def.getHousingArray();
+        def.getBufferLayoutNameArray();
+        def.getBufferLayoutArray();
+        auto info = std::make_unique<gcDefDeviceInfo>();
+        EXPECT_TRUE(def.getDeviceInformation(name, info.get())) << name;
+        return info;
+    }
+
+    // createDevice for a device of the test file, as the plug-in's own class.
+    std::unique_ptr<gcQuarnDeviceAccess> Create(const std::string& name)
+    {
+        auto info = Device(name);
+        ::testing::internal::CaptureStdout();
+        gcDeviceAccess* d = programmer->createDevice(info.get(), 0);
+        ::testing::internal::GetCapturedStdout();
+        return std::unique_ptr<gcQuarnDeviceAccess>(dynamic_cast<gcQuarnDeviceAccess*>(d));
+    }
+
+    SimProgrammer sim;
+    std::unique_ptr<SimQ3Board> q3board;
+    std::unique_ptr<gcQuarnHdwAccess> programmer;
+    std::filesystem::path dir;
+    std::string hdwDir;
+};
