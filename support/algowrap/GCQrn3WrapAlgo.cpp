@@ -3,8 +3,7 @@
 #include <atomic>
 
 namespace {
-// Until the Q3 factory is linked in, Q3 wrappers report that they have no algorithm.
-std::atomic<AlgoMaker> gMaker{nullptr};
+std::atomic<AlgoMaker> gMaker{&MakeQrn3Algo};
 } // namespace
 
 GCQrn3WrapAlgo::GCQrn3WrapAlgo(TAG_GLOBAL_ALGOCTRL_DATA *ctrl, TAG_UI_ALGODATA_QRN3 *ui, TAG_DEVICE_PARA *device)
@@ -12,4 +11,4 @@ GCQrn3WrapAlgo::GCQrn3WrapAlgo(TAG_GLOBAL_ALGOCTRL_DATA *ctrl, TAG_UI_ALGODATA_Q
 {
 }
 
-void GCQrn3WrapAlgo::SetAlgoMaker(AlgoMaker maker) { gMaker.store(maker); }
+void GCQrn3WrapAlgo::SetAlgoMaker(AlgoMaker maker) { gMaker.store(maker != nullptr ? maker : &MakeQrn3Algo); }
