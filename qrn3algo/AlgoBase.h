@@ -50,10 +50,11 @@ class AlgoBaseStdBuf : public AbstractAlgoBase {
 public:
     explicit AlgoBaseStdBuf(TAG_UI_ALGODATA_QRN3 *ui) : pUiData(ui) {}
 
-    // The buffer-taking action on the current range's data.
-    short Program() override { return static_cast<short>(Program(CurrentData())); }
-    short Verify() override { return static_cast<short>(Verify(CurrentData())); }
-    short Read() override { return static_cast<short>(Read(CurrentData())); }
+    // The buffer-taking action on the current range's data; -1 when the range has no
+    // buffer (the loops would index a null buffer).
+    short Program() override { return CurrentData() ? static_cast<short>(Program(CurrentData())) : -1; }
+    short Verify() override { return CurrentData() ? static_cast<short>(Verify(CurrentData())) : -1; }
+    short Read() override { return CurrentData() ? static_cast<short>(Read(CurrentData())) : -1; }
     virtual short Program(unsigned char *) { return -1; }
     virtual short Verify(unsigned char *) { return -1; }
     virtual short Read(unsigned char *) { return -1; }

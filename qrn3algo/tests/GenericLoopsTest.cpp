@@ -183,3 +183,15 @@ TEST_F(AlgoSimTest, StuckBusyLineEndsTheProgramLoopInTime)
     EXPECT_LT(waitedMs, kPulseTimeOutMs + 100);
     sim.Instrument().SetBusyStuck(std::nullopt);
 }
+
+TEST_F(AlgoSimTest, ActionsRefuseARangeWithoutBuffer)
+{
+    ui.Range[0].Data = 0;
+    auto algo = MakeAlgo();
+    EXPECT_EQ(algo->Read(), -1);
+    EXPECT_EQ(algo->Verify(), -1);
+    EXPECT_EQ(algo->Program(), -1);
+    EXPECT_TRUE(chip->Pulses().empty());
+    ui.ActiveRange = 7;  // no such range
+    EXPECT_EQ(algo->Read(), -1);
+}
