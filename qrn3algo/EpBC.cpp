@@ -133,6 +133,8 @@ short EpBC::PulseVcp2Loop(unsigned char *buffer, Hdw *hdw, unsigned long mask, b
             ++i;
         }
         if (!equal && (!over || i > 0)) {
+            // Say where and which bits stayed: the verify that would follow never runs.
+            RecordCompareError(static_cast<uint32_t>(GetEpAdr()), word, hdw->ReadEpromData());
             ShowAdr(0, 0xFFFFFFFFu, 0);
             return -1;
         }

@@ -1,0 +1,203 @@
+// Failure paths and edge cases of the EPROM algorithms on the simulated programmer.
+#include <gtest/gtest.h>
+
+#include "EpErasable.h"
+#include "EpromAlgoFixture.h"
+#include "SimEpromChip.h"
+
+namespace {
+constexpr SimPackage k24VppOe{24, 24, 20, 0};
+constexpr SimPackage k28VppOe{28, 28, 22, 24};
+constexpr SimPackage k28Vpp1{28, 28, 1, 24};
+constexpr SimPackage k40Vpp1{40, 40, 1, 0};
+}  // namespace
+
+class EpromEdgeTest : public EpromAlgoTest {
+protected:
+    // An 8-bit part of `words` words on algorithm `number`, records for `last` + 1 words.
+    EP2_CFG_STRUCT *Setup(SimEpromChip &chip, uint32_t last, int width = 8)
+    {
+        Hardware(width);
+        InsertChip(chip);
+        auto *cfg = Record<EP2_CFG_STRUCT>(static_cast<uint8_t>(width), last);
+        cfg->PulseTime = 100;
+        cfg->MaxPulses = 25;
+        cfg->BlankValue = width == 16 ? 0xFFFF : 0xFF;
+        SetBuffer((last + 1) * static_cast<size_t>(width / 8), static_cast<uint16_t>(width), 0x00);
+        return cfg;
+    }
+};
+
+TEST_F(EpromEdgeTest, VerifyFailureSaysWhereAndWhichBitsDiffer)
+{
+    // Verify of a part that differs from the buffer in two bits of one cell.
+    SimEpromChip chip(0x8000, 8, k28Vpp1);
+    Setup(chip, 0x3F);
+    for (uint32_t a = 0; a <= 0x3F; ++a)
+        chip.SetCell(a, 0x00);
+    chip.SetCell(0x21, 0x24);
+    AlgoBaseEp &v = Make(9);
+    EXPECT_EQ(v.Verify(), -1);
+    struct Want {
+        uint32_t addr, expected, read;
+    };
+    auto check = [](const TAG_ALGO_ERRORINFO &e, Want w) {
+        EXPECT_EQ(e.ErrCode, 1);
+        EXPECT_EQ(e.ErrAddr, w.addr);
+        EXPECT_EQ(e.ErrExpected, w.expected);
+        EXPECT_EQ(e.ErrRead, w.read);
+    };
+    check(*v.GetErrorInfo(), {0x21, 0x00, 0x24});
+    // A cell that never programs: the own programming loop says where too.
+    SimEpromChip otp(0x10000, 8, k28VppOe);
+    otp.SetStuckBits(0x21, 0x24);
+    Setup(otp, 0x3F);
+    AlgoBaseEp &p = Make(17);
+    EXPECT_EQ(p.Program(), -1);
+    check(*p.GetErrorInfo(), {0x21, 0x00, 0x24});
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(EpromEdgeTest, CancelledBlankCheckIsNotBlank)
+{
+    struct Case {
+        uint32_t number;
+        SimPackage package;
+    };
+    for (const Case &c : {Case{9, k28Vpp1}, Case{389, SimPackage{32, 32, 1, 26}}, Case{80, SimPackage{24, 24, 0, 0}}}) {
+        SimEpromChip chip(0x800, 8, c.package, SimEpromOptions{c.number != 80});
+        Setup(chip, 0x3F);
+        ctrl.CancelFlag = 1;
+        EXPECT_EQ(Make(c.number).BlankCheck(), -1) << c.number;
+        ctrl.CancelFlag = 0;
+        EXPECT_EQ(Make(c.number).BlankCheck(), 1) << c.number;
+        EXPECT_FALSE(SuppliesOn()) << c.number;
+        socket->Insert(nullptr);
+    }
+}
+
+TEST_F(EpromEdgeTest, PulseCountsAbove255AreReached)
+{
+    // A cell that takes 300 pulses on the loops that counted in 8 bits.
+    for (uint32_t number : {15u, 17u, 3u}) {
+        SimEpromChip chip(number == 15 ? 0x1000 : 0x10000, 8, number == 15 ? k24VppOe : k28VppOe);
+        chip.SetPulsesNeeded(2, 300);
+        auto *cfg = Setup(chip, 0x3);
+        cfg->MaxPulses = 400;
+        sim.SetQuiet(true);
+        EXPECT_EQ(Make(number).Program(), 0) << number;
+        EXPECT_EQ(chip.Cell(2), 0x00) << number;
+        EXPECT_EQ(chip.PulsesAt(2), 300) << number;
+        socket->Insert(nullptr);
+    }
+}
+
+TEST_F(EpromEdgeTest, PulseCountZeroAndOverprogramPulses)
+{
+    SimEpromChip chip(0x10000, 8, k28VppOe);
+    auto *cfg = Setup(chip, 0x3);
+    // Own loop of the 2732 class: a count of 0 fails at the first word.
+    cfg->MaxPulses = 0;
+    EXPECT_EQ(Make(3).Program(), -1);
+    EXPECT_EQ(chip.TotalProgramPulses(), 0);
+    // The 512 base lets it pass without a pulse; the verify then finds the blank part.
+    EXPECT_EQ(Make(17).Program(), -1);
+    EXPECT_EQ(chip.TotalProgramPulses(), 0);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrAddr, 0u);
+    // A word that needed three failing pulses gets three overprogram pulses.
+    cfg->MaxPulses = 25;
+    cfg->OverPulseTime = 300;
+    chip.SetPulsesNeeded(1, 4);
+    EXPECT_EQ(Make(17).Program(), 0);
+    EXPECT_EQ(chip.PulsesAt(0), 1);
+    EXPECT_EQ(chip.PulsesAt(1), 4 + 3);
+}
+
+TEST_F(EpromEdgeTest, ProgrammingDisabledTouchesNothing)
+{
+    SimEpromChip chip(0x10000, 8, k28VppOe);
+    auto *cfg = Setup(chip, 0x3);
+    cfg->SelectedOptions = 0;
+    for (uint32_t number : {3u, 17u, 9u, 1u, 6u}) {
+        hdwObj->EndKrnlOperation();
+        sim.Instrument().ClearTrace();
+        EXPECT_EQ(Make(number).Program(), 1) << number;
+        hdwObj->EndKrnlOperation();
+        EXPECT_TRUE(sim.Instrument().TraceBytes().empty()) << number;
+    }
+    EXPECT_EQ(Make(80).Program(), -1) << "the PROM never programs";
+}
+
+TEST_F(EpromEdgeTest, StuckBusyLineEndsInATimeOut)
+{
+    for (uint32_t number : {9u, 17u, 6u, 7u, 21u}) {
+        const bool wide = number == 6 || number == 7;
+        SimEpromChip chip(0x10000, wide ? 16 : 8, wide ? k40Vpp1 : k28VppOe);
+        Setup(chip, 0x3, wide ? 16 : 8);
+        sim.Instrument().SetBusyStuck(true);
+        const uint64_t before = sim.Clock().NowUs();
+        EXPECT_EQ(Make(number).Program(), -1) << number;
+        sim.Instrument().SetBusyStuck(std::nullopt);
+        const uint64_t took = sim.Clock().NowUs() - before;
+        EXPECT_GT(took, 2'000'000u) << number;
+        EXPECT_LT(took, 3'000'000u) << number << ": one time-out, no second pass";
+        EXPECT_FALSE(SuppliesOn()) << number;
+        socket->Insert(nullptr);
+    }
+}
+
+TEST_F(EpromEdgeTest, TwoPassProgrammingStopsAtACancelledFirstPass)
+{
+    SimEpromChip chip(0x10000, 16, k40Vpp1);
+    Setup(chip, 0x3, 16);
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(Make(7).Program(), -1);
+    EXPECT_EQ(chip.TotalProgramPulses(), 1) << "one word of the first pass, then the cancel";
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(EpromEdgeTest, TableSelfChecks)
+{
+    // NewEp128 keeps A15 and A17 high only above the device.
+    struct Or {
+        uint32_t last, orValue;
+    };
+    for (const Or &o : {Or{0x3FFF, 0x28000}, Or{0x7FFF, 0x28000}, Or{0xFFFF, 0x20000}, Or{0x1FFFF, 0x20000},
+                        Or{0x3FFFF, 0}}) {
+        SimEpromChip chip(0x40000, 8, k28Vpp1);
+        Setup(chip, 0x3);
+        reinterpret_cast<EP_CFG_STRUCT *>(record.data())->LastAddr = o.last;
+        // The upper lines at each captured read.
+        auto seen = std::make_shared<uint32_t>(0xFFFFFFFF);
+        SimQ3Socket *s = socket.get();
+        sim.Instrument().AddListener([seen, s](const SimEvent &e) {
+            if (e.kind == SimEvent::Capture && *seen == 0xFFFFFFFF)
+                *seen = s->Address() & 0x28000u;
+        });
+        Make(32);
+        ui.Range[0].BufEnd = 0;  // one word is enough
+        Make(32).Read();
+        EXPECT_EQ(*seen, o.orValue) << std::hex << o.last;
+        *seen = 0;
+        socket->Insert(nullptr);
+    }
+    // Erase wirings: keys, and a flag word without a row.
+    EXPECT_EQ(GetPinInfo(0x1310)->Key, 0x310);
+    EXPECT_EQ(GetPinInfo(0x1310)->LowBit, 18);
+    EXPECT_EQ(GetPinInfo(0x0245)->Vcp2Mask, 0x80u);
+    EXPECT_EQ(GetPinInfo(0x0330), nullptr);
+    for (const PinInfoRow *r = PinInfo; r->Key != 0; ++r)
+        EXPECT_EQ(GetPinInfo(r->Key), r);
+}
+
+TEST_F(EpromEdgeTest, EraseWithoutAWiringSendsNothing)
+{
+    SimEpromChip chip(0x100, 8, k28VppOe, SimEpromOptions{true, 24, 11.5, 1});
+    auto *cfg = reinterpret_cast<EP3_CFG_STRUCT *>(Setup(chip, 0xFF));
+    cfg->AlgoOptions = 0x330;
+    hdwObj->EndKrnlOperation();
+    sim.Instrument().ClearTrace();
+    EXPECT_EQ(Make(36).Erase(), -1);
+    hdwObj->EndKrnlOperation();
+    EXPECT_TRUE(sim.Instrument().TraceBytes().empty());
+}
