@@ -130,6 +130,8 @@ TEST_F(EpromEdgeTest, ProgrammingDisabledTouchesNothing)
 
 TEST_F(EpromEdgeTest, StuckBusyLineEndsInATimeOut)
 {
+    // Slow port accesses: the 2000 ms of polling pass in fewer host loops.
+    sim.Port().SetAccessNs(200'000);
     for (uint32_t number : {9u, 17u, 6u, 7u, 21u}) {
         const bool wide = number == 6 || number == 7;
         SimEpromChip chip(0x10000, wide ? 16 : 8, wide ? k40Vpp1 : k28VppOe);
