@@ -1,10 +1,12 @@
 #include "SimMemoryChip.h"
 
+#include <algorithm>
 #include <map>
 
 struct SimMemoryChip::Model {
     SimInstrument* inst = nullptr;
-    std::vector<uint8_t> cells;
+    std::vector<uint16_t> cells;
+    uint16_t mask = 0xFF;
     std::map<uint32_t, unsigned> pulsesSeen;
     std::function<unsigned(uint32_t)> needed;
     std::vector<Pulse> pulses;
@@ -37,16 +39,17 @@ struct SimMemoryChip::Model {
         const unsigned need = needed ? needed(a) : 1;
         const unsigned seen = ++pulsesSeen[a];
         if (need != 0 && seen >= need) {
-            cells[a] &= static_cast<uint8_t>(inst->DataRegister() & 0xFF);
+            cells[a] &= static_cast<uint16_t>(inst->DataRegister() & mask);
             pulsesSeen[a] = 0;
         }
     }
 };
 
-SimMemoryChip::SimMemoryChip(SimInstrument& instrument, uint32_t size) : m(std::make_shared<Model>())
+SimMemoryChip::SimMemoryChip(SimInstrument& instrument, uint32_t size, unsigned wordBits) : m(std::make_shared<Model>())
 {
     m->inst = &instrument;
-    m->cells.assign(size, 0xFF);
+    m->mask = wordBits >= 16 ? 0xFFFF : 0xFF;
+    m->cells.assign(size, m->mask);
     std::weak_ptr<Model> weak = m;
     instrument.AddListener([weak](const SimEvent& e) {
         if (auto model = weak.lock())
@@ -55,14 +58,14 @@ SimMemoryChip::SimMemoryChip(SimInstrument& instrument, uint32_t size) : m(std::
     instrument.SetSocketData([weak]() -> uint16_t {
         auto model = weak.lock();
         if (!model || !model->OutputEnabled())
-            return 0xFF;
+            return 0xFFFF;
         return model->cells[model->Address()];
     });
     instrument.SetReadbackSource(0, [weak]() {
         auto model = weak.lock();
         if (!model || !model->OutputEnabled())
             return false;
-        return model->cells[model->Address()] == (model->inst->DataRegister() & 0xFF);
+        return model->cells[model->Address()] == (model->inst->DataRegister() & model->mask);
     });
 }
 
@@ -75,12 +78,12 @@ SimMemoryChip::~SimMemoryChip()
 
 void SimMemoryChip::Erase()
 {
-    std::fill(m->cells.begin(), m->cells.end(), 0xFF);
+    std::fill(m->cells.begin(), m->cells.end(), m->mask);
     m->pulsesSeen.clear();
 }
 
-uint8_t SimMemoryChip::Cell(uint32_t address) const { return m->cells.at(address); }
-void SimMemoryChip::SetCell(uint32_t address, uint8_t value) { m->cells.at(address) = value; }
+uint16_t SimMemoryChip::Cell(uint32_t address) const { return m->cells.at(address); }
+void SimMemoryChip::SetCell(uint32_t address, uint16_t value) { m->cells.at(address) = value & m->mask; }
 void SimMemoryChip::SetPulsesNeeded(std::function<unsigned(uint32_t)> needed) { m->needed = std::move(needed); }
 const std::vector<SimMemoryChip::Pulse>& SimMemoryChip::Pulses() const { return m->pulses; }
 void SimMemoryChip::ClearPulses() { m->pulses.clear(); }

@@ -1,4 +1,4 @@
-// A byte-wide EPROM in the simulated socket, for algorithm tests: it decodes the address
+// A byte- or word-wide EPROM in the simulated socket, for algorithm tests: it decodes the address
 // register with the upper address lines (A16-A19 on latch 1 Q51, Q60, Q61, Q70), drives
 // its data lines while output enable (latch 1 Q20) is low, answers the compare channel 0
 // with "cell equals data register", and programs on each pulse while Endo (latch 1 Q00) is
@@ -20,15 +20,16 @@ public:
         bool programming;  // Endo was set
     };
 
-    SimMemoryChip(SimInstrument& instrument, uint32_t size);
+    // size cells of wordBits (8 or 16) bits each.
+    SimMemoryChip(SimInstrument& instrument, uint32_t size, unsigned wordBits = 8);
     ~SimMemoryChip();
     SimMemoryChip(const SimMemoryChip&) = delete;
     SimMemoryChip& operator=(const SimMemoryChip&) = delete;
 
-    // Erased: every cell 0xFF.
+    // Erased: every bit of every cell 1.
     void Erase();
-    uint8_t Cell(uint32_t address) const;
-    void SetCell(uint32_t address, uint8_t value);
+    uint16_t Cell(uint32_t address) const;
+    void SetCell(uint32_t address, uint16_t value);
     // Pulses a cell needs before it takes its data (default 1); 0 = never takes it.
     void SetPulsesNeeded(std::function<unsigned(uint32_t address)> needed);
     const std::vector<Pulse>& Pulses() const;

@@ -87,7 +87,7 @@ protected:
         Start(0);
         sim.Q4Board().Detach();
         q3board = std::make_unique<SimQ3Board>(sim.Instrument());
-        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "EP8.HDW", "SHTCIR.HDW"});
+        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "EP8.HDW", "EP16.HDW", "SHTCIR.HDW"});
         ep = std::make_unique<Ep8Hdw>(2);
         ASSERT_EQ(ep->LoadFPGA(), -1);
         chip = std::make_unique<SimMemoryChip>(sim.Instrument(), 0x20000);
@@ -132,6 +132,16 @@ protected:
         ui.Range[0].Data = h;
     }
 
+    // A 16-bit device on the 16-bit EPROM image in place of the byte-wide one.
+    void UseWordDevice()
+    {
+        chip.reset();
+        ep = std::make_unique<Ep16Hdw>(1);
+        ASSERT_EQ(ep->LoadFPGA(), -1);
+        chip = std::make_unique<SimMemoryChip>(sim.Instrument(), 0x20000, 16);
+        cfg->DataWidth = 16;
+    }
+
     // New contents of the registered buffer (its storage stays where the range points).
     void Load(const std::vector<uint8_t> &content)
     {
@@ -147,7 +157,7 @@ protected:
     }
 
     std::unique_ptr<SimQ3Board> q3board;
-    std::unique_ptr<Ep8Hdw> ep;
+    std::unique_ptr<Ep16And8Hdw> ep;
     std::unique_ptr<SimMemoryChip> chip;
     std::vector<uint8_t> record;
     EP_CFG_STRUCT *cfg = nullptr;

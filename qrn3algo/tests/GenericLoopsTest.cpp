@@ -195,3 +195,27 @@ TEST_F(AlgoSimTest, ActionsRefuseARangeWithoutBuffer)
     ui.ActiveRange = 7;  // no such range
     EXPECT_EQ(algo->Read(), -1);
 }
+
+TEST_F(AlgoSimTest, WordDeviceTakesTwoBufferBytesLowByteFirst)
+{
+    UseWordDevice();
+    cfg->LastAddr = 3;
+    SetBuffer(8, 16);
+    const std::vector<uint8_t> data = {0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 0x00, 0xF0};
+    Load(data);
+    auto algo = MakeAlgo();
+    ASSERT_EQ(algo->Program(), 0);
+    EXPECT_EQ(chip->Cell(0), 0x1234);
+    EXPECT_EQ(chip->Cell(3), 0xF000);
+    EXPECT_EQ(algo->Verify(), 0);
+    Load(std::vector<uint8_t>(8, 0));
+    EXPECT_EQ(algo->Read(), 0);
+    EXPECT_EQ(buffer, data);
+
+    chip->SetCell(2, 0x9ABD);
+    Load(data);
+    EXPECT_EQ(algo->Verify(), -1);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrAddr, 2u);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrExpected, 0x9ABCu);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrRead, 0x9ABDu);
+}
