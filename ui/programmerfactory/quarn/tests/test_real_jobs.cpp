@@ -1,0 +1,186 @@
+// Whole jobs through the plug-in, the facade, the control layer and the Q3
+// wrapper into a real EPROM algorithm driving a simulated 27C256 in the
+// socket: program, verify, read, blank check, erase and cancel.
+#include "QuarnFixture.h"
+
+#include "AlgoBase.h"
+#include "AlgoWrapCore.h"
+#include "EpHdw.h"
+#include "GCAlgoQrn3UiControl.h"
+#include "GCQrn3WrapAlgo.h"
+#include "Makealgo.h"
+#include "PinDefArrays.h"
+#include "SimEpromChip.h"
+#include "SimQ3Socket.h"
+
+#include <chrono>
+#include <span>
+#include <thread>
+
+namespace {
+
+// The Q3 algorithm of the device's number over the byte-wide EPROM hardware
+// object, owned together as the wrapper drives them.
+class Q3EpromAlgo : public WrappedAlgo {
+public:
+    Q3EpromAlgo(std::unique_ptr<Hdw> hdw, std::unique_ptr<AbstractAlgoBase> algo)
+        : mpHdw(std::move(hdw)), mpAlgo(std::move(algo))
+    {
+    }
+    ~Q3EpromAlgo() override { mpAlgo.reset(); }
+    void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA* ctrl) override { mpAlgo->SetAlgoCtrlData(ctrl); }
+    int Init() override { return mpAlgo->Init(); }
+    int Config() override { return mpAlgo->Config(); }
+    int CheckProcess() override { return mpAlgo->CheckProcess(); }
+    const TAG_ALGO_ERRORINFO* GetErrorInfo() override { return mpAlgo->GetErrorInfo(); }
+    int Read() override { return mpAlgo->Read(); }
+    int Verify() override { return mpAlgo->Verify(); }
+    int Program() override { return mpAlgo->Program(); }
+    int Erase() override { return mpAlgo->Erase(); }
+    int BlankCheck() override { return mpAlgo->BlankCheck(); }
+
+private:
+    std::unique_ptr<Hdw> mpHdw;
+    std::unique_ptr<AbstractAlgoBase> mpAlgo;
+};
+
+std::unique_ptr<WrappedAlgo> makeEprom(TAG_DEVICE_PARA* device, TAG_UI_ALGODATA_QRN3* ui, int16_t* error)
+{
+    auto hdw = std::make_unique<Ep8Hdw>(2);
+    if (hdw->LoadFPGA() != -1) {
+        *error = kWrapErrNoHardware;
+        return nullptr;
+    }
+    std::unique_ptr<AbstractAlgoBase> algo(CreateQrn3Algo(hdw.get(), device, ui));
+    if (!algo) {
+        *error = kWrapErrNoAlgorithm;
+        return nullptr;
+    }
+    return std::make_unique<Q3EpromAlgo>(std::move(hdw), std::move(algo));
+}
+
+constexpr SimPackage k28Vpp1{28, 28, 1, 24};
+// The device's range: its first 32 bytes.
+constexpr unsigned kWords = 0x20;
+
+class RealJobTest : public QuarnTest {
+protected:
+    void SetUp() override
+    {
+        QuarnTest::SetUp();
+        GCQrn3WrapAlgo::SetAlgoMaker(&makeEprom);
+        Connected(1);
+        sim.SetQuiet(true);
+        socket = std::make_unique<SimQ3Socket>(sim.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
+                                               std::span<const uint32_t, 41>(PinVCP2DefArray),
+                                               std::span<const uint32_t, 41>(PinGNDDefArray));
+        socket->Insert(&chip);
+        sim.Instrument().SetDataWidth(8);
+        dev = Create("27C256 first bytes");
+        ASSERT_NE(dev, nullptr);
+        data = static_cast<uint8_t*>(dev->getBufferData());
+    }
+    void TearDown() override
+    {
+        if (programmer)
+            programmer->doCancelAction();
+        dev.reset();
+        socket.reset();
+        GCQrn3WrapAlgo::SetAlgoMaker(nullptr);
+        QuarnTest::TearDown();
+    }
+
+    bool PollToEnd()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (programmer->isActionInProgress()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return programmer->isFinished();
+    }
+
+    // Runs a job of the plug-in to its end.
+    void Job(bool (gcQuarnHdwAccess::*init)(gcDeviceAccess*))
+    {
+        ASSERT_TRUE((programmer.get()->*init)(dev.get()))
+            << programmer->facade()->GetLastError() << " / creation error "
+            << dev->getQuarnDeviceAlgoData()->CreateError;
+        ASSERT_TRUE(programmer->doStartAction());
+        ASSERT_TRUE(PollToEnd());
+    }
+
+    // Verify or blank check, which the facade runs on the device's records;
+    // returns the error code the algorithm left.
+    int FacadeJob(int (GCAlgoQrn3UiControl::*pre)(), int (GCAlgoQrn3UiControl::*start)())
+    {
+        EXPECT_TRUE(programmer->internalASetupDeviceDataBeforeAction(dev.get()));
+        GCAlgoQrn3UiControl* f = programmer->facade();
+        f->CancelAlgoExecution();
+        EXPECT_NE((f->*pre)(), 0);
+        EXPECT_NE((f->*start)(), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (f->GetAlgoTerminationFlag() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_NE(f->GetAlgoTerminationFlag(), 0);
+        f->CancelAlgoExecution();
+        EXPECT_NE(f->GetAlgo3UIData(), 0);
+        f->DeleteAlgo();
+        return dev->getQuarnDeviceAlgoData()->ErrorInfo.ErrCode;
+    }
+
+    SimEpromChip chip{0x8000, 8, k28Vpp1, SimEpromOptions{}};
+    std::unique_ptr<SimQ3Socket> socket;
+    std::unique_ptr<gcQuarnDeviceAccess> dev;
+    uint8_t* data = nullptr;
+};
+
+} // namespace
+
+TEST_F(RealJobTest, ProgramVerifyReadBlankCheckAndEraseAnEprom)
+{
+    EXPECT_EQ(FacadeJob(&GCAlgoQrn3UiControl::PreStartBlank, &GCAlgoQrn3UiControl::StartBlank), 0)
+        << "a new part is blank";
+    for (unsigned a = 0; a < kWords; ++a)
+        data[a] = static_cast<uint8_t>(a * 7 + 3);
+    Job(&gcQuarnHdwAccess::doInitWriteDevice);
+    for (unsigned a = 0; a < kWords; ++a)
+        ASSERT_EQ(chip.Cell(a), static_cast<uint8_t>(a * 7 + 3)) << a;
+    EXPECT_EQ(chip.Cell(kWords), 0xFF) << "beyond the device's range";
+
+    EXPECT_EQ(FacadeJob(&GCAlgoQrn3UiControl::PreStartVerify, &GCAlgoQrn3UiControl::StartVerify), 0);
+    std::fill(data, data + kWords, 0);
+    Job(&gcQuarnHdwAccess::doInitReadDevice);
+    for (unsigned a = 0; a < kWords; ++a)
+        ASSERT_EQ(data[a], static_cast<uint8_t>(a * 7 + 3)) << a;
+    // A changed byte no longer verifies; the error block says where.
+    data[0x12] ^= 0x10;
+    EXPECT_EQ(FacadeJob(&GCAlgoQrn3UiControl::PreStartVerify, &GCAlgoQrn3UiControl::StartVerify), 1);
+    EXPECT_EQ(dev->getQuarnDeviceAlgoData()->ErrorInfo.ErrAddr, 0x12u);
+    EXPECT_EQ(FacadeJob(&GCAlgoQrn3UiControl::PreStartBlank, &GCAlgoQrn3UiControl::StartBlank), 1);
+
+    // A UV EPROM has no electrical erase: the job ends and the cells stay.
+    Job(&gcQuarnHdwAccess::doInitEraseDevice);
+    EXPECT_EQ(chip.Cell(0), 3);
+}
+
+TEST_F(RealJobTest, ProgrammingTheUntouchedMemoryBufferClearsEveryCell)
+{
+    // "Memory" starts as 00 bytes, not as an erased part reads (FF).
+    Job(&gcQuarnHdwAccess::doInitWriteDevice);
+    for (unsigned a = 0; a < kWords; ++a)
+        ASSERT_EQ(chip.Cell(a), 0x00) << a;
+}
+
+TEST_F(RealJobTest, CancelStopsAProgramJob)
+{
+    std::fill(data, data + kWords, 0x00);
+    ASSERT_TRUE(programmer->doInitWriteDevice(dev.get()));
+    ASSERT_TRUE(programmer->doStartAction());
+    programmer->doCancelAction();
+    EXPECT_TRUE(programmer->isFinished());
+    EXPECT_FALSE(programmer->isActionPending());
+    // Not every cell got programmed, or the job had already ended.
+    EXPECT_EQ(programmer->getActionProgress(), 0);
+}
