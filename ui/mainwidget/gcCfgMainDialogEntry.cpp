@@ -199,6 +199,12 @@ void gcCfgMainDialogEntry::removeConfigTabs()
 {
     while (QWidget* page = mpPluginConfigTab->widget(0)) {
         mpPluginConfigTab->removeTab(0);
+        // The placeholder is the page's own; the others belong to the factory library.
+        if (page == tab_3) {
+            delete tab_3;
+            tab_3 = nullptr;
+            continue;
+        }
         page->hide();
         page->setParent(nullptr);
         page->move(0, 0);
