@@ -19,44 +19,24 @@
 
 namespace {
 
-// The Q3 algorithm of the device's number over the byte-wide EPROM hardware
-// object, owned together as the wrapper drives them.
-class Q3EpromAlgo : public WrappedAlgo {
-public:
-    Q3EpromAlgo(std::unique_ptr<Hdw> hdw, std::unique_ptr<AbstractAlgoBase> algo)
-        : mpHdw(std::move(hdw)), mpAlgo(std::move(algo))
-    {
-    }
-    ~Q3EpromAlgo() override { mpAlgo.reset(); }
-    void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA* ctrl) override { mpAlgo->SetAlgoCtrlData(ctrl); }
-    int Init() override { return mpAlgo->Init(); }
-    int Config() override { return mpAlgo->Config(); }
-    int CheckProcess() override { return mpAlgo->CheckProcess(); }
-    const TAG_ALGO_ERRORINFO* GetErrorInfo() override { return mpAlgo->GetErrorInfo(); }
-    int Read() override { return mpAlgo->Read(); }
-    int Verify() override { return mpAlgo->Verify(); }
-    int Program() override { return mpAlgo->Program(); }
-    int Erase() override { return mpAlgo->Erase(); }
-    int BlankCheck() override { return mpAlgo->BlankCheck(); }
+// The byte-wide EPROM hardware object of the algorithm being run; a new
+// algorithm is made only after the wrapper deleted the last one.
+std::unique_ptr<Hdw> gEpromHdw;
 
-private:
-    std::unique_ptr<Hdw> mpHdw;
-    std::unique_ptr<AbstractAlgoBase> mpAlgo;
-};
-
+// The Q3 algorithm of the device's number over that hardware object.
 std::unique_ptr<WrappedAlgo> makeEprom(TAG_DEVICE_PARA* device, TAG_UI_ALGODATA_QRN3* ui, int16_t* error)
 {
-    auto hdw = std::make_unique<Ep8Hdw>(2);
-    if (hdw->LoadFPGA() != -1) {
+    gEpromHdw = std::make_unique<Ep8Hdw>(2);
+    if (gEpromHdw->LoadFPGA() != -1) {
         *error = kWrapErrNoHardware;
         return nullptr;
     }
-    std::unique_ptr<AbstractAlgoBase> algo(CreateQrn3Algo(hdw.get(), device, ui));
+    AbstractAlgoBase* algo = CreateQrn3Algo(gEpromHdw.get(), device, ui);
     if (!algo) {
         *error = kWrapErrNoAlgorithm;
         return nullptr;
     }
-    return std::make_unique<Q3EpromAlgo>(std::move(hdw), std::move(algo));
+    return std::make_unique<AlgoAdapter<AbstractAlgoBase>>(algo);
 }
 
 constexpr SimPackage k28Vpp1{28, 28, 1, 24};
@@ -88,6 +68,7 @@ protected:
         socket.reset();
         GCQrn3WrapAlgo::SetAlgoMaker(nullptr);
         QuarnTest::TearDown();
+        gEpromHdw.reset();
     }
 
     bool PollToEnd()
