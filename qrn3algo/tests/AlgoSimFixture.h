@@ -58,6 +58,11 @@ public:
         return shown;
     }
 
+    // Batch steps over the loops: 0 for success.
+    short ProgramStep(unsigned char *b, unsigned short) { return Program(b) < 0 ? 1 : 0; }
+    short VerifyStep(unsigned char *b, unsigned short) { return Verify(verifySource ? verifySource : b) < 0 ? 1 : 0; }
+    unsigned char *verifySource = nullptr;  // what the verify step compares with, when set
+
     std::vector<uint32_t> posted;
     Hdw *mHdw;
     using AlgoBaseEp::BatchRun;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AlgoBaseEp.h"
+#include "AlgoSimFixture.h"
 
 namespace {
 
@@ -117,4 +118,39 @@ TEST_F(BatchRunnerTest, ExecuteVariantsEndTheWalkAndClearTheStep)
     EXPECT_EQ(v.PostVerify(nullptr), 0);
     EXPECT_EQ(v.ErrorInfo.BatchStep, 0u);
     EXPECT_EQ(v.calls, (std::vector<unsigned short>{900}));
+}
+
+// A program-and-verify batch over the EPROM hardware: a run that failed in its verify step
+// resumes at the verify step and gives no second programming pass.
+TEST_F(AlgoSimTest, ResumedBatchDoesNotProgramTheDeviceAgain)
+{
+    cfg->LastAddr = 3;
+    cfg->SelectedOptions = 0x1;
+    SetBuffer(4, 8);
+    Load(std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40});
+    const TagBatch table[] = {{0x100, AsBatchOperation(&TestEpromAlgo::ProgramStep), 0},
+                              {0x1, AsBatchOperation(&TestEpromAlgo::ProgramStep), 0},
+                              {0x1, AsBatchOperation(&TestEpromAlgo::VerifyStep), 0},
+                              {0, nullptr, 0}};
+    auto algo = MakeAlgo();
+    // Address 2 does not take its data: the program step fails.
+    chip->SetPulsesNeeded([](uint32_t a) { return a == 2 ? 0u : 1u; });
+    EXPECT_EQ(algo->BatchRun(table, buffer.data()), -1);
+    EXPECT_EQ(algo->ErrorInfo.BatchStep, 0u);  // the program step failed at address 2
+
+    chip->SetPulsesNeeded(nullptr);
+    EXPECT_EQ(algo->BatchRun(table, buffer.data()), 0);
+    EXPECT_EQ(algo->ErrorInfo.BatchStep, 3u);
+    EXPECT_EQ(chip->Cell(2), 0x30);
+
+    // Fails in verify, then resumes there: no programming pulse in the second run.
+    algo->ErrorInfo.BatchStep = 0;
+    std::vector<uint8_t> expected = {0x10, 0x21, 0x30, 0x40};
+    algo->verifySource = expected.data();
+    EXPECT_EQ(algo->BatchRun(table, buffer.data()), -1);
+    EXPECT_EQ(algo->ErrorInfo.BatchStep, 2u);
+    expected[1] = 0x20;
+    chip->ClearPulses();
+    EXPECT_EQ(algo->XBatchExecute(table, buffer.data()), 0);
+    EXPECT_TRUE(chip->Pulses().empty());
 }
