@@ -14,6 +14,8 @@
 #include "gcdefrecords.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -141,6 +143,22 @@ TEST_F(MainWidgetTest, WindowAndBufferMenusFollowTheViews)
     window->uiFileSaveAs();
     window->uiBfModify();
     EXPECT_EQ(gpGlobal->getNumDataViews(), 0u);
+}
+
+TEST_F(MainWidgetTest, OpenWithoutAViewMakesOneAndAsksForTheFile)
+{
+    make(1);
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            dialogShown = true;
+            dialog->close();
+        }
+    });
+    window->fileOpenAction->trigger();
+    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(gpGlobal->getNumDataViews(), 1u);
+    EXPECT_NE(window->getSelectedView(), nullptr);
 }
 
 TEST_F(MainWidgetTest, DeviceSelectionMakesAViewAndHandsItTheProgrammersDevice)

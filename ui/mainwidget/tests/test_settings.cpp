@@ -10,11 +10,14 @@
 #include "gcDataViewWidget.h"
 #include "gcMainProgDataExchange.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -108,6 +111,25 @@ TEST_F(SettingsTest, DialogListsPagesNewestFirstAndRaisesTheChosenTopic)
     EXPECT_EQ(mainPage->parentWidget(), nullptr);
 }
 
+TEST_F(SettingsTest, SetupMenuRunsTheDialogModallyAndTakesItsPagesBack)
+{
+    QString shownTitle;
+    QWidget* shownPage = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<gcAppConfigDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shownTitle = dialog->windowTitle();
+        shownPage = dialog->mpWidgetStack->currentWidget();
+        dialog->btCancel->click();
+    });
+    window->optSetup->trigger();
+    EXPECT_EQ(shownTitle, "Settings...");
+    EXPECT_EQ(shownPage, gpGlobal->getConfigDialogList()->front()->getWidget());
+    EXPECT_EQ(mainPage->parentWidget(), nullptr);
+    EXPECT_EQ(logTexts(log()).last(), "gcAppConfigDialog::uiBtCancel() (fundament)");
+}
+
 TEST_F(SettingsTest, ApplyOkAndCancelReachEveryPageThenTheDialog)
 {
     auto* page = new CountingPage("Counting");
@@ -155,6 +177,20 @@ TEST_F(SettingsTest, MainPageListsProgrammersAndTheirSettingsPages)
     EXPECT_EQ(tabs(mainPage->mpPluginConfigTab), QStringList({"First", "Second"}));
     EXPECT_FALSE(mainPage->checkBox3->isChecked());
     EXPECT_FALSE(mainPage->checkBox4->isChecked());
+}
+
+TEST_F(SettingsTest, PlaceholderPageIsFreedAndProgrammerPagesHandedBack)
+{
+    gcCfgMainDialogEntry page;
+    QPointer<QWidget> placeholder = page.tab_3;
+    ASSERT_FALSE(placeholder.isNull());
+    page.useCurrentSettings();
+    EXPECT_TRUE(placeholder.isNull()) << "the empty Default page goes at the first rebuild";
+    QPointer<QWidget> programmerPage = page.mpPluginConfigTab->widget(0);
+    ASSERT_FALSE(programmerPage.isNull());
+    page.removeConfigTabs();
+    ASSERT_FALSE(programmerPage.isNull()) << "the programmer's page stays with its programmer";
+    EXPECT_EQ(programmerPage->parentWidget(), nullptr);
 }
 
 TEST_F(SettingsTest, ApplyMakesTheChosenProgrammerCurrentAndConnectsItOnce)
