@@ -249,6 +249,9 @@ TEST(QuarnApp, SurvivesSigtrapAndEndsWithStatusZero)
     testing::internal::CaptureStdout();
     bool closed = false;
     const int status = runQuarnApp(argc, argv, [&](gcMainWidget& window) {
+        // Without a driver node the program takes the simulated instrument and says so.
+        Session s{&window};
+        EXPECT_GT(s.lines().filter("simulated instrument").size(), 0) << s.dump();
         std::raise(SIGTRAP);
         QTimer::singleShot(0, &window, [&] { closed = window.close(); });
     });
