@@ -54,7 +54,7 @@ protected:
         if (pRecord == nullptr)
             return false;
         uint32_t gnd = 0, vcc = 0, vpp = 0;
-        PowerPinLists().Parse(pRecord->GndPins, pRecord->VccPins, pRecord->VppPins,
+        PowerPinLists().Parse(FieldText(pRecord->GndPins), FieldText(pRecord->VccPins), FieldText(pRecord->VppPins),
                               static_cast<unsigned short>(pRecord->DriverSelect & 0xFF), false, gnd, vcc, vpp);
         pRecord->GndPinMask = static_cast<uint16_t>(gnd);
         pRecord->VccPinMask = vcc;

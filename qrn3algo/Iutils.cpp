@@ -1,6 +1,7 @@
 #include "Iutils.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 #include "Hdw.h"
@@ -37,22 +38,22 @@ uint32_t RoleBit(PinRole role, unsigned short select, unsigned pin)
     return 0;
 }
 
-bool AllDigits(const char *text, std::size_t n)
+bool AllDigits(std::string_view text)
 {
-    for (std::size_t i = 0; i < n; ++i)
-        if (text[i] < '0' || text[i] > '9')
+    for (char c : text)
+        if (c < '0' || c > '9')
             return false;
     return true;
 }
 
 // Two digits at a time from the end; an odd length leaves one digit at the front.
-uint32_t ParseList(const char *text, PinRole role, unsigned short select)
+uint32_t ParseList(std::string_view text, PinRole role, unsigned short select)
 {
     char copy[64] = {};
-    const std::size_t n = text ? strnlen(text, 63) : 0;
+    const std::size_t n = std::min<std::size_t>(text.size(), 63);
     if (n == 0)
         return 0;
-    std::memcpy(copy, text, n);
+    std::memcpy(copy, text.data(), n);
     uint32_t mask = 0;
     long p = static_cast<long>(n) - 2;
     if (p < 0)
@@ -74,18 +75,17 @@ uint32_t ParseList(const char *text, PinRole role, unsigned short select)
 
 } // namespace
 
-bool PowerPinLists::Parse(const char *gnd, const char *vcc, const char *vpp, unsigned short select,
+bool PowerPinLists::Parse(std::string_view gnd, std::string_view vcc, std::string_view vpp, unsigned short select,
                           bool checkDigits, uint32_t &gndMask, uint32_t &vccMask, uint32_t &vppMask)
 {
     gndMask = vccMask = vppMask = 0;
     const struct {
-        const char *text;
+        std::string_view text;
         PinRole role;
         uint32_t &mask;
     } lists[] = {{gnd, PinRole::Gnd, gndMask}, {vcc, PinRole::Vcc, vccMask}, {vpp, PinRole::Vpp, vppMask}};
     for (const auto &l : lists) {
-        const std::size_t n = l.text ? strnlen(l.text, 63) : 0;
-        if (checkDigits && !AllDigits(l.text, n))
+        if (checkDigits && !AllDigits(l.text.substr(0, 63)))
             return false;
         l.mask = ParseList(l.text, l.role, select);
     }
@@ -100,7 +100,7 @@ int DCInterface::Init(Hdw *hdw, DC_CFG_STRUCT *block)
     if (block == nullptr)
         return 0;
     uint32_t gnd = 0, vcc = 0, vpp = 0;
-    const bool ok = PowerPinLists().Parse(block->GndPins, block->VccPins, block->VppPins,
+    const bool ok = PowerPinLists().Parse(FieldText(block->GndPins), FieldText(block->VccPins), FieldText(block->VppPins),
                                           static_cast<unsigned short>(block->DriverSelect & 0xFFFF), true, gnd, vcc, vpp);
     block->GndPinMask = gnd;
     block->VccPinMask = vcc;

@@ -3,11 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "AlgostrcBase.h"
 #include "HDWInterface.h"
 
 class Hdw;
+
+// The text of a pin-list field: up to its zero, never past the field.
+template <std::size_t N>
+std::string_view FieldText(const char (&field)[N])
+{
+    return std::string_view(field, strnlen(field, N));
+}
 
 uint32_t GetLogPinVcc(unsigned short select, unsigned short pin);
 uint32_t GetLogPinVpp(unsigned short select, unsigned short pin);
@@ -16,10 +25,11 @@ uint32_t GetLogPinGnd(unsigned short pin);
 // Pin lists and masks of one record, and the supplies they route.
 class PowerPinLists {
 public:
-    // Parses GndPins, VccPins and VppPins in that order into the three masks; with
-    // checkDigits stops at the first list with a non-digit (false).
-    bool Parse(const char *gnd, const char *vcc, const char *vpp, unsigned short select, bool checkDigits,
-               uint32_t &gndMask, uint32_t &vccMask, uint32_t &vppMask);
+    // Parses GndPins, VccPins and VppPins in that order into the three masks (a list is
+    // read from its first 63 characters); with checkDigits stops at the first list with a
+    // non-digit (false), leaving the masks of the lists after it 0.
+    bool Parse(std::string_view gnd, std::string_view vcc, std::string_view vpp, unsigned short select,
+               bool checkDigits, uint32_t &gndMask, uint32_t &vccMask, uint32_t &vppMask);
 };
 
 class DCInterface {

@@ -229,6 +229,17 @@ TEST(PinLists, ParseFromTheEndTwoDigitsAtATime)
     }
 }
 
+TEST(PinLists, AListFillingItsFieldEndsAtTheField)
+{
+    DC_CFG_STRUCT block{};
+    std::memset(block.VccPins, '0', sizeof block.VccPins);  // no zero in the field
+    std::strcpy(block.VppPins, "40");
+    DCInterface dc;
+    EXPECT_EQ(dc.Init(nullptr, &block), 1);
+    EXPECT_EQ(block.VccPinMask, 0u);  // the Vpp list is not read as part of it
+    EXPECT_EQ(block.VppPinMask, PinVCP2DefArray[40]);
+}
+
 TEST_F(PinTest, DCInterfaceAndPinListBasesConfigureTheDrivers)
 {
     DC_CFG_STRUCT block{};

@@ -1,0 +1,1 @@
+qrn_add_fuzzer(pinlists LIBS qrn3algo)
