@@ -3,14 +3,23 @@
 #include "gcvmmbase.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 
 namespace {
 constexpr uint64_t vmmLastAddress = 0xFFFFFFFFu;
 
+constexpr std::array<bool, 256> blanks = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : {' ', '\t', '\r', '\n', '\v', '\f'})
+        t[c] = true;
+    return t;
+}();
+
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    return blanks[static_cast<unsigned char>(c)];
 }
 } // namespace
 
@@ -207,6 +216,27 @@ void gcDFHexBase::decodeRecord(const std::string &line, int offset, tRecordBytes
         }
         out.bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
     }
+}
+
+gcDFPatchEntry *gcDFHexBase::takeDecodedBytes(uint64_t address, int64_t count, const uint8_t *data, int64_t available,
+                                              tDataStorage store, void *target, uint64_t fileOffset, uint64_t bufStart,
+                                              uint64_t bufEnd, bool *ignored)
+{
+    if (count > 0 && count <= available && address >= fileOffset) {
+        const uint64_t first = address - fileOffset + bufStart;
+        const uint64_t last = first + static_cast<uint64_t>(count) - 1;
+        if (first >= bufStart && last >= first && last <= bufEnd) {
+            if (target && store == handleDataStoragePM)
+                std::memcpy(static_cast<char *>(target) + first, data, static_cast<size_t>(count));
+            else if (target)
+                for (int64_t i = 0; i < count; ++i)
+                    store(target, first + static_cast<uint64_t>(i), static_cast<char>(data[i]));
+            return new gcDFPatchEntry(first, static_cast<uint64_t>(count));
+        }
+    }
+    return takeRecordBytes(
+        address, count, [&](int i) { return i < available ? int64_t{data[i]} : int64_t{-1}; }, store, target,
+        fileOffset, bufStart, bufEnd, ignored);
 }
 
 bool gcDFHexBase::checkRecordSum(int64_t stored, int64_t computed)

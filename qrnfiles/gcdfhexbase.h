@@ -114,6 +114,12 @@ protected:
     // Decodes the full digit pairs of a record line from character offset on.
     static void decodeRecord(const std::string &line, int offset, tRecordBytes &out);
 
+    // The data bytes of a decoded record (available of them at data): a
+    // record that lies wholly inside the window is copied in one go.
+    gcDFPatchEntry *takeDecodedBytes(uint64_t address, int64_t count, const uint8_t *data, int64_t available,
+                                     tDataStorage store, void *target, uint64_t fileOffset, uint64_t bufStart,
+                                     uint64_t bufEnd, bool *ignored);
+
     // Checksum of a data record: false ends the read (check on); a mismatch
     // only warns with the check off.
     bool checkRecordSum(int64_t stored, int64_t computed);

@@ -113,9 +113,9 @@ gcDFPatchEntry *gcDFHexIntel::dataRecord(const tRecordBytes &r, uint64_t base, t
         return nullptr;
     }
     const uint64_t address = base + static_cast<uint64_t>(r.byte(1) << 8 | r.byte(2));
-    return takeRecordBytes(
-        address, r.byte(0), [&](int i) { return r.byte(4 + i); }, store, target, fileOffset, bufStart, bufEnd,
-        ignored);
+    const auto available = static_cast<int64_t>(r.bytes.size()) - 4;
+    return takeDecodedBytes(address, r.byte(0), available > 0 ? r.bytes.data() + 4 : nullptr, available, store, target, fileOffset, bufStart,
+                            bufEnd, ignored);
 }
 
 bool gcDFHexIntel::handleExtendedAddress(const std::string *line, uint64_t *base, unsigned shift)
@@ -272,10 +272,7 @@ bool gcDFHexIntel::writeRecord(uint64_t address, const char *data, uint64_t coun
         sum += b;
     }
     p = putHexPair(p, (0x100 - (sum & 0xFF)) & 0xFF);
-    std::string s;
-    s.reserve(static_cast<size_t>(p - text) + 2); // the line end is added on writing
-    s.assign(text, p);
-    return putHexLine(std::move(s));
+    return emitLine(text, static_cast<size_t>(p - text));
 }
 
 bool gcDFHexIntel::writeHexLines(uint64_t address, const char *data, uint64_t count)

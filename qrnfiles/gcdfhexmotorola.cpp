@@ -180,9 +180,9 @@ gcDFPatchEntry *gcDFHexMotorola::dataRecord(int type, const tRecordBytes &r, tDa
         address = address << 8 | static_cast<uint64_t>(r.byte(i));
     }
     const int64_t n = r.byte(0) < 0 ? -1 : r.byte(0) - length - 1;
-    return takeRecordBytes(
-        address, n, [&](int i) { return r.byte(length + 1 + i); }, store, target, fileOffset, bufStart, bufEnd,
-        ignored);
+    const auto available = static_cast<int64_t>(r.bytes.size()) - length - 1;
+    return takeDecodedBytes(address, n, available > 0 ? r.bytes.data() + length + 1 : nullptr, available, store, target, fileOffset, bufStart,
+                            bufEnd, ignored);
 }
 
 bool gcDFHexMotorola::doAbstractReadFile(std::string fileName, tDataStorage store, void *target, uint64_t bufStart,
@@ -392,10 +392,7 @@ bool gcDFHexMotorola::writeHexLines(uint64_t address, const char *data, uint64_t
         sum += b;
     }
     p = putHexPair(p, 0xFF - (sum & 0xFF));
-    std::string s;
-    s.reserve(static_cast<size_t>(p - text) + 2); // the line end is added on writing
-    s.assign(text, p);
-    return putHexLine(std::move(s));
+    return emitLine(text, static_cast<size_t>(p - text));
 }
 
 bool gcDFHexMotorola::writeHexTrailor()

@@ -302,11 +302,11 @@ class FailingIntel : public gcDFHexIntel
 {
 public:
     explicit FailingIntel(int failFrom) : m_failFrom(failFrom) {}
-    bool putHexLine(std::string line) override
+    bool writeHexLines(uint64_t address, const char *data, uint64_t count) override
     {
-        if (line.substr(7, 2) == "00" && ++m_records >= m_failFrom)
+        if (++m_records >= m_failFrom)
             return false;
-        return gcDFHexIntel::putHexLine(std::move(line));
+        return gcDFHexIntel::writeHexLines(address, data, count);
     }
 
 private:
