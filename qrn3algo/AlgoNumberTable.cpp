@@ -1,6 +1,7 @@
 #include "AlgoNumberTable.h"
 
 #include "EpErasable.h"
+#include "FlStd.h"
 
 #include <algorithm>
 
@@ -82,10 +83,10 @@ constexpr AlgoRow kSecondStage[] = {
     {38, "W27E010", AlgoFamily::EpromFlash, &MakeAlgoOf<W27E010>},
     {39, "W27E040", AlgoFamily::EpromFlash, &MakeAlgoOf<W27E040>},
     {40, "W27E4096", AlgoFamily::EpromFlash, &MakeAlgoOf<W27E4096>},
-    {50, "FlStd328", AlgoFamily::EpromFlash, nullptr},
-    {51, "FlStd4016", AlgoFamily::EpromFlash, nullptr},
+    {50, "FlStd328", AlgoFamily::EpromFlash, &MakeAlgoOf<FlStd328>},
+    {51, "FlStd4016", AlgoFamily::EpromFlash, &MakeAlgoOf<FlStd4016>},
     {52, "FlP4016", AlgoFamily::EpromFlash, nullptr},
-    {54, "Fl_CAT28F010", AlgoFamily::EpromFlash, nullptr},
+    {54, "Fl_CAT28F010", AlgoFamily::EpromFlash, &MakeAlgoOf<Fl_CAT28F010>},
     {62, "FlP24A", AlgoFamily::EpromFlash, nullptr},
     {63, "FlP28A", AlgoFamily::EpromFlash, nullptr},
     {64, "FlP32A", AlgoFamily::EpromFlash, nullptr},

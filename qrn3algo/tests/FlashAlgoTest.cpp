@@ -1,0 +1,202 @@
+// The pulse-programmed flash algorithms and the flash base on the simulated programmer.
+#include <gtest/gtest.h>
+
+#include "EpFlashHdw.h"
+#include "EpromAlgoFixture.h"
+#include "FlStd.h"
+#include "SimFlashChip.h"
+
+namespace {
+
+struct FlashRow {
+    uint32_t number;
+    int width;
+    SimPackage package;
+    SimLine we;
+};
+
+const FlashRow kFlashRows[] = {
+    {50, 8, SimPackage{32, 32, 1, 26}, simlines::A18},
+    {54, 8, SimPackage{32, 32, 1, 26}, simlines::A18},
+    {51, 16, SimPackage{40, 40, 1, 31}, simlines::A17},
+};
+
+}  // namespace
+
+class FlashAlgoTest : public EpromAlgoTest {
+protected:
+    FlBC_CFG_STRUCT *FlashRecord(int width, uint32_t last)
+    {
+        auto *cfg = Record<FlBC_CFG_STRUCT>(static_cast<uint8_t>(width), last);
+        cfg->Voltage2 = 12.0f;
+        cfg->Voltage3 = 5.0f;
+        cfg->IdVoltage = 12.0f;
+        cfg->FlashConfig = kSelectorIdentify;
+        cfg->PulseTime = 10;
+        cfg->MaxPulses = 25;
+        cfg->EraseTime = 10000;
+        cfg->EraseCount = 1000;
+        cfg->BlankValue = width == 16 ? 0xFFFF : 0xFF;
+        return cfg;
+    }
+    void FlashHardware(int width)
+    {
+        if (width == 16) {
+            Hardware(16);
+        } else {
+            hdwObj = std::make_unique<Flash8Hdw>(6);
+            ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+        }
+    }
+};
+
+class FlashRoundTripTest : public FlashAlgoTest, public testing::WithParamInterface<FlashRow> {};
+
+TEST_P(FlashRoundTripTest, ProgramVerifyReadEraseBlankCheckAndSignature)
+{
+    const FlashRow &row = GetParam();
+    FlashHardware(row.width);
+    sim.SetQuiet(true);
+    SimFlashOptions o;
+    o.style = SimFlashStyle::PulseCommand;
+    o.we = row.we;
+    o.erasePulses = 3;
+    // 128 K words: the 16-bit socket uses A17 as write enable.
+    SimFlashChip chip(0x20000, row.width, row.package, o);
+    chip.SetSignature(0x89, 0xB4);
+    chip.SetPulsesNeeded(5, 2);
+    InsertChip(chip);
+    constexpr uint32_t kWords = 0x100;
+    FlashRecord(row.width, kWords - 1);
+    const size_t bytes = kWords * static_cast<size_t>(row.width / 8);
+    SetBuffer(bytes, static_cast<uint16_t>(row.width));
+    const std::vector<uint8_t> pattern = Pattern(bytes);
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+
+    ASSERT_EQ(Make(row.number).Program(), 0);
+    for (uint32_t a = 0; a < kWords; ++a) {
+        const uint16_t want = row.width == 16 ? static_cast<uint16_t>(pattern[2 * a] | pattern[2 * a + 1] << 8)
+                                              : pattern[a];
+        ASSERT_EQ(chip.Cell(a), want) << a;
+    }
+    EXPECT_EQ(chip.PulsesAt(5), 2);
+    EXPECT_FALSE(SuppliesOn());
+    EXPECT_EQ(Make(row.number).Verify(), 0);
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(Make(row.number).Read(), 0);
+    EXPECT_EQ(buffer, pattern);
+    EXPECT_EQ(Make(row.number).BlankCheck(), -1);
+    EXPECT_EQ(Make(row.number).Erase(), 1);
+    EXPECT_EQ(chip.Erases(), 3);
+    EXPECT_EQ(Make(row.number).BlankCheck(), 1);
+    EXPECT_EQ(Make(row.number).Signature(), 0x89u | 0xB4u << 8);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryNumber, FlashRoundTripTest, testing::ValuesIn(kFlashRows),
+                         [](const testing::TestParamInfo<FlashRow> &i) { return "Algo" + std::to_string(i.param.number); });
+
+TEST(FlashCommandTable, ListsAndCharacters)
+{
+    for (short s = 0; s < 7; ++s) {
+        EXPECT_EQ(GetComSeq(4, s), nullptr) << s;
+        EXPECT_EQ(GetComSeq(6, s), nullptr) << s;
+    }
+    EXPECT_EQ(GetComSeq(0, 3), nullptr);
+    EXPECT_EQ(GetComSeq(11, 1), nullptr);
+    EXPECT_EQ(GetComSeq(0, 7), nullptr);
+    EXPECT_EQ(GetComSeq(-1, 0), nullptr);
+    EXPECT_EQ(GetComSeq(0, 0), GetComSeq(7, 0));
+    EXPECT_EQ(GetComSeq(0, 1), GetComSeq(7, 1));
+    EXPECT_EQ(GetComSeq(2, 4), GetComSeq(1, 4));
+    // Set 3 command 10: seven reads at fixed addresses.
+    const unsigned char *l = GetComSeq(10, 3);
+    int reads = 0;
+    for (; l[0] != 0; l += 4)
+        reads += (l[0] & 0xC0) == 0x40;
+    EXPECT_EQ(reads, 7);
+    EXPECT_EQ(GetComSeqChar('0'), nullptr);
+    EXPECT_EQ(GetComSeqChar('6'), GetComSeq(5, 1));
+    EXPECT_EQ(GetComSeqChar('Q'), GetComSeq(8, 5));
+    EXPECT_EQ(GetComSeqChar('U'), GetComSeq(5, 6));
+    EXPECT_EQ(GetComSeqChar('z'), nullptr);
+}
+
+TEST_F(FlashAlgoTest, CompletionWaitsAreBoundedAndReportTheirResult)
+{
+    FlashHardware(8);
+    SimFlashOptions o;
+    o.programNs = 3'000'000;
+    SimFlashChip chip(0x20000, 8, SimPackage{32, 32, 0, 26}, o);
+    InsertChip(chip);
+    FlashRecord(8, 0xFF);
+    SetBuffer(0x100, 8);
+    auto &flash = static_cast<FlBC &>(Make(50));
+    flash.ReadSetup();
+    hdwObj->SetEndo();
+    // A command list that reads returns the byte read; writes only return 0.
+    EXPECT_EQ(flash.WriteCommand(GetComSeq(0, 0), 0x10, 0), 0xFF);
+    EXPECT_EQ(flash.WriteCommand(GetComSeq(5, 1), 0x10, 0x5A), 0);
+    EXPECT_EQ(flash.WaitToggleBit(hdwObj.get(), &flash, 100), 100) << "toggling ends with the program";
+    EXPECT_EQ(chip.Cell(0x10), 0x5A);
+    EXPECT_EQ(flash.DataPolling(0x10, 0x5A), 1) << "equal at the first poll";
+
+    chip.SetStuckBusy(true);
+    EXPECT_EQ(flash.WriteCommand(GetComSeq(5, 1), 0x11, 0x00), 0);
+    sim.Port().SetAccessNs(100'000);
+    const uint64_t before = sim.Clock().NowUs();
+    EXPECT_EQ(flash.WaitToggleBit(hdwObj.get(), &flash, 100), 0) << "a toggle bit that never stops is a failure";
+    const uint64_t took = sim.Clock().NowUs() - before;
+    EXPECT_GE(took, 2'000'000u);
+    EXPECT_LT(took, 3'000'000u);
+    // Cancel ends the wait at once.
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(flash.WaitToggleBit(hdwObj.get(), &flash, 100), 0);
+    ctrl.CancelFlag = 0;
+    flash.AfterReadSetup();
+}
+
+TEST_F(FlashAlgoTest, SignatureFromTheRecordWithoutTheSelectorBitAndAWrongSignatureIsSeen)
+{
+    FlashHardware(8);
+    SimFlashOptions o;
+    o.style = SimFlashStyle::PulseCommand;
+    SimFlashChip chip(0x20000, 8, SimPackage{32, 32, 1, 26}, o);
+    chip.SetSignature(0x89, 0xB4);
+    InsertChip(chip);
+    auto *cfg = FlashRecord(8, 0xFF);
+    SetBuffer(0x100, 8);
+    cfg->FlashConfig = 0;
+    cfg->DeviceId = 0x1234;
+    hdwObj->EndKrnlOperation();
+    sim.Instrument().ClearTrace();
+    EXPECT_EQ(Make(50).Signature(), 0x1234u);
+    hdwObj->EndKrnlOperation();
+    EXPECT_TRUE(sim.Instrument().TraceBytes().empty());
+    cfg->FlashConfig = kSelectorIdentify;
+    chip.SetSignature(0x89, 0xB5);
+    EXPECT_NE(Make(50).Signature(), 0x1234u);
+}
+
+TEST_F(FlashAlgoTest, ProgramFailureAndDisabledProgramming)
+{
+    FlashHardware(8);
+    SimFlashOptions o;
+    o.style = SimFlashStyle::PulseCommand;
+    SimFlashChip chip(0x20000, 8, SimPackage{32, 32, 1, 26}, o);
+    chip.SetStuckBits(0x07, 0x81);
+    InsertChip(chip);
+    auto *cfg = FlashRecord(8, 0xF);
+    SetBuffer(0x10, 8, 0x00);
+    AlgoBaseEp &p = Make(50);
+    EXPECT_EQ(p.Program(), -1);
+    EXPECT_EQ(p.GetErrorInfo()->ErrAddr, 7u);
+    EXPECT_EQ(p.GetErrorInfo()->ErrRead, 0x81u);
+    EXPECT_EQ(chip.PulsesAt(7), 25);
+    EXPECT_FALSE(SuppliesOn());
+    cfg->SelectedOptions = 0;
+    EXPECT_EQ(Make(50).Program(), 1);
+    // Erase restores the flag word even when its pre-programming fails.
+    EXPECT_EQ(Make(50).Erase(), -1);
+    EXPECT_EQ(cfg->SelectedOptions, 0u);
+}
