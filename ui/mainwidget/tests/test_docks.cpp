@@ -23,7 +23,7 @@
 
 namespace {
 
-struct DocksTest : ::testing::Test {
+struct MainDocksTest : ::testing::Test {
     void SetUp() override
     {
         qtTestApp();
@@ -54,7 +54,7 @@ struct DocksTest : ::testing::Test {
     gcWorkspaceInfoWidget* page = nullptr;
 };
 
-TEST_F(DocksTest, WorkspaceListMirrorsOpenViews)
+TEST_F(MainDocksTest, WorkspaceListMirrorsOpenViews)
 {
     ASSERT_EQ(page->lstWorkspace->topLevelItemCount(), 2);
     EXPECT_EQ(page->lstWorkspace->topLevelItem(1)->text(0), "Application");
@@ -79,7 +79,7 @@ TEST_F(DocksTest, WorkspaceListMirrorsOpenViews)
     EXPECT_EQ(page->lstWorkspace->topLevelItem(1)->childCount(), 0) << "Application never gets children";
 }
 
-TEST_F(DocksTest, DoubleClickMinimizesSelectedViewAndRestoresIt)
+TEST_F(MainDocksTest, DoubleClickMinimizesSelectedViewAndRestoresIt)
 {
     window->show();
     window->uiFileNew();
@@ -105,7 +105,7 @@ TEST_F(DocksTest, DoubleClickMinimizesSelectedViewAndRestoresIt)
     EXPECT_FALSE(subOf(a)->isMinimized());
 }
 
-TEST_F(DocksTest, ActionPageStartsEmptyAndShowsTheProgrammerSurface)
+TEST_F(MainDocksTest, ActionPageStartsEmptyAndShowsTheProgrammerSurface)
 {
     gcActionWidget action(nullptr, "");
     EXPECT_FALSE(action.btHdwAccessActionStart->isEnabled());

@@ -22,7 +22,7 @@
 
 namespace {
 
-struct JobsTest : ::testing::Test {
+struct MainJobsTest : ::testing::Test {
     void SetUp() override
     {
         qtTestApp();
@@ -86,7 +86,7 @@ struct JobsTest : ::testing::Test {
     int mark = 0;
 };
 
-TEST_F(JobsTest, ReadPreparesAJobAndLocksTheView)
+TEST_F(MainJobsTest, ReadPreparesAJobAndLocksTheView)
 {
     EXPECT_EQ(enabled(), Buttons({true, true, true, true, true, false, false}));
     window->btHdwAccessRead->click();
@@ -110,7 +110,7 @@ TEST_F(JobsTest, ReadPreparesAJobAndLocksTheView)
     EXPECT_EQ(enabled(), Buttons({true, true, true, true, true, false, false}));
 }
 
-TEST_F(JobsTest, CancelButtonOnAPendingJobReleasesTheView)
+TEST_F(MainJobsTest, CancelButtonOnAPendingJobReleasesTheView)
 {
     window->btHdwAccessProgram->click();
     ASSERT_TRUE(a->isWriting());
@@ -122,7 +122,7 @@ TEST_F(JobsTest, CancelButtonOnAPendingJobReleasesTheView)
     EXPECT_EQ(enabled(), Buttons({true, true, true, true, true, false, false}));
 }
 
-TEST_F(JobsTest, StartRunsTheJobLoopUntilAllJobsFinished)
+TEST_F(MainJobsTest, StartRunsTheJobLoopUntilAllJobsFinished)
 {
     window->btHdwAccessErase->click();
     a->pollsToFinish = 5;
@@ -146,7 +146,7 @@ TEST_F(JobsTest, StartRunsTheJobLoopUntilAllJobsFinished)
     EXPECT_EQ(enabled(), Buttons({true, true, true, true, true, false, false}));
 }
 
-TEST_F(JobsTest, FailedPreparationsAndStart)
+TEST_F(MainJobsTest, FailedPreparationsAndStart)
 {
     struct Case {
         QToolButton* button;
@@ -176,7 +176,7 @@ TEST_F(JobsTest, FailedPreparationsAndStart)
     EXPECT_EQ(enabled(), Buttons({true, true, true, true, true, false, false}));
 }
 
-TEST_F(JobsTest, VerifyAndBlankcheckOnlyToggle)
+TEST_F(MainJobsTest, VerifyAndBlankcheckOnlyToggle)
 {
     window->btHdwAccessVerify->click();
     window->btHdwAccessBlankCheck->click();
@@ -187,7 +187,7 @@ TEST_F(JobsTest, VerifyAndBlankcheckOnlyToggle)
     EXPECT_FALSE(locked(viewA));
 }
 
-TEST_F(JobsTest, SiblingViewsOfABusyProgrammerCannotBeSelected)
+TEST_F(MainJobsTest, SiblingViewsOfABusyProgrammerCannotBeSelected)
 {
     window->uiFileNew();
     gcDataViewWidget* sibling = window->getSelectedView();
@@ -213,7 +213,7 @@ TEST_F(JobsTest, SiblingViewsOfABusyProgrammerCannotBeSelected)
     EXPECT_TRUE(late->isSelectable());
 }
 
-TEST_F(JobsTest, EndOfOneProgrammersJobLeavesTheOtherRunning)
+TEST_F(MainJobsTest, EndOfOneProgrammersJobLeavesTheOtherRunning)
 {
     gcDataViewWidget* viewB = viewOfB();
     window->btHdwAccessProgram->click();  // on B
@@ -255,7 +255,7 @@ TEST_F(JobsTest, EndOfOneProgrammersJobLeavesTheOtherRunning)
     EXPECT_EQ(newLines().last(), "All Jobs finished.");
 }
 
-TEST_F(JobsTest, CancelWhileRunningStopsTheJob)
+TEST_F(MainJobsTest, CancelWhileRunningStopsTheJob)
 {
     window->btHdwAccessRead->click();
     a->pollsToFinish = 1000000;

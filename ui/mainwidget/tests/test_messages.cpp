@@ -21,7 +21,7 @@
 
 namespace {
 
-struct MessagesTest : ::testing::Test {
+struct MessageLogTest : ::testing::Test {
     void SetUp() override
     {
         qtTestApp();
@@ -43,7 +43,7 @@ struct MessagesTest : ::testing::Test {
     std::unique_ptr<gcMessagesWidget> log;
 };
 
-TEST_F(MessagesTest, FreshWindowHoldsCaptionAndInitializingAndRegistersItself)
+TEST_F(MessageLogTest, FreshWindowHoldsCaptionAndInitializingAndRegistersItself)
 {
     EXPECT_EQ(gpGlobal->getMessagesWidget(), log.get());
     ASSERT_EQ(count(), 2);
@@ -63,7 +63,7 @@ TEST_F(MessagesTest, FreshWindowHoldsCaptionAndInitializingAndRegistersItself)
               nullptr);
 }
 
-TEST_F(MessagesTest, ManualClearLeavesCaptionAndDisablesButtonsUntilNextLine)
+TEST_F(MessageLogTest, ManualClearLeavesCaptionAndDisablesButtonsUntilNextLine)
 {
     log->btMsgClear->click();
     ASSERT_EQ(count(), 1);
@@ -79,7 +79,7 @@ TEST_F(MessagesTest, ManualClearLeavesCaptionAndDisablesButtonsUntilNextLine)
     EXPECT_EQ(logTexts(log.get()).last(), "gcMessagesPrivate: Function not implemented yet!");
 }
 
-TEST_F(MessagesTest, AddLogDropsLinesWithoutRegisteredWindow)
+TEST_F(MessageLogTest, AddLogDropsLinesWithoutRegisteredWindow)
 {
     log.reset();
     EXPECT_EQ(gpGlobal->getMessagesWidget(), nullptr);
@@ -90,7 +90,7 @@ TEST_F(MessagesTest, AddLogDropsLinesWithoutRegisteredWindow)
     EXPECT_EQ(logLines(log.get()).last(), "1 heard");
 }
 
-TEST_F(MessagesTest, KindsPickTheirColoursAndBlinkBitPulsesTheBackground)
+TEST_F(MessageLogTest, KindsPickTheirColoursAndBlinkBitPulsesTheBackground)
 {
     struct Case {
         int level;
@@ -140,7 +140,7 @@ TEST_F(MessagesTest, KindsPickTheirColoursAndBlinkBitPulsesTheBackground)
     gpGlobal->getAppConfig()->messagesLog.setDefaults();
 }
 
-TEST_F(MessagesTest, ErrorLineRedChannelBouncesBetweenLimits)
+TEST_F(MessageLogTest, ErrorLineRedChannelBouncesBetweenLimits)
 {
     log->addLog("err", 130);
     auto* item = line(count() - 1);
@@ -163,7 +163,7 @@ TEST_F(MessagesTest, ErrorLineRedChannelBouncesBetweenLimits)
     EXPECT_EQ(item->getBlinkColor().blue(), 0);
 }
 
-TEST_F(MessagesTest, BlinkTimerMovesEveryBlinkingLineOnly)
+TEST_F(MessageLogTest, BlinkTimerMovesEveryBlinkingLineOnly)
 {
     log->addLog("steady", 1);
     log->addLog("blink", 129);
@@ -177,7 +177,7 @@ TEST_F(MessagesTest, BlinkTimerMovesEveryBlinkingLineOnly)
     EXPECT_NE(line(0)->getBlinkColor(), QColor(100, 0, 0)) << "caption line pulses too";
 }
 
-TEST_F(MessagesTest, DefaultBoundWarnsAtLine996AndClearsAfter1000)
+TEST_F(MessageLogTest, DefaultBoundWarnsAtLine996AndClearsAfter1000)
 {
     fillTo(995);
     ASSERT_EQ(count(), 996);
@@ -194,7 +194,7 @@ TEST_F(MessagesTest, DefaultBoundWarnsAtLine996AndClearsAfter1000)
     ASSERT_EQ(log->getBlinkItems().size(), 1u) << "cleared lines no longer blink";
 }
 
-TEST_F(MessagesTest, BoundEdgeCases)
+TEST_F(MessageLogTest, BoundEdgeCases)
 {
     // Without the warning the clear still comes.
     log->setWarnBeforeAutoclear(false);
@@ -218,7 +218,7 @@ TEST_F(MessagesTest, BoundEdgeCases)
     EXPECT_EQ(logTexts(log.get()), QStringList({"Quarn4Linux - prerelease (ALPHA version 1)", "b"}));
 }
 
-TEST_F(MessagesTest, BoundBelowOneIsRaisedSoAddingStillEnds)
+TEST_F(MessageLogTest, BoundBelowOneIsRaisedSoAddingStillEnds)
 {
     for (int bad : {0, -7}) {
         log->setMaxMessages(bad);
@@ -228,7 +228,7 @@ TEST_F(MessagesTest, BoundBelowOneIsRaisedSoAddingStillEnds)
     }
 }
 
-TEST_F(MessagesTest, LineNumbersSwitchOffAndBackRenumbersFromTop)
+TEST_F(MessageLogTest, LineNumbersSwitchOffAndBackRenumbersFromTop)
 {
     log->addLog("three", 0);
     log->setShowLineNumbers(false);
@@ -241,7 +241,7 @@ TEST_F(MessagesTest, LineNumbersSwitchOffAndBackRenumbersFromTop)
         EXPECT_EQ(line(i)->text(0), QString::number(i + 1));
 }
 
-TEST_F(MessagesTest, SettingsPageShowsAndAppliesTheWindowsSettings)
+TEST_F(MessageLogTest, SettingsPageShowsAndAppliesTheWindowsSettings)
 {
     auto* page = dynamic_cast<gcMessagesLogConfigEntry*>(gpGlobal->getConfigDialogList()->front()->getWidget());
     ASSERT_NE(page, nullptr);

@@ -40,7 +40,7 @@ public:
     int uses = 0, applies = 0, restores = 0;
 };
 
-struct SettingsTest : ::testing::Test {
+struct AppSettingsTest : ::testing::Test {
     void SetUp() override
     {
         qtTestApp();
@@ -91,7 +91,7 @@ struct SettingsTest : ::testing::Test {
     gcCfgMainDialogEntry* mainPage = nullptr;
 };
 
-TEST_F(SettingsTest, DialogListsPagesNewestFirstAndRaisesTheChosenTopic)
+TEST_F(AppSettingsTest, DialogListsPagesNewestFirstAndRaisesTheChosenTopic)
 {
     auto* plain = new CountingPage("Plain");  // no icon
     gpGlobal->addGlobalConfigTab(plain);
@@ -111,7 +111,7 @@ TEST_F(SettingsTest, DialogListsPagesNewestFirstAndRaisesTheChosenTopic)
     EXPECT_EQ(mainPage->parentWidget(), nullptr);
 }
 
-TEST_F(SettingsTest, SetupMenuRunsTheDialogModallyAndTakesItsPagesBack)
+TEST_F(AppSettingsTest, SetupMenuRunsTheDialogModallyAndTakesItsPagesBack)
 {
     QString shownTitle;
     QWidget* shownPage = nullptr;
@@ -130,7 +130,7 @@ TEST_F(SettingsTest, SetupMenuRunsTheDialogModallyAndTakesItsPagesBack)
     EXPECT_EQ(logTexts(log()).last(), "gcAppConfigDialog::uiBtCancel() (fundament)");
 }
 
-TEST_F(SettingsTest, ApplyOkAndCancelReachEveryPageThenTheDialog)
+TEST_F(AppSettingsTest, ApplyOkAndCancelReachEveryPageThenTheDialog)
 {
     auto* page = new CountingPage("Counting");
     gpGlobal->addGlobalConfigTab(page);
@@ -158,7 +158,7 @@ TEST_F(SettingsTest, ApplyOkAndCancelReachEveryPageThenTheDialog)
     EXPECT_EQ(page->restores, 1);
 }
 
-TEST_F(SettingsTest, MainPageListsProgrammersAndTheirSettingsPages)
+TEST_F(AppSettingsTest, MainPageListsProgrammersAndTheirSettingsPages)
 {
     window->getPFList()->setCurrentProgrammer(window->getPFList()->at(1));
     mainPage->useCurrentSettings();
@@ -179,7 +179,7 @@ TEST_F(SettingsTest, MainPageListsProgrammersAndTheirSettingsPages)
     EXPECT_FALSE(mainPage->checkBox4->isChecked());
 }
 
-TEST_F(SettingsTest, PlaceholderPageIsFreedAndProgrammerPagesHandedBack)
+TEST_F(AppSettingsTest, PlaceholderPageIsFreedAndProgrammerPagesHandedBack)
 {
     gcCfgMainDialogEntry page;
     QPointer<QWidget> placeholder = page.tab_3;
@@ -193,7 +193,7 @@ TEST_F(SettingsTest, PlaceholderPageIsFreedAndProgrammerPagesHandedBack)
     EXPECT_EQ(programmerPage->parentWidget(), nullptr);
 }
 
-TEST_F(SettingsTest, ApplyMakesTheChosenProgrammerCurrentAndConnectsItOnce)
+TEST_F(AppSettingsTest, ApplyMakesTheChosenProgrammerCurrentAndConnectsItOnce)
 {
     mainPage->useCurrentSettings();
     mainPage->lstHdw->setCurrentItem(mainPage->lstHdw->topLevelItem(2));

@@ -252,6 +252,8 @@ TEST(QuarnApp, SurvivesSigtrapAndEndsWithStatusZero)
         // Without a driver node the program takes the simulated instrument and says so.
         Session s{&window};
         EXPECT_GT(s.lines().filter("simulated instrument").size(), 0) << s.dump();
+        const QString shot = QString(QRN_E2E_OUT) + "/quarnapp-start-up.png";
+        EXPECT_TRUE(window.grab().save(shot)) << shot.toStdString();
         std::raise(SIGTRAP);
         QTimer::singleShot(0, &window, [&] { closed = window.close(); });
     });
