@@ -82,18 +82,10 @@ void gcQuarnHdwAccess::setupConnection()
     }
 
     mType = mpQuarnControl->GetQuarnType();
-    QString text = "Erkannter Typ:";
-    bool recognised = true;
-    if (mType == 0 || mType == 1 || mType == 4) {
-        mProgrammerName = "Quarn3";
-    } else if (mType == 2) {
-        mProgrammerName = "Quarn4";
-        mQ4 = true;
-    } else {
-        recognised = false;
-    }
-    text += " " + mProgrammerName;
-    if (!recognised) {
+    mProgrammerName = programmerNameOfType(mType);
+    mQ4 = mType == 2;
+    const QString text = "Erkannter Typ: " + mProgrammerName;
+    if (mProgrammerName.isEmpty()) {
         quarnLog("unbekannte hardware", 2);
         stopConnection();
         return;
@@ -109,6 +101,20 @@ void gcQuarnHdwAccess::setupConnection()
 
     translateConfigFromHdw();
     useCurrentSettings();
+}
+
+QString gcQuarnHdwAccess::programmerNameOfType(int type)
+{
+    switch (type) {
+    case 0:
+    case 1:
+    case 4:
+        return "Quarn3";
+    case 2:
+        return "Quarn4";
+    default:
+        return "";
+    }
 }
 
 void gcQuarnHdwAccess::stopConnection()

@@ -76,6 +76,8 @@ public:
     // The page forgets this programmer when it goes first.
     void forgetConfigPage();
 
+    // "Quarn3" for types 0, 1 and 4, "Quarn4" for type 2, else empty (not recognised).
+    static QString programmerNameOfType(int type);
     // Definition-line generation (1 QRN3DEF, 2 QRN4DEF, 3 QRN5DEF) to the
     // algorithm-wrapper generation of the algorithm data record.
     static unsigned wrapperGeneration(const gcDeviceQRNXItem& item);

@@ -183,11 +183,17 @@ TEST_F(QuarnTest, AnUnknownTypeIsNotAccepted)
     EXPECT_FALSE(p.isConnected());
     EXPECT_EQ(p.getType(), -1);
     // Either the bring-up refuses the type, or the plug-in does.
-    const int unknown = findLine("unbekannte hardware");
+    // The simulated bring-up already refuses type 3.
     const int failed = findLine("  + error connecting to quarn");
-    ASSERT_TRUE(unknown >= 0 || failed >= 0);
-    EXPECT_EQ(logLines()[unknown >= 0 ? unknown : failed].level, 2);
+    ASSERT_GE(failed, 0);
+    EXPECT_EQ(logLines()[failed].level, 2);
     EXPECT_EQ(findLine("Erkannter Typ: "), -1);
+
+    // The plug-in's own check, for a bring-up that lets such a type through.
+    const std::pair<int, const char*> names[] = {{0, "Quarn3"}, {1, "Quarn3"}, {4, "Quarn3"}, {2, "Quarn4"},
+                                                 {3, ""},       {5, ""},       {-1, ""}};
+    for (const auto& [type, name] : names)
+        EXPECT_EQ(gcQuarnHdwAccess::programmerNameOfType(type), QString(name)) << type;
 }
 
 TEST_F(QuarnTest, ReconnectingKeepsTheBuffersAndLeavesNoAlgorithmControlBehind)
@@ -219,4 +225,38 @@ TEST_F(QuarnTest, BufferServiceNeedsABufferControl)
     EXPECT_EQ(p.allocateNewBuffer(16), 0);
     EXPECT_EQ(p.getBufferData(1), nullptr);
     p.destroyBuffer(1);
+}
+
+TEST_F(QuarnTest, AQ4WithoutItsEepromStaysConnectedWithoutTheDetectionLine)
+{
+    Programmer(2);
+    sim.Q4Board().Eeprom().SetAbsent(true);
+    gcQuarnHdwAccess& p = Make();
+    p.setupConnection();
+    ASSERT_TRUE(p.isConnected());
+    EXPECT_EQ(p.getType(), 2);
+    const int id = findLine("Erkannter Typ: Quarn4");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(findLine(QString::fromLatin1("  + Internal E\xb2PROM detected.")), -1);
+    const int cal = findLine("  + calibrate...", id);
+    ASSERT_GT(cal, id);
+    // Calibration does not need the EEPROM.
+    EXPECT_GT(findLine("    + ok", cal), cal);
+}
+
+TEST_F(QuarnTest, ClearingAJobSelectsTheIdleHardwareObjectOfTheType)
+{
+    const std::pair<int, short> cases[] = {{2, 11}, {4, 10}, {0, 11}, {1, 11}};
+    for (const auto& [type, object] : cases) {
+        SCOPED_TRACE(type);
+        gcQuarnHdwAccess& p = Connected(type);
+        ASSERT_EQ(p.getType(), type);
+        p.doClearAction();
+        ASSERT_NE(cHdwCtrl.GetCurrentHdw(), nullptr);
+        EXPECT_EQ(cHdwCtrl.GetCurrentHdw()->GetHdwObjectId(), object);
+        EXPECT_EQ(cHdwCtrl.GetCurrentHdw()->GetHdwFileId(), 9);
+        programmer.reset();
+        ResetControl();
+        q3board.reset();
+    }
 }
