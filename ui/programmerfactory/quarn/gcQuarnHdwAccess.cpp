@@ -41,6 +41,9 @@ gcQuarnHdwAccess::~gcQuarnHdwAccess()
     mpBufferControl = nullptr;
     if (mpConfigPage)
         mpConfigPage->forgetProgrammer();
+    // The interface record must not keep pointing into this object.
+    if (InterfaceDat.HdwDir == mHdwDir)
+        InterfaceDat.HdwDir = nullptr;
     std::cout << "~gcQuarnAccess" << std::endl;
 }
 

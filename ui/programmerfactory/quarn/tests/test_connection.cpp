@@ -39,8 +39,10 @@ TEST_F(QuarnTest, EntryPointsRefuseANullLogAndHandTheProgrammerBack)
     EXPECT_EQ(p->getInfo()->getPlainDeviceActionPixmap()->size(), QSize(100, 230));
     EXPECT_EQ(p->getInfo()->getCurrentDeviceActionText(), QString("Quarn 3 & 4"));
 
+    ASSERT_NE(InterfaceDat.HdwDir, nullptr);
     ::testing::internal::CaptureStdout();
     EXPECT_TRUE(plugin_quarn_done(p));
+    EXPECT_EQ(InterfaceDat.HdwDir, nullptr) << "points into the deleted programmer";
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "~gcQuarnAccess\n");
     EXPECT_EQ(p, nullptr);
     EXPECT_TRUE(plugin_quarn_done(p));
