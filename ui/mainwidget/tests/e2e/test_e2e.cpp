@@ -18,6 +18,7 @@
 #include "LinkTransport.h"
 #include "PinDefArrays.h"
 #include "SimEpromChip.h"
+#include "SimFlashChip.h"
 #include "SimProgrammer.h"
 #include "SimQ3Board.h"
 #include "SimQ3Socket.h"
@@ -214,13 +215,17 @@ void programAndReadBack(Session& s, const Part& part, const SimParallelChip& chi
     EXPECT_TRUE(view->isCloseAllowed()) << "the view is free again";
 }
 
-TEST(QuarnApp, ProgramsAndReadsBackAnEpromFromTheShippedDefinitionFile)
+TEST(QuarnApp, ProgramsAndReadsBackAnEpromAndAFlashFromTheShippedDefinitionFile)
 {
     if (!QFileInfo::exists("quarn32.def"))
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
     SimulatedQ3 q3;
     SimEpromChip eprom(0x8000, 8, SimPackage{28, 28, 1, 24});
-    q3.insert(eprom);
+    SimFlashOptions pulsed;
+    pulsed.style = SimFlashStyle::PulseCommand;
+    pulsed.we = simlines::A18;
+    SimFlashChip flash(0x20000, 8, SimPackage{32, 32, 1, 26}, pulsed);
+    flash.SetSignature(0x89, 0xB4);
 
     int argc = 1;
     char name[] = "quarnapp";
@@ -230,7 +235,10 @@ TEST(QuarnApp, ProgramsAndReadsBackAnEpromFromTheShippedDefinitionFile)
     const int status = runQuarnApp(argc, argv, [&](gcMainWidget& window) {
         s.window = &window;
         EXPECT_TRUE(s.lines().filter("simulated").size() > 0) << s.dump();
+        q3.insert(eprom);
         programAndReadBack(s, Part{"27C256", 0x8000}, eprom, 1);
+        q3.insert(flash);
+        programAndReadBack(s, Part{"28F010", 0x20000}, flash, 2);
         const QString shot = QString(QRN_E2E_OUT) + "/quarnapp-main-window.png";
         EXPECT_TRUE(window.grab().save(shot)) << shot.toStdString();
         QTimer::singleShot(0, &window, [&window] { window.close(); });
