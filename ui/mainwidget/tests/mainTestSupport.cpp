@@ -90,7 +90,7 @@ bool TestProgrammer::isActionInProgress()
     if (!running)
         return false;
     getActionProgress();
-    return true;
+    return running || !endsQuietly;
 }
 
 TestPFList::TestPFList(std::vector<TestProgrammer*> programmers)

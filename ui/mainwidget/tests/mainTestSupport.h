@@ -89,6 +89,8 @@ public:
     bool startWorks = true;
     bool createWorks = true;
     int pollsToFinish = 3;
+    // The poll that ends the job already answers "not in progress".
+    bool endsQuietly = false;
     int polls = 0;
     int connectCalls = 0;
     int cancelCalls = 0;

@@ -146,6 +146,20 @@ TEST_F(MainJobsTest, StartRunsTheJobLoopUntilAllJobsFinished)
     EXPECT_EQ(enabled(), Buttons({true, true, true, true, true, false, false}));
 }
 
+TEST_F(MainJobsTest, JobWhoseEndIsOnlySeenAsNotInProgressStillFreesItsView)
+{
+    a->endsQuietly = true;
+    window->btHdwAccessRead->click();
+    mark = lineCount();
+    start()->click();
+    EXPECT_EQ(a->jobsFinished, 1);
+    EXPECT_EQ(newLines().last(), "All Jobs finished.");
+    EXPECT_FALSE(locked(viewA));
+    EXPECT_EQ(list->at(0)->getActiveDataView(), nullptr);
+    EXPECT_FALSE(window->btHdwAccessRead->isChecked());
+    EXPECT_EQ(enabled(), Buttons({true, true, true, true, true, false, false}));
+}
+
 TEST_F(MainJobsTest, FailedPreparationsAndStart)
 {
     struct Case {
