@@ -80,9 +80,9 @@ QWidget* gcQuarnDeviceAccess::createDeviceConfigDialog(QWidget* parent)
 
 TAG_UI_ALGODATA_QRN3* gcQuarnDeviceAccess::getQuarnDeviceAlgoData() { return &mAlgoData; }
 TAG_DEVICE_PARA* gcQuarnDeviceAccess::getQuarnDeviceParam() { return &mParam; }
-// The definition line's tenth and eleventh numbers (words 11 and 12).
-int gcQuarnDeviceAccess::getDialogID() { return mItem.value11; }
-int gcQuarnDeviceAccess::getDialogModeID() { return mItem.value12; }
+// The tenth and eleventh of the definition line's eleven numbers (words 15 and 16).
+int gcQuarnDeviceAccess::getDialogID() { return mItem.value15; }
+int gcQuarnDeviceAccess::getDialogModeID() { return mItem.value16; }
 gcDeviceQRNXItem* gcQuarnDeviceAccess::getQRNXItem() { return &mItem; }
 
 void gcQuarnDeviceAccess::initQuarnStructs()

@@ -78,8 +78,9 @@ public:
 
     // "Quarn3" for types 0, 1 and 4, "Quarn4" for type 2, else empty (not recognised).
     static QString programmerNameOfType(int type);
-    // Definition-line generation (1 QRN3DEF, 2 QRN4DEF, 3 QRN5DEF) to the
-    // algorithm-wrapper generation of the algorithm data record.
+    // Algorithm-wrapper generation of a definition line: its algorithm
+    // generation (third number) when that is 3 or 4, else 2 + the line's
+    // keyword generation (1 QRN3DEF, 2 QRN4DEF, 3 QRN5DEF).
     static unsigned wrapperGeneration(const gcDeviceQRNXItem& item);
 
 private:

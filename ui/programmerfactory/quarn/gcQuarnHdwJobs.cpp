@@ -33,6 +33,9 @@ QString hex(uint32_t v) { return QString::asprintf("0x%x", v); }
 
 unsigned gcQuarnHdwAccess::wrapperGeneration(const gcDeviceQRNXItem& item)
 {
+    // The line's algorithm generation when it names one, else its keyword's.
+    if (item.programmerGeneration == 3 || item.programmerGeneration == 4)
+        return static_cast<unsigned>(item.programmerGeneration);
     return static_cast<unsigned>(item.generation) + 2;
 }
 
@@ -84,7 +87,7 @@ bool gcQuarnHdwAccess::internalInitDeviceData(gcQuarnDeviceAccess* device, TAG_U
     mpFacade->SetActiveQrnCfgDataPointer(record, parameters);
     if (mpFacade->CfgAlgoDataOnDeviceSelect(getType(), device->getQRNXItem()) == 0)
         return false;
-    // One rule for the wrapper: the generation of the chosen definition line.
+    // One rule for the wrapper, also for lines that leave the field 0.
     record->Generation = wrapperGeneration(*device->getQRNXItem());
     return true;
 }

@@ -147,6 +147,7 @@ protected:
 
 struct WrapperCase {
     int type;
+    const char* device;
     int generation;
 };
 
@@ -155,7 +156,7 @@ class JobWrapperTest : public JobTest, public ::testing::WithParamInterface<Wrap
 TEST_P(JobWrapperTest, AJobReachesTheWrapperOfItsDefinitionLine)
 {
     gcQuarnHdwAccess& p = Connected(GetParam().type);
-    auto d = Create("27C256");
+    auto d = Create(GetParam().device);
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(p.doInitReadDevice(d.get()));
     EXPECT_EQ(script.generation, GetParam().generation);
@@ -166,8 +167,27 @@ TEST_P(JobWrapperTest, AJobReachesTheWrapperOfItsDefinitionLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, JobWrapperTest,
-                         ::testing::Values(WrapperCase{1, 3}, WrapperCase{0, 3}, WrapperCase{2, 4}),
-                         [](const auto& info) { return "Type" + std::to_string(info.param.type); });
+                         ::testing::Values(WrapperCase{1, "27C256", 3}, WrapperCase{0, "27C256", 3},
+                                           WrapperCase{2, "27C256", 4}, WrapperCase{2, "Q3 algorithm on Q4", 3}),
+                         [](const auto& info) {
+                             return "Type" + std::to_string(info.param.type) + "Wrapper" +
+                                    std::to_string(info.param.generation);
+                         });
+
+TEST(QuarnGeneration, TheLinesAlgorithmGenerationWinsOverItsKeyword)
+{
+    struct Case {
+        int keyword;     // 1 QRN3DEF, 2 QRN4DEF, 3 QRN5DEF
+        int algorithm;   // third number of the line
+        unsigned wrapper;
+    } cases[] = {{1, 0, 3}, {2, 0, 4}, {1, 3, 3}, {2, 4, 4}, {2, 3, 3}, {1, 4, 4}, {3, 0, 5}, {1, 7, 3}};
+    for (const Case& c : cases) {
+        gcDeviceQRNXItem item;
+        item.generation = c.keyword;
+        item.programmerGeneration = c.algorithm;
+        EXPECT_EQ(gcQuarnHdwAccess::wrapperGeneration(item), c.wrapper) << c.keyword << " " << c.algorithm;
+    }
+}
 
 TEST_F(JobTest, AReadJobIsPreparedStartedAndPolledToItsEnd)
 {
