@@ -1,0 +1,278 @@
+// The program's own definition file "quarn32.def": every device loads and gets its records
+// from its argument text, and one device of every algorithm number runs program, verify, read,
+// blank check (and erase where it can) on the simulated programmer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "../../hdw/tests/Q3HdwFixture.h"
+#include "Algostrc.h"
+#include "EpFlashHdw.h"
+#include "GCAlgoQrn3UiControl.h"
+#include "Makealgo.h"
+#include "PinDefArrays.h"
+#include "RecordHandle.h"
+#include "SimEpromChip.h"
+#include "SimFlashChip.h"
+#include "SimQ3Board.h"
+#include "SimQ3Socket.h"
+#include "gcdefinterpreter.h"
+#include "gcdefrecords.h"
+#include "gcdeviceqrnxitem.h"
+#include "gctextcontent.h"
+
+namespace {
+
+const std::filesystem::path kDefFile =
+    std::filesystem::path(__FILE__).parent_path() / "../../qrn3algo/data/quarn32.def";
+
+struct DefDevice {
+    std::string name;
+    gcDefDeviceInfo info;
+    gcDeviceQRNXItem item;
+    uint32_t bufferBytes = 0;
+};
+
+// Every device of the file with its Q3 definition line, in file order.
+std::vector<std::unique_ptr<DefDevice>> LoadDevices(gcDefInterpreter &def)
+{
+    std::vector<std::unique_ptr<DefDevice>> devices;
+    def.getAdapterArray();
+    EXPECT_NE(def.getHousingArray(), nullptr);
+    def.getBufferLayoutNameArray();
+    EXPECT_NE(def.getBufferLayoutArray(), nullptr);
+    gcTextContent *main = def.getMainContext();
+    if (main == nullptr || main->getChilds() == nullptr)
+        return devices;
+    const gcTextContentList &children = *main->getChilds();
+    bool category = false, maker = false;
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        auto *s = dynamic_cast<gcTextStringContent *>(it->get());
+        if (s == nullptr || s->getString().empty())
+            continue;
+        if (s->getString().front() == ':' || s->getString().back() == ':') {
+            (s->getString().front() == ':' ? category : maker) = true;
+            continue;
+        }
+        if (!category || !maker)
+            continue;
+        auto next = std::next(it);
+        auto *block = next == children.end() ? nullptr : dynamic_cast<gcTextBlockContent *>(next->get());
+        auto d = std::make_unique<DefDevice>();
+        d->name = s->getString();
+        EXPECT_TRUE(def.getDeviceInformation(d->name, block, &d->info, true)) << d->name;
+        const std::vector<int> packages = d->info.getHousingIdList();
+        EXPECT_FALSE(packages.empty()) << d->name;
+        EXPECT_TRUE(d->info.applyDeviceInformation("QRN3DEF", packages.empty() ? 0 : packages.front(), &d->item))
+            << d->name;
+        if (gcDefBufferLayoutInfo *layout = d->info.getBufferLayout(); layout && layout->getNumBuffers() > 0)
+            d->bufferBytes = static_cast<uint32_t>(layout->getBuffer(0)->getByteSize());
+        devices.push_back(std::move(d));
+        it = next;
+    }
+    return devices;
+}
+
+// The records of a device as the facade builds them on device selection.
+struct DeviceRecords {
+    TAG_UI_ALGODATA_QRN3 ui{};
+    TAG_DEVICE_PARA para{};
+    GCAlgoQrn3UiControl facade;
+
+    bool Select(gcDeviceQRNXItem &item)
+    {
+        facade.SetActiveQrnCfgDataPointer(&ui, &para);
+        facade.InitAlgoDocData(&ui, &para);
+        return facade.CfgAlgoDataOnDeviceSelect(0, &item) != 0;
+    }
+    ~DeviceRecords() { delete[] static_cast<uint8_t *>(para.CfgStruct); }
+    BASE_PARAM_STRUCT *Base() { return static_cast<BASE_PARAM_STRUCT *>(para.CfgStruct); }
+};
+
+}  // namespace
+
+TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
+{
+    gcDefInterpreter def;
+    ASSERT_TRUE(def.loadFile(kDefFile.string())) << kDefFile;
+    const auto devices = LoadDevices(def);
+    ASSERT_FALSE(devices.empty());
+    std::map<int, int> numbers;
+    for (const auto &d : devices) {
+        DeviceRecords r;
+        ASSERT_TRUE(r.Select(d->item)) << d->name;
+        const BASE_PARAM_STRUCT *cfg = r.Base();
+        EXPECT_NE(cfg->Ident, 0u) << d->name;
+        EXPECT_NE(cfg->Size, 0u) << d->name;
+        // The record's last address and width agree with the device's buffer.
+        EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (cfg->DataWidth / 8), d->bufferBytes) << d->name;
+        EXPECT_EQ(cfg->SelectedOptions & 1, 1u) << d->name;
+        std::unique_ptr<AlgoBase> algo(CreateQrn3Algo(nullptr, &r.para, &r.ui));
+        EXPECT_NE(algo, nullptr) << d->name << ": no algorithm for number " << d->item.algoNumber;
+        ++numbers[d->item.algoNumber];
+    }
+    // Every EPROM, PROM and flash number the library serves has a device.
+    for (int n : {1,  2,  3,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,  21,  22,
+                  23, 24, 25, 27, 30, 31, 32, 35, 36, 38, 39, 40, 50, 51, 54, 78, 80, 389, 390, 391})
+        EXPECT_GT(numbers[n], 0) << "no device for algorithm " << n;
+}
+
+// ---- one device of each number on the simulated programmer --------------------------------
+
+namespace {
+
+struct Socketing {
+    SimPackage package;
+    bool flash = false;
+    SimLine we = simlines::A18;
+    int erasePin = 0;
+};
+
+// How the device of each algorithm number sits in the socket.
+Socketing SocketingOf(int number)
+{
+    switch (number) {
+    case 16: return {SimPackage{24, 24, 21, 0}};
+    case 15: case 30: return {SimPackage{24, 24, 20, 0}};
+    case 10: case 14: case 9: case 31: case 32: case 21: return {SimPackage{28, 28, 1, 24}};
+    case 17: case 3: case 19: return {SimPackage{28, 28, 22, 24}};
+    case 35: return {SimPackage{28, 28, 1, 24}, false, simlines::A18, 24};
+    case 36: return {SimPackage{28, 28, 22, 24}, false, simlines::A18, 24};
+    case 12: case 389: case 11: case 390: case 13: case 391: case 22: case 20: return {SimPackage{32, 32, 1, 26}};
+    case 38: case 39: return {SimPackage{32, 32, 1, 26}, false, simlines::A18, 26};
+    case 18: case 27: return {SimPackage{32, 32, 24, 26}};
+    case 1: case 6: case 5: case 2: case 7: case 23: case 24: case 25: return {SimPackage{40, 40, 1, 0}};
+    case 40: return {SimPackage{40, 40, 1, 0}, false, simlines::A18, 31};
+    case 78: return {SimPackage{40, 1, 11, 0}};
+    case 80: return {SimPackage{24, 24, 0, 0}};
+    case 50: case 54: return {SimPackage{32, 32, 1, 26}, true};
+    case 51: return {SimPackage{40, 40, 1, 31}, true, simlines::A17};
+    default: return {};
+    }
+}
+
+class Quarn32DefSimTest : public Q3HdwTest {
+protected:
+    void SetUp() override
+    {
+        Start(0);
+        sim.Q4Board().Detach();
+        q3board = std::make_unique<SimQ3Board>(sim.Instrument());
+        socket = std::make_unique<SimQ3Socket>(sim.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
+                                               std::span<const uint32_t, 41>(PinVCP2DefArray),
+                                               std::span<const uint32_t, 41>(PinGNDDefArray));
+        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "EP8.HDW", "EP16.HDW", "FLASH8.HDW"});
+        sim.SetQuiet(true);
+        // The 50 ms pulses of the oldest parts are polled for: slower port accesses poll less.
+        sim.Port().SetAccessNs(20'000);
+    }
+    void TearDown() override
+    {
+        socket.reset();
+        q3board.reset();
+        Q3HdwTest::TearDown();
+    }
+
+    std::unique_ptr<SimQ3Board> q3board;
+    std::unique_ptr<SimQ3Socket> socket;
+};
+
+}  // namespace
+
+TEST_F(Quarn32DefSimTest, OneDeviceOfEachNumberRunsEveryAction)
+{
+    gcDefInterpreter def;
+    ASSERT_TRUE(def.loadFile(kDefFile.string()));
+    const auto devices = LoadDevices(def);
+    std::map<int, bool> done;
+    for (const auto &d : devices) {
+        const int number = d->item.algoNumber;
+        if (done[number])
+            continue;
+        done[number] = true;
+        SCOPED_TRACE(d->name);
+        DeviceRecords r;
+        ASSERT_TRUE(r.Select(d->item));
+        const BASE_PARAM_STRUCT *cfg = r.Base();
+        const int width = cfg->DataWidth;
+        const Socketing s = SocketingOf(number);
+        ASSERT_NE(s.package.pins, 0) << number;
+
+        std::unique_ptr<Hdw> hdw;
+        if (width == 16)
+            hdw = std::make_unique<Ep16Hdw>(1);
+        else if (s.flash)
+            hdw = std::make_unique<Flash8Hdw>(6);
+        else
+            hdw = std::make_unique<Ep8Hdw>(2);
+        ASSERT_EQ(hdw->LoadFPGA(), -1);
+
+        const uint32_t words = cfg->LastAddr + 1;
+        std::unique_ptr<SimParallelChip> chip;
+        if (s.flash) {
+            SimFlashOptions o;
+            o.style = SimFlashStyle::PulseCommand;
+            o.we = s.we;
+            chip = std::make_unique<SimFlashChip>(words, width, s.package, o);
+        } else {
+            chip = std::make_unique<SimEpromChip>(s.erasePin ? 0x100 : words, width, s.package,
+                                                  SimEpromOptions{number != 80, s.erasePin, 11.5, 1});
+        }
+        socket->Insert(chip.get());
+        sim.Instrument().SetDataWidth(static_cast<uint8_t>(width));
+        // The erasable parts' erase and the flash erase's pre-programming walk the whole
+        // device: a 256-word part keeps them short.
+        if (s.erasePin || s.flash)
+            static_cast<BASE_PARAM_STRUCT *>(r.para.CfgStruct)->LastAddr = 0xFF;
+
+        // A window of 256 words at the start of the device.
+        const size_t bytes = 0x100 * static_cast<size_t>(width / 8);
+        std::vector<uint8_t> buffer(bytes);
+        for (size_t i = 0; i < bytes; ++i)
+            buffer[i] = static_cast<uint8_t>(i * 7 + 3);
+        const std::vector<uint8_t> pattern = buffer;
+        if (number == 80) {
+            for (uint32_t a = 0; a < 0x100; ++a)
+                chip->SetCell(a, pattern[a]);
+        }
+        r.ui.BufSize = static_cast<int32_t>(bytes);
+        r.ui.RangeCount = 1;
+        r.ui.ActiveRange = 0;
+        r.ui.Range[0].DevStart = 0;
+        r.ui.Range[0].BufStart = 0;
+        r.ui.Range[0].BufEnd = static_cast<uint32_t>(bytes - 1);
+        r.ui.BufWidth = static_cast<uint16_t>(width);
+        const uint32_t handle = RegisterRecordPointer(buffer.data());
+        r.ui.Range[0].Data = handle;
+        TAG_GLOBAL_ALGOCTRL_DATA ctrl;
+        auto make = [&] {
+            std::unique_ptr<AlgoBase> a(CreateQrn3Algo(hdw.get(), &r.para, &r.ui));
+            a->SetAlgoCtrlData(&ctrl);
+            return a;
+        };
+
+        if (number != 80) {
+            EXPECT_EQ(make()->Program(), 0) << "program";
+        }
+        EXPECT_EQ(make()->Verify(), 0) << "verify";
+        std::fill(buffer.begin(), buffer.end(), 0);
+        EXPECT_EQ(make()->Read(), 0) << "read";
+        EXPECT_EQ(buffer, pattern);
+        EXPECT_EQ(make()->BlankCheck(), -1) << "blank check of a programmed part";
+        const short erased = make()->Erase();
+        if (s.flash) {
+            EXPECT_EQ(erased, 1) << "erase";
+        } else if (s.erasePin) {
+            EXPECT_EQ(erased, 0) << "erase";
+        } else {
+            chip->EraseAll();
+        }
+        if (number != 80) {
+            EXPECT_EQ(make()->BlankCheck(), 1) << "blank check of an erased part";
+        }
+        socket->Insert(nullptr);
+        ReleaseRecordPointer(handle);
+    }
+}
