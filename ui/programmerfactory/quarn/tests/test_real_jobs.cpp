@@ -1,14 +1,10 @@
 // Whole jobs through the plug-in, the facade, the control layer and the Q3
-// wrapper into a real EPROM algorithm driving a simulated 27C256 in the
-// socket: program, verify, read, blank check, erase and cancel.
+// wrapper with its own algorithm maker into the real EPROM algorithm driving
+// a simulated 27C256 in the socket: program, verify, read, blank check, erase
+// and cancel.
 #include "QuarnFixture.h"
 
-#include "AlgoBase.h"
-#include "AlgoWrapCore.h"
-#include "EpHdw.h"
 #include "GCAlgoQrn3UiControl.h"
-#include "GCQrn3WrapAlgo.h"
-#include "Makealgo.h"
 #include "PinDefArrays.h"
 #include "SimEpromChip.h"
 #include "SimQ3Socket.h"
@@ -19,26 +15,6 @@
 
 namespace {
 
-// The byte-wide EPROM hardware object of the algorithm being run; a new
-// algorithm is made only after the wrapper deleted the last one.
-std::unique_ptr<Hdw> gEpromHdw;
-
-// The Q3 algorithm of the device's number over that hardware object.
-std::unique_ptr<WrappedAlgo> makeEprom(TAG_DEVICE_PARA* device, TAG_UI_ALGODATA_QRN3* ui, int16_t* error)
-{
-    gEpromHdw = std::make_unique<Ep8Hdw>(2);
-    if (gEpromHdw->LoadFPGA() != -1) {
-        *error = kWrapErrNoHardware;
-        return nullptr;
-    }
-    AbstractAlgoBase* algo = CreateQrn3Algo(gEpromHdw.get(), device, ui);
-    if (!algo) {
-        *error = kWrapErrNoAlgorithm;
-        return nullptr;
-    }
-    return std::make_unique<AlgoAdapter<AbstractAlgoBase>>(algo);
-}
-
 constexpr SimPackage k28Vpp1{28, 28, 1, 24};
 // The device's range: its first 32 bytes.
 constexpr unsigned kWords = 0x20;
@@ -48,7 +24,6 @@ protected:
     void SetUp() override
     {
         QuarnTest::SetUp();
-        GCQrn3WrapAlgo::SetAlgoMaker(&makeEprom);
         Connected(1);
         sim.SetQuiet(true);
         socket = std::make_unique<SimQ3Socket>(sim.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
@@ -66,9 +41,7 @@ protected:
             programmer->doCancelAction();
         dev.reset();
         socket.reset();
-        GCQrn3WrapAlgo::SetAlgoMaker(nullptr);
         QuarnTest::TearDown();
-        gEpromHdw.reset();
     }
 
     bool PollToEnd()
