@@ -24,6 +24,11 @@ struct SimQ3Socket::Model {
     uint32_t dacShift = 0;
     bool dacCs = false;
     std::array<int, 3> dac{-1, -1, -1};
+    // Supply on each socket pin, recomputed after a change of latch 2 (drivers, strobes, DAC).
+    std::array<double, 41> volts{};
+    bool voltsDirty = true;
+    // Address lines A16-A19 from their latches.
+    uint32_t upper = 0;
     SimQ3Socket* owner = nullptr;
 
     explicit Model(SimInstrument& i) : inst(i) {}
@@ -34,7 +39,12 @@ struct SimQ3Socket::Model {
     {
         if (!attached)
             return;
-        if (e.kind == SimEvent::ChainBit) {
+        if (e.kind == SimEvent::ConfigDone) {
+            // A new configuration starts with every latch and driver register cleared.
+            upper = mask1 = mask2 = maskGnd = 0;
+            st1 = st2 = stGnd = dacCs = false;
+            voltsDirty = true;
+        } else if (e.kind == SimEvent::ChainBit) {
             const uint32_t bit = e.value & 1;
             const bool s0 = Line(simlines::SclkSel0), s1 = Line(simlines::SclkSel1);
             if (!s0 && !s1)
@@ -45,7 +55,11 @@ struct SimQ3Socket::Model {
                 shiftGnd = (shiftGnd >> 1) | (bit << 15);
             else
                 dacShift = ((dacShift << 1) | bit) & 0xFFFF;
+        } else if (e.kind == SimEvent::Latch && e.latch == 1 && e.cell >= 5) {
+            upper = (Line(simlines::A16) ? 1u << 16 : 0) | (Line(simlines::A17) ? 1u << 17 : 0) |
+                    (Line(simlines::A18) ? 1u << 18 : 0) | (Line(simlines::A19) ? 1u << 19 : 0);
         } else if (e.kind == SimEvent::Latch && e.latch == 2) {
+            voltsDirty = true;
             Strobe(simlines::Vcp1St, st1, shift1, mask1);
             Strobe(simlines::Vcp2St, st2, shift2, mask2);
             Strobe(simlines::GndSt, stGnd, shiftGnd, maskGnd);
@@ -57,7 +71,8 @@ struct SimQ3Socket::Model {
             }
             dacCs = cs;
         }
-        if (chip)
+        // Chips act on control-line changes and program pulses only.
+        if (chip && (e.kind == SimEvent::Latch || e.kind == SimEvent::PulseStart))
             chip->OnEvent(e, *owner);
     }
 
@@ -108,19 +123,7 @@ void SimQ3Socket::Insert(SimChip* chip)
     });
 }
 
-uint32_t SimQ3Socket::Address() const
-{
-    uint32_t a = m->inst.AddressRegister() & 0xFFFF;
-    if (Line(simlines::A16))
-        a |= 1u << 16;
-    if (Line(simlines::A17))
-        a |= 1u << 17;
-    if (Line(simlines::A18))
-        a |= 1u << 18;
-    if (Line(simlines::A19))
-        a |= 1u << 19;
-    return a;
-}
+uint32_t SimQ3Socket::Address() const { return (m->inst.AddressRegister() & 0xFFFF) | m->upper; }
 
 uint16_t SimQ3Socket::DataRegister() const { return static_cast<uint16_t>(m->inst.DataRegister() & 0xFFFF); }
 bool SimQ3Socket::Line(SimLine l) const { return m->Line(l); }
@@ -140,13 +143,20 @@ double SimQ3Socket::PinVolts(int pin) const
 {
     if (pin < 1 || pin > 40)
         return 0.0;
-    const auto p = static_cast<size_t>(pin);
-    double v = 0.0;
-    if (Line(simlines::Vcp1Oe) && (m->mask1 & m->vcp1[p]))
-        v = VcpVolts(1);
-    if (Line(simlines::Vcp2Oe) && (m->mask2 & m->vcp2[p]))
-        v = std::max(v, VcpVolts(2));
-    return v;
+    if (m->voltsDirty) {
+        const bool on1 = Line(simlines::Vcp1Oe), on2 = Line(simlines::Vcp2Oe);
+        const double v1 = VcpVolts(1), v2 = VcpVolts(2);
+        for (size_t p = 1; p <= 40; ++p) {
+            double v = 0.0;
+            if (on1 && (m->mask1 & m->vcp1[p]))
+                v = v1;
+            if (on2 && (m->mask2 & m->vcp2[p]))
+                v = std::max(v, v2);
+            m->volts[p] = v;
+        }
+        m->voltsDirty = false;
+    }
+    return m->volts[static_cast<size_t>(pin)];
 }
 
 bool SimQ3Socket::PinGrounded(int pin) const
