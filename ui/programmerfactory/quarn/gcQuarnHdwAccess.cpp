@@ -37,6 +37,9 @@ gcQuarnHdwAccess::~gcQuarnHdwAccess()
     mpInfo = nullptr;
     stopConnection();
     resetInternal();
+    // The control layer must not keep binding buffers through a deleted control.
+    if (pcBC != nullptr && static_cast<AbstractBufferControlBase*>(pcBC) == mpBufferControl)
+        pcBC = nullptr;
     delete mpBufferControl;
     mpBufferControl = nullptr;
     if (mpConfigPage)

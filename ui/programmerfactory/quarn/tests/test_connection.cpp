@@ -219,6 +219,13 @@ TEST_F(QuarnTest, ReconnectingKeepsTheBuffersAndLeavesNoAlgorithmControlBehind)
     EXPECT_EQ(pcAC, nullptr);
     p.destroyBuffer(id);
     EXPECT_EQ(p.getBufferData(id), nullptr);
+
+    // The control layer forgets the buffer control that goes with the programmer.
+    EXPECT_NE(pcBC, nullptr);
+    ::testing::internal::CaptureStdout();
+    programmer.reset();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(pcBC, nullptr);
 }
 
 TEST_F(QuarnTest, BufferServiceNeedsABufferControl)
