@@ -413,3 +413,34 @@ TEST_F(JobTest, VerifyAndBlankCheckRunThroughTheFacadeOnTheDeviceRecords)
         f->DeleteAlgo();
     }
 }
+
+TEST_F(JobTest, TheSameAddressUpdatesTheSurfaceOnce)
+{
+    struct CountingProgrammer : gcQuarnHdwAccess {
+        std::vector<int> updates;
+        void doUpdateUIOnTheFly(int address) override
+        {
+            updates.push_back(address);
+            gcQuarnHdwAccess::doUpdateUIOnTheFly(address);
+        }
+    };
+    Programmer(1);
+    auto* counting = new CountingProgrammer;
+    programmer.reset(counting);
+    counting->getConfig()->hardwareDirectory = QString::fromStdString(hdwDir);
+    counting->setupConnection();
+    ASSERT_TRUE(counting->isConnected());
+    auto d = Create("27C256");
+    ASSERT_NE(d, nullptr);
+    script.hold = true;
+    ASSERT_TRUE(counting->doInitReadDevice(d.get()));
+    ASSERT_TRUE(counting->doStartAction());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (counting->getActionProgress() != 0x100 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(counting->getActionProgress(), 0x100);
+    EXPECT_EQ(counting->getActionProgress(), 0x100);
+    EXPECT_EQ(std::count(counting->updates.begin(), counting->updates.end(), 0x100), 1);
+    script.hold = false;
+    ASSERT_TRUE(PollToEnd(*counting));
+}
