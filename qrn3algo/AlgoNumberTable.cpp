@@ -1,6 +1,7 @@
 #include "AlgoNumberTable.h"
 
 #include "EpErasable.h"
+#include "FlEmbedded.h"
 #include "FlStd.h"
 
 #include <algorithm>
@@ -87,21 +88,21 @@ constexpr AlgoRow kSecondStage[] = {
     {51, "FlStd4016", AlgoFamily::EpromFlash, &MakeAlgoOf<FlStd4016>},
     {52, "FlP4016", AlgoFamily::EpromFlash, nullptr},
     {54, "Fl_CAT28F010", AlgoFamily::EpromFlash, &MakeAlgoOf<Fl_CAT28F010>},
-    {62, "FlP24A", AlgoFamily::EpromFlash, nullptr},
-    {63, "FlP28A", AlgoFamily::EpromFlash, nullptr},
-    {64, "FlP32A", AlgoFamily::EpromFlash, nullptr},
-    {65, "FlP28B", AlgoFamily::EpromFlash, nullptr},
+    {62, "FlP24A", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP24A>},
+    {63, "FlP28A", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP28A>},
+    {64, "FlP32A", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP32A>},
+    {65, "FlP28B", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP28B>},
     {66, "FlB24A", AlgoFamily::EpromFlash, nullptr},
     {67, "FlB28A", AlgoFamily::EpromFlash, nullptr},
     {68, "FlB32A", AlgoFamily::EpromFlash, nullptr},
     {69, "FlB32C", AlgoFamily::EpromFlash, nullptr},
     {70, "FlStd328_2", AlgoFamily::EpromFlash, nullptr},
-    {71, "FlP32B", AlgoFamily::EpromFlash, nullptr},
+    {71, "FlP32B", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP32B>},
     {74, "FlB32C1", AlgoFamily::EpromFlash, nullptr},
     {75, "FlB32E", AlgoFamily::EpromFlash, nullptr},
     {77, "FlP32B1", AlgoFamily::EpromFlash, nullptr},
     {78, "MX27C4100", AlgoFamily::EpromFlash, &MakeAlgoOf<MX27C4100>},
-    {79, "AT29C256", AlgoFamily::FactoryLeaf, nullptr},
+    {79, "AT29C256", AlgoFamily::FactoryLeaf, &MakeAlgoOf<AT29C256>},
     {80, "PromBCCY7C2", AlgoFamily::EpromFlash, &MakeAlgoOf<PromBCCY7C2>},
     {81, "AT28C256", AlgoFamily::EpromFlash, nullptr},
     {200, "Palce16v8", AlgoFamily::Pld, nullptr},

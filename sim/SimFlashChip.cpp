@@ -52,7 +52,8 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
     const bool ceLow = !s.Line(mOptions.ce);
     const uint16_t data = s.DataDriven() ? static_cast<uint16_t>(s.DataRegister() & WidthMask()) : WidthMask();
     if (e.kind == SimEvent::Latch) {
-        if (we && !mPrevWe && ceLow && VccOk(s))
+        // A write ends at whichever of write enable and chip enable rises first.
+        if (((we && !mPrevWe && ceLow) || (!ceLow && mPrevCeLow && !we && !mPrevWe)) && VccOk(s))
             Write(CellAddress(s), data, s);
         if (!oe && mPrevOe && ceLow && Busy(now))
             mToggle = !mToggle;
@@ -62,6 +63,7 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
     }
     mPrevWe = we;
     mPrevOe = oe;
+    mPrevCeLow = ceLow;
 }
 
 void SimFlashChip::Write(uint32_t a, uint16_t d, const SimQ3Socket& s)
@@ -105,7 +107,8 @@ void SimFlashChip::WriteEmbedded(uint32_t a, uint16_t d, const SimQ3Socket& s)
         Start(now, mOptions.programNs, d);
         return;
     }
-    if (b == 0xF0 && mCycle != 1) {
+    // Reset command of the sector flashes; a page-write part takes 0xF0 as data.
+    if (b == 0xF0 && mCycle != 1 && mOptions.pageSize == 0) {
         mMode = Mode::Read;
         mCycle = 0;
         mErasePrefix = false;

@@ -1,5 +1,6 @@
 // A parallel flash (or page-write EEPROM) with its command state machine. Bus writes are taken
-// on the rising edge of the write-enable line while chip enable is low, and, for the
+// on the rising edge of write enable while chip enable is low or of chip enable while write
+// enable is low, and, for the
 // pulse-programmed parts, also at a program pulse started while write enable is low.
 // Styles:
 // - PulseCommand: command bytes 0x40 program set-up (the next write programs), 0x20 erase set-up
@@ -90,6 +91,7 @@ private:
     bool mToggle = false;
     bool mPrevWe = true;
     bool mPrevOe = true;
+    bool mPrevCeLow = false;
     bool mPageOpen = false;
     uint32_t mPage = 0;
     uint64_t mLastLoad = 0;

@@ -42,7 +42,16 @@ bool SimParallelChip::IdMode(const SimQ3Socket& s) const
 uint32_t SimParallelChip::CellAddress(const SimQ3Socket& s) const
 {
     // Sizes are powers of two; address lines above the device are not connected.
-    return s.Address() & static_cast<uint32_t>(mCells.size() - 1);
+    uint32_t a = s.Address();
+    if (!mRemap.empty()) {
+        uint32_t moved = 0;
+        for (const auto& [from, to] : mRemap) {
+            moved |= ((a >> from) & 1u) << to;
+            a &= ~((1u << from) | (1u << to));
+        }
+        a |= moved;
+    }
+    return a & static_cast<uint32_t>(mCells.size() - 1);
 }
 
 void SimParallelChip::ProgramCell(uint32_t a, uint16_t data)

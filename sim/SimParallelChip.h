@@ -39,6 +39,9 @@ public:
     // programming operations before its zeros take.
     void SetStuckBits(uint32_t a, uint16_t bits) { mStuck[a] = bits; }
     void SetPulsesNeeded(uint32_t a, int n) { mNeeded[a] = n; }
+    // The device's address bit `deviceBit` comes from the programmer's line `programmerBit`
+    // (a package whose write enable sits where that address line would be).
+    void SetAddressLine(int programmerBit, int deviceBit) { mRemap.emplace_back(programmerBit, deviceBit); }
     // Programming operations that reached a cell (count since the last erase).
     int PulsesAt(uint32_t a) const;
     int TotalProgramPulses() const { return mTotalPulses; }
@@ -67,4 +70,5 @@ protected:
     std::map<uint32_t, int> mNeeded;
     std::map<uint32_t, int> mPulses;
     int mTotalPulses = 0;
+    std::vector<std::pair<int, int>> mRemap;
 };

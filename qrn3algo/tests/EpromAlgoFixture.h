@@ -103,6 +103,7 @@ protected:
         algo.reset(static_cast<AlgoBaseEp *>(CreateQrn3Algo(hdwObj.get(), &para, &ui)));
         EXPECT_NE(algo, nullptr) << number;
         algo->SetAlgoCtrlData(&ctrl);
+        algo->Config();
         return *algo;
     }
 

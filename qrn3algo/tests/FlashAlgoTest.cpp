@@ -3,7 +3,7 @@
 
 #include "EpFlashHdw.h"
 #include "EpromAlgoFixture.h"
-#include "FlStd.h"
+#include "FlEmbedded.h"
 #include "SimFlashChip.h"
 
 namespace {
@@ -199,4 +199,124 @@ TEST_F(FlashAlgoTest, ProgramFailureAndDisabledProgramming)
     // Erase restores the flag word even when its pre-programming fails.
     EXPECT_EQ(Make(50).Erase(), -1);
     EXPECT_EQ(cfg->SelectedOptions, 0u);
+}
+
+// ---- embedded-algorithm page-write line ------------------------------------------------------
+
+namespace {
+
+struct PageRow {
+    uint32_t number;
+    SimPackage package;
+    SimLine we;
+    uint32_t words;
+    int remapFrom = -1, remapTo = -1;
+};
+
+const PageRow kPageRows[] = {
+    {62, SimPackage{24, 24, 0, 0}, simlines::L2Q40, 0x800},
+    {63, SimPackage{28, 28, 0, 0}, simlines::L2Q41, 0x8000, 15, 14},
+    {65, SimPackage{28, 28, 0, 0}, simlines::L2Q31, 0x8000},
+    {79, SimPackage{28, 28, 0, 0}, simlines::L2Q31, 0x8000},
+    {64, SimPackage{32, 32, 0, 0}, simlines::A18, 0x80000, 19, 18},
+    {71, SimPackage{32, 32, 0, 0}, simlines::A18, 0x80000, 19, 18},
+};
+
+}  // namespace
+
+class PageFlashTest : public FlashAlgoTest, public testing::WithParamInterface<PageRow> {};
+
+TEST_P(PageFlashTest, ProgramVerifyReadEraseBlankCheck)
+{
+    const PageRow &row = GetParam();
+    FlashHardware(8);
+    sim.SetQuiet(true);
+    SimFlashOptions o;
+    o.we = row.we;
+    o.pageSize = 64;
+    SimFlashChip chip(row.words, 8, row.package, o);
+    if (row.remapFrom >= 0)
+        chip.SetAddressLine(row.remapFrom, row.remapTo);
+    InsertChip(chip);
+    auto *cfg = FlashRecord(8, 0xFF);
+    cfg->FlashConfig = 0;  // set 0: plain writes through the address counter
+    cfg->EraseCount = 64;  // page size
+    cfg->PulseTime = 100;
+    SetBuffer(0x100, 8);
+    const std::vector<uint8_t> pattern = Pattern(0x100);
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    // A page of the device that the run does not cover keeps its contents.
+    chip.SetCell(0x40 + 0x100 > row.words ? 0 : 0x140, 0x12);
+
+    // Starting in the middle of a page rewrites its leading bytes with what the device holds.
+    chip.SetCell(0x00, 0x5A);
+    ui.Range[0].DevStart = 1;
+    ui.Range[0].BufStart = 1;
+    ASSERT_EQ(Make(row.number).Program(), 0);
+    EXPECT_EQ(chip.Cell(0), 0x5A);
+    ui.Range[0].DevStart = 0;
+    ui.Range[0].BufStart = 0;
+    ASSERT_EQ(Make(row.number).Program(), 0);
+    for (uint32_t a = 0; a < 0x100; ++a)
+        ASSERT_EQ(chip.Cell(a), pattern[a]) << a;
+    EXPECT_EQ(Make(row.number).Verify(), 0);
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(Make(row.number).Read(), 0);
+    EXPECT_EQ(buffer, pattern);
+    EXPECT_EQ(Make(row.number).BlankCheck(), -1);
+    const short erased = Make(row.number).Erase();
+    EXPECT_GE(erased, 0);
+    EXPECT_EQ(Make(row.number).BlankCheck(), 1);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryNumber, PageFlashTest, testing::ValuesIn(kPageRows),
+                         [](const testing::TestParamInfo<PageRow> &i) { return "Algo" + std::to_string(i.param.number); });
+
+TEST_F(FlashAlgoTest, PageSizeKeepsItsBufferAndMasks)
+{
+    // A 64 KiB device whose page is the whole device: 0x10000 does not fit 16 bits.
+    FlashHardware(8);
+    SimFlashOptions o;
+    o.we = simlines::L2Q41;
+    SimFlashChip chip(0x10000, 8, SimPackage{28, 28, 0, 0}, o);
+    InsertChip(chip);
+    auto *cfg = FlashRecord(8, 0xFFFF);
+    cfg->EraseCount = 0x10000;
+    SetBuffer(0x10, 8);
+    auto &a = static_cast<FlP24A &>(Make(63));
+    EXPECT_EQ(a.PageBytes(), 0x10000u);
+    cfg->EraseCount = 0;
+    a.Config();
+    EXPECT_EQ(a.PageBytes(), 1u) << "at least one byte";
+    cfg->EraseCount = 40;
+    a.Config();
+    EXPECT_EQ(a.PageBytes(), 32u) << "a page size that is no power of two cannot be masked";
+}
+
+TEST_F(FlashAlgoTest, ToggleBitEraseWithAFilledCellFails)
+{
+    FlashHardware(8);
+    sim.SetQuiet(true);
+    SimFlashOptions o;
+    o.we = simlines::A18;
+    o.pageSize = 64;
+    SimFlashChip chip(0x80000, 8, SimPackage{32, 32, 0, 0}, o);
+    chip.SetAddressLine(19, 18);
+    chip.SetSectorProtected(0, true);  // the chip erase leaves the protected sector filled
+    chip.SetCell(0x10, 0x00);
+    InsertChip(chip);
+    auto *cfg = FlashRecord(8, 0xFF);
+    cfg->FlashConfig = 0;
+    cfg->EraseCount = 64;
+    SetBuffer(0x100, 8);
+    AlgoBaseEp &a = Make(71);
+    EXPECT_EQ(a.Erase(), -1);
+    EXPECT_EQ(a.GetErrorInfo()->ErrAddr, 0x10u);
+    // A stuck ready line ends the erase in the toggle-bit wait's time-out.
+    chip.SetSectorProtected(0, false);
+    chip.SetStuckBusy(true);
+    sim.Port().SetAccessNs(100'000);
+    EXPECT_EQ(Make(71).Erase(), -1);
+    EXPECT_FALSE(SuppliesOn());
 }

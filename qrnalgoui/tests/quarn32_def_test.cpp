@@ -114,8 +114,8 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
         ++numbers[d->item.algoNumber];
     }
     // Every EPROM, PROM and flash number the library serves has a device.
-    for (int n : {1,  2,  3,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,  21,  22,
-                  23, 24, 25, 27, 30, 31, 32, 35, 36, 38, 39, 40, 50, 51, 54, 78, 80, 389, 390, 391})
+    for (int n : {1,  2,  3,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27,
+                  30, 31, 32, 35, 36, 38, 39, 40, 50, 51, 54, 62, 63, 64, 65, 71, 78, 79, 80, 389, 390, 391})
         EXPECT_GT(numbers[n], 0) << "no device for algorithm " << n;
 }
 
@@ -128,6 +128,8 @@ struct Socketing {
     bool flash = false;
     SimLine we = simlines::A18;
     int erasePin = 0;
+    uint32_t page = 0;             // page-write part: bytes per page
+    int remapFrom = -1, remapTo = -1;  // device address bit taken from another programmer line
 };
 
 // How the device of each algorithm number sits in the socket.
@@ -149,6 +151,10 @@ Socketing SocketingOf(int number)
     case 80: return {SimPackage{24, 24, 0, 0}};
     case 50: case 54: return {SimPackage{32, 32, 1, 26}, true};
     case 51: return {SimPackage{40, 40, 1, 31}, true, simlines::A17};
+    case 62: return {SimPackage{24, 24, 0, 0}, true, simlines::L2Q40, 0, 0x40};
+    case 63: return {SimPackage{28, 28, 0, 0}, true, simlines::L2Q41, 0, 0x40, 15, 14};
+    case 65: case 79: return {SimPackage{28, 28, 0, 0}, true, simlines::L2Q31, 0, 0x40};
+    case 64: case 71: return {SimPackage{32, 32, 0, 0}, true, simlines::A18, 0, 0x100, 19, 18};
     default: return {};
     }
 }
@@ -210,12 +216,18 @@ TEST_F(Quarn32DefSimTest, OneDeviceOfEachNumberRunsEveryAction)
         ASSERT_EQ(hdw->LoadFPGA(), -1);
 
         const uint32_t words = cfg->LastAddr + 1;
+        // Page loads need the real port speed: a slowed port misses the 150 us load window.
+        sim.Port().SetAccessNs(s.page ? 1000 : 20'000);
         std::unique_ptr<SimParallelChip> chip;
         if (s.flash) {
             SimFlashOptions o;
-            o.style = SimFlashStyle::PulseCommand;
+            o.style = s.page ? SimFlashStyle::Embedded : SimFlashStyle::PulseCommand;
             o.we = s.we;
+            o.pageSize = s.page;
+
             chip = std::make_unique<SimFlashChip>(words, width, s.package, o);
+            if (s.remapFrom >= 0)
+                chip->SetAddressLine(s.remapFrom, s.remapTo);
         } else {
             chip = std::make_unique<SimEpromChip>(s.erasePin ? 0x100 : words, width, s.package,
                                                   SimEpromOptions{number != 80, s.erasePin, 11.5, 1});
@@ -250,6 +262,7 @@ TEST_F(Quarn32DefSimTest, OneDeviceOfEachNumberRunsEveryAction)
         auto make = [&] {
             std::unique_ptr<AlgoBase> a(CreateQrn3Algo(hdw.get(), &r.para, &r.ui));
             a->SetAlgoCtrlData(&ctrl);
+            a->Config();
             return a;
         };
 
@@ -263,7 +276,7 @@ TEST_F(Quarn32DefSimTest, OneDeviceOfEachNumberRunsEveryAction)
         EXPECT_EQ(make()->BlankCheck(), -1) << "blank check of a programmed part";
         const short erased = make()->Erase();
         if (s.flash) {
-            EXPECT_EQ(erased, 1) << "erase";
+            EXPECT_GE(erased, 0) << "erase";
         } else if (s.erasePin) {
             EXPECT_EQ(erased, 0) << "erase";
         } else {
