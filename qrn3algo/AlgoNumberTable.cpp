@@ -3,6 +3,7 @@
 #include "EpErasable.h"
 #include "FlEmbedded.h"
 #include "FlStd.h"
+#include "HN28F101.h"
 
 #include <algorithm>
 
@@ -147,7 +148,7 @@ constexpr AlgoRow kSecondStage[] = {
     {323, "I28FxxxP", AlgoFamily::EpromFlash, nullptr},
     {324, "MX26C512A", AlgoFamily::EpromFlash, nullptr},
     {325, "MX26C1000A", AlgoFamily::EpromFlash, nullptr},
-    {326, "HN28F101", AlgoFamily::EpromFlash, nullptr},
+    {326, "HN28F101", AlgoFamily::EpromFlash, &MakeAlgoOf<HN28F101>},
     {327, "PH89C51RX", AlgoFamily::Mcu8051, nullptr},
     {328, "AT90S2333", AlgoFamily::AvrOther, nullptr},
     {329, "ATtiny10", AlgoFamily::AvrOther, nullptr},
