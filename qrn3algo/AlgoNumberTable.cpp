@@ -4,6 +4,7 @@
 #include "FlEmbedded.h"
 #include "FlStd.h"
 #include "HN28F101.h"
+#include "MX26C.h"
 
 #include <algorithm>
 
@@ -146,8 +147,8 @@ constexpr AlgoRow kSecondStage[] = {
     {320, "PH89CxxP", AlgoFamily::Mcu8051, nullptr},
     {321, "MicP8751", AlgoFamily::Mcu8051, nullptr},
     {323, "I28FxxxP", AlgoFamily::EpromFlash, nullptr},
-    {324, "MX26C512A", AlgoFamily::EpromFlash, nullptr},
-    {325, "MX26C1000A", AlgoFamily::EpromFlash, nullptr},
+    {324, "MX26C512A", AlgoFamily::EpromFlash, &MakeAlgoOf<MX26C512A>},
+    {325, "MX26C1000A", AlgoFamily::EpromFlash, &MakeAlgoOf<MX26C1000A>},
     {326, "HN28F101", AlgoFamily::EpromFlash, &MakeAlgoOf<HN28F101>},
     {327, "PH89C51RX", AlgoFamily::Mcu8051, nullptr},
     {328, "AT90S2333", AlgoFamily::AvrOther, nullptr},
@@ -186,7 +187,7 @@ constexpr AlgoRow kSecondStage[] = {
     {378, "Pic18Fxxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {379, "Pic12Fxxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {383, "P89C5xX2", AlgoFamily::Mcu8051, nullptr},
-    {384, "MX26C2000B", AlgoFamily::EpromFlash, nullptr},
+    {384, "MX26C2000B", AlgoFamily::EpromFlash, &MakeAlgoOf<MX26C2000B>},
     {386, "Q3T89C51RC2", AlgoFamily::FactoryLeaf, nullptr},
     {387, "Q3T89C51IC2", AlgoFamily::FactoryLeaf, nullptr},
     {388, "Pic16F_Univ", AlgoFamily::PicZ8St62Fujitsu, nullptr},

@@ -7,8 +7,29 @@ SimEpromChip::SimEpromChip(uint32_t words, int width, SimPackage package, SimEpr
 {
 }
 
+namespace {
+constexpr SimLine kPgminv{1, 3, 1};
+}
+
 void SimEpromChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
 {
+    if (e.kind == SimEvent::Latch && mOptions.eraseByLevel && e.latch == 1 && e.cell == 3) {
+        const bool inv = s.Line(kPgminv);
+        const bool conditions = VccOk(s) && VppOk(s) && mOptions.erasePin != 0 &&
+                                s.PinVolts(SocketPin(mOptions.erasePin)) >= mOptions.eraseVolts;
+        if (!inv && mPgminv)
+            mLevelErase = conditions;
+        else if (inv && !mPgminv && mLevelErase) {
+            mLevelErase = false;
+            ++mErasePulses;
+            if (++mEraseCount >= mOptions.erasePulses) {
+                mEraseCount = 0;
+                EraseAll();
+            }
+        }
+        mPgminv = inv;
+        return;
+    }
     if (e.kind != SimEvent::PulseStart || !mOptions.programmable)
         return;
     if (!VccOk(s) || mPackage.vppPin == 0 || !VppOk(s)) {

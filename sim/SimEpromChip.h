@@ -2,7 +2,8 @@
 // Vpp pin, its supply on Vcc and the data drivers on clears the zeros of the data register in
 // the addressed cell (1 -> 0 only). UV erase is a test action (EraseAll). An electrically
 // erasable EPROM also erases the whole array under a pulse with the erase voltage on its erase
-// pin. A PROM only reads.
+// pin (or, for parts erased by a level, while the pulse output is held switched). A PROM only
+// reads.
 #pragma once
 
 #include "SimParallelChip.h"
@@ -14,6 +15,9 @@ struct SimEpromOptions {
     int erasePin = 0;
     double eraseVolts = 11.5;
     int erasePulses = 1;
+    // The erase pulse is the pulse output held at its other level (pulse polarity switched to
+    // active-high and back) instead of a timed program pulse.
+    bool eraseByLevel = false;
 };
 
 class SimEpromChip : public SimParallelChip {
@@ -32,4 +36,6 @@ private:
     int mErasePulses = 0;
     int mEraseCount = 0;
     int mIgnored = 0;
+    bool mLevelErase = false;
+    bool mPgminv = false;
 };

@@ -115,8 +115,8 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
     }
     // Every EPROM, PROM and flash number the library serves has a device.
     for (int n : {1,  2,  3,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27,
-                  30, 31, 32, 35, 36, 38, 39, 40, 50, 51, 54, 62, 63, 64, 65, 71, 78, 79, 80, 326, 389, 390,
-                  391})
+                  30, 31, 32, 35, 36, 38, 39, 40, 50, 51, 54, 62, 63, 64, 65, 71, 78, 79, 80, 324, 325, 326,
+                  384, 389, 390, 391})
         EXPECT_GT(numbers[n], 0) << "no device for algorithm " << n;
 }
 
@@ -126,7 +126,7 @@ namespace {
 
 struct Socketing {
     SimPackage package;
-    bool flash = false;
+    bool flash = false;         // (or a part programmed by command bytes)
     SimLine we = simlines::A18;
     int erasePin = 0;
     uint32_t page = 0;             // page-write part: bytes per page
@@ -157,7 +157,9 @@ Socketing SocketingOf(int number)
     case 65: case 79: return {SimPackage{28, 28, 0, 0}, true, simlines::L2Q31, 0, 0x40};
     case 64: case 71: return {SimPackage{32, 32, 0, 0}, true, simlines::A18, 0, 0x100, 19, 18};
     // Commands written by the programming pulse itself: no write-enable line.
-    case 326: return {SimPackage{32, 32, 1, 26}, true, simlines::L2Q41};
+    case 326: case 384: return {SimPackage{32, 32, 1, 26}, true, simlines::L2Q41};
+    case 324: return {SimPackage{28, 28, 1, 24}, false, simlines::A18, 24};
+    case 325: return {SimPackage{32, 32, 1, 26}, false, simlines::A18, 26};
     default: return {};
     }
 }
@@ -232,8 +234,10 @@ TEST_F(Quarn32DefSimTest, OneDeviceOfEachNumberRunsEveryAction)
             if (s.remapFrom >= 0)
                 chip->SetAddressLine(s.remapFrom, s.remapTo);
         } else {
+            // The MTP parts erase under the switched pulse output.
+            const bool byLevel = number == 324 || number == 325;
             chip = std::make_unique<SimEpromChip>(s.erasePin ? 0x100 : words, width, s.package,
-                                                  SimEpromOptions{number != 80, s.erasePin, 11.5, 1});
+                                                  SimEpromOptions{number != 80, s.erasePin, 11.5, 1, byLevel});
         }
         socket->Insert(chip.get());
         sim.Instrument().SetDataWidth(static_cast<uint8_t>(width));
@@ -252,6 +256,9 @@ TEST_F(Quarn32DefSimTest, OneDeviceOfEachNumberRunsEveryAction)
             for (uint32_t a = 0; a < 0x100; ++a)
                 chip->SetCell(a, pattern[a]);
         }
+        if (const auto *mx = static_cast<const MX26CxxxP_CFG_STRUCT *>(r.para.CfgStruct);
+            number == 324 || number == 325 || number == 384)
+            chip->SetSignature(static_cast<uint16_t>(mx->DeviceCode >> 8), static_cast<uint16_t>(mx->DeviceCode & 0xFF));
         r.ui.BufSize = static_cast<int32_t>(bytes);
         r.ui.RangeCount = 1;
         r.ui.ActiveRange = 0;
