@@ -4,6 +4,7 @@
 #include "FlEmbedded.h"
 #include "FlStd.h"
 #include "HN28F101.h"
+#include "I28FxxxP.h"
 #include "MX26C.h"
 
 #include <algorithm>
@@ -146,7 +147,7 @@ constexpr AlgoRow kSecondStage[] = {
     {319, "Pic12C6xx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {320, "PH89CxxP", AlgoFamily::Mcu8051, nullptr},
     {321, "MicP8751", AlgoFamily::Mcu8051, nullptr},
-    {323, "I28FxxxP", AlgoFamily::EpromFlash, nullptr},
+    {323, "I28FxxxP", AlgoFamily::EpromFlash, &MakeAlgoOf<I28FxxxP>},
     {324, "MX26C512A", AlgoFamily::EpromFlash, &MakeAlgoOf<MX26C512A>},
     {325, "MX26C1000A", AlgoFamily::EpromFlash, &MakeAlgoOf<MX26C1000A>},
     {326, "HN28F101", AlgoFamily::EpromFlash, &MakeAlgoOf<HN28F101>},

@@ -51,7 +51,12 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
     const bool oe = s.Line(mOptions.oe);
     const bool ceLow = !s.Line(mOptions.ce);
     const uint16_t data = s.DataDriven() ? static_cast<uint16_t>(s.DataRegister() & WidthMask()) : WidthMask();
-    if (e.kind == SimEvent::Latch) {
+    if (mOptions.pulseIsWe) {
+        if (e.kind == SimEvent::PulseStart && ceLow && VccOk(s))
+            Write(CellAddress(s), data, s);
+        else if (e.kind == SimEvent::Latch && !oe && mPrevOe && ceLow && Busy(now))
+            mToggle = !mToggle;
+    } else if (e.kind == SimEvent::Latch) {
         // A write ends at whichever of write enable and chip enable rises first.
         if (((we && !mPrevWe && ceLow) || (!ceLow && mPrevCeLow && !we && !mPrevWe)) && VccOk(s))
             Write(CellAddress(s), data, s);

@@ -44,6 +44,9 @@ struct SimFlashOptions {
     uint64_t pageWriteNs = 10'000'000;
     bool pageErase = true;
     bool dataProtection = false;
+    // The write-enable pin is driven by the programming pulse: every pulse started while chip
+    // enable is low is a bus write, and no latch line writes.
+    bool pulseIsWe = false;
 };
 
 class SimFlashChip : public SimParallelChip {

@@ -41,7 +41,7 @@ protected:
     {
         SimFlashOptions o;
         o.style = SimFlashStyle::PulseCommand;
-        o.we = simlines::L2Q41;  // the pulse itself writes: no write-enable line
+        o.pulseIsWe = true;
         o.erasePulses = 2;
         return o;
     }

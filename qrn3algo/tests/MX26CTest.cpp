@@ -62,7 +62,7 @@ protected:
         if (row.number == 384) {
             SimFlashOptions o;
             o.style = SimFlashStyle::PulseCommand;
-            o.we = simlines::L2Q41;
+            o.pulseIsWe = true;
             chip = std::make_unique<SimFlashChip>(0x20000, 8, package, o);
         } else {
             SimEpromOptions o;

@@ -115,8 +115,8 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
     }
     // Every EPROM, PROM and flash number the library serves has a device.
     for (int n : {1,  2,  3,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27,
-                  30, 31, 32, 35, 36, 38, 39, 40, 50, 51, 54, 62, 63, 64, 65, 71, 78, 79, 80, 324, 325, 326,
-                  384, 389, 390, 391})
+                  30, 31, 32, 35, 36, 38, 39, 40, 50, 51, 54, 62, 63, 64, 65, 71, 78, 79, 80, 323, 324, 325,
+                  326, 384, 389, 390, 391})
         EXPECT_GT(numbers[n], 0) << "no device for algorithm " << n;
 }
 
@@ -156,8 +156,8 @@ Socketing SocketingOf(int number)
     case 63: return {SimPackage{28, 28, 0, 0}, true, simlines::L2Q41, 0, 0x40, 15, 14};
     case 65: case 79: return {SimPackage{28, 28, 0, 0}, true, simlines::L2Q31, 0, 0x40};
     case 64: case 71: return {SimPackage{32, 32, 0, 0}, true, simlines::A18, 0, 0x100, 19, 18};
-    // Commands written by the programming pulse itself: no write-enable line.
-    case 326: case 384: return {SimPackage{32, 32, 1, 26}, true, simlines::L2Q41};
+    // Commands written by the programming pulse itself.
+    case 326: case 384: case 323: return {SimPackage{32, 32, 1, 26}, true};
     case 324: return {SimPackage{28, 28, 1, 24}, false, simlines::A18, 24};
     case 325: return {SimPackage{32, 32, 1, 26}, false, simlines::A18, 26};
     default: return {};
@@ -174,7 +174,7 @@ protected:
         socket = std::make_unique<SimQ3Socket>(sim.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
                                                std::span<const uint32_t, 41>(PinVCP2DefArray),
                                                std::span<const uint32_t, 41>(PinGNDDefArray));
-        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "EP8.HDW", "EP16.HDW", "FLASH8.HDW"});
+        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "EP8.HDW", "EP16.HDW", "FLASH8.HDW", "28F002.HDW"});
         sim.SetQuiet(true);
         // The 50 ms pulses of the oldest parts are polled for: slower port accesses poll less.
         sim.Port().SetAccessNs(20'000);
@@ -212,7 +212,9 @@ TEST_F(Quarn32DefSimTest, OneDeviceOfEachNumberRunsEveryAction)
         ASSERT_NE(s.package.pins, 0) << number;
 
         std::unique_ptr<Hdw> hdw;
-        if (width == 16)
+        if (number == 323)
+            hdw = std::make_unique<Fl28F002Hdw>(59);
+        else if (width == 16)
             hdw = std::make_unique<Ep16Hdw>(1);
         else if (s.flash)
             hdw = std::make_unique<Flash8Hdw>(6);
@@ -228,6 +230,12 @@ TEST_F(Quarn32DefSimTest, OneDeviceOfEachNumberRunsEveryAction)
             SimFlashOptions o;
             o.style = s.page ? SimFlashStyle::Embedded : SimFlashStyle::PulseCommand;
             o.we = s.we;
+            o.pulseIsWe = number == 326 || number == 384 || number == 323;
+            if (number == 323) {
+                o.style = SimFlashStyle::StatusRegister;
+                o.oe = simlines::L2Q40;
+                o.sectors = {0, 0x20000, 0x38000, 0x3A000, 0x3C000};
+            }
             o.pageSize = s.page;
 
             chip = std::make_unique<SimFlashChip>(words, width, s.package, o);
@@ -256,8 +264,8 @@ TEST_F(Quarn32DefSimTest, OneDeviceOfEachNumberRunsEveryAction)
             for (uint32_t a = 0; a < 0x100; ++a)
                 chip->SetCell(a, pattern[a]);
         }
-        if (const auto *mx = static_cast<const MX26CxxxP_CFG_STRUCT *>(r.para.CfgStruct);
-            number == 324 || number == 325 || number == 384)
+        if (const auto *mx = static_cast<const I_BaseClass_CFG_STRUCT *>(r.para.CfgStruct);
+            number == 324 || number == 325 || number == 384 || number == 323)
             chip->SetSignature(static_cast<uint16_t>(mx->DeviceCode >> 8), static_cast<uint16_t>(mx->DeviceCode & 0xFF));
         r.ui.BufSize = static_cast<int32_t>(bytes);
         r.ui.RangeCount = 1;
