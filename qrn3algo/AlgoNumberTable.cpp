@@ -99,7 +99,7 @@ constexpr AlgoRow kSecondStage[] = {
     {67, "FlB28A", AlgoFamily::EpromFlash, nullptr},
     {68, "FlB32A", AlgoFamily::EpromFlash, nullptr},
     {69, "FlB32C", AlgoFamily::EpromFlash, nullptr},
-    {70, "FlStd328_2", AlgoFamily::EpromFlash, nullptr},
+    {70, "FlStd328_2", AlgoFamily::EpromFlash, &MakeAlgoOf<FlStd328_2>},
     {71, "FlP32B", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP32B>},
     {74, "FlB32C1", AlgoFamily::EpromFlash, nullptr},
     {75, "FlB32E", AlgoFamily::EpromFlash, nullptr},

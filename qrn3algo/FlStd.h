@@ -51,3 +51,33 @@ public:
     void ReadSetup() override;
     short ProgramLoop(unsigned char *buffer) override;
 };
+
+// Four-block device with a status register: block-wise erase with a boot block (block 4)
+// guarded by bit 15 of the second action flag word, byte program polled on the status byte.
+class FlStd328_2 : public FlStd328 {
+public:
+    using FlStd328::FlStd328;
+    using FlStd328::Program;
+    short Erase() override;
+    short Program(unsigned char *buffer) override;
+    short AB_BlankCheckLoop(Hdw *hdw, unsigned long mask) override;
+    void Rd_SetAdress(unsigned long a) override { SetAddressOr(a, 0xE0000); }
+    void Wr_SetAdress(unsigned long a) override { SetAddressOr(a, 0xE0000); }
+    void RdOnly_SetAdress(unsigned long a) override { SetAddressOr(a, 0x60000); }
+
+    short EraseBlock(unsigned long adr, unsigned long time, short vpp);
+    short ProgramByte(unsigned long adr, unsigned short data, short vpp);
+    short Erase1(unsigned long mask, unsigned long adr, unsigned short text, unsigned long time);
+
+    struct Block {
+        uint32_t Start;
+        uint32_t Last;
+    };
+    // Block 1-4 of the record's block words.
+    Block BlockOf(int n) const;
+
+private:
+    bool BootIncluded() const { return (FlCfg()->SelectedOptions & 0x8000) != 0; }
+    // Status after a command: polls "read status" until ready, the time-out or (erase) cancel.
+    short PollStatus(uint64_t timeOutMs, bool erase);
+};

@@ -25,6 +25,13 @@ size_t SimFlashChip::SectorOf(uint32_t a) const
     return static_cast<size_t>(it - mOptions.sectors.begin()) - 1;
 }
 
+bool SimFlashChip::Locked(uint32_t a, const SimQ3Socket& s) const
+{
+    if (!SectorProtected(SectorOf(a)))
+        return false;
+    return mOptions.unlockPin == 0 || s.PinVolts(SocketPin(mOptions.unlockPin)) < mPackage.vppMin;
+}
+
 void SimFlashChip::Start(uint64_t now, uint64_t ns, uint16_t pollData)
 {
     mBusyUntil = now + ns;
@@ -47,6 +54,12 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
     const uint64_t now = s.NowNs();
     if (mPageOpen && now - mLastLoad >= mOptions.pageLoadNs)
         CommitPage(mLastLoad + mOptions.pageLoadNs);
+    // Without its supply the command machine starts again in read-array mode.
+    if (e.kind == SimEvent::Latch && !VccOk(s)) {
+        mMode = Mode::Read;
+        mCycle = 0;
+        mErasePrefix = mPendingProgram = mPendingErase = false;
+    }
     const bool we = s.Line(mOptions.we);
     const bool oe = s.Line(mOptions.oe);
     const bool ceLow = !s.Line(mOptions.ce);
@@ -218,7 +231,7 @@ void SimFlashChip::WriteStatus(uint32_t a, uint16_t d, const SimQ3Socket& s)
         mMode = Mode::Status;
         if (!VppOk(s))
             mStatus |= 0x18;
-        else if (SectorProtected(SectorOf(a)))
+        else if (Locked(a, s))
             mStatus |= 0x10;
         else {
             ProgramCell(a, d);
@@ -233,7 +246,7 @@ void SimFlashChip::WriteStatus(uint32_t a, uint16_t d, const SimQ3Socket& s)
             mStatus |= 0x30;
         else if (!VppOk(s))
             mStatus |= 0x28;
-        else if (SectorProtected(SectorOf(a)))
+        else if (Locked(a, s))
             mStatus |= 0x20;
         else {
             ++mErases;

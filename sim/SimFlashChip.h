@@ -1,4 +1,5 @@
-// A parallel flash (or page-write EEPROM) with its command state machine. Bus writes are taken
+// A parallel flash (or page-write EEPROM) with its command state machine, back in read-array
+// mode whenever its supply is off. Bus writes are taken
 // on the rising edge of write enable while chip enable is low or of chip enable while write
 // enable is low, and, for the
 // pulse-programmed parts, also at a program pulse started while write enable is low.
@@ -47,6 +48,9 @@ struct SimFlashOptions {
     // The write-enable pin is driven by the programming pulse: every pulse started while chip
     // enable is low is a bus write, and no latch line writes.
     bool pulseIsWe = false;
+    // Device pin that unlocks the protected (boot) sectors while it carries the programming
+    // voltage; 0: they stay locked.
+    int unlockPin = 0;
 };
 
 class SimFlashChip : public SimParallelChip {
@@ -78,6 +82,8 @@ private:
     void CommitPage(uint64_t now);
     void Start(uint64_t now, uint64_t ns, uint16_t pollData);
     void EraseSector(size_t sector);
+    // A protected sector that the unlock pin does not open.
+    bool Locked(uint32_t a, const SimQ3Socket& s) const;
 
     SimFlashOptions mOptions;
     Mode mMode = Mode::Read;
