@@ -1,5 +1,6 @@
-// Host time of programming on the simulated programmer: a 64 KiB EPROM (the 27C512 algorithm)
-// and a 256 KiB pulse-programmed flash, each a whole device per iteration. The counter
+// Host time of programming on the simulated programmer, a whole device per iteration: a 64 KiB
+// EPROM (the 27C512 algorithm), a 512 KiB page-write flash (32-pin page line) and a 256 KiB
+// pulse-programmed flash. The counter
 // "share_of_1us" is the host time per port access divided by the 1 microsecond a real port
 // access takes (goal: below 0.05); "accesses" is the port accesses of one device.
 #include <benchmark/benchmark.h>
@@ -126,6 +127,7 @@ struct Bench {
     {
         std::unique_ptr<AlgoBase> algo(CreateQrn3Algo(hdw.get(), &para, &ui));
         algo->SetAlgoCtrlData(&ctrl);
+        algo->Config();
         return algo->Program() == 0;
     }
 };
@@ -188,5 +190,33 @@ void BM_ProgramFlash256K(benchmark::State& state)
     Report(state, accesses);
 }
 BENCHMARK(BM_ProgramFlash256K)->Unit(benchmark::kMillisecond);
+
+void BM_ProgramPageFlash512K(benchmark::State& state)
+{
+    Bench b(true);
+    SimFlashOptions o;
+    o.we = simlines::A18;
+    o.pageSize = 256;
+    SimFlashChip chip(0x80000, 8, SimPackage{32, 32, 0, 0}, o);
+    chip.SetAddressLine(19, 18);
+    b.socket->Insert(&chip);
+    auto* cfg = b.Record<FlBC_CFG_STRUCT>(64, 0x7FFFF);
+    cfg->PulseTime = 100;
+    cfg->EraseCount = 256;  // page size
+    cfg->BlankValue = 0xFF;
+    b.Buffer(0x80000);
+    uint64_t accesses = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        chip.EraseAll();
+        const uint64_t start = b.sim.Port().AccessCount();
+        state.ResumeTiming();
+        if (!b.Program())
+            state.SkipWithError("program failed");
+        accesses += b.sim.Port().AccessCount() - start;
+    }
+    Report(state, accesses);
+}
+BENCHMARK(BM_ProgramPageFlash512K)->Unit(benchmark::kMillisecond);
 
 }  // namespace
