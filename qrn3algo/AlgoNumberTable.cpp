@@ -89,7 +89,7 @@ constexpr AlgoRow kSecondStage[] = {
     {40, "W27E4096", AlgoFamily::EpromFlash, &MakeAlgoOf<W27E4096>},
     {50, "FlStd328", AlgoFamily::EpromFlash, &MakeAlgoOf<FlStd328>},
     {51, "FlStd4016", AlgoFamily::EpromFlash, &MakeAlgoOf<FlStd4016>},
-    {52, "FlP4016", AlgoFamily::EpromFlash, nullptr},
+    {52, "FlP4016", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP4016>},
     {54, "Fl_CAT28F010", AlgoFamily::EpromFlash, &MakeAlgoOf<Fl_CAT28F010>},
     {62, "FlP24A", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP24A>},
     {63, "FlP28A", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP28A>},

@@ -398,3 +398,224 @@ short FlP32B::Erase()
     AfterProgramSetup();
     return -1;
 }
+
+// ---- FlP4016 ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr unsigned char kProtect16[] = {0x80, 0x55, 0x55, 0xAA, 0xAA, 0x80, 0x2A, 0xAA, 0x55, 0x55,
+                                        0x80, 0x55, 0x55, 0xA0, 0xA0, 0};
+constexpr unsigned char kUnprotect16[] = {0x80, 0x55, 0x55, 0xAA, 0xAA, 0x80, 0x2A, 0xAA, 0x55, 0x55,
+                                          0x80, 0x55, 0x55, 0x80, 0x80, 0x80, 0x55, 0x55, 0xAA, 0xAA,
+                                          0x80, 0x2A, 0xAA, 0x55, 0x55, 0x80, 0x55, 0x55, 0x20, 0x20, 0};
+constexpr unsigned char kProgram16[] = {0xB0, 0, 0, 0, 0, 0};
+constexpr unsigned char kEmpty16[] = {0};
+
+}  // namespace
+
+FlP4016::FlP4016(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : FlP24A(hdw, devicePara, ui)
+{
+    if (devicePara == nullptr)
+        return;
+    Commands[9] = kProtect16;
+    Commands[10] = kUnprotect16;
+    Commands[1] = kEmpty16;
+    Commands[7] = kEmpty16;
+    Commands[5] = kProgram16;
+}
+
+void FlP4016::WE_Set() { mHdw->SetA17(); }
+void FlP4016::WE_Reset() { mHdw->ResetA17(); }
+
+unsigned short FlP4016::WriteCommand16(const unsigned char *seq, unsigned long adr, unsigned short data)
+{
+    if (seq == nullptr)
+        return 0;
+    unsigned short result = 0;
+    for (const unsigned char *r = seq; r[0] != 0;) {
+        const unsigned char flags = r[0];
+        const unsigned long address = (flags & 0x20) ? adr : (static_cast<unsigned long>(r[1]) << 8 | r[2]);
+        if (flags & 0x40) {
+            mHdw->ResetEndo();
+            Rd_SetAdress(address);
+            mHdw->Reset_Cel();
+            OE_Reset();
+            result = mHdw->ReadEpromData();
+            mHdw->SetEndo();
+            OE_Set();
+            mHdw->Set_Cel();
+            r += 4;
+        } else if (flags & 0x80) {
+            const unsigned short word = (flags & 0x10) ? data : static_cast<unsigned short>(r[3] | r[4] << 8);
+            Wr_SetAdress(address);
+            mHdw->LoadDataReg(word);
+            mHdw->Reset_Cel();
+            WE_Reset();
+            WE_Set();
+            mHdw->Set_Cel();
+            r += 5;
+        } else {
+            r += 4;
+        }
+    }
+    return result;
+}
+
+void FlP4016::ReadSetup()
+{
+    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    mHdw->LedBusyOn();
+    mHdw->ResetEndo();
+    mHdw->ConfigGndDriverReg(0x4040);
+    mHdw->SetGnd_OE();
+    mHdw->SetOetri();
+    mHdw->Set_Cel();
+    Rd_SetAdress(0);
+    mHdw->Reset_Oel();
+    mHdw->SetVcp1(cfg->Voltage0);
+    cpu.delay(10);
+    mHdw->ConfigVcp1DriverReg(0x200);
+    mHdw->SetVcp1_OE();
+    mHdw->LoadDataReg(0);
+    mHdw->Reset_Cel();
+    cpu.delay(1);
+}
+
+void FlP4016::ProgramSetup()
+{
+    ReadSetup();
+    mHdw->Set_Cel();
+    WE_Set();
+    OE_Set();
+    mHdw->SetEndo();
+    cpu.delay(150);
+    LoadPulseTimer(FlCfg()->PulseTime);
+    mHdw->SelectPgmImpPin(0);
+    mHdw->SetReadbackChannel(6);
+}
+
+unsigned short FlP4016::DataPolling(unsigned long adr, unsigned short data)
+{
+    Rd_SetAdress(adr);
+    mHdw->ResetEndo();
+    mHdw->LoadDataReg(data);
+    mHdw->SetReadbackChannel(6);
+    WaitPulseEnd(mHdw);
+    mHdw->Reset_Cel();
+    mHdw->StartPgmImpuls();
+    bool equal = false;
+    bool ended = false;
+    while (!equal && !ended) {
+        mHdw->SetReadbackChannel(6);
+        ended = mHdw->Busy() == 0;
+        OE_Reset();
+        equal = mHdw->DataIsEqual() != 0;
+        OE_Set();
+    }
+    mHdw->Set_Cel();
+    mHdw->SetEndo();
+    return equal ? 1 : 0;
+}
+
+short FlP4016::PageProgramLoop16(const unsigned short *page, unsigned long base, short protect)
+{
+    mHdw->SetEndo();
+    Disable();
+    if (protect != 0)
+        WriteCommand16(Commands[9], 0, 0);
+    mHdw->Reset_Cel();
+    for (uint32_t i = 0; i < PageBytesValue; ++i) {
+        Wr_SetAdress(base | i);
+        mHdw->LoadDataReg(page[i]);
+        WE_Reset();
+        WE_Set();
+    }
+    Enable();
+    mHdw->Set_Cel();
+    return DataPolling(base + PageBytesValue - 1, page[PageBytesValue - 1]) != 0 ? 1 : -1;
+}
+
+short FlP4016::ProgramLoop(unsigned char *buffer)
+{
+    // The page size counts 16-bit words here.
+    std::vector<unsigned short> page(PageBytesValue);
+    bool first = true;
+    bool pending = false;
+    unsigned long address = 0;
+    auto fail = [&] {
+        WriteCommand16(ResetList(), 0, 0);
+        ShowAdr(0, 0xFFFFFFFFu, 0);
+        return short{-1};
+    };
+    auto readBack = [&](unsigned long base, uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i)
+            page[i] = WriteCommand16(ReadList(), base | i, 0);
+    };
+    while (SetNextAdr() != 0) {
+        address = GetEpAdr();
+        ShowAdr(1, 0xFFFFFFFFu, 0);
+        const uint32_t offset = static_cast<uint32_t>(address & OffsetMask);
+        if (first && offset != 0)
+            readBack(address & PageMask, 0, offset);
+        first = false;
+        page[offset] = GetDataWord(buffer);
+        pending = true;
+        if (offset == PageBytesValue - 1) {
+            pending = false;
+            if (PageProgramLoop16(page.data(), address & PageMask, DataProtect) < 0)
+                return fail();
+        }
+        if (Cancel() != 0)
+            return fail();
+    }
+    if (pending) {
+        const uint32_t offset = static_cast<uint32_t>(address & OffsetMask);
+        readBack(address & PageMask, offset + 1, PageBytesValue);
+        if (PageProgramLoop16(page.data(), address & PageMask, DataProtect) < 0)
+            return fail();
+    }
+    WriteCommand16(ResetList(), 0, 0);
+    return static_cast<short>(GetEpNumber());
+}
+
+short FlP4016::Erase()
+{
+    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const unsigned short n = GetEpNumber();
+    const unsigned long last = cfg->LastAddr;
+    ProgramSetup();
+    SetBoundary(0, last);
+    unsigned long address = 0;
+    bool failed = false;
+    bool firstPage = true;
+    do {
+        ShowAdr(1, address, 0);
+        Disable();
+        if (firstPage && DataProtect)
+            WriteCommand16(Commands[10], 0, 0);
+        firstPage = false;
+        mHdw->LoadDataReg(cfg->BlankValue);
+        mHdw->Reset_Cel();
+        for (uint32_t i = 0; i < PageBytesValue; ++i) {
+            Wr_SetAdress(address);
+            ++address;
+            WE_Reset();
+            WE_Set();
+        }
+        Enable();
+        mHdw->Set_Cel();
+        failed = DataPolling(address - 1, cfg->BlankValue) == 0 || Cancel() != 0;
+    } while (!failed && address < last);
+    if (!failed)
+        ShowAdr(0, last, 0);
+    AfterProgramSetup();
+    if (!failed) {
+        SetEpNumber(n);
+        SetActionText(kMsgFlashVerify);
+        ErrorInfo.BatchStep = 0;
+        failed = BlankCheck() == -1;
+    } else {
+        FinishEpAction();
+    }
+    return failed ? -1 : 0;
+}

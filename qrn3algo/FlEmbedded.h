@@ -103,3 +103,25 @@ public:
     using FlP32A::FlP32A;
     short Erase() override;
 };
+
+// 16-bit 40-pin member of the page line: its own 16-bit command lists (5-byte write records),
+// 16-bit page program, erase by writing the empty value page by page, polling within one
+// programming pulse width.
+class FlP4016 : public FlP24A {
+public:
+    FlP4016(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    short Erase() override;
+    unsigned long Signature() override { return SignatureOn(0x10); }
+    void Rd_SetAdress(unsigned long a) override { SetAddressOr(a, 0x60000); }
+    void Wr_SetAdress(unsigned long a) override { SetAddressOr(a, 0x40000); }
+    void RdOnly_SetAdress(unsigned long a) override { SetAddressOr(a, 0x60000); }
+    void WE_Set() override;
+    void WE_Reset() override;
+    unsigned short DataPolling(unsigned long adr, unsigned short data) override;
+    void ProgramSetup() override;
+    void ReadSetup() override;
+    short ProgramLoop(unsigned char *buffer) override;
+    virtual short PageProgramLoop16(const unsigned short *page, unsigned long base, short protect);
+    // The 16-bit list format; the last word read, 0 without a read or for a null list.
+    virtual unsigned short WriteCommand16(const unsigned char *seq, unsigned long adr, unsigned short data);
+};

@@ -320,3 +320,37 @@ TEST_F(FlashAlgoTest, ToggleBitEraseWithAFilledCellFails)
     EXPECT_EQ(Make(71).Erase(), -1);
     EXPECT_FALSE(SuppliesOn());
 }
+
+TEST_F(FlashAlgoTest, SixteenBitPageLine)
+{
+    Hardware(16);
+    sim.SetQuiet(true);
+    SimFlashOptions o;
+    o.we = simlines::A17;
+    o.pageSize = 64;
+    SimFlashChip chip(0x20000, 16, SimPackage{40, 40, 0, 0}, o);
+    InsertChip(chip);
+    auto *cfg = FlashRecord(16, 0xFF);
+    cfg->FlashConfig = 0;
+    cfg->EraseCount = 64;    // words per page
+    cfg->PulseTime = 20000;  // the polling window
+    SetBuffer(0x200, 16);
+    const std::vector<uint8_t> pattern = Pattern(0x200);
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    // A run that starts inside a page keeps the page's leading words.
+    chip.SetCell(0, 0x1234);
+    ui.Range[0].DevStart = 1;
+    ui.Range[0].BufStart = 2;
+    ASSERT_EQ(Make(52).Program(), 0);
+    EXPECT_EQ(chip.Cell(0), 0x1234);
+    ui.Range[0].DevStart = 0;
+    ui.Range[0].BufStart = 0;
+    ASSERT_EQ(Make(52).Program(), 0);
+    for (uint32_t a = 0; a < 0x100; ++a)
+        ASSERT_EQ(chip.Cell(a), pattern[2 * a] | pattern[2 * a + 1] << 8) << a;
+    EXPECT_EQ(Make(52).Verify(), 0);
+    EXPECT_EQ(Make(52).BlankCheck(), -1);
+    EXPECT_EQ(Make(52).Erase(), 0);
+    EXPECT_EQ(Make(52).BlankCheck(), 1);
+    EXPECT_FALSE(SuppliesOn());
+}

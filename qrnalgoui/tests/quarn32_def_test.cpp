@@ -115,7 +115,7 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
     }
     // Every EPROM, PROM and flash number the library serves has a device.
     for (int n : {1,  2,  3,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27,
-                  30, 31, 32, 35, 36, 38, 39, 40, 50, 51, 54, 62, 63, 64, 65, 71, 78, 79, 70, 80, 323, 324,
+                  30, 31, 32, 35, 36, 38, 39, 40, 50, 51, 52, 54, 62, 63, 64, 65, 71, 78, 79, 70, 80, 323, 324,
                   325, 326, 384, 389, 390, 391})
         EXPECT_GT(numbers[n], 0) << "no device for algorithm " << n;
 }
@@ -156,6 +156,7 @@ Socketing SocketingOf(int number)
     case 63: return {SimPackage{28, 28, 0, 0}, true, simlines::L2Q41, 0, 0x40, 15, 14};
     case 65: case 79: return {SimPackage{28, 28, 0, 0}, true, simlines::L2Q31, 0, 0x40};
     case 64: case 71: return {SimPackage{32, 32, 0, 0}, true, simlines::A18, 0, 0x100, 19, 18};
+    case 52: return {SimPackage{40, 40, 0, 0}, true, simlines::A17, 0, 64};
     // Commands written by the programming pulse itself.
     case 326: case 384: case 323: case 70: return {SimPackage{32, 32, 1, 26}, true};
     case 324: return {SimPackage{28, 28, 1, 24}, false, simlines::A18, 24};
