@@ -2,6 +2,7 @@
 
 #include "EpErasable.h"
 #include "FlEmbedded.h"
+#include "FlProtect.h"
 #include "FlStd.h"
 #include "HN28F101.h"
 #include "I28FxxxP.h"
@@ -95,13 +96,13 @@ constexpr AlgoRow kSecondStage[] = {
     {63, "FlP28A", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP28A>},
     {64, "FlP32A", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP32A>},
     {65, "FlP28B", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP28B>},
-    {66, "FlB24A", AlgoFamily::EpromFlash, nullptr},
-    {67, "FlB28A", AlgoFamily::EpromFlash, nullptr},
-    {68, "FlB32A", AlgoFamily::EpromFlash, nullptr},
-    {69, "FlB32C", AlgoFamily::EpromFlash, nullptr},
+    {66, "FlB24A", AlgoFamily::EpromFlash, &MakeAlgoOf<FlB24A>},
+    {67, "FlB28A", AlgoFamily::EpromFlash, &MakeAlgoOf<FlB28A>},
+    {68, "FlB32A", AlgoFamily::EpromFlash, &MakeAlgoOf<FlB32A>},
+    {69, "FlB32C", AlgoFamily::EpromFlash, &MakeAlgoOf<FlB32C>},
     {70, "FlStd328_2", AlgoFamily::EpromFlash, &MakeAlgoOf<FlStd328_2>},
     {71, "FlP32B", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP32B>},
-    {74, "FlB32C1", AlgoFamily::EpromFlash, nullptr},
+    {74, "FlB32C1", AlgoFamily::EpromFlash, &MakeAlgoOf<FlB32C1>},
     {75, "FlB32E", AlgoFamily::EpromFlash, nullptr},
     {77, "FlP32B1", AlgoFamily::EpromFlash, nullptr},
     {78, "MX27C4100", AlgoFamily::EpromFlash, &MakeAlgoOf<MX27C4100>},

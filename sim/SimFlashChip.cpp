@@ -336,7 +336,8 @@ std::optional<uint16_t> SimFlashChip::Output(const SimQ3Socket& s)
         return static_cast<uint16_t>((Busy(now) ? 0 : 0x80) | (mStatus & 0x7F));
     if (Busy(now) && mOptions.style == SimFlashStyle::Embedded) {
         const uint16_t dq7 = (~mPollData) & 0x80;
-        return static_cast<uint16_t>(dq7 | (mToggle ? 0x40 : 0) | (mPollData & 0x3F));
+        // DQ5 stays 0: the device never reports exceeding its time limit.
+        return static_cast<uint16_t>(dq7 | (mToggle ? 0x40 : 0) | (mPollData & 0x1F));
     }
     if (mMode == Mode::Id) {
         switch (a & 0xFF) {

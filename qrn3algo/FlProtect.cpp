@@ -1,0 +1,371 @@
+#include "FlProtect.h"
+
+#include <algorithm>
+
+#include "Hdw.h"
+#include "HdwTiming.h"
+
+namespace {
+
+// The high-voltage erase pulse and the poll windows are waited for at most this many polls.
+constexpr int kErasePulsePolls = 60001;
+constexpr int kPollRounds = 2000;
+
+short SetAt2(uint32_t selector, int shift) { return static_cast<short>((selector >> shift) & 3); }
+
+}  // namespace
+
+FlB24A::FlB24A(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : FlBC29(hdw, devicePara, ui)
+{
+    if (devicePara == nullptr || FlCfg() == nullptr)
+        return;
+    const short set = SetAt2(FlCfg()->FlashConfig, 24);
+    Commands[3] = GetComSeq(3, set);
+    Commands[8] = GetComSeq(8, set);
+}
+
+int FlB24A::Config()
+{
+    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    if (cfg == nullptr)
+        return 1;
+    DataProtect = (cfg->FlashConfig & kSelectorDataProtect) ? static_cast<int16_t>((cfg->SelectedOptions >> 8) & 1) : 0;
+    ProgressStep = cfg->PulseTime <= 999 ? 1 : 2;
+    return 1;
+}
+
+void FlB24A::Rd_SetAdress(unsigned long a)
+{
+    mHdw->Set_WEA11();
+    SetAddressOr(a & ~0x800ul, 0xFFF000);
+}
+
+void FlB24A::Wr_SetAdress(unsigned long a)
+{
+    SetAddressOr(a & ~0x800ul, 0xFFF000);
+    mHdw->Reset_WEA11();
+}
+
+void FlB24A::ReadSetup()
+{
+    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    mHdw->SelectPgmImpPin(0);
+    if (cfg->PulseTime != 0)
+        LoadPulseTimer(cfg->PulseTime);
+    mHdw->LedBusyOn();
+    mHdw->ResetEndo();
+    mHdw->ConfigGndDriverReg(0x800);
+    mHdw->SetGnd_OE();
+    mHdw->SetOetri();
+    mHdw->Set_Cel();
+    Rd_SetAdress(0);
+    mHdw->Reset_Oel();
+    mHdw->SetVcp1(cfg->Voltage0);
+    cpu.delay(10);
+    mHdw->ConfigVcp1DriverReg(Vcp1Mask());
+    mHdw->SetVcp1_OE();
+    mHdw->LoadDataReg(0);
+    mHdw->Reset_Cel();
+}
+
+unsigned short FlB24A::DataPolling(unsigned long adr, unsigned short data)
+{
+    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    if (cfg->PulseTime != 0) {
+        LoadPulseTimer(cfg->PulseTime);
+        mHdw->StartPgmImpuls();
+        mHdw->SetReadbackChannel(6);
+        WaitPulseEnd(mHdw);
+    }
+    Rd_SetAdress(adr);
+    mHdw->ResetEndo();
+    mHdw->LoadDataReg(data);
+    mHdw->Reset_Cel();
+    auto equalNow = [this] {
+        OE_Reset();
+        const bool e = mHdw->DataIsEqual() != 0;
+        OE_Set();
+        return e;
+    };
+    bool equal = equalNow();
+    if (!equal) {
+        LoadPulseTimer(10);
+        // Each round is one 10-microsecond window; the window's busy wait ends with the pulse.
+        for (int round = 0; round < kPollRounds && !equal; ++round) {
+            mHdw->StartPgmImpuls();
+            mHdw->SetReadbackChannel(6);
+            StopClock.Start();
+            while (!equal && mHdw->Busy() != 0 && StopClock.End() <= kPulseTimeOutMs)
+                equal = equalNow();
+            if (!equal)
+                equal = equalNow();
+        }
+    }
+    mHdw->Set_Cel();
+    mHdw->SetEndo();
+    return equal ? 1 : 0;
+}
+
+short FlB24A::ProgramLoop(unsigned char *buffer)
+{
+    const short r = FlBC29::ProgramLoop(buffer);
+    if (buffer != nullptr && buffer != kEmptyValueBuffer && r != -1 && DataProtect && Commands[9] != nullptr)
+        SetProtection();
+    return r;
+}
+
+short FlB24A::RewriteEnds(unsigned char first, unsigned char last)
+{
+    const unsigned long lastAddr = FlCfg()->LastAddr;
+    WriteCommand(ProgramList(), 0, first);
+    bool ok = DataPolling(0, first) != 0;
+    WriteCommand(ProgramList(), lastAddr, last);
+    ok = DataPolling(lastAddr, last) != 0 && ok;
+    return ok ? 1 : -1;
+}
+
+short FlB24A::SetProtection()
+{
+    if (!DataProtect)
+        return 1;
+    const unsigned char b0 = static_cast<unsigned char>(WriteCommand(ReadList(), 0, 0));
+    const unsigned char bL = static_cast<unsigned char>(WriteCommand(ReadList(), FlCfg()->LastAddr, 0));
+    Disable();
+    WriteCommand(Commands[9], 0, 0);
+    const short r = RewriteEnds(b0, bL);
+    Enable();
+    return r;
+}
+
+short FlB24A::ResetProtection()
+{
+    if (!DataProtect)
+        return 1;
+    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    ProgramSetup();
+    const unsigned char b0 = static_cast<unsigned char>(WriteCommand(ReadList(), 0, 0));
+    const unsigned char bL = static_cast<unsigned char>(WriteCommand(ReadList(), cfg->LastAddr, 0));
+    Disable();
+    WriteCommand(Commands[10], 0, 0);
+    if (SetAt2(cfg->FlashConfig, 22) == 1 && cfg->PulseTime != 0) {
+        mHdw->StartPgmImpuls();
+        mHdw->SetReadbackChannel(6);
+        WaitPulseEnd(mHdw);
+    }
+    const short r = RewriteEnds(b0, bL);
+    Enable();
+    AfterProgramSetup();
+    return r;
+}
+
+short FlB24A::Erase()
+{
+    FlBC_CFG_STRUCT *cfg = FlCfg();
+    if (cfg == nullptr)
+        return -1;
+    const unsigned short n = GetEpNumber();
+    if ((DataProtect && Commands[10] != nullptr) || (cfg->EraseTime != 0 && Commands[3] == nullptr)) {
+        const int16_t saved = DataProtect;
+        DataProtect = 1;
+        ResetProtection();
+        DataProtect = saved;
+    }
+    if (Commands[3] != nullptr)
+        return FlBC29::Erase();
+    short r = 0;
+    if (cfg->EraseTime != 0) {
+        ReadSetup();
+        mHdw->Set_Cel();
+        mHdw->Set_Oel();
+        mHdw->SetVcp2(cfg->Voltage4);
+        cpu.delay(50);
+        mHdw->ConfigVcp2DriverReg(0x80);
+        cpu.delay(20);
+        mHdw->SelectPgmImpPin(0);
+        LoadPulseTimer(cfg->EraseTime);
+        mHdw->SetReadbackChannel(6);
+        mHdw->LoadDataReg(0xFF);
+        mHdw->SetEndo();
+        WE_Set();
+        Rd_SetAdress(0);
+        Disable();
+        mHdw->Reset_Cel();
+        mHdw->SetVcp2_OE();
+        WE_Reset();
+        Wr_SetAdress(0);
+        mHdw->StartPgmImpuls();
+        for (int i = 0; i < kErasePulsePolls && mHdw->Busy() != 0; ++i) {
+        }
+        Rd_SetAdress(0);
+        WE_Set();
+        mHdw->ResetVcp2_OE();
+        mHdw->Set_Cel();
+        Enable();
+        mHdw->SetVcp2(cfg->Voltage0);
+        mHdw->ResetEndo();
+        AfterReadSetup();
+    } else {
+        const uint32_t saved = cfg->SelectedOptions;
+        cfg->SelectedOptions |= 1;
+        SetSinglNullMode();
+        r = Program(kEmptyValueBuffer);
+        cfg->SelectedOptions = saved;
+    }
+    if (r < 0)
+        return r;
+    SetEpNumber(n);
+    return PostBlankCheck() ? 0 : -1;
+}
+
+short FlB24A::ReadUserIdentification(char *buf, short n)
+{
+    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    if (buf == nullptr || n < 1 || cfg == nullptr)
+        return 0;
+    mHdw->SetVcp2(cfg->Voltage2);
+    cpu.delay(50);
+    mHdw->ConfigVcp2DriverReg(0x20);
+    cpu.delay(10);
+    ReadSetup();
+    Rd_SetAdress(cfg->UserIdAddr | 0x200);
+    mHdw->SetVcp2_OE();
+    short read = 0;
+    for (uint32_t a = cfg->UserIdAddr; a < cfg->UserIdAddr + static_cast<uint32_t>(std::max<int16_t>(cfg->UserIdSize, 0)) && read < n; ++a) {
+        Rd_SetAdress(a | 0x200);
+        OE_Reset();
+        buf[read++] = static_cast<char>(mHdw->ReadEpromData() & 0xFF);
+        OE_Set();
+    }
+    mHdw->ResetVcp2_OE();
+    mHdw->SetVcp2(cfg->Voltage0);
+    mHdw->ResetEndo();
+    AfterReadSetup();
+    return 1;
+}
+
+short FlB24A::WriteUserIdentification(char *buf, short n)
+{
+    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    if (buf == nullptr || n < 1 || cfg == nullptr)
+        return 0;
+    mHdw->SetVcp2(cfg->Voltage2);
+    cpu.delay(50);
+    mHdw->ConfigVcp2DriverReg(0x20);
+    cpu.delay(10);
+    ProgramSetup();
+    Rd_SetAdress(cfg->UserIdAddr | 0x200);
+    mHdw->SetVcp2_OE();
+    short r = 1;
+    short written = 0;
+    for (uint32_t a = cfg->UserIdAddr; a < cfg->UserIdAddr + static_cast<uint32_t>(std::max<int16_t>(cfg->UserIdSize, 0)) && written < n; ++a) {
+        const unsigned char b = static_cast<unsigned char>(buf[written++]);
+        WriteCommand(ProgramList(), a | 0x200, b);
+        if (DataPolling(a | 0x200, b) == 0) {
+            ShowAdr(0, a, 0);
+            r = -1;
+            break;
+        }
+    }
+    mHdw->ResetVcp2_OE();
+    mHdw->SetVcp2(cfg->Voltage0);
+    mHdw->ResetEndo();
+    AfterProgramSetup();
+    return r;
+}
+
+// ---- 28- and 32-pin members ------------------------------------------------------------------
+
+void FlB28A::Rd_SetAdress(unsigned long a)
+{
+    mHdw->Set_WEA14();
+    unsigned long m = a & 0x3FFF;
+    if ((a & 0x4000) || (a & 0x8000))
+        m |= 0x8000;
+    SetAddressOr(m, 0xFFFF0000u);
+}
+
+void FlB28A::Wr_SetAdress(unsigned long a)
+{
+    unsigned long m = a & 0x3FFF;
+    if ((a & 0x4000) || (a & 0x8000))
+        m |= 0x8000;
+    SetAddressOr(m, 0xFFFF0000u);
+    mHdw->Reset_WEA14();
+}
+
+void FlB28A::RdOnly_SetAdress(unsigned long a) { SetAddressOr(a, (a & 0x4000) ? 0xFFFF8000u : 0xFFFF4000u); }
+
+void FlB32A::Rd_SetAdress(unsigned long a)
+{
+    unsigned long m = a | 0xFF40000;
+    if (a & 0xFF40000)
+        m |= 0x80000;
+    SetAddressOr(m, 0);
+}
+
+void FlB32A::Wr_SetAdress(unsigned long a)
+{
+    unsigned long m = a | 0xFF00000;
+    if (a & 0xFF40000)
+        m |= 0x80000;
+    SetAddressOr(m & ~0x40000ul, 0);
+}
+
+void FlB32A::ReadSetup()
+{
+    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    mHdw->ResetPin36();
+    mHdw->SelectPgmImpPin(0);
+    if (cfg->PulseTime != 0)
+        LoadPulseTimer(cfg->PulseTime);
+    mHdw->LedBusyOn();
+    mHdw->ResetEndo();
+    mHdw->ConfigGndDriverReg(0x800);
+    mHdw->SetGnd_OE();
+    mHdw->SetOetri();
+    mHdw->Set_Cel();
+    Rd_SetAdress(0);
+    mHdw->Reset_Oel();
+    mHdw->SetVcp1(cfg->Voltage0);
+    cpu.delay(10);
+    mHdw->ConfigVcp1DriverReg(0x400);
+    mHdw->FloatPin36();
+    mHdw->SetVcp1_OE();
+    cpu.delay(20);
+    mHdw->LoadDataReg(0);
+    mHdw->Reset_Cel();
+}
+
+int FlB32C::Config()
+{
+    if (FlBC_CFG_STRUCT *cfg = FlCfg()) {
+        cfg->EraseTime = 0;
+        cfg->FlashConfig &= ~0xC00000u;
+    }
+    return 1;
+}
+
+void FlB32C::WE_Set() { mHdw->SetA18(); }
+void FlB32C::WE_Reset() { mHdw->ResetA18(); }
+
+void FlB32C::ProgramSetup()
+{
+    FlStd328::ProgramSetup();
+    mHdw->SelectPgmImpPin(0);
+    if (FlCfg()->PulseTime != 0)
+        LoadPulseTimer(FlCfg()->PulseTime);
+    mHdw->LoadDataReg(0);
+    mHdw->SetEndo();
+}
+
+void FlB32C1::ProgramSetup()
+{
+    FlB32C::ProgramSetup();
+    WriteCommand(ResetList(), 0, 0);
+    WriteCommand(Commands[10], 0, 0);
+}
+
+void FlB32C1::Rd_SetAdress(unsigned long a) { SetAddressOr(a | ((a & 0x40000) ? 0x80000 : 0), 0x40000); }
+void FlB32C1::Wr_SetAdress(unsigned long a) { SetAddressOr(a | ((a & 0x40000) ? 0x80000 : 0), 0); }
+
+short FlB32C1::EnhancedDataPolling(unsigned long adr, unsigned short data) { return DataPolling(adr, data) != 0 ? 1 : 0; }

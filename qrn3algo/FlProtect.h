@@ -1,0 +1,75 @@
+// Embedded-algorithm flash with software data protection and a user identification area
+// (FlB24A, FlB28A, FlB32A, FlB32C, FlB32C1) and the AT28C256 parallel EEPROM on that line.
+#pragma once
+
+#include "FlEmbedded.h"
+
+class FlB24A : public FlBC29 {
+public:
+    FlB24A(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    int Config() override;
+    short Erase() override;
+    short ReadUserIdentification(char *buf, short n) override;
+    short WriteUserIdentification(char *buf, short n) override;
+    void Rd_SetAdress(unsigned long a) override;
+    void Wr_SetAdress(unsigned long a) override;
+    void RdOnly_SetAdress(unsigned long a) override { SetAddressOr(a, 0xFFF800); }
+    void WE_Set() override {}
+    void WE_Reset() override {}
+    unsigned short DataPolling(unsigned long adr, unsigned short data) override;
+    void ReadSetup() override;
+    short ProgramLoop(unsigned char *buffer) override;
+    virtual short SetProtection();
+    virtual short ResetProtection();
+
+protected:
+    virtual unsigned long Vcp1Mask() const { return 0x1000; }
+    // Rewrites the bytes at 0 and at the last address after a protect or unprotect list.
+    short RewriteEnds(unsigned char first, unsigned char last);
+};
+
+class FlB28A : public FlB24A {
+public:
+    using FlB24A::FlB24A;
+    void Rd_SetAdress(unsigned long a) override;
+    void Wr_SetAdress(unsigned long a) override;
+    void RdOnly_SetAdress(unsigned long a) override;
+
+protected:
+    unsigned long Vcp1Mask() const override { return 0x800; }
+};
+
+class FlB32A : public FlB24A {
+public:
+    using FlB24A::FlB24A;
+    void Rd_SetAdress(unsigned long a) override;
+    void Wr_SetAdress(unsigned long a) override;
+    void RdOnly_SetAdress(unsigned long a) override { Rd_SetAdress(a); }
+    void ReadSetup() override;
+    virtual short GetBlankCheckSectorOmitMsg() { return 0; }
+    virtual short GetSPM() { return 0; }
+    virtual void DisplaySectorName(short) {}
+};
+
+class FlB32C : public FlB32A {
+public:
+    using FlB32A::FlB32A;
+    int Config() override;
+    void ProgramSetup() override;
+    void AfterProgramSetup() override { FlStd328::AfterProgramSetup(); }
+    void Rd_SetAdress(unsigned long a) override { SetAddressOr(a, 0xC0000); }
+    void Wr_SetAdress(unsigned long a) override { SetAddressOr(a, 0xC0000); }
+    void RdOnly_SetAdress(unsigned long a) override { SetAddressOr(a, 0x40000); }
+    void WE_Set() override;
+    void WE_Reset() override;
+};
+
+class FlB32C1 : public FlB32C {
+public:
+    using FlB32C::FlB32C;
+    void ProgramSetup() override;
+    void Rd_SetAdress(unsigned long a) override;
+    void Wr_SetAdress(unsigned long a) override;
+    void RdOnly_SetAdress(unsigned long a) override { Rd_SetAdress(a); }
+    short EnhancedDataPolling(unsigned long adr, unsigned short data) override;
+};

@@ -1,0 +1,90 @@
+// The embedded-algorithm line with protection: byte program by command list with data polling
+// and chip erase, on simulated sector flashes.
+#include <gtest/gtest.h>
+
+#include "EpFlashHdw.h"
+#include "EpromAlgoFixture.h"
+#include "FlProtect.h"
+#include "SimFlashChip.h"
+
+namespace {
+
+struct ProtRow {
+    uint32_t number;
+    SimPackage package;
+    SimLine we;
+    uint32_t words;
+    uint32_t unlockMask;
+    int remapFrom = -1, remapTo = -1;
+};
+
+const ProtRow kProtRows[] = {
+    {66, SimPackage{24, 24, 0, 0}, simlines::L2Q40, 0x800, 0x7FF},
+    {67, SimPackage{28, 28, 0, 0}, simlines::L2Q41, 0x8000, 0x7FFF, 15, 14},
+    {68, SimPackage{32, 32, 0, 0}, simlines::A18, 0x80000, 0x7FFF, 19, 18},
+    {69, SimPackage{32, 32, 0, 0}, simlines::A18, 0x20000, 0x7FFF},
+    {74, SimPackage{32, 32, 0, 0}, simlines::A18, 0x40000, 0x7FFF},
+};
+
+}  // namespace
+
+class FlProtectTest : public EpromAlgoTest, public testing::WithParamInterface<ProtRow> {};
+
+TEST_P(FlProtectTest, ProgramVerifyReadEraseBlankCheck)
+{
+    const ProtRow &row = GetParam();
+    hdwObj = std::make_unique<Flash8Hdw>(6);
+    ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+    sim.SetQuiet(true);
+    SimFlashOptions o;
+    o.we = row.we;
+    o.unlock1 = 0x5555 & row.unlockMask;
+    o.unlock2 = 0x2AAA & row.unlockMask;
+    o.unlockMask = row.unlockMask;
+    o.chipEraseNs = 50'000'000;
+    SimFlashChip chip(row.words, 8, row.package, o);
+    if (row.remapFrom >= 0)
+        chip.SetAddressLine(row.remapFrom, row.remapTo);
+    InsertChip(chip);
+    auto *cfg = Record<FlBC_CFG_STRUCT>(8, 0xFF);
+    cfg->FlashConfig = 0x1040000;  // program and chip erase from set 1
+    cfg->PulseTime = 0;
+    cfg->BlankValue = 0xFF;
+    SetBuffer(0x100, 8);
+    const std::vector<uint8_t> pattern = Pattern(0x100);
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    ASSERT_EQ(Make(row.number).Program(), 0);
+    for (uint32_t a = 0; a < 0x100; ++a)
+        ASSERT_EQ(chip.Cell(a), pattern[a]) << a;
+    EXPECT_EQ(Make(row.number).Verify(), 0);
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(Make(row.number).Read(), 0);
+    EXPECT_EQ(buffer, pattern);
+    EXPECT_EQ(Make(row.number).BlankCheck(), -1);
+    EXPECT_GE(Make(row.number).Erase(), 0);
+    EXPECT_EQ(chip.Erases(), 1);
+    EXPECT_EQ(Make(row.number).BlankCheck(), 1);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryNumber, FlProtectTest, testing::ValuesIn(kProtRows),
+                         [](const testing::TestParamInfo<ProtRow> &i) { return "Algo" + std::to_string(i.param.number); });
+
+TEST_F(FlProtectTest, StuckReadyLineEndsTheProgramAndTheChipErase)
+{
+    hdwObj = std::make_unique<Flash8Hdw>(6);
+    ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+    SimFlashOptions o;
+    o.we = simlines::A18;
+    SimFlashChip chip(0x20000, 8, SimPackage{32, 32, 0, 0}, o);
+    chip.SetStuckBusy(true);
+    InsertChip(chip);
+    auto *cfg = Record<FlBC_CFG_STRUCT>(8, 0xF);
+    cfg->FlashConfig = 0x1040000;
+    SetBuffer(0x10, 8, 0x00);
+    sim.Port().SetAccessNs(200'000);
+    sim.SetQuiet(true);
+    EXPECT_EQ(Make(69).Program(), -1);
+    EXPECT_EQ(Make(69).Erase(), -1);
+    EXPECT_FALSE(SuppliesOn());
+}
