@@ -4,6 +4,7 @@
 // and cancel.
 #include "QuarnFixture.h"
 
+#include "AlgoWrapCore.h"
 #include "GCAlgoQrn3UiControl.h"
 #include "PinDefArrays.h"
 #include "SimEpromChip.h"
@@ -137,4 +138,37 @@ TEST_F(RealJobTest, CancelStopsAProgramJob)
     EXPECT_FALSE(programmer->isActionPending());
     // Not every cell got programmed, or the job had already ended.
     EXPECT_EQ(programmer->getActionProgress(), 0);
+}
+
+TEST_F(RealJobTest, AJobRunsOnTheHardwareObjectAndImageOfItsLine)
+{
+    // Current after bring-up: the Q3 test object on its image.
+    ASSERT_NE(cHdwCtrl.GetCurrentHdw(), nullptr);
+    EXPECT_EQ(cHdwCtrl.GetCurrentHdw()->GetHdwObjectId(), 11);
+    // The line says 3 2: the 8-bit EPROM object on EP8.HDW.
+    EXPECT_EQ(FacadeJob(&GCAlgoQrn3UiControl::PreStartBlank, &GCAlgoQrn3UiControl::StartBlank), 0);
+    ASSERT_NE(cHdwCtrl.GetCurrentHdw(), nullptr);
+    EXPECT_EQ(cHdwCtrl.GetCurrentHdw()->GetHdwObjectId(), 3);
+    EXPECT_EQ(cHdwCtrl.GetCurrentHdw()->GetHdwFileId(), 2);
+    // A job of the plug-in ends on the test object again.
+    for (unsigned a = 0; a < kWords; ++a)
+        data[a] = static_cast<uint8_t>(a ^ 0x5A);
+    Job(&gcQuarnHdwAccess::doInitWriteDevice);
+    EXPECT_EQ(chip.Cell(1), 0x5B);
+    ASSERT_NE(cHdwCtrl.GetCurrentHdw(), nullptr);
+    EXPECT_EQ(cHdwCtrl.GetCurrentHdw()->GetHdwObjectId(), 11);
+}
+
+TEST_F(RealJobTest, AHardwareObjectThatCannotBeMadeCurrentFailsTheJobsCreation)
+{
+    auto unknown = Create("27C256 unknown hardware");
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_FALSE(programmer->doInitWriteDevice(unknown.get()));
+    EXPECT_EQ(unknown->getQuarnDeviceAlgoData()->CreateError, kWrapErrNoHardware);
+    EXPECT_FALSE(programmer->isActionPending());
+    EXPECT_EQ(chip.Cell(0), 0xFF) << "nothing reached the chip";
+    // The next device's job switches to its own object and runs.
+    std::fill(data, data + kWords, 0x11);
+    Job(&gcQuarnHdwAccess::doInitWriteDevice);
+    EXPECT_EQ(chip.Cell(0), 0x11);
 }
