@@ -108,7 +108,7 @@ constexpr AlgoRow kSecondStage[] = {
     {78, "MX27C4100", AlgoFamily::EpromFlash, &MakeAlgoOf<MX27C4100>},
     {79, "AT29C256", AlgoFamily::FactoryLeaf, &MakeAlgoOf<AT29C256>},
     {80, "PromBCCY7C2", AlgoFamily::EpromFlash, &MakeAlgoOf<PromBCCY7C2>},
-    {81, "AT28C256", AlgoFamily::EpromFlash, nullptr},
+    {81, "AT28C256", AlgoFamily::EpromFlash, &MakeAlgoOf<AT28C256>},
     {200, "Palce16v8", AlgoFamily::Pld, nullptr},
     {201, "Gal16v8", AlgoFamily::Pld, nullptr},
     {202, "Gal20v8", AlgoFamily::Pld, nullptr},

@@ -369,3 +369,148 @@ void FlB32C1::Rd_SetAdress(unsigned long a) { SetAddressOr(a | ((a & 0x40000) ? 
 void FlB32C1::Wr_SetAdress(unsigned long a) { SetAddressOr(a | ((a & 0x40000) ? 0x80000 : 0), 0); }
 
 short FlB32C1::EnhancedDataPolling(unsigned long adr, unsigned short data) { return DataPolling(adr, data) != 0 ? 1 : 0; }
+
+// ---- AT28C256 --------------------------------------------------------------------------------
+
+namespace {
+constexpr uint64_t kD7TimeOutMs = 1000;
+}
+
+void AT28C256::LoadDataRegister(unsigned short d) { mHdw->LoadDataReg(d); }
+
+void AT28C256::SetAddr(unsigned long a) { mHdw->SetAdress((a & 0x3FFF) | ((a & 0x4000) << 1) | 0x20000); }
+
+unsigned char AT28C256::ReadDataByte(unsigned long a)
+{
+    SetAddr(a);
+    mHdw->Reset_Cel();
+    mHdw->Reset_Oel();
+    const unsigned char b = static_cast<unsigned char>(mHdw->ReadEpromData() & 0xFF);
+    mHdw->Set_Oel();
+    mHdw->Set_Cel();
+    return b;
+}
+
+void AT28C256::WriteDataByte(unsigned long a, unsigned short d)
+{
+    SetAddr(a);
+    SetData(d);
+    mHdw->Reset_Cel();
+    mHdw->StartPgmImpuls();
+    ShortT.delay();
+    mHdw->Set_Cel();
+}
+
+void AT28C256::ProgramSetup()
+{
+    mHdw->LedBusyOn();
+    mHdw->ConfigGndDriverReg(0x800);
+    mHdw->ConfigVcp1DriverReg(0x800);
+    mHdw->SetVcp1(FlCfg()->Voltage0);
+    mHdw->SetGnd_OE();
+    cpu.delay(10);
+    mHdw->SetOetri();
+    mHdw->SelectPgmImpPin(1);
+    mHdw->SetPgmImpLOW_Activ();
+    mHdw->Set_Oel();
+    mHdw->Set_Cel();
+    mHdw->SetAdress(0x20000);
+    mHdw->SetVcp1_OE();
+    cpu.delay(10);
+}
+
+short AT28C256::DataPollingD7()
+{
+    mHdw->SetReadbackChannel(0);
+    StopClock.Start();
+    for (;;) {
+        mHdw->Reset_Cel();
+        mHdw->Reset_Oel();
+        const bool done = mHdw->Busy() != 0;
+        mHdw->Set_Oel();
+        mHdw->Set_Cel();
+        if (done)
+            return 0;
+        if (StopClock.End() > kD7TimeOutMs || Cancel() != 0)
+            return -1;
+    }
+}
+
+short AT28C256::ProgramLoop(unsigned char *buffer)
+{
+    mHdw->LoadTimerSerReg(mHdw->CalcTimerWert(2));
+    bool done = false;
+    while (!done) {
+        ShortT.SetDelayCount(2);
+        Disable();
+        mHdw->SetEndo();
+        bool pageEnd = false;
+        while (!pageEnd) {
+            if (SetNextAdr() == 0) {
+                done = true;
+                break;
+            }
+            const unsigned long a = GetEpAdr();
+            SetAddr(a);
+            SetData(GetDataWord(buffer));
+            mHdw->Reset_Cel();
+            mHdw->StartPgmImpuls();
+            ShortT.delay();
+            mHdw->Set_Cel();
+            pageEnd = (a & 0x3F) == 0x3F;
+        }
+        mHdw->ResetEndo();
+        Enable();
+        const short r = DataPollingD7();
+        ShowAdr(0, 0xFFFFFFFFu, 0);
+        if (r < 0)
+            return -1;
+    }
+    return 0;
+}
+
+short AT28C256::Program(unsigned char *buffer)
+{
+    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    if (cfg == nullptr || buffer == nullptr)
+        return -1;
+    const unsigned short n = GetEpNumber();
+    short r = 0;
+    if (cfg->SelectedOptions & 1) {
+        ProgramSetup();
+        r = ProgramLoop(buffer);
+        AfterProgramSetup();
+        if (r == 0) {
+            SetEpNumber(n);
+            SetActionText(kMsgFlashVerify);
+            r = Verify(buffer);
+        }
+    }
+    if (r == 0 && (cfg->SelectedOptions & 0x100))
+        SetProtection();
+    return r;
+}
+
+short AT28C256::ProtectionSequence(std::initializer_list<std::pair<unsigned long, unsigned char>> writes)
+{
+    ProgramSetup();
+    mHdw->LoadTimerSerReg(mHdw->CalcTimerWert(2));
+    ShortT.SetDelayCount(2);
+    mHdw->SetEndo();
+    Disable();
+    for (const auto &[a, d] : writes)
+        WriteDataByte(a, d);
+    Enable();
+    mHdw->ResetEndo();
+    cpu.delay(20);
+    AfterProgramSetup();
+    return 0;
+}
+
+short AT28C256::SetProtection() { return ProtectionSequence({{0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0xA0}}); }
+
+short AT28C256::ResetProtection()
+{
+    return ProtectionSequence(
+        {{0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0x80}, {0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0x20}});
+}

@@ -2,6 +2,9 @@
 // (FlB24A, FlB28A, FlB32A, FlB32C, FlB32C1) and the AT28C256 parallel EEPROM on that line.
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include "FlEmbedded.h"
 
 class FlB24A : public FlBC29 {
@@ -72,4 +75,28 @@ public:
     void Wr_SetAdress(unsigned long a) override;
     void RdOnly_SetAdress(unsigned long a) override { Rd_SetAdress(a); }
     short EnhancedDataPolling(unsigned long adr, unsigned short data) override;
+};
+
+// Parallel EEPROM with 64-byte pages: each byte written by one write-enable pulse, a page
+// finished by D7 polling; software data protection by fixed sequences.
+class AT28C256 : public FlB28A {
+public:
+    using FlB28A::FlB28A;
+    using FlB28A::Program;
+    short Program(unsigned char *buffer) override;
+    void ProgramSetup() override;
+    short ProgramLoop(unsigned char *buffer) override;
+    short SetProtection() override;
+    short ResetProtection() override;
+
+    void SetAddr(unsigned long a);
+    void SetData(unsigned short d) { LoadDataRegister(d); }
+    unsigned char ReadDataByte(unsigned long a);
+    void WriteDataByte(unsigned long a, unsigned short d);
+    // 0 when D7 shows the written data, -1 after 1000 ms or on cancel.
+    short DataPollingD7();
+
+private:
+    void LoadDataRegister(unsigned short d);
+    short ProtectionSequence(std::initializer_list<std::pair<unsigned long, unsigned char>> writes);
 };

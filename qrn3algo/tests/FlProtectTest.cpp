@@ -88,3 +88,40 @@ TEST_F(FlProtectTest, StuckReadyLineEndsTheProgramAndTheChipErase)
     EXPECT_EQ(Make(69).Erase(), -1);
     EXPECT_FALSE(SuppliesOn());
 }
+
+TEST_F(FlProtectTest, ParallelEepromPagesAndProtection)
+{
+    hdwObj = std::make_unique<Flash8Hdw>(6);
+    ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+    sim.SetQuiet(true);
+    SimFlashOptions o;
+    o.pulseIsWe = true;
+    o.pageSize = 64;
+    o.pageErase = false;  // an EEPROM replaces only the bytes it was given
+    SimFlashChip chip(0x8000, 8, SimPackage{28, 28, 0, 24}, o);
+    chip.SetAddressLine(15, 14);
+    InsertChip(chip);
+    auto *cfg = Record<FlBC_CFG_STRUCT>(8, 0xFF);
+    cfg->BlankValue = 0xFF;
+    cfg->SelectedOptions = 0x101;  // program, then protect
+    SetBuffer(0x100, 8);
+    const std::vector<uint8_t> pattern = Pattern(0x100);
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    ASSERT_EQ(Make(81).Program(), 0);
+    hdwObj->EndKrnlOperation();
+    for (uint32_t a = 0; a < 0x100; ++a)
+        ASSERT_EQ(chip.Cell(a), pattern[a]) << a;
+    EXPECT_TRUE(chip.DataProtection()) << "protected after programming";
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(Make(81).Read(), 0);
+    EXPECT_EQ(buffer, pattern);
+    // The erase writes the empty value, which needs the device unprotected first: data
+    // protection on and an unprotect list (set 1) in the selector.
+    cfg->FlashConfig = kSelectorDataProtect | 0x100000;
+    EXPECT_EQ(Make(81).Erase(), 0);
+    hdwObj->EndKrnlOperation();
+    EXPECT_TRUE(chip.DataProtection()) << "protected again after the erase's programming";
+    cfg->SelectedOptions = 0x1;
+    EXPECT_EQ(Make(81).BlankCheck(), 1);
+    EXPECT_FALSE(SuppliesOn());
+}

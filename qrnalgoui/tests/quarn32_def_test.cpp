@@ -116,7 +116,7 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
     }
     // Every EPROM, PROM and flash number the library serves has a device.
     for (int n : {1,  2,  3,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27,
-                  30, 31, 32, 35, 36, 38, 39, 40, 50, 51, 52, 54, 62, 63, 64, 65, 66, 67, 68, 69, 71, 74, 78, 79, 70, 80, 323, 324,
+                  30, 31, 32, 35, 36, 38, 39, 40, 50, 51, 52, 54, 62, 63, 64, 65, 66, 67, 68, 69, 71, 74, 81, 78, 79, 70, 80, 323, 324,
                   325, 326, 384, 389, 390, 391})
         EXPECT_GT(numbers[n], 0) << "no device for algorithm " << n;
 }
@@ -163,6 +163,7 @@ Socketing SocketingOf(int number)
     case 67: return {SimPackage{28, 28, 0, 0}, true, simlines::L2Q41, 0, 0, 15, 14};
     case 68: return {SimPackage{32, 32, 0, 0}, true, simlines::A18, 0, 0, 19, 18};
     case 69: case 74: return {SimPackage{32, 32, 0, 0}, true, simlines::A18};
+    case 81: return {SimPackage{28, 28, 0, 24}, true, simlines::A18, 0, 64, 15, 14};
     // Commands written by the programming pulse itself.
     case 326: case 384: case 323: case 70: return {SimPackage{32, 32, 1, 26}, true};
     case 324: return {SimPackage{28, 28, 1, 24}, false, simlines::A18, 24};
@@ -241,7 +242,8 @@ TEST_F(Quarn32DefSimTest, OneDeviceOfEachNumberRunsEveryAction)
             o.unlock1 = 0x5555 & o.unlockMask;
             o.unlock2 = 0x2AAA & o.unlockMask;
             o.we = s.we;
-            o.pulseIsWe = number == 326 || number == 384 || number == 323;
+            o.pulseIsWe = number == 326 || number == 384 || number == 323 || number == 81;
+            o.pageErase = number != 81;  // the parallel EEPROM replaces only the bytes written
             if (number == 323) {
                 o.style = SimFlashStyle::StatusRegister;
                 o.oe = simlines::L2Q40;
