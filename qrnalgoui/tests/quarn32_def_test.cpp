@@ -29,6 +29,13 @@ namespace {
 const std::filesystem::path kDefFile =
     std::filesystem::path(__FILE__).parent_path() / "../../qrn3algo/data/quarn32.def";
 
+// Every EPROM, PROM and flash algorithm number the library serves.
+constexpr int kServedNumbers[] = {
+    1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27, 30, 31,
+    32, 35, 36, 38, 39, 40, 50, 51, 52, 54, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 74, 78, 79, 80,
+    81, 323, 324, 325, 326, 384, 389, 390, 391,
+};
+
 struct DefDevice {
     std::string name;
     gcDefDeviceInfo info;
@@ -115,9 +122,7 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
         ++numbers[d->item.algoNumber];
     }
     // Every EPROM, PROM and flash number the library serves has a device.
-    for (int n : {1,  2,  3,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27,
-                  30, 31, 32, 35, 36, 38, 39, 40, 50, 51, 52, 54, 62, 63, 64, 65, 66, 67, 68, 69, 71, 74, 81, 78, 79, 70, 80, 323, 324,
-                  325, 326, 384, 389, 390, 391})
+    for (int n : kServedNumbers)
         EXPECT_GT(numbers[n], 0) << "no device for algorithm " << n;
 }
 
@@ -172,7 +177,7 @@ Socketing SocketingOf(int number)
     }
 }
 
-class Quarn32DefSimTest : public Q3HdwTest {
+class Quarn32DefSimTest : public Q3HdwTest, public testing::WithParamInterface<int> {
 protected:
     void SetUp() override
     {
@@ -200,17 +205,17 @@ protected:
 
 }  // namespace
 
-TEST_F(Quarn32DefSimTest, OneDeviceOfEachNumberRunsEveryAction)
+TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
 {
     gcDefInterpreter def;
     ASSERT_TRUE(def.loadFile(kDefFile.string()));
     const auto devices = LoadDevices(def);
-    std::map<int, bool> done;
+    bool found = false;
     for (const auto &d : devices) {
         const int number = d->item.algoNumber;
-        if (done[number])
+        if (number != GetParam() || found)
             continue;
-        done[number] = true;
+        found = true;
         SCOPED_TRACE(d->name);
         DeviceRecords r;
         ASSERT_TRUE(r.Select(d->item));
@@ -232,7 +237,7 @@ TEST_F(Quarn32DefSimTest, OneDeviceOfEachNumberRunsEveryAction)
 
         const uint32_t words = cfg->LastAddr + 1;
         // Page loads need the real port speed: a slowed port misses the 150 us load window.
-        sim.Port().SetAccessNs(s.page ? 1000 : 20'000);
+        sim.Port().SetAccessNs(s.page ? 1000 : 100'000);
         std::unique_ptr<SimParallelChip> chip;
         if (s.flash) {
             SimFlashOptions o;
@@ -323,4 +328,8 @@ TEST_F(Quarn32DefSimTest, OneDeviceOfEachNumberRunsEveryAction)
         socket->Insert(nullptr);
         ReleaseRecordPointer(handle);
     }
+    EXPECT_TRUE(found) << "no device for algorithm " << GetParam();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryNumber, Quarn32DefSimTest, testing::ValuesIn(kServedNumbers),
+                         [](const testing::TestParamInfo<int> &i) { return "Algo" + std::to_string(i.param); });
