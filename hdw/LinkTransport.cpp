@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <mutex>
 
+#include "PinDefArrays.h"
 #include "PortIo.h"
 #include "SimProgrammer.h"
+#include "SimQ3Board.h"
+#include "SimSocketStation.h"
 #include "tStopClock.h"
 
 namespace {
@@ -12,6 +15,9 @@ namespace {
 std::mutex gMutex;
 DriverTransportFactory gFactory;
 std::string gDescription = "no transport chosen yet";
+SimProgrammer* gAttached = nullptr;
+SimProgrammer* gDefaultSim = nullptr;
+SimSocketStation* gDefaultStation = nullptr;
 
 void Describe(const std::string& text)
 {
@@ -48,6 +54,10 @@ std::unique_ptr<quarndrv::DriverTransport> MakeDriverTransport()
 
 void AttachSimProgrammer(SimProgrammer* sim)
 {
+    {
+        std::lock_guard lock(gMutex);
+        gAttached = sim;
+    }
     if (!sim) {
         SetDriverTransportFactory(nullptr);
         SetPortBus(nullptr);
@@ -63,13 +73,29 @@ void AttachSimProgrammer(SimProgrammer* sim)
 
 SimProgrammer& DefaultSimProgrammer()
 {
-    // A whole session runs on it: no trace, no execution record.
+    // An original Q3 programmer with its board and a socket that takes a chip per device. A
+    // whole session runs on it: no trace, no execution record.
     static SimProgrammer& sim = [] () -> SimProgrammer& {
         static SimProgrammer s;
         s.SetQuiet(true);
+        s.Instrument().SetProgrammerType(0);
+        s.Q4Board().Detach();
+        static SimQ3Board board(s.Instrument());
+        static SimSocketStation station(s.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
+                                        std::span<const uint32_t, 41>(PinVCP2DefArray),
+                                        std::span<const uint32_t, 41>(PinGNDDefArray));
+        std::lock_guard lock(gMutex);
+        gDefaultSim = &s;
+        gDefaultStation = &station;
         return s;
     }();
     return sim;
+}
+
+SimSocketStation* DefaultSimSocket()
+{
+    std::lock_guard lock(gMutex);
+    return gDefaultSim != nullptr && gAttached == gDefaultSim ? gDefaultStation : nullptr;
 }
 
 std::string LinkTransportDescription()

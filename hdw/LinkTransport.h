@@ -9,6 +9,7 @@
 #include "quarndrv/QuarnDriver.h"
 
 class SimProgrammer;
+class SimSocketStation;
 
 using DriverTransportFactory = std::function<std::unique_ptr<quarndrv::DriverTransport>()>;
 
@@ -20,8 +21,12 @@ std::unique_ptr<quarndrv::DriverTransport> MakeDriverTransport();
 // stopwatch clock all reach it. nullptr undoes all three.
 void AttachSimProgrammer(SimProgrammer* sim);
 
-// The simulated programmer the program uses when no driver node exists.
+// The simulated programmer the program uses when no driver node exists: an original Q3.
 SimProgrammer& DefaultSimProgrammer();
+
+// The default simulated programmer's socket while that programmer is the link's instrument,
+// else null (a driver node, or a simulated programmer of a test).
+SimSocketStation* DefaultSimSocket();
 
 // What the link chose last, in words for the message log.
 std::string LinkTransportDescription();

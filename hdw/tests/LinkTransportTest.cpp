@@ -7,6 +7,7 @@
 #include "LinkTransport.h"
 #include "PortIo.h"
 #include "SimProgrammer.h"
+#include "SimSocketStation.h"
 #include "quarndrv/QuarnDriver.h"
 
 TEST(LinkTransport, WithoutADriverNodeTheSimulatedInstrumentAnswers)
@@ -28,8 +29,11 @@ TEST(LinkTransport, WithoutADriverNodeTheSimulatedInstrumentAnswers)
     EXPECT_EQ(t->Ioctl(quarndrv::kExecute, block.get()), 0);
     EXPECT_TRUE(DefaultSimProgrammer().Driver().Executions().empty());
     EXPECT_TRUE(DefaultSimProgrammer().Instrument().Trace().empty());
+    // Its socket takes a chip per device while it is the link's instrument.
+    ASSERT_NE(DefaultSimSocket(), nullptr);
     AttachSimProgrammer(nullptr);
     EXPECT_EQ(GetPortBus(), nullptr);
+    EXPECT_EQ(DefaultSimSocket(), nullptr);
 }
 
 TEST(LinkTransport, TestsChooseTheirOwnTransport)
@@ -40,6 +44,7 @@ TEST(LinkTransport, TestsChooseTheirOwnTransport)
     ASSERT_TRUE(t->Open());
     EXPECT_EQ(sim.Driver().OpenCount(), 1);
     EXPECT_EQ(GetPortBus(), &sim.Port());
+    EXPECT_EQ(DefaultSimSocket(), nullptr) << "only the default simulated programmer fits chips";
     t.reset();
     AttachSimProgrammer(nullptr);
 

@@ -2,9 +2,12 @@
 // polling, cancelling and clearing read, program and erase jobs.
 #include "gcQuarnHdwAccess.h"
 
+#include "Algostrc.h"
 #include "GCAlgoQrn3UiControl.h"
+#include "LinkTransport.h"
 #include "QuarnControl.h"
 #include "QuarnLog.h"
+#include "SimSocketStation.h"
 #include "gcQuarnDeviceAccess.h"
 #include "gcQuarnPSWidget.h"
 
@@ -28,6 +31,25 @@ TAG_BUFFER_RANGE* currentRange(TAG_UI_ALGODATA_QRN3* record)
 uint32_t rangeEnd(const TAG_BUFFER_RANGE& r) { return r.ViewDevEnd != 0xFFFFFFFFu ? r.ViewDevEnd : r.DevEnd; }
 
 QString hex(uint32_t v) { return QString::asprintf("0x%x", v); }
+
+// On the default simulated instrument a blank chip fitting the new device goes into the socket.
+void fitSimulatedSocket(gcQuarnDeviceAccess& device)
+{
+    SimSocketStation* station = DefaultSimSocket();
+    const TAG_DEVICE_PARA* parameters = device.getQuarnDeviceParam();
+    if (!station || !parameters || !parameters->CfgStruct)
+        return;
+    const auto* base = static_cast<const BASE_PARAM_STRUCT*>(parameters->CfgStruct);
+    SimSocketRequest request;
+    request.number = parameters->AlgoNumber;
+    request.lastAddr = base->LastAddr;
+    request.width = base->DataWidth;
+    // Both identifier fields; the socket's table says which one the family checks.
+    // (The record buffer has the size of the largest record.)
+    request.flashId = static_cast<const FlBC_CFG_STRUCT*>(parameters->CfgStruct)->DeviceId;
+    request.deviceCode = static_cast<const I_BaseClass_CFG_STRUCT*>(parameters->CfgStruct)->DeviceCode;
+    quarnLog(QString::fromStdString(station->Fit(request, device.getName().toStdString())), 0);
+}
 
 } // namespace
 
@@ -64,6 +86,7 @@ gcDeviceAccess* gcQuarnHdwAccess::createDevice(gcDefDeviceInfo* device, int hous
     }
     object->setupDevicePara(&record, &parameters);
     object->setupDeviceBuffers();
+    fitSimulatedSocket(*object);
     return object.release();
 }
 

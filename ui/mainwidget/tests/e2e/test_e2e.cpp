@@ -16,12 +16,7 @@
 #include "gcfilesupport.h"
 
 #include "LinkTransport.h"
-#include "PinDefArrays.h"
-#include "SimEpromChip.h"
-#include "SimFlashChip.h"
-#include "SimProgrammer.h"
-#include "SimQ3Board.h"
-#include "SimQ3Socket.h"
+#include "SimSocketStation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,35 +41,6 @@
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(" | ").toStdString(); }
 
 namespace {
-
-// A simulated original Q3 programmer with an empty socket, as the link's instrument.
-struct SimulatedQ3 {
-    SimulatedQ3()
-    {
-        sim.SetQuiet(true);
-        sim.Instrument().SetProgrammerType(1);
-        sim.Q4Board().Detach();
-        board = std::make_unique<SimQ3Board>(sim.Instrument());
-        socket = std::make_unique<SimQ3Socket>(sim.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
-                                               std::span<const uint32_t, 41>(PinVCP2DefArray),
-                                               std::span<const uint32_t, 41>(PinGNDDefArray));
-        AttachSimProgrammer(&sim);
-    }
-    ~SimulatedQ3()
-    {
-        AttachSimProgrammer(nullptr);
-        socket.reset();
-        board.reset();
-    }
-    void insert(SimParallelChip& chip)
-    {
-        socket->Insert(&chip);
-        sim.Instrument().SetDataWidth(static_cast<uint8_t>(chip.Width()));
-    }
-    SimProgrammer sim;
-    std::unique_ptr<SimQ3Board> board;
-    std::unique_ptr<SimQ3Socket> socket;
-};
 
 std::vector<uint8_t> pattern(std::size_t n, unsigned seed)
 {
@@ -180,13 +146,20 @@ struct Part {
     uint32_t bytes;
 };
 
-// Selects the part, loads the file, programs, checks the chip, reads back.
-void programAndReadBack(Session& s, const Part& part, const SimParallelChip& chip, unsigned seed)
+// Selects the part (the simulated socket takes a blank chip for it), loads the file,
+// programs, checks the chip, reads back.
+void programAndReadBack(Session& s, const Part& part, unsigned seed)
 {
     SCOPED_TRACE(part.name);
     gcDefListEntry* entry = findDevice(s.window->getDeviceTree(), part.name);
     ASSERT_NE(entry, nullptr) << part.name << " is not in the shipped quarn32.def";
+    s.setMark();
     s.window->getDeviceTree()->doListClick(entry);
+    EXPECT_EQ(s.sinceMark().filter(QString("simulated socket: ") + part.name + " inserted").size(), 1) << s.dump();
+    SimSocketStation* socket = DefaultSimSocket();
+    ASSERT_NE(socket, nullptr) << "the program is not on the default simulated instrument";
+    ASSERT_NE(socket->Chip(), nullptr);
+    const SimParallelChip& chip = *socket->Chip();
     gcDataViewWidget* view = s.window->getSelectedView();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->getDevice(), nullptr) << s.dump();
@@ -220,20 +193,12 @@ void programAndReadBack(Session& s, const Part& part, const SimParallelChip& chi
     EXPECT_TRUE(view->isCloseAllowed()) << "the view is free again";
 }
 
-// Disabled while the shipped 27C256 and 28F010 lines fail to create their
-// algorithm (error 2370, buffer outside range); it passes with the word after
-// the algorithm number set to 1 on both lines.
-TEST(QuarnApp, DISABLED_ProgramsAndReadsBackAnEpromAndAFlashFromTheShippedDefinitionFile)
+// The program as a new user meets it: the default simulated instrument, the
+// shipped definition file, a chip in the socket for each selected device.
+TEST(QuarnApp, ProgramsAndReadsBackAnEpromAndAFlashFromTheShippedDefinitionFile)
 {
     if (!QFileInfo::exists("quarn32.def"))
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
-    SimulatedQ3 q3;
-    SimEpromChip eprom(0x8000, 8, SimPackage{28, 28, 1, 24});
-    SimFlashOptions pulsed;
-    pulsed.style = SimFlashStyle::PulseCommand;
-    pulsed.we = simlines::A18;
-    SimFlashChip flash(0x20000, 8, SimPackage{32, 32, 1, 26}, pulsed);
-    flash.SetSignature(0x89, 0xB4);
 
     int argc = 1;
     char name[] = "quarnapp";
@@ -243,10 +208,8 @@ TEST(QuarnApp, DISABLED_ProgramsAndReadsBackAnEpromAndAFlashFromTheShippedDefini
     const int status = runQuarnApp(argc, argv, [&](gcMainWidget& window) {
         s.window = &window;
         EXPECT_TRUE(s.lines().filter("simulated").size() > 0) << s.dump();
-        q3.insert(eprom);
-        programAndReadBack(s, Part{"27C256", 0x8000}, eprom, 1);
-        q3.insert(flash);
-        programAndReadBack(s, Part{"28F010", 0x20000}, flash, 2);
+        programAndReadBack(s, Part{"27C256", 0x8000}, 1);
+        programAndReadBack(s, Part{"28F010", 0x20000}, 2);
         const QString shot = QString(QRN_E2E_OUT) + "/quarnapp-main-window.png";
         EXPECT_TRUE(window.grab().save(shot)) << shot.toStdString();
         QTimer::singleShot(0, &window, [&window] { window.close(); });

@@ -1,0 +1,79 @@
+// The simulated socket that takes a blank chip fitting each selected device.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "SimEpromChip.h"
+#include "SimFlashChip.h"
+#include "SimProgrammer.h"
+#include "SimSocketStation.h"
+
+namespace {
+
+constexpr std::array<uint32_t, 41> kNoDrivers{};
+
+struct ChipCase {
+    const char* what;
+    SimSocketRequest request;
+    int pins;
+    bool flash;
+    uint16_t blank;
+};
+
+}  // namespace
+
+TEST(SimSocketChips, EachFamilyGetsABlankChipOfTheDevicesSizeWidthAndPackage)
+{
+    const ChipCase cases[] = {
+        {"27C256", {9, 0x7FFF, 8}, 28, false, 0xFF},
+        {"2716", {16, 0x7FF, 8}, 24, false, 0xFF},
+        {"27C1024", {1, 0xFFFF, 16}, 40, false, 0xFFFF},
+        {"PROM", {80, 0x3FF, 8}, 24, false, 0xFF},
+        {"27E257", {35, 0x7FFF, 8}, 28, false, 0xFF},
+        {"28F010", {50, 0x1FFFF, 8, 0xB489}, 32, true, 0xFF},
+        {"28F102", {51, 0xFFFF, 16, 0x5089}, 40, true, 0xFFFF},
+        {"29C256", {65, 0x7FFF, 8}, 28, true, 0xFF},
+        {"28F002 boot block", {323, 0x3FFFF, 8, 0, 0x897C}, 32, true, 0xFF},
+    };
+    for (const ChipCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto chip = MakeSocketChip(c.request);
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->Words(), c.request.lastAddr + 1);
+        EXPECT_EQ(chip->Width(), c.request.width);
+        EXPECT_EQ(chip->Package().pins, c.pins);
+        EXPECT_EQ(dynamic_cast<SimFlashChip*>(chip.get()) != nullptr, c.flash);
+        EXPECT_EQ(chip->Cell(0), c.blank);
+        EXPECT_EQ(chip->Cell(c.request.lastAddr), c.blank);
+    }
+}
+
+TEST(SimSocketChips, DevicesWithoutAFittingModelGetNoChip)
+{
+    EXPECT_EQ(MakeSocketChip({9999, 0xFF, 8}), nullptr) << "unknown number";
+    EXPECT_EQ(MakeSocketChip({9, 0xFF, 12}), nullptr) << "width other than 8 or 16";
+    EXPECT_EQ(MakeSocketChip({9, 0xFFFFFFFFu, 8}), nullptr) << "size beyond the socket's address lines";
+    EXPECT_EQ(FindSocketRow(0), nullptr);
+}
+
+TEST(SimSocketStation, EachDeviceReplacesTheChipAndTheLogSaysWhichOne)
+{
+    SimProgrammer sim;
+    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
+    EXPECT_EQ(station.Chip(), nullptr);
+
+    EXPECT_EQ(station.Fit({9, 0x7FFF, 8}, "27C256"),
+              "simulated socket: 27C256 inserted (blank 8-bit EPROM, 32768 words, 28 pins)");
+    ASSERT_NE(station.Chip(), nullptr);
+    EXPECT_NE(dynamic_cast<SimEpromChip*>(station.Chip()), nullptr);
+    station.Chip()->SetCell(0, 0x12);
+
+    // The next device gets a new blank chip of its own.
+    EXPECT_EQ(station.Fit({1, 0xFFFF, 16}, "27C1024"),
+              "simulated socket: 27C1024 inserted (blank 16-bit EPROM, 65536 words, 40 pins)");
+    ASSERT_NE(station.Chip(), nullptr);
+    EXPECT_EQ(station.Chip()->Cell(0), 0xFFFF);
+
+    EXPECT_EQ(station.Fit({9999, 0xFF, 8}, "GAL16V8"), "simulated socket: no chip model for GAL16V8");
+    EXPECT_EQ(station.Chip(), nullptr) << "the socket is empty";
+}
