@@ -62,6 +62,7 @@ constexpr SimSocketRow kRows[] = {
     {68, K::EmbeddedFlash, k32NoVpp, simlines::A18, 0, 0, 19, 18},
     {69, K::EmbeddedFlash, k32NoVpp},
     {74, K::EmbeddedFlash, k32NoVpp},
+    {81, K::PageEeprom, SimPackage{28, 28, 0, 24}, simlines::A18, 0, 0x40, 15, 14},
     {323, K::BootFlash, k32Vpp1, simlines::A18, 0, 0, -1, -1, S::DeviceCode},
     {70, K::BlockFlash, k32Vpp1},
 };
@@ -98,14 +99,17 @@ std::unique_ptr<SimParallelChip> MakeSocketChip(const SimSocketRequest& request)
     std::unique_ptr<SimParallelChip> chip;
     if (IsFlash(row->kind)) {
         SimFlashOptions o;
-        o.style = row->kind == SimChipKind::EmbeddedFlash ? SimFlashStyle::Embedded : SimFlashStyle::PulseCommand;
+        const bool embedded = row->kind == SimChipKind::EmbeddedFlash || row->kind == SimChipKind::PageEeprom;
+        o.style = embedded ? SimFlashStyle::Embedded : SimFlashStyle::PulseCommand;
         // A small part sees only the unlock address bits it has.
         o.unlockMask = std::min<uint32_t>(0x7FFF, words - 1);
         o.unlock1 = 0x5555 & o.unlockMask;
         o.unlock2 = 0x2AAA & o.unlockMask;
         o.we = row->we;
         o.pageSize = row->page;
-        o.pulseIsWe = row->kind == SimChipKind::PulseWeFlash || row->kind == SimChipKind::BootFlash;
+        o.pulseIsWe = row->kind == SimChipKind::PulseWeFlash || row->kind == SimChipKind::BootFlash ||
+                      row->kind == SimChipKind::PageEeprom;
+        o.pageErase = row->kind != SimChipKind::PageEeprom;
         if (row->kind == SimChipKind::BootFlash) {
             o.style = SimFlashStyle::StatusRegister;
             o.oe = simlines::L2Q40;
@@ -138,7 +142,8 @@ std::string DescribeSocketChip(const SimSocketRow& row, const SimSocketRequest& 
 {
     static constexpr const char* kNames[] = {"EPROM", "PROM", "electrically erasable EPROM",
                                              "multiple-time programmable EPROM", "flash", "flash",
-                                             "embedded-algorithm flash", "boot-block flash", "block flash"};
+                                             "embedded-algorithm flash", "page-write EEPROM", "boot-block flash",
+                                             "block flash"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(SimChipKind::BlockFlash) + 1);
     char text[128];
     std::snprintf(text, sizeof text, "blank %d-bit %s, %u words, %d pins", request.width,

@@ -17,6 +17,7 @@ enum class SimChipKind : uint8_t {
     PulseFlash,     // command bytes written with the programming voltage
     PulseWeFlash,   // command bytes written by the programming pulse itself
     EmbeddedFlash,  // embedded algorithm (unlock cycles), with or without page writes
+    PageEeprom,     // page writes by the programming pulse, only the loaded bytes replaced
     BootFlash,      // status register, boot-block layout, written by the pulse
     BlockFlash,     // status register, four blocks
 };

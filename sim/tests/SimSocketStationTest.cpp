@@ -33,6 +33,8 @@ TEST(SimSocketChips, EachFamilyGetsABlankChipOfTheDevicesSizeWidthAndPackage)
         {"28F010", {50, 0x1FFFF, 8, 0xB489}, 32, true, 0xFF},
         {"28F102", {51, 0xFFFF, 16, 0x5089}, 40, true, 0xFFFF},
         {"29C256", {65, 0x7FFF, 8}, 28, true, 0xFF},
+        {"29F040", {68, 0x7FFFF, 8}, 32, true, 0xFF},
+        {"28C256 EEPROM", {81, 0x7FFF, 8}, 28, true, 0xFF},
         {"28F002 boot block", {323, 0x3FFFF, 8, 0, 0x897C}, 32, true, 0xFF},
     };
     for (const ChipCase& c : cases) {
