@@ -12,6 +12,7 @@
 #include "Algostrc.h"
 #include "EpFlashHdw.h"
 #include "GCAlgoQrn3UiControl.h"
+#include "HdwFactoryTable.h"
 #include "Makealgo.h"
 #include "PinDefArrays.h"
 #include "RecordHandle.h"
@@ -117,6 +118,11 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
         // The record's last address and width agree with the device's buffer.
         EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (cfg->DataWidth / 8), d->bufferBytes) << d->name;
         EXPECT_EQ(cfg->SelectedOptions & 1, 1u) << d->name;
+        // The job's hardware object and image, and a buffer end over the whole device.
+        EXPECT_TRUE(HdwClassExists(static_cast<short>(d->item.algoData1)))
+            << d->name << ": no hardware object " << d->item.algoData1;
+        EXPECT_NE(d->item.bufferEndMode, 0) << d->name;
+        EXPECT_EQ(uint64_t{r.ui.Range[r.ui.ActiveRange].BufEnd} + 1, d->bufferBytes) << d->name;
         std::unique_ptr<AlgoBase> algo(CreateQrn3Algo(nullptr, &r.para, &r.ui));
         EXPECT_NE(algo, nullptr) << d->name << ": no algorithm for number " << d->item.algoNumber;
         ++numbers[d->item.algoNumber];
