@@ -1,7 +1,6 @@
 #include "tStopClock.h"
 
-#include <sys/time.h>
-
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -33,9 +32,9 @@ uint64_t tStopClock::getTimerTicks() const
         if (Source())
             return Source()();
     }
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    return static_cast<uint64_t>(tv.tv_sec) * 1000000u + static_cast<uint64_t>(tv.tv_usec);
+    // A steady clock: a time-of-day step (or wrap) never shortens or stretches a time-out.
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
 }
 
 uint64_t tStopClock::Start()

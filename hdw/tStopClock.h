@@ -1,5 +1,5 @@
-// tStopClock: a stopwatch in microseconds for the time-outs of polling loops. It reads the time
-// of day, or a replaceable time source (the simulator's virtual clock).
+// tStopClock: a stopwatch in microseconds for the time-outs of polling loops. It reads a steady
+// (monotonic) clock, or a replaceable time source (the simulator's virtual clock).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ public:
     // Queues a delay of ms milliseconds on the link (not a wait).
     void delay(unsigned long ms);
 
-    // Replaces where the time comes from (empty: the time of day).
+    // Replaces where the time comes from (empty: the steady clock).
     static void SetTimeSource(std::function<uint64_t()> source);
 
 private:

@@ -1,6 +1,8 @@
 // Queued delays and the stopwatch.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "HdwTiming.h"
 #include "SimLinkFixture.h"
 #include "tQuarnCmdBuffer.h"
@@ -82,8 +84,42 @@ TEST(StopClock, MeasuresTheTimeSource)
     now += 60000000;
     EXPECT_EQ(clock.End(), 60000u);
     tStopClock::SetTimeSource(nullptr);
-    // The time of day again: far beyond our virtual start.
-    EXPECT_GT(clock.getTimerTicks(), 1000000000000000u);
+    // The steady clock again, never the time of day.
+    const auto us = [] {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count());
+    };
+    const uint64_t before = us();
+    const uint64_t ticks = clock.getTimerTicks();
+    EXPECT_GE(ticks, before);
+    EXPECT_LE(ticks, us());
+}
+
+// A measurement that spans a point where a 32-bit microsecond count (or a 32-bit second count
+// of the time of day) would wrap still gives the true elapsed time.
+TEST(StopClock, MeasuresAcrossAWrapPoint)
+{
+    struct Case {
+        uint64_t start;
+        uint64_t elapsedUs;
+    };
+    const Case cases[] = {
+        {0xFFFFFFFFull - 500, 2000000},               // 32-bit microseconds: ~71.6 minutes
+        {0xFFFFFFFFull, 1},                           // one tick past the wrap
+        {0x7FFFFFFFull * 1000000ull - 10, 1499000},   // 32-bit seconds of the time of day
+        {0x100000000ull * 3 - 1, 120000000},          // a long erase over a later wrap
+    };
+    for (const Case& c : cases) {
+        uint64_t now = c.start;
+        tStopClock::SetTimeSource([&now] { return now; });
+        tStopClock clock;
+        clock.Start();
+        now += c.elapsedUs;
+        EXPECT_EQ(clock.End(), c.elapsedUs / 1000) << c.start;
+        EXPECT_EQ(clock.getDiffTime(), c.elapsedUs) << c.start;
+    }
+    tStopClock::SetTimeSource(nullptr);
 }
 
 TEST_F(SimLinkTest, StopClockFollowsTheSimulatorsClock)
