@@ -2,6 +2,7 @@
 
 #include "EpErasable.h"
 #include "FlEmbedded.h"
+#include "FlLockout.h"
 #include "FlProtect.h"
 #include "FlStd.h"
 #include "HN28F101.h"
@@ -103,8 +104,8 @@ constexpr AlgoRow kSecondStage[] = {
     {70, "FlStd328_2", AlgoFamily::EpromFlash, &MakeAlgoOf<FlStd328_2>},
     {71, "FlP32B", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP32B>},
     {74, "FlB32C1", AlgoFamily::EpromFlash, &MakeAlgoOf<FlB32C1>},
-    {75, "FlB32E", AlgoFamily::EpromFlash, nullptr},
-    {77, "FlP32B1", AlgoFamily::EpromFlash, nullptr},
+    {75, "FlB32E", AlgoFamily::EpromFlash, &MakeAlgoOf<FlB32E>},
+    {77, "FlP32B1", AlgoFamily::EpromFlash, &MakeAlgoOf<FlP32B1>},
     {78, "MX27C4100", AlgoFamily::EpromFlash, &MakeAlgoOf<MX27C4100>},
     {79, "AT29C256", AlgoFamily::FactoryLeaf, &MakeAlgoOf<AT29C256>},
     {80, "PromBCCY7C2", AlgoFamily::EpromFlash, &MakeAlgoOf<PromBCCY7C2>},

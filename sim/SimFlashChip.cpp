@@ -107,6 +107,12 @@ void SimFlashChip::WriteEmbedded(uint32_t a, uint16_t d, const SimQ3Socket& s)
         return;
     const uint32_t u = a & mOptions.unlockMask;
     const uint8_t b = static_cast<uint8_t>(d & 0xFF);
+    if (mLockoutPending) {
+        mLockoutPending = false;
+        mProtected.insert(SectorOf(a));
+        Start(now, 1'000'000, d);
+        return;
+    }
     if (mPageOpen) {
         LoadPage(a, d, now);
         return;
@@ -164,6 +170,11 @@ void SimFlashChip::WriteEmbedded(uint32_t a, uint16_t d, const SimQ3Socket& s)
             Start(now, SectorProtected(sector) ? 100'000 : mOptions.sectorEraseNs, 0xFF);
         } else if (b == 0x20 && mOptions.pageSize) {
             mOptions.dataProtection = false;
+        } else if (b == 0x40 && u == mOptions.unlock1) {
+            if (mOptions.lockoutAtWrite)
+                mLockoutPending = true;
+            else
+                mProtected.insert(0);
         }
         mMode = Mode::Read;
         return;
@@ -173,6 +184,9 @@ void SimFlashChip::WriteEmbedded(uint32_t a, uint16_t d, const SimQ3Socket& s)
     switch (b) {
     case 0x90:
         mMode = Mode::Id;
+        break;
+    case 0xF0:
+        mMode = Mode::Read;
         break;
     case 0xA0:
         if (mOptions.pageSize)
@@ -206,6 +220,10 @@ void SimFlashChip::CommitPage(uint64_t at)
     if (mPageData.empty())
         return;
     const uint32_t first = mPage * mOptions.pageSize;
+    if (SectorProtected(SectorOf(first))) {
+        mPageData.clear();  // a locked block ignores the page
+        return;
+    }
     if (mOptions.pageErase) {
         for (uint32_t a = first; a < first + mOptions.pageSize && a < Words(); ++a)
             mCells[a] = mBlank;
@@ -345,11 +363,12 @@ std::optional<uint16_t> SimFlashChip::Output(const SimQ3Socket& s)
             return mMaker;
         case 1:
             return mDevice;
-        case 2:
-            return SectorProtected(SectorOf(a)) ? 1 : 0;
         default:
-            return 0;
+            break;
         }
+        if ((a & 0x0F) == 2)
+            return SectorProtected(SectorOf(a)) ? mOptions.lockedIdValue : 0;
+        return 0;
     }
     return mCells[a];
 }

@@ -11,7 +11,7 @@
 //   0x90 identifier, 0xFF read; status bit 7 ready, 5 erase error, 4 program error, 3 Vpp low.
 // - Embedded: unlock cycles (AA, 55) then 0xA0 program, 0x80 + unlock + 0x10 chip / 0x30 sector
 //   erase, 0x90 autoselect (0 maker, 1 device, 2 sector protection), 0xF0 reset; data polling
-//   (DQ7) and toggle bit (DQ6) while busy. With a page size, writes load a page that is
+//   (DQ7) and toggle bit (DQ6) while busy; 0x80 + unlock + 0x40 boot-block lockout. With a page size, writes load a page that is
 //   written once no write came for the load time (software data protection: 0xA0 enables it
 //   and opens a page, 0x80 + unlock + 0x20 disables it).
 #pragma once
@@ -51,6 +51,11 @@ struct SimFlashOptions {
     // Device pin that unlocks the protected (boot) sectors while it carries the programming
     // voltage; 0: they stay locked.
     int unlockPin = 0;
+    // Boot-block lockout (unlock, 0x80, unlock, 0x40) locks the first sector at once or, with
+    // lockoutAtWrite, the sector of the next write; it cannot be undone.
+    bool lockoutAtWrite = false;
+    // Identifier mode: what the status byte (address bits 3-0 = 2) of a protected sector reads.
+    uint8_t lockedIdValue = 1;
 };
 
 class SimFlashChip : public SimParallelChip {
@@ -91,6 +96,7 @@ private:
     bool mErasePrefix = false;
     bool mPendingProgram = false;
     bool mPendingErase = false;
+    bool mLockoutPending = false;
     int mEraseCount = 0;
     uint8_t mStatus = 0;
     uint64_t mBusyUntil = 0;

@@ -33,7 +33,7 @@ const std::filesystem::path kDefFile =
 // Every EPROM, PROM and flash algorithm number the library serves.
 constexpr int kServedNumbers[] = {
     1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27, 30, 31,
-    32, 35, 36, 38, 39, 40, 50, 51, 52, 54, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 74, 78, 79, 80,
+    32, 35, 36, 38, 39, 40, 50, 51, 52, 54, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 74, 75, 77, 78, 79, 80,
     81, 323, 324, 325, 326, 384, 389, 390, 391,
 };
 
@@ -167,13 +167,13 @@ Socketing SocketingOf(int number)
     case 62: return {SimPackage{24, 24, 0, 0}, true, simlines::L2Q40, 0, 0x40};
     case 63: return {SimPackage{28, 28, 0, 0}, true, simlines::L2Q41, 0, 0x40, 15, 14};
     case 65: case 79: return {SimPackage{28, 28, 0, 0}, true, simlines::L2Q31, 0, 0x40};
-    case 64: case 71: return {SimPackage{32, 32, 0, 0}, true, simlines::A18, 0, 0x100, 19, 18};
+    case 64: case 71: case 77: return {SimPackage{32, 32, 0, 0}, true, simlines::A18, 0, 0x100, 19, 18};
     case 52: return {SimPackage{40, 40, 0, 0}, true, simlines::A17, 0, 64};
     // Byte program by command list with data polling, chip erase.
     case 66: return {SimPackage{24, 24, 0, 0}, true, simlines::L2Q40};
     case 67: return {SimPackage{28, 28, 0, 0}, true, simlines::L2Q41, 0, 0, 15, 14};
     case 68: return {SimPackage{32, 32, 0, 0}, true, simlines::A18, 0, 0, 19, 18};
-    case 69: case 74: return {SimPackage{32, 32, 0, 0}, true, simlines::A18};
+    case 69: case 74: case 75: return {SimPackage{32, 32, 0, 0}, true, simlines::A18};
     case 81: return {SimPackage{28, 28, 0, 24}, true, simlines::A18, 0, 64, 15, 14};
     // Commands written by the programming pulse itself.
     case 326: case 384: case 323: case 70: return {SimPackage{32, 32, 1, 26}, true};
@@ -247,7 +247,7 @@ TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
         std::unique_ptr<SimParallelChip> chip;
         if (s.flash) {
             SimFlashOptions o;
-            const bool embedded = s.page || (number >= 66 && number <= 74);
+            const bool embedded = s.page || (number >= 66 && number <= 75);
             o.style = embedded ? SimFlashStyle::Embedded : SimFlashStyle::PulseCommand;
             o.unlockMask = std::min<uint32_t>(0x7FFF, words - 1);
             o.unlock1 = 0x5555 & o.unlockMask;
