@@ -15,6 +15,8 @@ struct SimQ3Board::Model {
     std::array<int, 4> dac{-1, -1, -1, -1};
     std::array<int, 3> errorSteps{};
     std::vector<uint8_t> bits;
+    bool csLow = false;
+    const SimInstrument* inst = nullptr;
     double compareVolts = 10.833;
     double supplyVolts = 18.0;
     std::optional<bool> stuck;
@@ -27,27 +29,38 @@ struct SimQ3Board::Model {
     }
 
     // DAC words are the serial-chain bits sent while the DAC chip select (L2_Q00) is low,
-    // taken when it rises: 0x2000 | channel << 8 | value.
+    // taken when it rises: 0x2000 | channel << 8 | value. The driver-register strobes share the
+    // latch; with the chip select high their chain bits never reach the DAC.
     void OnEvent(const SimEvent& e)
     {
         if (!attached)
             return;
         if (e.kind == SimEvent::Latch && e.latch == 2 && e.cell == 0) {
-            if (e.q0 && bits.size() >= 16) {
+            const bool low = e.q0 == 0;
+            if (csLow && !low && bits.size() >= 16) {
                 uint16_t w = 0;
                 for (size_t i = bits.size() - 16; i < bits.size(); ++i)
                     w = static_cast<uint16_t>((w << 1) | bits[i]);
                 dac[(w >> 8) & 3] = w & 0xFF;
             }
-            bits.clear();
+            if (low != csLow)
+                bits.clear();
+            csLow = low;
         } else if (e.kind == SimEvent::ChainBit) {
-            bits.push_back(static_cast<uint8_t>(e.value & 1));
+            // The latch's own state: a reset clears it without a latch write.
+            const bool low = !inst->LatchOutput(2, 0, 0);
+            if (low != csLow)
+                bits.clear();
+            csLow = low;
+            if (csLow)
+                bits.push_back(static_cast<uint8_t>(e.value & 1));
         }
     }
 };
 
 SimQ3Board::SimQ3Board(SimInstrument& instrument) : m(std::make_shared<Model>()), mInst(instrument)
 {
+    m->inst = &instrument;
     std::weak_ptr<Model> weak = m;
     mInst.AddListener([weak](const SimEvent& e) {
         if (auto model = weak.lock())

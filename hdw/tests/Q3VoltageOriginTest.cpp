@@ -7,6 +7,7 @@
 
 #include "Q3HdwFixture.h"
 #include "Q3VoltageOrigin.h"
+#include "SimQ3Board.h"
 
 namespace {
 
@@ -125,6 +126,30 @@ TEST_F(Q3OriginTest, DriverRegistersShiftTheirMasks)
     EXPECT_EQ(Sent(), Join({{0x71, 0x2F, 0x70}, Bits(0xFFFFF, 20, false), {0x71, 0x31, 0x21}}));
     backEnd->ConfigVcp1DriverReg(0x3);
     EXPECT_EQ(Sent(), Join({{0x27, 0x70}, Bits(0x3, 20, false), {0x71, 0x30, 0x20}}));
+}
+
+TEST_F(Q3OriginTest, DriverStrobesWithTheDacDeselectedLeaveTheBoardsDacValues)
+{
+    sim.Q4Board().Detach();
+    SimQ3Board board(sim.Instrument());
+    backEnd->SetDacCs();
+    backEnd->SetVcp1(5.0f);
+    backEnd->ucSetVcp2(0x40);
+    Sent();
+    ASSERT_EQ(board.DacValue(1), 36);
+    ASSERT_EQ(board.DacValue(2), 0x40);
+    // Masks whose last 16 chain bits read like DAC words for VCP1 (0x21FF) and VCP2 (0x22FF).
+    backEnd->ConfigVcp1DriverReg(0xFF840);
+    backEnd->ConfigVcp2DriverReg(0xFF440);
+    backEnd->ConfigGndDriverReg(0xFF84);
+    backEnd->ConfigVcp1DriverReg(0xFF840);
+    Sent();
+    EXPECT_EQ(board.DacValue(1), 36);
+    EXPECT_EQ(board.DacValue(2), 0x40);
+    // The next DAC word is still taken.
+    backEnd->SetVcp1(20.0f);
+    Sent();
+    EXPECT_EQ(board.DacValue(1), 179);
 }
 
 TEST_F(Q3OriginTest, SerialClockSelectWritesQ70BeforeQ71)
