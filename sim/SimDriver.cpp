@@ -65,9 +65,10 @@ int SimDriver::Execute(CmdBlock& block)
         return -1;
     }
 
-    mState = block.state;
-    Execution record;
+    // The block's own state area is worked on in place: no copy in and out per execution.
+    mState = &block.state;
     block.errorFlag = 0;
+    Execution record;
     for (int i = 0; i < kPairCount; ++i) {
         const CmdPair pair = block.pairs[i];
         if (mRecording)
@@ -75,7 +76,7 @@ int SimDriver::Execute(CmdBlock& block)
         if (!Run(block, pair))
             break;
     }
-    block.state = mState;
+    mState = &mIdleState;
     if (faulty)
         block.errorFlag = mFault == Fault::ErrorFlag1 ? 1 : 2;
     record.errorFlag = block.errorFlag;
@@ -100,14 +101,14 @@ bool SimDriver::BusyHigh() { return (mPort.In(static_cast<uint16_t>(mBase + 1)) 
 
 bool SimDriver::BusySample()
 {
-    for (uint32_t i = 0; i < mState.busyDelay; ++i)
+    for (uint32_t i = 0; i < mState->busyDelay; ++i)
         mPort.In(static_cast<uint16_t>(mBase + 1));
     return BusyHigh();
 }
 
 void SimDriver::DataOut(uint8_t byte)
 {
-    const uint32_t d = mState.lptDelay;
+    const uint32_t d = mState->lptDelay;
     if (d > 0) {
         for (uint32_t i = 0; i <= d; ++i)
             WriteData(static_cast<uint8_t>((mData & 0x80) | byte));
@@ -119,13 +120,13 @@ void SimDriver::DataOut(uint8_t byte)
 
 void SimDriver::SetLatch(int cell, int output, bool level)
 {
-    uint8_t* c = mState.l1.cell[cell];
+    uint8_t* c = mState->l1.cell[cell];
     const uint8_t v = level ? (output ? 16 : 8) : 0;
     if (c[output] == v)
         return;
     c[output] = v;
-    if (mState.interfaceMode != 1) {
-        mState.interfaceMode = 1;
+    if (mState->interfaceMode != 1) {
+        mState->interfaceMode = 1;
         DataOut(0x71);
     }
     DataOut(static_cast<uint8_t>(c[0] | c[1] | cell));
@@ -133,8 +134,8 @@ void SimDriver::SetLatch(int cell, int output, bool level)
 
 void SimDriver::SelectChannel(uint8_t channel)
 {
-    if (mState.interfaceMode != 0) {
-        mState.interfaceMode = 0;
+    if (mState->interfaceMode != 0) {
+        mState->interfaceMode = 0;
         DataOut(0x70);
     }
     DataOut(static_cast<uint8_t>(0x50 | channel));
@@ -212,8 +213,8 @@ bool SimDriver::Run(CmdBlock& block, const CmdPair& pair)
         return true;
     case kMeasureBusySpeed: {
         // A program pulse of 100 microseconds (timer 0xFFCE), polls counted while it runs.
-        if (mState.interfaceMode != 0) {
-            mState.interfaceMode = 0;
+        if (mState->interfaceMode != 0) {
+            mState->interfaceMode = 0;
             DataOut(0x70);
         }
         const uint16_t timer = 0xFFCE;
@@ -231,7 +232,7 @@ bool SimDriver::Run(CmdBlock& block, const CmdPair& pair)
     }
     case kWaitForNotBusy: {
         words[0] = 0;
-        for (uint32_t i = 0; i < mState.busyTimeOutCount; ++i) {
+        for (uint32_t i = 0; i < mState->busyTimeOutCount; ++i) {
             if (!BusyHigh()) {
                 words[0] = 1;
                 break;

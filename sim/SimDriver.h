@@ -68,7 +68,8 @@ private:
     uint16_t mBase;
     uint8_t mData = 0;
     uint8_t mControl = 0;
-    quarndrv::StateArea mState{};
+    quarndrv::StateArea mIdleState{};
+    quarndrv::StateArea* mState = &mIdleState;  // the executing block's state area
     int mOpenCount = 0;
     bool mRefuseOpen = false;
     Fault mFault = Fault::FailExecute;

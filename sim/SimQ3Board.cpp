@@ -62,8 +62,10 @@ SimQ3Board::SimQ3Board(SimInstrument& instrument) : m(std::make_shared<Model>())
 {
     m->inst = &instrument;
     std::weak_ptr<Model> weak = m;
-    mInst.AddListener([weak](const SimEvent& e) {
-        if (auto model = weak.lock())
+    // Events come on the instrument's thread, which also owns this object: a check that the
+    // model still lives is enough, without taking a reference on every event.
+    mInst.AddListener([weak, model = m.get()](const SimEvent& e) {
+        if (!weak.expired())
             model->OnEvent(e);
     });
     Model* model = m.get();

@@ -96,8 +96,10 @@ SimQ3Socket::SimQ3Socket(SimInstrument& instrument, std::span<const uint32_t, 41
         m->gnd[i] = gndPins[i];
     }
     std::weak_ptr<Model> weak = m;
-    instrument.AddListener([weak](const SimEvent& e) {
-        if (auto model = weak.lock())
+    // Events come on the instrument's thread, which also owns this object: a check that the
+    // model still lives is enough, without taking a reference on every event.
+    instrument.AddListener([weak, model = m.get()](const SimEvent& e) {
+        if (!weak.expired())
             model->OnEvent(e);
     });
 }
