@@ -45,7 +45,7 @@ void SimFlashChip::EraseSector(size_t sector)
     const uint32_t end = sector + 1 < mOptions.sectors.size() ? mOptions.sectors[sector + 1] : Words();
     for (uint32_t a = first; a < end && a < Words(); ++a) {
         mCells[a] = mBlank;
-        mPulses.erase(a);
+        mPulses[a] = 0;
     }
 }
 

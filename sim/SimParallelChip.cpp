@@ -8,20 +8,20 @@ SimParallelChip::SimParallelChip(uint32_t words, int width, SimPackage package, 
     : mCells(words, static_cast<uint16_t>(blank & (width == 8 ? 0xFF : 0xFFFF))),
       mWidth(width == 16 ? 16 : 8),
       mPackage(package),
-      mBlank(static_cast<uint16_t>(blank & (width == 8 ? 0xFF : 0xFFFF)))
+      mBlank(static_cast<uint16_t>(blank & (width == 8 ? 0xFF : 0xFFFF))),
+      mPulses(words, 0)
 {
 }
 
 void SimParallelChip::EraseAll()
 {
     std::fill(mCells.begin(), mCells.end(), mBlank);
-    mPulses.clear();
+    std::fill(mPulses.begin(), mPulses.end(), 0);
 }
 
 int SimParallelChip::PulsesAt(uint32_t a) const
 {
-    const auto it = mPulses.find(a);
-    return it == mPulses.end() ? 0 : it->second;
+    return a < mPulses.size() ? mPulses[a] : 0;
 }
 
 bool SimParallelChip::VccOk(const SimQ3Socket& s) const
@@ -57,6 +57,8 @@ uint32_t SimParallelChip::CellAddress(const SimQ3Socket& s) const
 void SimParallelChip::ProgramCell(uint32_t a, uint16_t data)
 {
     ++mTotalPulses;
+    if (a >= mPulses.size())
+        return;
     const int pulses = ++mPulses[a];
     const auto need = mNeeded.find(a);
     if (need != mNeeded.end() && pulses < need->second)

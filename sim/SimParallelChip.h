@@ -68,7 +68,7 @@ protected:
     uint16_t mDevice = 0;
     std::map<uint32_t, uint16_t> mStuck;
     std::map<uint32_t, int> mNeeded;
-    std::map<uint32_t, int> mPulses;
+    std::vector<int> mPulses;  // program pulses per cell since its last erase
     int mTotalPulses = 0;
     std::vector<std::pair<int, int>> mRemap;
 };
