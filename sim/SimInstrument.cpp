@@ -52,13 +52,6 @@ std::vector<uint8_t> SimInstrument::TraceBytes() const
     return bytes;
 }
 
-bool SimInstrument::LatchOutput(int latch, int cell, int output) const
-{
-    if (latch < 1 || latch > 3 || cell < 0 || cell > 7 || output < 0 || output > 1)
-        return false;
-    return mLatch[latch - 1][cell][output];
-}
-
 void SimInstrument::OnDataWrite(uint8_t value)
 {
     const uint8_t bits = value & 0x7F;

@@ -99,7 +99,12 @@ public:
     int ConfigCount() const { return mConfigCount; }
     uint8_t InterfaceMode() const { return mMode; }
     // Latch output level: latch 1-3, cell 0-7, output 0-1.
-    bool LatchOutput(int latch, int cell, int output) const;
+    bool LatchOutput(int latch, int cell, int output) const
+    {
+        if (latch < 1 || latch > 3 || cell < 0 || cell > 7 || output < 0 || output > 1)
+            return false;
+        return mLatch[latch - 1][cell][output];
+    }
     uint32_t DataRegister() const { return mData; }
     uint8_t DataWidth() const { return mDataWidth; }
     // Bits the serial readback of channel 2 shifts out from (most significant first).
