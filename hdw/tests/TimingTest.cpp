@@ -1,7 +1,9 @@
 // Queued delays and the stopwatch.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "HdwTiming.h"
 #include "SimLinkFixture.h"
@@ -119,6 +121,32 @@ TEST(StopClock, MeasuresAcrossAWrapPoint)
         EXPECT_EQ(clock.End(), c.elapsedUs / 1000) << c.start;
         EXPECT_EQ(clock.getDiffTime(), c.elapsedUs) << c.start;
     }
+    tStopClock::SetTimeSource(nullptr);
+}
+
+// A source replaced while another thread reads stays callable, and readings follow the order
+// in which sources were set.
+TEST(StopClock, SourceReplacedWhileAnotherThreadReads)
+{
+    tStopClock::SetTimeSource([] { return uint64_t{0}; });
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ordered{true};
+    std::thread reader([&] {
+        tStopClock clock;
+        uint64_t last = 0;
+        while (!stop.load()) {
+            const uint64_t now = clock.getTimerTicks();
+            if (now < last)
+                ordered = false;
+            last = now;
+        }
+    });
+    for (uint64_t i = 1; i <= 2000; ++i)
+        tStopClock::SetTimeSource([i] { return i; });
+    stop = true;
+    reader.join();
+    EXPECT_TRUE(ordered.load());
+    EXPECT_EQ(tStopClock().getTimerTicks(), 2000u);
     tStopClock::SetTimeSource(nullptr);
 }
 
