@@ -155,22 +155,7 @@ void FlP24A::ReadSetup()
     mHdw->SelectPgmImpPin(0);
     if (cfg->PulseTime != 0)
         LoadPulseTimer(cfg->PulseTime);
-    mHdw->LedBusyOn();
-    mHdw->ResetEndo();
-    mHdw->ConfigGndDriverReg(0x800);
-    mHdw->SetGnd_OE();
-    mHdw->SetOetri();
-    mHdw->Set_Cel();
-    Rd_SetAdress(0);
-    mHdw->Reset_Oel();
-    mHdw->SetVcp1(cfg->Voltage0);
-    cpu.delay(10);
-    mHdw->ConfigVcp1DriverReg(Vcp1Mask());
-    mHdw->SetVcp1_OE();
-    if (ReadSetupWait() != 0)
-        cpu.delay(ReadSetupWait());
-    mHdw->LoadDataReg(0);
-    mHdw->Reset_Cel();
+    ReadSetupPins(0x800, Vcp1Mask(), ReadSetupWait());
 }
 
 unsigned short FlP24A::DataPolling(unsigned long adr, unsigned short data)
@@ -463,21 +448,7 @@ unsigned short FlP4016::WriteCommand16(const unsigned char *seq, unsigned long a
 
 void FlP4016::ReadSetup()
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
-    mHdw->LedBusyOn();
-    mHdw->ResetEndo();
-    mHdw->ConfigGndDriverReg(0x4040);
-    mHdw->SetGnd_OE();
-    mHdw->SetOetri();
-    mHdw->Set_Cel();
-    Rd_SetAdress(0);
-    mHdw->Reset_Oel();
-    mHdw->SetVcp1(cfg->Voltage0);
-    cpu.delay(10);
-    mHdw->ConfigVcp1DriverReg(0x200);
-    mHdw->SetVcp1_OE();
-    mHdw->LoadDataReg(0);
-    mHdw->Reset_Cel();
+    ReadSetupPins(0x4040, 0x200);
     cpu.delay(1);
 }
 

@@ -52,20 +52,7 @@ void FlB24A::ReadSetup()
     mHdw->SelectPgmImpPin(0);
     if (cfg->PulseTime != 0)
         LoadPulseTimer(cfg->PulseTime);
-    mHdw->LedBusyOn();
-    mHdw->ResetEndo();
-    mHdw->ConfigGndDriverReg(0x800);
-    mHdw->SetGnd_OE();
-    mHdw->SetOetri();
-    mHdw->Set_Cel();
-    Rd_SetAdress(0);
-    mHdw->Reset_Oel();
-    mHdw->SetVcp1(cfg->Voltage0);
-    cpu.delay(10);
-    mHdw->ConfigVcp1DriverReg(Vcp1Mask());
-    mHdw->SetVcp1_OE();
-    mHdw->LoadDataReg(0);
-    mHdw->Reset_Cel();
+    ReadSetupPins(0x800, Vcp1Mask());
 }
 
 unsigned short FlB24A::DataPolling(unsigned long adr, unsigned short data)
@@ -318,16 +305,7 @@ void FlB32A::ReadSetup()
     mHdw->SelectPgmImpPin(0);
     if (cfg->PulseTime != 0)
         LoadPulseTimer(cfg->PulseTime);
-    mHdw->LedBusyOn();
-    mHdw->ResetEndo();
-    mHdw->ConfigGndDriverReg(0x800);
-    mHdw->SetGnd_OE();
-    mHdw->SetOetri();
-    mHdw->Set_Cel();
-    Rd_SetAdress(0);
-    mHdw->Reset_Oel();
-    mHdw->SetVcp1(cfg->Voltage0);
-    cpu.delay(10);
+    ReadPowerUp(0x800);
     mHdw->ConfigVcp1DriverReg(0x400);
     mHdw->FloatPin36();
     mHdw->SetVcp1_OE();

@@ -17,12 +17,12 @@ void FlStd328::ResetWriteLines()
     mHdw->Reset_WEA15();
 }
 
-void FlStd328::ReadSetup()
+void FlStd328::ReadPowerUp(unsigned short gndMask)
 {
     const FlBC_CFG_STRUCT *cfg = FlCfg();
     mHdw->LedBusyOn();
     mHdw->ResetEndo();
-    mHdw->ConfigGndDriverReg(0x800);
+    mHdw->ConfigGndDriverReg(gndMask);
     mHdw->SetGnd_OE();
     mHdw->SetOetri();
     mHdw->Set_Cel();
@@ -30,11 +30,20 @@ void FlStd328::ReadSetup()
     mHdw->Reset_Oel();
     mHdw->SetVcp1(cfg->Voltage0);
     cpu.delay(10);
-    mHdw->ConfigVcp1DriverReg(0x400);
+}
+
+void FlStd328::ReadSetupPins(unsigned short gndMask, unsigned long vcp1Mask, unsigned long waitMs)
+{
+    ReadPowerUp(gndMask);
+    mHdw->ConfigVcp1DriverReg(vcp1Mask);
     mHdw->SetVcp1_OE();
+    if (waitMs != 0)
+        cpu.delay(waitMs);
     mHdw->LoadDataReg(0);
     mHdw->Reset_Cel();
 }
+
+void FlStd328::ReadSetup() { ReadSetupPins(0x800, 0x400); }
 
 void FlStd328::AfterReadSetup()
 {
@@ -179,21 +188,7 @@ void FlStd4016::WE_Reset() { mHdw->ResetA17(); }
 
 void FlStd4016::ReadSetup()
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
-    mHdw->LedBusyOn();
-    mHdw->ResetEndo();
-    mHdw->ConfigGndDriverReg(0x4040);
-    mHdw->SetGnd_OE();
-    mHdw->SetOetri();
-    mHdw->Set_Cel();
-    Rd_SetAdress(0);
-    mHdw->Reset_Oel();
-    mHdw->SetVcp1(cfg->Voltage0);
-    cpu.delay(10);
-    mHdw->ConfigVcp1DriverReg(0x200);
-    mHdw->SetVcp1_OE();
-    mHdw->LoadDataReg(0);
-    mHdw->Reset_Cel();
+    ReadSetupPins(0x4040, 0x200);
     cpu.delay(1);
 }
 

@@ -27,6 +27,10 @@ protected:
     // Signature with the ID voltage on the given VCP2 pin mask.
     unsigned long SignatureOn(unsigned long idPinMask);
     void ResetWriteLines();
+    // Read mode up to VCP1 at Voltage0: busy LED, ground pins, OE tri-stated, CE high at address 0.
+    void ReadPowerUp(unsigned short gndMask);
+    // ReadPowerUp, then VCP1 driven on vcp1Mask, the given wait, data cleared and CE low.
+    void ReadSetupPins(unsigned short gndMask, unsigned long vcp1Mask, unsigned long waitMs = 0);
 };
 
 class Fl_CAT28F010 : public FlStd328 {
