@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include "AddressCounter.h"
+#include "BasicIo.h"
 #include "DebugOutput.h"
 #include "InterfaceDat.h"
-#include "BasicIo.h"
 
 Ep16And8Hdw::Ep16And8Hdw(short hdwFileId) : Hdw(hdwFileId)
 {
@@ -77,21 +78,7 @@ void Ep16And8Hdw::SetUpperAdr(unsigned long address)
     if (address & 0x80000) SetA19(); else ResetA19();
 }
 
-void Ep16And8Hdw::SetAdress(unsigned long address)
-{
-    const uint32_t a = static_cast<uint32_t>(address);
-    if (a == lastAddress)
-        return;
-    if (a == lastAddress + 1) {
-        CountAdressReg();
-        if ((a & 0xFFFF) == 0)
-            SetUpperAdr(a);
-    } else {
-        LoadAdressReg(static_cast<unsigned short>(a & 0xFFFF));
-        SetUpperAdr(a);
-    }
-    lastAddress = a;
-}
+void Ep16And8Hdw::SetAdress(unsigned long address) { MoveAddressCounter(*this, lastAddress, address); }
 
 bool Ep16And8Hdw::SetAdress16(unsigned long address)
 {

@@ -1,5 +1,6 @@
 #include "HDWAPI.h"
 
+#include "AddressCounter.h"
 #include "Hdw.h"
 
 void HDWAPI::SetDeviceMode(char *mode)
@@ -7,21 +8,7 @@ void HDWAPI::SetDeviceMode(char *mode)
     pHdw->SetDeviceMode(mode);
 }
 
-void HDWAPI::SetAdress(unsigned long address)
-{
-    const uint32_t a = static_cast<uint32_t>(address);
-    if (a == RememberedAddress)
-        return;
-    if (a == RememberedAddress + 1) {
-        CountAdressReg();
-        if ((a & 0xFFFF) == 0)
-            SetUpperAdr(a);
-    } else {
-        LoadAdressReg(static_cast<unsigned short>(a & 0xFFFF));
-        SetUpperAdr(a);
-    }
-    RememberedAddress = a;
-}
+void HDWAPI::SetAdress(unsigned long address) { MoveAddressCounter(*this, RememberedAddress, address); }
 
 void HDWAPI::SetUpperAdr(unsigned long address)
 {
