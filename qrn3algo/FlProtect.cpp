@@ -204,28 +204,42 @@ short FlB24A::Erase()
     return PostBlankCheck() ? 0 : -1;
 }
 
+uint32_t FlB24A::UserIdAreaOn(const FlBC_CFG_STRUCT *cfg, bool program)
+{
+    mHdw->SetVcp2(cfg->Voltage2);
+    cpu.delay(50);
+    mHdw->ConfigVcp2DriverReg(0x20);
+    cpu.delay(10);
+    if (program)
+        ProgramSetup();
+    else
+        ReadSetup();
+    Rd_SetAdress(cfg->UserIdAddr | 0x200);
+    mHdw->SetVcp2_OE();
+    return cfg->UserIdAddr + static_cast<uint32_t>(std::max<int16_t>(cfg->UserIdSize, 0));
+}
+
+void FlB24A::UserIdAreaOff(const FlBC_CFG_STRUCT *cfg)
+{
+    mHdw->ResetVcp2_OE();
+    mHdw->SetVcp2(cfg->Voltage0);
+    mHdw->ResetEndo();
+}
+
 short FlB24A::ReadUserIdentification(char *buf, short n)
 {
     const FlBC_CFG_STRUCT *cfg = FlCfg();
     if (buf == nullptr || n < 1 || cfg == nullptr)
         return 0;
-    mHdw->SetVcp2(cfg->Voltage2);
-    cpu.delay(50);
-    mHdw->ConfigVcp2DriverReg(0x20);
-    cpu.delay(10);
-    ReadSetup();
-    Rd_SetAdress(cfg->UserIdAddr | 0x200);
-    mHdw->SetVcp2_OE();
+    const uint32_t end = UserIdAreaOn(cfg, false);
     short read = 0;
-    for (uint32_t a = cfg->UserIdAddr; a < cfg->UserIdAddr + static_cast<uint32_t>(std::max<int16_t>(cfg->UserIdSize, 0)) && read < n; ++a) {
+    for (uint32_t a = cfg->UserIdAddr; a < end && read < n; ++a) {
         Rd_SetAdress(a | 0x200);
         OE_Reset();
         buf[read++] = static_cast<char>(mHdw->ReadEpromData() & 0xFF);
         OE_Set();
     }
-    mHdw->ResetVcp2_OE();
-    mHdw->SetVcp2(cfg->Voltage0);
-    mHdw->ResetEndo();
+    UserIdAreaOff(cfg);
     AfterReadSetup();
     return 1;
 }
@@ -235,16 +249,10 @@ short FlB24A::WriteUserIdentification(char *buf, short n)
     const FlBC_CFG_STRUCT *cfg = FlCfg();
     if (buf == nullptr || n < 1 || cfg == nullptr)
         return 0;
-    mHdw->SetVcp2(cfg->Voltage2);
-    cpu.delay(50);
-    mHdw->ConfigVcp2DriverReg(0x20);
-    cpu.delay(10);
-    ProgramSetup();
-    Rd_SetAdress(cfg->UserIdAddr | 0x200);
-    mHdw->SetVcp2_OE();
+    const uint32_t end = UserIdAreaOn(cfg, true);
     short r = 1;
     short written = 0;
-    for (uint32_t a = cfg->UserIdAddr; a < cfg->UserIdAddr + static_cast<uint32_t>(std::max<int16_t>(cfg->UserIdSize, 0)) && written < n; ++a) {
+    for (uint32_t a = cfg->UserIdAddr; a < end && written < n; ++a) {
         const unsigned char b = static_cast<unsigned char>(buf[written++]);
         WriteCommand(ProgramList(), a | 0x200, b);
         if (DataPolling(a | 0x200, b) == 0) {
@@ -253,9 +261,7 @@ short FlB24A::WriteUserIdentification(char *buf, short n)
             break;
         }
     }
-    mHdw->ResetVcp2_OE();
-    mHdw->SetVcp2(cfg->Voltage0);
-    mHdw->ResetEndo();
+    UserIdAreaOff(cfg);
     AfterProgramSetup();
     return r;
 }

@@ -29,6 +29,10 @@ protected:
     virtual unsigned long Vcp1Mask() const { return 0x1000; }
     // Rewrites the bytes at 0 and at the last address after a protect or unprotect list.
     short RewriteEnds(unsigned char first, unsigned char last);
+    // Identification voltage on VCP2 around the read or program set-up, first byte of the area
+    // selected; returns the address after the area.
+    uint32_t UserIdAreaOn(const FlBC_CFG_STRUCT *cfg, bool program);
+    void UserIdAreaOff(const FlBC_CFG_STRUCT *cfg);
 };
 
 class FlB28A : public FlB24A {
