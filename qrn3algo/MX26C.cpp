@@ -225,20 +225,7 @@ short MX26CxxxP::Read(unsigned char *buffer)
 
 short MX26CxxxP::ProgramLoop(unsigned char *buffer)
 {
-    short r = 0;
-    while (SetNextAdr() != 0) {
-        if (Cancel() != 0) {
-            ThinShowAdr(0);
-            return -1;
-        }
-        ThinShowAdr(3);
-        r = WriteDataByte(GetEpAdr(), buffer[GetPufferAdr()]);
-        if (r != 0) {
-            ThinShowAdr(0);
-            break;
-        }
-    }
-    return r;
+    return WriteEach(buffer, 3, [this](unsigned long adr, unsigned char v) { return WriteDataByte(adr, v); });
 }
 
 short MX26CxxxP::Program(unsigned char *buffer)
@@ -519,20 +506,7 @@ void MX26C2000B::EraseSetup()
 
 short MX26C2000B::ProgramLoop(unsigned char *buffer)
 {
-    short r = 0;
-    while (SetNextAdr() != 0) {
-        if (Cancel() != 0) {
-            ThinShowAdr(0);
-            return -1;
-        }
-        ThinShowAdr(2);
-        r = ProgrDataByte(GetEpAdr(), buffer[GetPufferAdr()]);
-        if (r != 0) {
-            ThinShowAdr(0);
-            break;
-        }
-    }
-    return r;
+    return WriteEach(buffer, 2, [this](unsigned long adr, unsigned char v) { return ProgrDataByte(adr, v); });
 }
 
 short MX26C2000B::ProgrDataByte(unsigned long adr, unsigned char b)

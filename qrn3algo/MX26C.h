@@ -48,6 +48,26 @@ protected:
     void ReadSetupWithVpp();
     void ProgramSetupOn(unsigned char pulsePin, bool clearA18);
     void EraseSetupOn(unsigned char pulsePin, bool clearA18);
+    // Writes every address of the walk by `write`, shown at `granularity`; -1 when cancelled,
+    // else the first write's failure or 0.
+    template <class Write>
+    short WriteEach(unsigned char *buffer, unsigned short granularity, Write write)
+    {
+        short r = 0;
+        while (SetNextAdr() != 0) {
+            if (Cancel() != 0) {
+                ThinShowAdr(0);
+                return -1;
+            }
+            ThinShowAdr(granularity);
+            r = write(GetEpAdr(), buffer[GetPufferAdr()]);
+            if (r != 0) {
+                ThinShowAdr(0);
+                break;
+            }
+        }
+        return r;
+    }
 
     uint32_t SignaturePending = 1;
     uint32_t IdleAddress = 0;
