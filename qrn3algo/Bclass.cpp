@@ -1,12 +1,25 @@
 #include "Bclass.h"
 
 #include "Hdw.h"
+#include "HdwTiming.h"
 
 int I_BaseClass::Init()
 {
     if (ParseMasks())
         ConfigVxx();
     return 1;
+}
+
+short I_BaseClass::ProgrImpulse()
+{
+    StopClock.Start();
+    pHdw->StartPgmImpuls();
+    pHdw->SetReadbackChannel(6);
+    while (pHdw->Busy() != 0) {
+        if (StopClock.End() > kPulseTimeOutMs)
+            return -1;
+    }
+    return 0;
 }
 
 int I_BaseClass2::Init()

@@ -73,6 +73,10 @@ class I_BaseClass : public PinListBase<I_BaseClass_CFG_STRUCT> {
 public:
     using PinListBase::PinListBase;
     int Init() override;
+
+protected:
+    // Starts the programming pulse and waits for its end; -1 when it outlasts kPulseTimeOutMs.
+    short ProgrImpulse();
 };
 
 class I_BaseClass2 : public PinListBase<I_BaseClass2_CFG_STRUCT> {

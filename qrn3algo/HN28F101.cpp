@@ -72,18 +72,6 @@ unsigned char HN28F101::ReadDataByte(unsigned long adr)
     return b;
 }
 
-short HN28F101::ProgrImpulse()
-{
-    StopClock.Start();
-    pHdw->StartPgmImpuls();
-    pHdw->SetReadbackChannel(6);
-    while (pHdw->Busy() != 0) {
-        if (StopClock.End() > kPulseTimeOutMs)
-            return -1;
-    }
-    return 0;
-}
-
 short HN28F101::WriteDataByte(unsigned long adr, unsigned char b)
 {
     for (unsigned pass = 0; pass < HnCfg()->HnWriteParam; ++pass) {

@@ -30,7 +30,6 @@ private:
     MX26CxxxP_CFG_STRUCT *HnCfg() const { return static_cast<MX26CxxxP_CFG_STRUCT *>(pCfg); }
     void VerifySetup();
     unsigned char ReadDataByte(unsigned long adr);
-    short ProgrImpulse();
     short CompareLoop(unsigned char *buffer);
     void FinishAction();
     // Posts the address and fails when the user cancelled.

@@ -116,18 +116,6 @@ unsigned char MX26CxxxP::ReadDataByte(unsigned long adr)
     return b;
 }
 
-short MX26CxxxP::ProgrImpulse()
-{
-    StopClock.Start();
-    pHdw->StartPgmImpuls();
-    pHdw->SetReadbackChannel(6);
-    while (pHdw->Busy() != 0) {
-        if (StopClock.End() > kPulseTimeOutMs)
-            return -1;
-    }
-    return 0;
-}
-
 void MX26CxxxP::ThinShowAdr(unsigned short mode)
 {
     const unsigned long a = GetEpAdr();

@@ -39,7 +39,6 @@ protected:
     MX26CxxxP_CFG_STRUCT *MxCfg() const { return static_cast<MX26CxxxP_CFG_STRUCT *>(pCfg); }
     bool KnownDevice() const;
     unsigned char ReadDataByte(unsigned long adr);
-    short ProgrImpulse();
     short CompareLoop(unsigned char *buffer);
     void FinishAction();
     void ThinShowAdr(unsigned short mode);
