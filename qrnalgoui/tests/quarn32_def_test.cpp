@@ -20,6 +20,7 @@
 #include "SimFlashChip.h"
 #include "SimQ3Board.h"
 #include "SimQ3Socket.h"
+#include "SimSocketChips.h"
 #include "gcdefinterpreter.h"
 #include "gcdefrecords.h"
 #include "gcdeviceqrnxitem.h"
@@ -136,53 +137,6 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
 
 namespace {
 
-struct Socketing {
-    SimPackage package;
-    bool flash = false;         // (or a part programmed by command bytes)
-    SimLine we = simlines::A18;
-    int erasePin = 0;
-    uint32_t page = 0;             // page-write part: bytes per page
-    int remapFrom = -1, remapTo = -1;  // device address bit taken from another programmer line
-};
-
-// How the device of each algorithm number sits in the socket.
-Socketing SocketingOf(int number)
-{
-    switch (number) {
-    case 16: return {SimPackage{24, 24, 21, 0}};
-    case 15: case 30: return {SimPackage{24, 24, 20, 0}};
-    case 10: case 14: case 9: case 31: case 32: case 21: return {SimPackage{28, 28, 1, 24}};
-    case 17: case 3: case 19: return {SimPackage{28, 28, 22, 24}};
-    case 35: return {SimPackage{28, 28, 1, 24}, false, simlines::A18, 24};
-    case 36: return {SimPackage{28, 28, 22, 24}, false, simlines::A18, 24};
-    case 12: case 389: case 11: case 390: case 13: case 391: case 22: case 20: return {SimPackage{32, 32, 1, 26}};
-    case 38: case 39: return {SimPackage{32, 32, 1, 26}, false, simlines::A18, 26};
-    case 18: case 27: return {SimPackage{32, 32, 24, 26}};
-    case 1: case 6: case 5: case 2: case 7: case 23: case 24: case 25: return {SimPackage{40, 40, 1, 0}};
-    case 40: return {SimPackage{40, 40, 1, 0}, false, simlines::A18, 31};
-    case 78: return {SimPackage{40, 1, 11, 0}};
-    case 80: return {SimPackage{24, 24, 0, 0}};
-    case 50: case 54: return {SimPackage{32, 32, 1, 26}, true};
-    case 51: return {SimPackage{40, 40, 1, 31}, true, simlines::A17};
-    case 62: return {SimPackage{24, 24, 0, 0}, true, simlines::L2Q40, 0, 0x40};
-    case 63: return {SimPackage{28, 28, 0, 0}, true, simlines::L2Q41, 0, 0x40, 15, 14};
-    case 65: case 79: return {SimPackage{28, 28, 0, 0}, true, simlines::L2Q31, 0, 0x40};
-    case 64: case 71: case 77: return {SimPackage{32, 32, 0, 0}, true, simlines::A18, 0, 0x100, 19, 18};
-    case 52: return {SimPackage{40, 40, 0, 0}, true, simlines::A17, 0, 64};
-    // Byte program by command list with data polling, chip erase.
-    case 66: return {SimPackage{24, 24, 0, 0}, true, simlines::L2Q40};
-    case 67: return {SimPackage{28, 28, 0, 0}, true, simlines::L2Q41, 0, 0, 15, 14};
-    case 68: return {SimPackage{32, 32, 0, 0}, true, simlines::A18, 0, 0, 19, 18};
-    case 69: case 74: case 75: return {SimPackage{32, 32, 0, 0}, true, simlines::A18};
-    case 81: return {SimPackage{28, 28, 0, 24}, true, simlines::A18, 0, 64, 15, 14};
-    // Commands written by the programming pulse itself.
-    case 326: case 384: case 323: case 70: return {SimPackage{32, 32, 1, 26}, true};
-    case 324: return {SimPackage{28, 28, 1, 24}, false, simlines::A18, 24};
-    case 325: return {SimPackage{32, 32, 1, 26}, false, simlines::A18, 26};
-    default: return {};
-    }
-}
-
 class Quarn32DefSimTest : public Q3HdwTest, public testing::WithParamInterface<int> {
 protected:
     void SetUp() override
@@ -227,58 +181,38 @@ TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
         ASSERT_TRUE(r.Select(d->item));
         const BASE_PARAM_STRUCT *cfg = r.Base();
         const int width = cfg->DataWidth;
-        const Socketing s = SocketingOf(number);
-        ASSERT_NE(s.package.pins, 0) << number;
+        // The socket holds what the program's simulated socket gives the device.
+        const SimSocketRow *row = FindSocketRow(static_cast<uint32_t>(number));
+        ASSERT_NE(row, nullptr) << "no simulated chip for algorithm " << number;
+        const bool flash = row->kind >= SimChipKind::PulseFlash;
 
         std::unique_ptr<Hdw> hdw;
         if (number == 323)
             hdw = std::make_unique<Fl28F002Hdw>(59);
         else if (width == 16)
             hdw = std::make_unique<Ep16Hdw>(1);
-        else if (s.flash)
+        else if (flash)
             hdw = std::make_unique<Flash8Hdw>(6);
         else
             hdw = std::make_unique<Ep8Hdw>(2);
         ASSERT_EQ(hdw->LoadFPGA(), -1);
 
-        const uint32_t words = cfg->LastAddr + 1;
         // Page loads need the real port speed: a slowed port misses the 150 us load window.
-        sim.Port().SetAccessNs(s.page ? 1000 : 100'000);
-        std::unique_ptr<SimParallelChip> chip;
-        if (s.flash) {
-            SimFlashOptions o;
-            const bool embedded = s.page || (number >= 66 && number <= 75);
-            o.style = embedded ? SimFlashStyle::Embedded : SimFlashStyle::PulseCommand;
-            o.unlockMask = std::min<uint32_t>(0x7FFF, words - 1);
-            o.unlock1 = 0x5555 & o.unlockMask;
-            o.unlock2 = 0x2AAA & o.unlockMask;
-            o.we = s.we;
-            o.pulseIsWe = number == 326 || number == 384 || number == 323 || number == 81;
-            o.pageErase = number != 81;  // the parallel EEPROM replaces only the bytes written
-            if (number == 323) {
-                o.style = SimFlashStyle::StatusRegister;
-                o.oe = simlines::L2Q40;
-                o.sectors = {0, 0x20000, 0x38000, 0x3A000, 0x3C000};
-            } else if (number == 70) {
-                o.style = SimFlashStyle::StatusRegister;
-                o.sectors = {0, 0x1C000, 0x1D000, 0x1E000};
-            }
-            o.pageSize = s.page;
-
-            chip = std::make_unique<SimFlashChip>(words, width, s.package, o);
-            if (s.remapFrom >= 0)
-                chip->SetAddressLine(s.remapFrom, s.remapTo);
-        } else {
-            // The MTP parts erase under the switched pulse output.
-            const bool byLevel = number == 324 || number == 325;
-            chip = std::make_unique<SimEpromChip>(s.erasePin ? 0x100 : words, width, s.package,
-                                                  SimEpromOptions{number != 80, s.erasePin, 11.5, 1, byLevel});
-        }
+        sim.Port().SetAccessNs(row->page ? 1000 : 100'000);
+        SimSocketRequest request;
+        request.number = static_cast<uint32_t>(number);
+        // The erasable EPROMs' erase walks the whole part: a 256-word chip keeps it short.
+        request.lastAddr = row->erasePin ? 0xFF : cfg->LastAddr;
+        request.width = width;
+        request.flashId = static_cast<const FlBC_CFG_STRUCT *>(r.para.CfgStruct)->DeviceId;
+        request.deviceCode = static_cast<const I_BaseClass_CFG_STRUCT *>(r.para.CfgStruct)->DeviceCode;
+        std::unique_ptr<SimParallelChip> chip = MakeSocketChip(request);
+        ASSERT_NE(chip, nullptr);
         socket->Insert(chip.get());
         sim.Instrument().SetDataWidth(static_cast<uint8_t>(width));
         // The erasable parts' erase and the flash erase's pre-programming walk the whole
         // device: a 256-word part keeps them short.
-        if (s.erasePin || s.flash)
+        if (row->erasePin || flash)
             static_cast<BASE_PARAM_STRUCT *>(r.para.CfgStruct)->LastAddr = 0xFF;
 
         // A window of 256 words at the start of the device.
@@ -291,9 +225,6 @@ TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
             for (uint32_t a = 0; a < 0x100; ++a)
                 chip->SetCell(a, pattern[a]);
         }
-        if (const auto *mx = static_cast<const I_BaseClass_CFG_STRUCT *>(r.para.CfgStruct);
-            number == 324 || number == 325 || number == 384 || number == 323)
-            chip->SetSignature(static_cast<uint16_t>(mx->DeviceCode >> 8), static_cast<uint16_t>(mx->DeviceCode & 0xFF));
         r.ui.BufSize = static_cast<int32_t>(bytes);
         r.ui.RangeCount = 1;
         r.ui.ActiveRange = 0;
@@ -321,9 +252,9 @@ TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
         EXPECT_EQ(buffer, pattern);
         EXPECT_EQ(make()->BlankCheck(), -1) << "blank check of a programmed part";
         const short erased = make()->Erase();
-        if (s.flash) {
+        if (flash) {
             EXPECT_GE(erased, 0) << "erase";
-        } else if (s.erasePin) {
+        } else if (row->erasePin) {
             EXPECT_EQ(erased, 0) << "erase";
         } else {
             chip->EraseAll();
