@@ -163,13 +163,13 @@ TEST_F(Pic16Test, PagesOfDevicesWithoutBuffersOrGoneDevicesWriteNothing)
 
 TEST(Pic16Bits, BitHelpersWorkOnTheSignExtendedWord)
 {
-    gcDevSpecPIC16F8x spec(nullptr);
-    EXPECT_TRUE(spec.testBit(static_cast<short>(0x8000), 15));
-    EXPECT_TRUE(spec.testBit(static_cast<short>(0x8000), 20));
-    EXPECT_FALSE(spec.testBit(0x0001, 1));
-    EXPECT_EQ(spec.setBit(0, 3, true), 8);
-    EXPECT_EQ(spec.setBit(0xF, 0, false), 0xE);
-    EXPECT_EQ(spec.getConfigWord(), 0);
-    spec.setIDs(0, 5);
-    EXPECT_EQ(spec.cfgGetIDs(0), 0u);
+    gcDevSpecPIC16F8x kind(nullptr);
+    EXPECT_TRUE(kind.testBit(static_cast<short>(0x8000), 15));
+    EXPECT_TRUE(kind.testBit(static_cast<short>(0x8000), 20));
+    EXPECT_FALSE(kind.testBit(0x0001, 1));
+    EXPECT_EQ(kind.setBit(0, 3, true), 8);
+    EXPECT_EQ(kind.setBit(0xF, 0, false), 0xE);
+    EXPECT_EQ(kind.getConfigWord(), 0);
+    kind.setIDs(0, 5);
+    EXPECT_EQ(kind.cfgGetIDs(0), 0u);
 }
