@@ -23,6 +23,34 @@ public:
         Power.ConfigVxx();
         Setup();
     }
+    // A mode entry with the preamble length and the PGM level of the select clocks given.
+    void Enter(int preamble, bool pgm, bool adclk)
+    {
+        pPins->LoadDataReg(0xFF);
+        pPins->SetLVpp();
+        pPins->SetEndo();
+        Clocks(preamble);
+        Power.SetVpp_OE();
+        if (pgm)
+            pPins->SetPGM();
+        if (adclk)
+            pPins->SetADCLK();
+        Clocks(7);
+        pPins->ResetPGM();
+        pPins->ResetADCLK();
+        pPins->ResetEndo();
+        Clocks(17);
+        Power.ResetVpp_OE();
+    }
+    // One programming pulse of `data` at the counter, with or without Vpp.
+    void Write(uint8_t data, bool vpp)
+    {
+        pPins->LoadDataReg(data);
+        if (vpp)
+            Power.SetVpp_OE();
+        PgmPulse(1);
+        Power.ResetVpp_OE();
+    }
     int16_t StatusNow() const { return Status; }
     uint32_t CounterCopy() const { return AdrCounter; }
     uint16_t OptionWordRead() const { return OptionWord; }
@@ -401,6 +429,47 @@ TEST_F(ZilogTest, ModeEntryAndAddressCounting)
     EXPECT_EQ(chip.IgnoredPulses(), 1) << "the leaving PGM pulse programs nothing";
     z.ShutDown();
     ExpectPoweredDown("after ShutDown");
+}
+
+TEST_F(ZilogTest, SimulatedZ8TakesOnlyTheFullEntryAndProgramsOneToZero)
+{
+    struct Case {
+        const char *what;
+        int preamble;
+        bool pgm, adclk;
+        int mode;
+    };
+    const Case cases[] = {
+        {"array", 128, true, false, kZ8ModeArray},
+        {"option word", 128, true, true, kZ8ModeOption},
+        {"127 preamble clocks", 127, true, false, 0},
+        {"PGM low", 128, false, false, 0},
+    };
+    for (const Case &c : cases) {
+        ProbeZ8 &z = Z8();
+        z.PowerUp();
+        z.Enter(c.preamble, c.pgm, c.adclk);
+        hdwObj->EndKrnlOperation();
+        EXPECT_EQ(chip.Mode(), c.mode) << c.what;
+        z.ShutDown();
+        hdwObj->EndKrnlOperation();
+        EXPECT_EQ(chip.Mode(), 0) << c.what << ": LVpp off leaves the mode";
+    }
+
+    chip.SetByte(0, 0xF0);
+    ProbeZ8 &z = Z8();
+    z.PowerUp();
+    z.Enter(128, true, false);
+    z.Write(0x0F, false);
+    hdwObj->EndKrnlOperation();
+    EXPECT_EQ(chip.Byte(0), 0xF0) << "no Vpp, no programming";
+    z.Write(0x0F, true);
+    hdwObj->EndKrnlOperation();
+    EXPECT_EQ(chip.Byte(0), 0x00) << "zeros only clear bits";
+    z.Write(0xFF, true);
+    hdwObj->EndKrnlOperation();
+    EXPECT_EQ(chip.Byte(0), 0x00) << "ones never come back";
+    z.ShutDown();
 }
 
 TEST_F(ZilogTest, CancelFailsTheActionAndPowersDown)
