@@ -545,3 +545,22 @@ TEST_F(T89C51xx2Test, StuckPulseOrCancelFailsAndPowersDown)
         EXPECT_FALSE(SuppliesOn());
     }
 }
+
+// A bad pin list fails Init; a missing buffer fails the actions that need one, while the
+// extra row alone needs none.
+TEST_F(T89C51xx2Test, BadPinListOrMissingBufferFailsCleanly)
+{
+    SimT89C51xx2Chip &c = Chip(SimT89Form::SingleStep, 0xFF);
+    std::strcpy(cfg->Dc.VccPins, "4x");
+    EXPECT_EQ(MakerOf<Q3T89C51RD2>()(hdwObj.get(), &para, &ui)->Init(), 0);
+    std::strcpy(cfg->Dc.VccPins, "40");
+
+    EXPECT_EQ(Make(MakerOf<Q3T89C51RD2>())->Program(nullptr), -1);
+    EXPECT_EQ(Make(MakerOf<Q3T89C51RD2>())->Verify(nullptr), -1);
+    EXPECT_EQ(Make(MakerOf<Q3T89C51RD2>())->Read(nullptr), -1);
+    EXPECT_TRUE(c.ProgramOps().empty());
+    cfg->OptSelected = 0x0020;
+    EXPECT_EQ(Make(MakerOf<Q3T89C51RD2>())->Program(nullptr), 0);
+    EXPECT_EQ(c.Row(5), 0xEF);
+    EXPECT_EQ(Make(MakerOf<Q3T89C51RD2>())->Verify(nullptr), 0);
+}
