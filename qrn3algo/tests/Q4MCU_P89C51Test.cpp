@@ -1,0 +1,401 @@
+// The P89C51B and Rx2 flash controller family on the simulated programmer: mode codes,
+// identity, code program/verify/read, security byte, bit 7 and configuration bytes, the
+// multi-pass erase with its repeat-pulse budget, and power-down on every way out.
+#include <memory>
+#include <set>
+
+#include "Q4MCU_P89C51Rx2.h"
+#include "Q4MCU_SimFixture.h"
+
+namespace {
+
+constexpr uint32_t kIdent = 0x15C2F8;
+constexpr uint32_t kLast = 0xFF;
+
+using Pulses = std::vector<SimMcu8051Chip::Pulse>;
+
+class P89Test : public Q4McuSimTest {
+protected:
+    // An Rx2 part of the record's size reading kIdent, with the erased byte of the RC2.
+    void SetUp() override
+    {
+        Q4McuSimTest::SetUp();
+        Record(2, kLast, kIdent);
+        chip = std::make_unique<SimMcu8051Chip>(SimP89C51Rx2Config(kLast + 1, kIdent, 0x55));
+        Insert(*chip);
+    }
+    void TearDown() override
+    {
+        socket->Insert(nullptr);
+        chip.reset();
+        Q4McuSimTest::TearDown();
+    }
+    int LastMessage() const { return ctrl.MessageId.load(); }
+
+    std::unique_ptr<SimMcu8051Chip> chip;
+};
+
+}  // namespace
+
+TEST(P89C51ModeTable, ColumnsGiveDistinctCodesWhereTheChipMustTellRolesApart)
+{
+    for (const P89ModeTable *t : {&kP89C51BModes, &kP89C51Rx2Modes}) {
+        for (uint16_t code : *t)
+            EXPECT_LT(code, 16u);
+        auto at = [t](P89Mode m) { return (*t)[static_cast<size_t>(m)]; };
+        // Reading, code writes, protection writes and the erase pulse are different modes.
+        const std::set<uint16_t> distinct{at(P89Mode::ReadCode), at(P89Mode::WriteCode),
+                                          at(P89Mode::WriteProtection), at(P89Mode::ErasePulse),
+                                          at(P89Mode::ReadDeviceData)};
+        EXPECT_EQ(distinct.size(), 5u);
+        EXPECT_EQ(at(P89Mode::ErasePulse), at(P89Mode::EraseRepeatPulse));
+        EXPECT_NE(at(P89Mode::ErasePulse), at(P89Mode::EraseClosingPulse));
+    }
+    EXPECT_EQ(kP89C51Rx2Modes[static_cast<size_t>(P89Mode::SecurityCompare)],
+              kP89C51Rx2Modes[static_cast<size_t>(P89Mode::ConfigCompare)]);
+    EXPECT_EQ(kP89C51BModes[static_cast<size_t>(P89Mode::WriteCode)], 3u);
+    EXPECT_EQ(kP89C51Rx2Modes[static_cast<size_t>(P89Mode::WriteCode)], 1u);
+}
+
+TEST_F(P89Test, LeavesDifferOnlyInTheErasedByteAndTheFamilyInLockBitMasks)
+{
+    struct Case {
+        std::unique_ptr<Q4MCU_P89C51B> algo;
+        unsigned char erased, lock1, lock2, lock3;
+    };
+    Case cases[] = {
+        {std::make_unique<Q4MCU_P89C51B>(hdwObj.get(), &para, &ui), 0x00, 1, 2, 4},
+        {std::make_unique<Q4MCU_P89C51Rx2>(hdwObj.get(), &para, &ui), 0x00, 2, 4, 8},
+        {std::make_unique<Q4MCU_P89C51RA2>(hdwObj.get(), &para, &ui), 0x5D, 2, 4, 8},
+        {std::make_unique<Q4MCU_P89C51RB2>(hdwObj.get(), &para, &ui), 0x59, 2, 4, 8},
+        {std::make_unique<Q4MCU_P89C51RC2>(hdwObj.get(), &para, &ui), 0x55, 2, 4, 8},
+        {std::make_unique<Q4MCU_P89C51RD2>(hdwObj.get(), &para, &ui), 0x50, 2, 4, 8},
+    };
+    for (Case &c : cases) {
+        EXPECT_EQ(c.algo->byteCofigErased(), c.erased);
+        EXPECT_EQ(c.algo->bitLockBit1(), c.lock1);
+        EXPECT_EQ(c.algo->bitLockBit2(), c.lock2);
+        EXPECT_EQ(c.algo->bitLockBit3(), c.lock3);
+    }
+    EXPECT_EQ(cases[0].algo->Modes(), kP89C51BModes);
+    EXPECT_EQ(cases[3].algo->Modes(), kP89C51Rx2Modes);
+}
+
+TEST_F(P89Test, ProgramVerifyReadRoundTripOnEveryLeaf)
+{
+    const std::vector<uint8_t> data = Pattern(kLast + 1);
+    struct Leaf {
+        const char *name;
+        uint8_t erased;
+        std::function<std::unique_ptr<Q4MCU_8051>()> make;
+    } leaves[] = {
+        {"RA2", 0x5D, [this] { return Make<Q4MCU_P89C51RA2>(); }},
+        {"RB2", 0x59, [this] { return Make<Q4MCU_P89C51RB2>(); }},
+        {"RC2", 0x55, [this] { return Make<Q4MCU_P89C51RC2>(); }},
+        {"RD2", 0x50, [this] { return Make<Q4MCU_P89C51RD2>(); }},
+    };
+    for (const Leaf &leaf : leaves) {
+        chip = std::make_unique<SimMcu8051Chip>(SimP89C51Rx2Config(0x8000, kIdent, leaf.erased));
+        Insert(*chip);
+        std::copy(data.begin(), data.end(), buffer.begin());
+        EXPECT_EQ(leaf.make()->Program(buffer.data()), 0) << leaf.name;
+        for (uint32_t a = 0; a <= kLast; ++a)
+            ASSERT_EQ(chip->Code(a), data[a]) << leaf.name << " at " << a;
+        EXPECT_EQ(chip->Code(kLast + 1), 0xFF) << leaf.name;
+        EXPECT_FALSE(DeviceLive()) << leaf.name;
+        EXPECT_EQ(leaf.make()->Verify(buffer.data()), 0) << leaf.name;
+        std::fill(buffer.begin(), buffer.end(), 0);
+        EXPECT_EQ(leaf.make()->Read(buffer.data()), 0) << leaf.name;
+        EXPECT_EQ(buffer, data) << leaf.name;
+        EXPECT_FALSE(DeviceLive()) << leaf.name;
+    }
+}
+
+TEST_F(P89Test, VerifyReportsTheFirstDifferingByte)
+{
+    const std::vector<uint8_t> data = Pattern(kLast + 1);
+    for (uint32_t a = 0; a <= kLast; ++a)
+        chip->SetCode(a, data[a]);
+    chip->SetCode(0x42, static_cast<uint8_t>(data[0x42] ^ 0x10));
+    chip->SetCode(0x80, static_cast<uint8_t>(data[0x80] ^ 0x01));
+    std::copy(data.begin(), data.end(), buffer.begin());
+    EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Verify(buffer.data()), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrAddr, 0x42u);
+    EXPECT_EQ(ui.ErrorInfo.ErrExpected, data[0x42]);
+    EXPECT_EQ(ui.ErrorInfo.ErrRead, static_cast<uint32_t>(data[0x42] ^ 0x10));
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, 1);
+    EXPECT_EQ(ui.ErrorInfo.ErrKind, 0);
+    EXPECT_FALSE(DeviceLive());
+}
+
+TEST_F(P89Test, IdentityIsComparedInTheFirstActionOnly)
+{
+    struct Case {
+        uint32_t onChip, inRecord;
+        short result;
+    } cases[] = {
+        {kIdent, kIdent, 0},
+        {0x15C2FE, 0x15C2F8, 0},  // accepted pair
+        {0x15C2F8, 0x15C2FE, -1},
+        {0x15C2F8, 0, -1},  // 0 is no wildcard here
+        {0x123456, kIdent, -1},
+    };
+    for (const Case &c : cases) {
+        chip = std::make_unique<SimMcu8051Chip>(SimP89C51Rx2Config(0x8000, c.onChip, 0x55));
+        Insert(*chip);
+        cfg->DeviceId = c.inRecord;
+        ui.ErrorInfo = {};
+        auto algo = Make<Q4MCU_P89C51RC2>();
+        EXPECT_EQ(algo->BlankCheck(), c.result) << std::hex << c.onChip;
+        if (c.result == 0)
+            continue;
+        EXPECT_EQ(ui.ErrorInfo.ErrKind, 2);
+        EXPECT_EQ(ui.ErrorInfo.ErrCode, 1);
+        EXPECT_EQ(ui.ErrorInfo.ErrExpected, c.inRecord);
+        EXPECT_EQ(ui.ErrorInfo.ErrRead, c.onChip);
+        EXPECT_TRUE(chip->PulsesOf(SimMcuRole::ReadCode).empty());
+        // The same object reads the identity again without comparing it.
+        ASSERT_EQ(algo->Init(), 1);
+        EXPECT_EQ(algo->BlankCheck(), 0);
+    }
+}
+
+TEST_F(P89Test, BlankCheckPassesOnlyWithCodeProtectionAndConfigurationBlank)
+{
+    auto check = [this] { return Make<Q4MCU_P89C51RC2>()->BlankCheck(); };
+    EXPECT_EQ(check(), 0);
+    EXPECT_EQ(LastMessage(), 2636);
+
+    struct LockCase {
+        uint8_t lock;
+        long n;
+    } locks[] = {{2, 1}, {4, 2}, {8, 3}};
+    for (const LockCase &c : locks) {
+        chip->SetLock(c.lock);
+        EXPECT_EQ(check(), -1) << c.n;
+        EXPECT_EQ(LastMessage(), 2612);
+        EXPECT_EQ(ctrl.MessageParam1.load(), static_cast<uint32_t>(c.n));
+    }
+    chip->SetLock(0);
+    chip->SetBit7(true);
+    EXPECT_EQ(check(), -1);
+    EXPECT_EQ(LastMessage(), 2638);
+    chip->SetBit7(false);
+    chip->SetCfg(0, 0x01);
+    EXPECT_EQ(check(), -1);
+    chip->SetCfg(0, 0);
+
+    chip->SetCode(0x33, 0xFE);
+    EXPECT_EQ(check(), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrAddr, 0x33u);
+    EXPECT_EQ(ui.ErrorInfo.ErrExpected, 0xFFu);
+    EXPECT_EQ(ui.ErrorInfo.ErrRead, 0xFEu);
+    EXPECT_FALSE(DeviceLive());
+}
+
+TEST_F(P89Test, LockBitsOneAndThreeAreWrittenInOrderWithTheBitsAlreadySet)
+{
+    cfg->OptSelected = 0x1 | 0x1000 | 0x4000;
+    auto algo = Make<Q4MCU_P89C51RC2>();
+    ASSERT_EQ(algo->Program(buffer.data()), 0);
+    EXPECT_EQ(chip->Lock(), 10);
+    EXPECT_EQ(algo->Security(), 10);
+    const Pulses w = chip->PulsesOf(SimMcuRole::WriteProtection);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0].address, 0x3000);
+    EXPECT_EQ(w[0].dataRegister & 0xFF, 2);
+    EXPECT_EQ(w[1].address, 0x5000);
+    EXPECT_EQ(w[1].dataRegister & 0xFF, 10);
+    EXPECT_EQ(LastMessage(), 2606);
+    // A fresh object finds the device as the options ask.
+    EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Verify(buffer.data()), 0);
+}
+
+TEST_F(P89Test, LockBitSetOnTheDeviceAndNotWantedIsNotWrittenAndFailsVerify)
+{
+    chip->SetLock(4);
+    cfg->OptSelected = 0x1;
+    EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Program(buffer.data()), 0);
+    EXPECT_TRUE(chip->PulsesOf(SimMcuRole::WriteProtection).empty());
+    EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Verify(buffer.data()), -1);
+    EXPECT_EQ(LastMessage(), 2631);
+}
+
+TEST_F(P89Test, ProtectionWriteThatNeverTakesFailsAfterThirtyPulses)
+{
+    chip->SetProtectionStuck(true);
+    cfg->OptSelected = 0x1000;
+    EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Program(buffer.data()), -1);
+    EXPECT_EQ(chip->PulsesOf(SimMcuRole::WriteProtection).size(), 30u);
+    EXPECT_TRUE(chip->PulsesOf(SimMcuRole::WriteCode).empty());
+    EXPECT_FALSE(DeviceLive());
+}
+
+TEST_F(P89Test, SecurityBitSevenAndConfigurationBytesRoundTripThroughTheOptions)
+{
+    cfg->OptSelected = 0x0800;
+    Option(0x200).DefaultValue = 0x34;
+    Option(0x100).DefaultValue = 0x12;
+    ASSERT_EQ(Make<Q4MCU_P89C51RC2>()->Program(buffer.data()), 0);
+    EXPECT_TRUE(chip->Bit7());
+    EXPECT_EQ(chip->Cfg0(), 0x34);
+    EXPECT_EQ(chip->Cfg1000(), 0x12);
+    const Pulses w = chip->PulsesOf(SimMcuRole::WriteProtection);
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_EQ(w[0].address, 0x0000);
+    EXPECT_TRUE(w[0].driven);
+    EXPECT_EQ(w[1].address, 0x1000);
+    EXPECT_EQ(w[2].address, 0x2000);
+    EXPECT_EQ(w[2].dataRegister & 0xFF, 0x55 | 0x80);
+
+    // Read turns the device state back into options.
+    cfg->OptSelected = 0x1 | 0x4000;
+    Option(0x200).DefaultValue = 0;
+    Option(0x100).DefaultValue = 0;
+    chip->SetLock(0x06);
+    ASSERT_EQ(Make<Q4MCU_P89C51RC2>()->Read(buffer.data()), 0);
+    EXPECT_EQ(cfg->OptSelected, 0x1u | 0x1000 | 0x2000 | 0x0800);
+    EXPECT_EQ(Option(0x200).DefaultValue, 0x34);
+    EXPECT_EQ(Option(0x100).DefaultValue, 0x12);
+    EXPECT_EQ(LastMessage(), 2637);
+}
+
+TEST_F(P89Test, BitSevenWriteNeedsTheErasedByteOfThePart)
+{
+    // An RB2 algorithm writes 0xD9 where an RC2 part compares against 0xD5.
+    cfg->OptSelected = 0x0800;
+    EXPECT_EQ(Make<Q4MCU_P89C51RB2>()->Program(buffer.data()), -1);
+    EXPECT_EQ(chip->PulsesOf(SimMcuRole::WriteProtection).size(), 30u);
+}
+
+TEST_F(P89Test, CodeByteTakesAfterFivePulsesOrFailsAfterThirty)
+{
+    const std::vector<uint8_t> data = Pattern(kLast + 1);
+    std::copy(data.begin(), data.end(), buffer.begin());
+    chip->SetWritePulsesNeeded(0x10, 5);
+    ASSERT_EQ(Make<Q4MCU_P89C51RC2>()->Program(buffer.data()), 0);
+    size_t at10 = 0;
+    for (const auto &p : chip->PulsesOf(SimMcuRole::WriteCode))
+        at10 += p.address == 0x10 ? 1 : 0;
+    EXPECT_EQ(at10, 5u);
+
+    chip = std::make_unique<SimMcu8051Chip>(SimP89C51Rx2Config(kLast + 1, kIdent, 0x55));
+    Insert(*chip);
+    chip->SetWritePulsesNeeded(0x20, 0);
+    ui.ErrorInfo = {};
+    EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Program(buffer.data()), -1);
+    const Pulses w = chip->PulsesOf(SimMcuRole::WriteCode);
+    EXPECT_EQ(w.back().address, 0x20);
+    EXPECT_EQ(w.size(), 0x20u + 30);
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, 0);
+    EXPECT_FALSE(DeviceLive());
+}
+
+TEST_F(P89Test, WithoutTheCodeOptionOnlyTheProtectionIsWritten)
+{
+    cfg->OptSelected = 0x2000;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    ASSERT_EQ(Make<Q4MCU_P89C51RC2>()->Program(buffer.data()), 0);
+    EXPECT_TRUE(chip->PulsesOf(SimMcuRole::WriteCode).empty());
+    EXPECT_EQ(chip->Lock(), 4);
+}
+
+TEST_F(P89Test, EraseRunsItsPassesAndLeavesTheDeviceBlank)
+{
+    for (uint32_t a = 0; a <= kLast; ++a)
+        chip->SetCode(a, static_cast<uint8_t>(a));
+    chip->SetLock(0x0E);
+    chip->SetBit7(true);
+    chip->SetCfg(0x34, 0x12);
+    auto algo = Make<Q4MCU_P89C51RC2>();
+    ASSERT_EQ(algo->Erase(), 0);
+    EXPECT_EQ(chip->Lock(), 0);
+    EXPECT_FALSE(chip->Bit7());
+    EXPECT_EQ(chip->Cfg0(), 0);
+    EXPECT_EQ(chip->Cfg1000(), 0);
+    for (uint32_t a = 0; a <= kLast; ++a)
+        ASSERT_EQ(chip->Code(a), 0xFF) << a;
+
+    EXPECT_EQ(chip->PulsesOf(SimMcuRole::EraseSecondPass).size(), 0x1000u);
+    EXPECT_EQ(chip->PulsesOf(SimMcuRole::ConfigPass).size(), 0x1000u);
+    struct Long {
+        SimMcuRole role;
+        uint64_t ms;
+    } longs[] = {{SimMcuRole::ErasePulse, 190},
+                 {SimMcuRole::ClosingPulse, 290},
+                 {SimMcuRole::ConfigErasePulse, 190},
+                 {SimMcuRole::ConfigClosingPulse, 290}};
+    for (const Long &l : longs) {
+        const Pulses p = chip->PulsesOf(l.role);
+        ASSERT_EQ(p.size(), 1u) << static_cast<int>(l.role);
+        EXPECT_TRUE(p[0].longPulse);
+        EXPECT_GE(p[0].lengthNs, l.ms * 1000000);
+        EXPECT_LT(p[0].lengthNs, (l.ms + 5) * 1000000);
+    }
+    EXPECT_EQ(algo->Security(), 0);
+    EXPECT_FALSE(DeviceLive());
+}
+
+TEST_F(P89Test, EraseRepeatPulsesShareOneBudgetOf255)
+{
+    struct Case {
+        int codePulses;  // erase pulses the code needs; the security byte needs 4
+        short result;
+    } cases[] = {{256, 0}, {257, -1}};
+    for (const Case &c : cases) {
+        chip = std::make_unique<SimMcu8051Chip>(SimP89C51Rx2Config(kLast + 1, kIdent, 0x55));
+        Insert(*chip);
+        chip->SetErasePulsesNeeded(4, c.codePulses, 1);
+        EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Erase(), c.result) << c.codePulses;
+        EXPECT_FALSE(DeviceLive());
+        const Pulses erase = chip->PulsesOf(SimMcuRole::ErasePulse);
+        EXPECT_EQ(erase.size(), 256u) << c.codePulses;
+        for (size_t i = 1; i < erase.size(); ++i) {
+            ASSERT_FALSE(erase[i].longPulse);
+            ASSERT_EQ(erase[i].address, 4);
+            ASSERT_EQ(erase[i].lengthNs, 15000000u);
+        }
+        // The closing pulse follows a failed code compare too.
+        EXPECT_EQ(chip->PulsesOf(SimMcuRole::ClosingPulse).size(), 1u);
+    }
+}
+
+TEST_F(P89Test, CancelStopsProgrammingAndPowersDown)
+{
+    ctrl.CancelFlag = 1;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Program(buffer.data()), -1);
+    EXPECT_FALSE(DeviceLive());
+    EXPECT_TRUE(chip->PulsesOf(SimMcuRole::WriteCode).empty());
+}
+
+TEST_F(P89Test, DestroyingAPoweredObjectPowersTheDeviceDown)
+{
+    auto algo = Make<Q4MCU_P89C51RD2>();
+    algo->Setup();
+    EXPECT_TRUE(DeviceLive());
+    algo.reset();
+    EXPECT_FALSE(DeviceLive());
+}
+
+TEST_F(P89Test, P89C51BUsesItsOwnModesAndMasksWithoutBitSevenOrConfiguration)
+{
+    chip = std::make_unique<SimMcu8051Chip>(SimP89C51BConfig(kLast + 1, kIdent));
+    Insert(*chip);
+    const std::vector<uint8_t> data = Pattern(kLast + 1);
+    std::copy(data.begin(), data.end(), buffer.begin());
+    cfg->OptSelected = 0x1 | 0x1000 | 0x0800;
+    Option(0x200).DefaultValue = 0x34;
+    ASSERT_EQ(Make<Q4MCU_P89C51B>()->Program(buffer.data()), 0);
+    for (uint32_t a = 0; a <= kLast; ++a)
+        ASSERT_EQ(chip->Code(a), data[a]);
+    EXPECT_EQ(chip->Lock(), 1);
+    const Pulses w = chip->PulsesOf(SimMcuRole::WriteProtection);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].address, 0x3000);
+
+    ASSERT_EQ(Make<Q4MCU_P89C51B>()->Erase(), 0);
+    EXPECT_EQ(chip->Lock(), 0);
+    EXPECT_EQ(chip->Code(0), 0xFF);
+    EXPECT_TRUE(chip->PulsesOf(SimMcuRole::ConfigPass).empty());
+}
