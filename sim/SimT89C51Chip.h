@@ -1,0 +1,124 @@
+// A T89C51 flash microcontroller in parallel programming mode as it sits in the simulated Q3
+// socket. It decodes the mode word from its port pins (P3.7 L1_Q60, P3.6 L1_Q51, P3.3 L2_Q50,
+// P3.0 L2_Q40, P2.7 L1_Q21, P2.6 L1_Q20; P3.5 arrives as address bit 15), takes RST (L1_Q71),
+// logic Vcc (L1_Q61), EA (L1_Q70) and the clock (L2_Q51), and acts on every programming pulse:
+// unlock (0x55, 0xAA), lock, erase codes and pulses, HSB load and program, page loads and page
+// programs of FLASH, EEPROM, boot area and XAF area, T-codes of the oscillator and shadow-HSB
+// steps. While P2.7 is low it drives the byte of the read mode (XAF, signature, HSB, FLASH,
+// EEPROM, boot area). Page programs, HSB programs and erases keep the ready line low for a
+// while; nothing is written while the device is locked.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "SimChip.h"
+
+struct SimT89C51Options {
+    uint32_t flashSize = 0x8000;
+    uint32_t eepromSize = 0x800;
+    uint32_t bootSize = 0x800;
+    uint32_t pageSize = 128;
+    // Bytes at signature addresses 0x30, 0x31, 0x60, 0x61 (bits 31-24 down to 7-0).
+    uint32_t signature = 0x58D7F7FF;
+    uint8_t hsb = 0xFF;
+    int vccPin = 40;  // socket pins
+    int gndPin = 20;
+    uint64_t pageProgramNs = 5'000'000;
+    uint64_t hsbProgramNs = 5'000'000;
+    uint64_t eraseNs = 30'000'000;
+};
+
+class SimT89C51Chip : public SimChip {
+public:
+    // One programming pulse as the device saw it.
+    struct Pulse {
+        uint16_t word;     // mode word, P3.5 included
+        uint16_t address;  // address lines (bit 15 cleared when it carried P3.5)
+        uint8_t data;      // data lines (0xFF while the programmer does not drive them)
+        bool driven;
+    };
+
+    explicit SimT89C51Chip(SimT89C51Options options = {});
+
+    void OnEvent(const SimEvent& e, const SimQ3Socket& socket) override;
+    std::optional<uint16_t> Output(const SimQ3Socket& socket) override;
+    int Width() const override { return 8; }
+
+    // The ready line (read-back channel 14): low while an operation runs, or for good once
+    // SetStuckBusy is on.
+    bool Ready(uint64_t nowNs) const { return !mStuckBusy && nowNs >= mBusyUntil; }
+    void SetStuckBusy(bool on) { mStuckBusy = on; }
+
+    // Contents.
+    std::vector<uint8_t>& Flash() { return mFlash; }
+    std::vector<uint8_t>& Eeprom() { return mEeprom; }
+    std::vector<uint8_t>& Boot() { return mBoot; }
+    std::array<uint8_t, 128>& Xaf() { return mXaf; }
+    uint8_t Hsb() const { return mHsb; }
+    void SetHsb(uint8_t v) { mHsb = v; }
+    uint8_t ShadowHsb() const { return mShadowHsb; }
+    bool ShadowHsbWritten() const { return mShadowWritten; }
+    bool OscillatorOff() const { return mOscOff; }
+    bool Locked() const { return mLocked; }
+
+    // What reached the device.
+    const std::vector<Pulse>& Pulses() const { return mPulses; }
+    void ClearPulses() { mPulses.clear(); }
+    int PagePrograms() const { return mPagePrograms; }
+    int FlashErases() const { return mFlashErases; }
+    int EepromErases() const { return mEepromErases; }
+    int HsbWrites() const { return mHsbWrites; }
+    // Page programs and erases refused because the device was locked.
+    int RefusedWhileLocked() const { return mRefused; }
+    // Pulses in a mode word the device does not know.
+    int UnknownPulses() const { return mUnknown; }
+    // Whether the device was powered and in programming mode at the last event.
+    bool Active() const { return mActive; }
+
+private:
+    enum class Target { None, Flash, Eeprom, Boot, Xaf };
+
+    bool Powered(const SimQ3Socket& s) const;
+    // The mode word on the pins; with outputEnabled P2.7 (held low as output enable) counts as
+    // set, as in every read mode.
+    uint16_t ModeWord(const SimQ3Socket& s, bool outputEnabled = false) const;
+    uint16_t AddressLines(const SimQ3Socket& s) const;
+    void OnPulse(const SimQ3Socket& s);
+    void ProgramPage(Target target, uint64_t now);
+    std::vector<uint8_t>* Memory(Target t);
+    void PowerLost();
+    void ClearLatches();
+
+    SimT89C51Options mOpt;
+    std::vector<uint8_t> mFlash, mEeprom, mBoot;
+    std::array<uint8_t, 128> mXaf{};
+    uint8_t mHsb;
+    uint8_t mShadowHsb = 0xFF;
+    bool mShadowWritten = false;
+    uint8_t mHsbLatch = 0xFF;
+    bool mHsbLoaded = false;
+    bool mOscOff = false;
+    bool mLocked = true;
+    int mUnlockStep = 0;
+    int mOscStep = 0;
+    Target mEraseArmed = Target::None;
+    // Page latch: bytes by offset in the page, the page address of the last load; the XAF
+    // latch holds the 128 bytes of the XAF page, loaded by the FLASH load word as well.
+    std::vector<std::optional<uint8_t>> mLatch;
+    std::array<std::optional<uint8_t>, 128> mXafLatch{};
+    uint32_t mLatchPage = 0;
+    bool mLatchUsed = false;
+    uint64_t mBusyUntil = 0;
+    bool mStuckBusy = false;
+    bool mActive = false;
+    std::vector<Pulse> mPulses;
+    int mPagePrograms = 0;
+    int mFlashErases = 0;
+    int mEepromErases = 0;
+    int mHsbWrites = 0;
+    int mRefused = 0;
+    int mUnknown = 0;
+};
