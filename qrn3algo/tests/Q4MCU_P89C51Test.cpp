@@ -3,6 +3,7 @@
 // multi-pass erase with its repeat-pulse budget, and power-down on every way out.
 #include <memory>
 #include <set>
+#include <string>
 
 #include "Q4MCU_P89C51Rx2.h"
 #include "Q4MCU_SimFixture.h"
@@ -339,24 +340,37 @@ TEST_F(P89Test, EraseRunsItsPassesAndLeavesTheDeviceBlank)
 TEST_F(P89Test, EraseRepeatPulsesShareOneBudgetOf255)
 {
     struct Case {
-        int codePulses;  // erase pulses the code needs; the security byte needs 4
+        int security, code, config;  // erase pulses each part of the device needs
         short result;
-    } cases[] = {{256, 0}, {257, -1}};
+        size_t erasePulses, closing, configPulses;
+    } cases[] = {
+        {4, 256, 1, 0, 256, 1, 1},     // 3 repeats leave 252 for the code compare
+        {4, 257, 1, -1, 256, 1, 0},    // the closing pulse follows a failed code compare
+        {257, 1, 1, -1, 256, 0, 0},    // a failed security compare ends the erase at once
+        {1, 1, 257, -1, 1, 1, 256},    // the configuration compare has its own 255
+        {1, 1, 256, 0, 1, 1, 256},
+    };
     for (const Case &c : cases) {
         chip = std::make_unique<SimMcu8051Chip>(SimP89C51Rx2Config(kLast + 1, kIdent, 0x55));
         Insert(*chip);
-        chip->SetErasePulsesNeeded(4, c.codePulses, 1);
-        EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Erase(), c.result) << c.codePulses;
-        EXPECT_FALSE(DeviceLive());
+        chip->SetErasePulsesNeeded(c.security, c.code, c.config);
+        chip->SetLock(0x0E);
+        chip->SetBit7(true);
+        chip->SetCfg(0x34, 0x12);
+        const std::string what = std::to_string(c.security) + "/" + std::to_string(c.code) + "/" +
+                                 std::to_string(c.config);
+        EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Erase(), c.result) << what;
+        EXPECT_FALSE(DeviceLive()) << what;
         const Pulses erase = chip->PulsesOf(SimMcuRole::ErasePulse);
-        EXPECT_EQ(erase.size(), 256u) << c.codePulses;
+        EXPECT_EQ(erase.size(), c.erasePulses) << what;
         for (size_t i = 1; i < erase.size(); ++i) {
             ASSERT_FALSE(erase[i].longPulse);
             ASSERT_EQ(erase[i].address, 4);
             ASSERT_EQ(erase[i].lengthNs, 15000000u);
         }
-        // The closing pulse follows a failed code compare too.
-        EXPECT_EQ(chip->PulsesOf(SimMcuRole::ClosingPulse).size(), 1u);
+        EXPECT_EQ(chip->PulsesOf(SimMcuRole::ClosingPulse).size(), c.closing) << what;
+        EXPECT_EQ(chip->PulsesOf(SimMcuRole::ConfigErasePulse).size(), c.configPulses) << what;
+        EXPECT_EQ(chip->PulsesOf(SimMcuRole::ConfigClosingPulse).size(), c.configPulses != 0 ? 1u : 0u) << what;
     }
 }
 
@@ -364,9 +378,14 @@ TEST_F(P89Test, CancelStopsProgrammingAndPowersDown)
 {
     ctrl.CancelFlag = 1;
     std::fill(buffer.begin(), buffer.end(), 0);
-    EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Program(buffer.data()), -1);
-    EXPECT_FALSE(DeviceLive());
-    EXPECT_TRUE(chip->PulsesOf(SimMcuRole::WriteCode).empty());
+    // Code bytes are tested per address, protection writes before each write.
+    for (uint32_t options : {0x1u, 0x1000u, 0x0800u}) {
+        cfg->OptSelected = options;
+        EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Program(buffer.data()), -1) << options;
+        EXPECT_FALSE(DeviceLive());
+        EXPECT_TRUE(chip->PulsesOf(SimMcuRole::WriteCode).empty());
+        EXPECT_TRUE(chip->PulsesOf(SimMcuRole::WriteProtection).empty());
+    }
 }
 
 TEST_F(P89Test, DestroyingAPoweredObjectPowersTheDeviceDown)
