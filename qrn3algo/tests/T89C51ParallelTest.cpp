@@ -79,6 +79,8 @@ TEST_F(T89C51ActionTest, PagesAreProgrammedOncePerPageAndAPartialPageAfterTheLoo
         o.pageSize = 1;
         return o;
     }());
+    cfg->HalfWord = 0;  // no page size: taken as one byte, never as one page over the area
+    EXPECT_EQ(Make()->GetPageMask(), 0u);
     cfg->HalfWord = 1;
     SetBuffer(20);
     std::copy(data.begin(), data.begin() + 20, buffer.begin());
@@ -262,12 +264,28 @@ TEST_F(T89C51ActionTest, StuckReadyLineFailsAfterSixSecondsButNotOnTheCC01)
     EXPECT_EQ(ChipImage(), data);
 }
 
+TEST_F(T89C51ActionTest, FailedEraseSkipsTheRestButLocksAndPowersDown)
+{
+    chip->SetStuckBusy(true);
+    sim.Port().SetAccessNs(200'000);
+    cfg->T89Selected = kT89C51EraseFlash | kT89C51EraseEeprom;
+    EXPECT_EQ(Make()->Erase(), -1);
+    EXPECT_EQ(chip->FlashErases(), 1);
+    EXPECT_EQ(chip->EepromErases(), 0);
+    EXPECT_EQ(chip->HsbWrites(), 0);
+    EXPECT_TRUE(chip->Locked());
+    EXPECT_FALSE(SuppliesOn());
+}
+
 TEST_F(T89C51ActionTest, CancelStopsTheLoopAndPowersDown)
 {
     std::fill(buffer.begin(), buffer.end(), 0x00);
     ctrl.CancelFlag = 1;
     auto algo = Make();
     EXPECT_EQ(algo->Program(), -1);
+    // The power-down has reached the socket when the action returns.
+    EXPECT_FALSE(Latch(2, 1, 0));
+    EXPECT_FALSE(Latch(2, 3, 0)) << "ground drivers";
     EXPECT_EQ(chip->PagePrograms(), 0);
     EXPECT_FALSE(SuppliesOn());
     EXPECT_TRUE(chip->Locked());
