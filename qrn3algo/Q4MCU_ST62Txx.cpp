@@ -16,6 +16,7 @@ constexpr uint16_t kCounterLimit = 4095;
 constexpr uint16_t kReadWindowSpan = 3 + 64 * 2;   // window write and 64 reads
 constexpr uint16_t kWriteWindowSpan = 3 + 64 * 6;  // window write and 64 first-round fast writes
 constexpr uint16_t kFastWriteSpan = 5 * 6;         // one fast write, every round
+constexpr uint16_t kEepromWriteSpan = 3 + 2 * 128;  // one EEPROM write and up to 128 busy polls
 constexpr int kWriteTries = 5;
 constexpr uint64_t kEepromTimeoutMs = 600;
 constexpr uint32_t kSelArray = 0x80000;
@@ -503,16 +504,13 @@ short Q4MCU_ST62Txx::EepromLoop(EepromPass pass, unsigned char *buffer)
     // Nothing to do unless the walk stands inside the EEPROM.
     if (AddrManager.GetEpRest() == 0 || a < EepromStart() || a > pCfg->LastAddr)
         return 0;
-    short status = SetupForPass(false);
+    short status = EnterEepromMode(pass == EepromPass::Program);
     if (status != 0)
         return status;
-    if (pass == EepromPass::Program && WriteRegister(GetReg_EECTL(), 0x01) != 0) {
-        ShutDown();
-        return st62msg::kNoCounterEcho;
-    }
     const unsigned long e = a - EepromStart();
     unsigned bank = static_cast<unsigned>(e >> 6);
     unsigned offset = static_cast<unsigned>(e & 0x3F);
+    const uint16_t byteSpan = pass == EepromPass::Program ? kEepromWriteSpan : 2;
     bool done = false;
     while (!done && bank < 8) {
         status = SetRamBankRegister(static_cast<unsigned char>(bank));
@@ -523,6 +521,17 @@ short Q4MCU_ST62Txx::EepromLoop(EepromPass pass, unsigned char *buffer)
                 status = -1;
                 done = true;
                 break;
+            }
+            // Start afresh before a byte could take the counter past the device's count.
+            if (Counter + byteSpan > kCounterLimit) {
+                status = EnterEepromMode(pass == EepromPass::Program);
+                if (status != 0)
+                    return status;
+                status = SetRamBankRegister(static_cast<unsigned char>(bank));
+                if (status != 0) {
+                    done = true;
+                    break;
+                }
             }
             ShowAddr(pass == EepromPass::Program ? 0 : 1);
             a = AddrManager.GetDevAddr();
@@ -556,6 +565,18 @@ short Q4MCU_ST62Txx::EepromLoop(EepromPass pass, unsigned char *buffer)
     AddrManager.ShowAddr(0, a);
     ShutDown();
     return status;
+}
+
+short Q4MCU_ST62Txx::EnterEepromMode(bool programming)
+{
+    const short s = SetupForPass(false);
+    if (s != 0 || !programming)
+        return s;
+    if (WriteRegister(GetReg_EECTL(), 0x01) != 0) {
+        ShutDown();
+        return st62msg::kNoCounterEcho;
+    }
+    return 0;
 }
 
 short Q4MCU_ST62Txx::ReadArray(unsigned char *buffer) { return RomLoop(RomPass::Read, buffer); }

@@ -121,6 +121,8 @@ protected:
     void ForEachOption(Fn fn) const;
     // Setup for a program-ROM pass with Vpp switched on when programming.
     short SetupForPass(bool programming);
+    // Setup for an EEPROM pass, with EEPROM writes enabled when programming.
+    short EnterEepromMode(bool programming);
     // Ends an action: status 0 finishes the walk, a message id becomes error kind 9.
     short EndAction(short status);
     // ShutDown's sequence; from the destructor the leaf's PowerOff is out of reach and

@@ -93,13 +93,13 @@ protected:
         ui.Range[0].DevEnd = cfg->LastAddr;
     }
 
-    // A chip of the variant in the socket; the EEPROM size is the record's.
+    // A chip of the variant in the socket, with the record's EEPROM.
     SimSt62Chip &Insert(SimSt62Variant variant)
     {
         socket->Insert(nullptr);
         chip.reset();  // before the new one takes the read-back channel
-        chip = std::make_unique<SimSt62Chip>(sim.Instrument(), variant, kSt62VccPin, kSt62VppPin, 0x2000,
-                                             cfg->St62ExtraSize);
+        const uint32_t eepromSize = cfg->St62ExtraSize != 0 ? cfg->St62ExtraSize + 1 : 0;
+        chip = std::make_unique<SimSt62Chip>(sim.Instrument(), variant, kSt62VccPin, kSt62VppPin, 0x2000, eepromSize);
         socket->Insert(chip.get());
         return *chip;
     }
