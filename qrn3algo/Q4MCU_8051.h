@@ -55,7 +55,6 @@ public:
     void ReadMemory();
 
     Q4MCU_8051HDWInterface *GetPins() const { return mpPins.get(); }
-    short Status() const { return static_cast<int16_t>(McuWord); }
 
 protected:
     bool Good() const { return McuWord == 0; }

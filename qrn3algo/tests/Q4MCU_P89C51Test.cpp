@@ -1,6 +1,7 @@
 // The P89C51B and Rx2 flash controller family on the simulated programmer: mode codes,
 // identity, code program/verify/read, security byte, bit 7 and configuration bytes, the
 // multi-pass erase with its repeat-pulse budget, and power-down on every way out.
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
