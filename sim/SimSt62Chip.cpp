@@ -20,7 +20,6 @@ constexpr uint8_t kRegWindow = 0xC9;
 constexpr uint8_t kRegD8 = 0xD8;
 constexpr uint16_t kCounterMax = 4095;
 constexpr unsigned kWakeClocks = 2048;
-constexpr unsigned kHandshakeCycles = 7;
 constexpr uint64_t kRomWriteNs = 3'000'000;    // a write needs this long under Vpp
 constexpr uint64_t kEepromWriteNs = 2'000'000;  // an EEPROM write keeps the busy flag this long
 
@@ -36,7 +35,7 @@ struct SimSt62Chip::Model {
     std::vector<uint8_t> rom, option, eeprom;
     std::vector<unsigned> romSeen, optionSeen;
     std::function<unsigned(uint32_t)> needed;
-    std::array<uint8_t, 3> handshake{0xFF, 0x00, 0x01};
+    std::vector<uint16_t> handshake{0x0FFF};
     std::vector<std::pair<uint8_t, unsigned>> brokenEchoes;
     std::optional<uint8_t> brokenRegister;
     bool eepromStuck = false;
@@ -47,11 +46,11 @@ struct SimSt62Chip::Model {
     unsigned clocksSincePower = 0;
     unsigned wake = 0;
     int bitPos = -1;
-    uint8_t inByte = 0;
-    uint8_t outByte = 0xFF;
+    uint16_t inWord = 0;
+    uint16_t outWord = 0xFFFF;
     bool echoCycle = false;
     bool echoBroken = false;
-    unsigned hsCycles = 0;
+    unsigned hsCycles = 0;  // cycles of the entry handshake so far
     bool sdoutEnabled = true;
 
     int txCycle = 0;
@@ -68,7 +67,7 @@ struct SimSt62Chip::Model {
     unsigned entries = 0;
     std::vector<Entry> resetRises;
     std::vector<Transaction> log;
-    std::vector<uint8_t> wire;
+    std::vector<uint16_t> wire;
     std::vector<uint32_t> romWrites;
 
     Model(SimInstrument& i, SimSt62Variant variant, int vcc, int vpp) : inst(i), v(variant), vccPin(vcc), vppPin(vpp) {}
@@ -123,36 +122,37 @@ struct SimSt62Chip::Model {
         return c ? *c : 0x00;
     }
 
-    // What the chip shifts out in the cycle now starting.
+    // What the chip shifts out in the cycle now starting (13 bits).
     void StartCycle()
     {
-        inByte = 0;
+        inWord = 0;
         echoCycle = false;
         echoBroken = false;
-        outByte = 0x00;
+        outWord = 0x0000;
         if (phase == Phase::Handshake) {
-            const unsigned k = hsCycles + 1;
-            outByte = k <= 3 ? handshake[0] : k <= 5 ? handshake[1] : handshake[2];
+            // Three cycles of the first answer, then pairs answering their number.
+            const unsigned pair = hsCycles < 3 ? 0 : (hsCycles - 3) / 2 + 1;
+            outWord = pair < handshake.size() ? handshake[pair] : static_cast<uint16_t>(pair - 1);
             return;
         }
         switch (txCycle) {
         case 1: {
-            outByte = static_cast<uint8_t>(counter);
+            outWord = counter;
             const unsigned nth = (cmd == kWrite ? writes : reads) + 1;
             for (const auto& [c, n] : brokenEchoes)
                 if (c == cmd && n == nth)
-                    outByte = static_cast<uint8_t>(counter + 1);
+                    outWord = static_cast<uint16_t>(counter + 1);
             break;
         }
         case 2:
             if (cmd == kWrite && addr >= 0x40 && addr < 0x80) {
                 const uint8_t* c = WindowCell(addr, nullptr);
-                outByte = c ? *c : 0x00;
+                outWord = c ? *c : 0x00;
             }
             break;
         case 3:
             if (cmd == kRead) {
-                outByte = ReadValue(addr);
+                outWord = ReadValue(addr);
             } else if (addr >= 0x80 && KnownRegister(addr)) {
                 echoCycle = true;
                 echoBroken = brokenRegister && *brokenRegister == addr;
@@ -195,24 +195,28 @@ struct SimSt62Chip::Model {
         }
     }
 
-    void CompleteCycle(uint8_t raw, const SimQ3Socket& s)
+    void CompleteCycle(uint16_t raw, const SimQ3Socket& s)
     {
         wire.push_back(raw);
-        const uint8_t b = v.invertedInput ? static_cast<uint8_t>(~raw) : raw;
+        const auto b = static_cast<uint8_t>(v.invertedInput ? ~raw : raw);
         if (phase == Phase::Handshake) {
+            // Zero cycles until, at the end of a pair, the first command byte arrives; the
+            // counter starts at the number of pairs.
+            const bool pairDone = hsCycles >= 3 && (hsCycles - 3) % 2 == 0;
             ++hsCycles;
-            if (b != 0x00) {
+            if (b == 0x00)
+                return;
+            if (!pairDone || (b != kWrite && b != kRead)) {
                 phase = Phase::Lost;
-            } else if (hsCycles == kHandshakeCycles) {
-                phase = Phase::Command;
-                counter = 2;
-                txCycle = 0;
-                writes = reads = 0;
-                regs.fill(0);
-                sdoutEnabled = true;
-                ++entries;
+                return;
             }
-            return;
+            phase = Phase::Command;
+            counter = static_cast<uint16_t>((hsCycles - 4) / 2);
+            writes = reads = 0;
+            regs.fill(0);
+            sdoutEnabled = true;
+            ++entries;
+            txCycle = 0;
         }
         switch (txCycle) {
         case 0:
@@ -237,7 +241,7 @@ struct SimSt62Chip::Model {
             break;
         default:
             if (cmd == kRead) {
-                log.push_back({cmd, addr, outByte});
+                log.push_back({cmd, addr, static_cast<uint8_t>(outWord)});
             } else if (addr >= 0x40 && addr < 0x80) {
                 log.push_back({cmd, addr, writeData});
                 ProgramCell(s);
@@ -289,11 +293,11 @@ struct SimSt62Chip::Model {
                     StartCycle();
             }
         } else if (!nowSclk && sclk && Active() && bitPos >= 0) {
-            if (bitPos < 8 && Line(kSdin))
-                inByte = static_cast<uint8_t>(inByte | (1u << bitPos));
+            if (Line(kSdin))
+                inWord = static_cast<uint16_t>(inWord | (1u << bitPos));
             if (bitPos == 12) {
                 bitPos = -1;
-                CompleteCycle(inByte, s);
+                CompleteCycle(inWord, s);
             }
         }
         sclk = nowSclk;
@@ -302,13 +306,13 @@ struct SimSt62Chip::Model {
     // The serial output now, as read-back channel 10 shows it (high when not driven).
     bool Sdout() const
     {
-        if (!attached || !Active() || !sdoutEnabled || bitPos < 0 || bitPos > 7)
+        if (!attached || !Active() || !sdoutEnabled || bitPos < 0 || bitPos > 12)
             return true;
         if (echoCycle) {
             const bool in = Line(kSdin) != v.invertedInput;
             return in != echoBroken;
         }
-        return ((outByte >> bitPos) & 1) != 0;
+        return ((outWord >> bitPos) & 1) != 0;
     }
 };
 
@@ -355,7 +359,7 @@ void SimSt62Chip::SetEeprom(uint32_t offset, uint8_t value)
         m->eeprom[offset] = value;
 }
 void SimSt62Chip::SetWritesNeeded(std::function<unsigned(uint32_t)> needed) { m->needed = std::move(needed); }
-void SimSt62Chip::SetHandshake(std::array<uint8_t, 3> answers) { m->handshake = answers; }
+void SimSt62Chip::SetHandshake(std::vector<uint16_t> answers) { m->handshake = std::move(answers); }
 void SimSt62Chip::BreakCounterEcho(uint8_t command, unsigned nth) { m->brokenEchoes.emplace_back(command, nth); }
 void SimSt62Chip::BreakRegisterEcho(uint8_t reg) { m->brokenRegister = reg; }
 void SimSt62Chip::SetEepromStuckBusy(bool stuck) { m->eepromStuck = stuck; }
@@ -363,7 +367,7 @@ bool SimSt62Chip::InProgrammingMode() const { return m->phase == Model::Phase::C
 unsigned SimSt62Chip::Entries() const { return m->entries; }
 const std::vector<SimSt62Chip::Entry>& SimSt62Chip::ResetRises() const { return m->resetRises; }
 const std::vector<SimSt62Chip::Transaction>& SimSt62Chip::Transactions() const { return m->log; }
-const std::vector<uint8_t>& SimSt62Chip::WireBytes() const { return m->wire; }
+const std::vector<uint16_t>& SimSt62Chip::WireWords() const { return m->wire; }
 const std::vector<uint32_t>& SimSt62Chip::RomWrites() const { return m->romWrites; }
 uint8_t SimSt62Chip::Register(uint8_t reg) const { return m->regs[reg]; }
 void SimSt62Chip::ClearLog()

@@ -1,9 +1,10 @@
 // An ST62 microcontroller in the simulated socket, in its programming mode: it powers up from
 // its Vcc pin, enters the mode on the rising reset line with TM2 and the test pin high, counts
-// 2048 wake-up clocks, then runs 13-clock byte cycles on SCLK (data in on SDIN, least
-// significant bit first, taken at the falling edge; its answer on read-back channel 10 while
-// the clock is high). It answers the entry handshake, echoes a 12-bit transaction counter that
-// stops at 4095, keeps its registers (SDOP pin mask, mode, ROM window, bank and EEPROM control)
+// 2048 wake-up clocks, then runs 13-clock cycles on SCLK (data in on SDIN, least significant
+// bit first, taken at the falling edge, the byte in bits 0-7; its 13-bit answer on read-back
+// channel 10 while the clock is high). Entry handshake: three cycles answering 0xFFF, then
+// pairs of zero cycles answering 0, 1, 2 ... until a command byte ends a pair; the
+// transaction counter starts at the number of pairs, is echoed in 12 bits and stops at 4095; keeps its registers (SDOP pin mask, mode, ROM window, bank and EEPROM control)
 // and programs its OTP cells (bits only go 0 -> 1, under Vpp, after a 4 ms write), the option
 // space (mode 0x80) and its EEPROM (a busy flag while a write runs).
 #pragma once
@@ -61,8 +62,9 @@ public:
     // Writes (4 ms each, under Vpp) a ROM or option cell takes before it holds its data
     // (default 1); 0 = never.
     void SetWritesNeeded(std::function<unsigned(uint32_t address)> needed);
-    // What the chip answers in the three checked cycles of the entry handshake.
-    void SetHandshake(std::array<uint8_t, 3> answers);
+    // Answers of the entry handshake: the first for its first three cycles, then one per
+    // pair of cycles (pairs past the list answer their number).
+    void SetHandshake(std::vector<uint16_t> answers);
     // After each entry, the counter echo of the nth (from 1) transaction with this command
     // (0x0D write, 0x1F read) is wrong.
     void BreakCounterEcho(uint8_t command, unsigned nth);
@@ -76,8 +78,8 @@ public:
     unsigned Entries() const;
     const std::vector<Entry>& ResetRises() const;
     const std::vector<Transaction>& Transactions() const;
-    // The bytes on SDIN as the chip clocked them in, before its own complement.
-    const std::vector<uint8_t>& WireBytes() const;
+    // The 13 bits on SDIN of each cycle as the chip clocked them in, before its own complement.
+    const std::vector<uint16_t>& WireWords() const;
     void ClearLog();
     uint8_t Register(uint8_t reg) const;
     // ROM cells that received a write (any value) since the last ClearLog, in order.

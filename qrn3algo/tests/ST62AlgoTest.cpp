@@ -39,13 +39,14 @@ TEST_F(St62Test, SetupEntersProgrammingModeAndShutDownPowersOff)
 
 TEST_F(St62Test, AnyOtherEntryHandshakeFailsSetupWithTheDeviceShutDown)
 {
-    const std::array<uint8_t, 3> cases[] = {{0xFE, 0x00, 0x01}, {0xFF, 0x01, 0x01}, {0xFF, 0x00, 0x00}};
+    // The first three cycles, then the two pairs: 0xFF, 0x00, 0x01 is right.
+    const std::vector<uint16_t> cases[] = {{0xFE}, {0xFFF, 0x01}, {0xFFF, 0x00, 0x00}};
     for (const auto &answers : cases) {
         SimSt62Chip &c = Insert(kSt62T00Chip);
         c.SetHandshake(answers);
         auto algo = MakeAlgo();
         ctrl.MessageId = 0;
-        EXPECT_EQ(algo->Setup(5.0f, 13.0f), -1) << int{answers[0]} << " " << int{answers[1]} << " " << int{answers[2]};
+        EXPECT_EQ(algo->Setup(5.0f, 13.0f), -1) << answers.size();
         EXPECT_EQ(ctrl.MessageId.load(), st62msg::kSetupFailed);
         EXPECT_FALSE(DevicePowered());
         EXPECT_FALSE(algo->IsSetUp());

@@ -72,9 +72,9 @@ TEST_F(St62LeafTest, EachGroupEntersProgrammingModeOnItsDevice)
         EXPECT_GE(entry.clocksBefore, 32u) << row.name;
         EXPECT_EQ(entry.sdin, row.invert != 0) << row.name << ": idle data line";
         // Seven handshake cycles of 0x00, then the write command 0x0D.
-        ASSERT_GE(c.WireBytes().size(), 8u);
-        EXPECT_EQ(c.WireBytes()[0], row.invert ? 0xFF : 0x00) << row.name;
-        EXPECT_EQ(c.WireBytes()[7], row.invert ? 0xF2 : 0x0D) << row.name;
+        ASSERT_GE(c.WireWords().size(), 8u);
+        EXPECT_EQ(c.WireWords()[0] & 0xFF, row.invert ? 0xFF : 0x00) << row.name;
+        EXPECT_EQ(c.WireWords()[7] & 0xFF, row.invert ? 0xF2 : 0x0D) << row.name;
         EXPECT_EQ(c.Register(0xC5), row.sdop) << row.name;
         a->ShutDown();
         EXPECT_FALSE(DevicePowered()) << row.name;
