@@ -3,13 +3,12 @@
 #include "Hdw.h"
 #include "HdwTiming.h"
 
+using st62link::kRegRomWindow;
+
 namespace {
 
-constexpr uint8_t kCmdWrite = 0x0D;
-constexpr uint8_t kCmdRead = 0x1F;
 constexpr uint8_t kRegSdop = 0xC5;
 constexpr uint8_t kRegMode = 0xC8;
-constexpr uint8_t kRegRomWindow = 0xC9;
 constexpr uint8_t kRegD8 = 0xD8;
 constexpr uint8_t kRomWindowBase = 0x40;
 constexpr uint16_t kCounterLimit = 4095;
@@ -17,8 +16,6 @@ constexpr uint16_t kReadWindowSpan = 3 + 64 * 2;   // window write and 64 reads
 constexpr uint16_t kWriteWindowSpan = 3 + 64 * 6;  // window write and 64 first-round fast writes
 constexpr uint16_t kFastWriteSpan = 5 * 6;         // one fast write, every round
 constexpr uint16_t kEepromWriteSpan = 3 + 2 * 128;  // one EEPROM write and up to 128 busy polls
-constexpr int kWriteTries = 5;
-constexpr uint64_t kEepromTimeoutMs = 600;
 constexpr uint32_t kSelArray = 0x80000;
 constexpr uint32_t kSelEeprom = 0x40000;
 constexpr uint32_t kSelSwProtect = 0x4000;
@@ -32,7 +29,9 @@ constexpr uint16_t kProtectAltAddr = 0xFEF;
 
 Q4MCU_ST62Txx::Q4MCU_ST62Txx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : MCUAlgo(hdw, devicePara, ui),
-      pCfg(devicePara != nullptr ? static_cast<ST62Txx_Q4CFG_STRUCT *>(devicePara->CfgStruct) : nullptr)
+      pCfg(devicePara != nullptr ? static_cast<ST62Txx_Q4CFG_STRUCT *>(devicePara->CfgStruct) : nullptr),
+      Port(*this),
+      Link(Port, ReceivedByte, Counter, false)
 {
 }
 
@@ -69,161 +68,34 @@ uint32_t Q4MCU_ST62Txx::EepromStart() const
 
 // ---- serial link -------------------------------------------------------------
 
-void Q4MCU_ST62Txx::makeCycle(unsigned char value)
-{
-    const uint8_t out = InvertSDIN() != 0 ? static_cast<uint8_t>(~value) : value;
-    ReceivedByte = 0;
-    for (int i = 0; i < 8; ++i) {
-        pPins->SetSCLK();
-        if ((out >> i) & 1)
-            pPins->SetSDIN();
-        else
-            pPins->ResetSDIN();
-        if (pPins->Busy() != 0)
-            ReceivedByte = static_cast<uint16_t>(ReceivedByte | (1u << i));
-        pPins->ResetSCLK();
-    }
-    for (int i = 0; i < 5; ++i) {
-        pPins->SetSCLK();
-        pPins->ResetSCLK();
-    }
-}
+void Q4MCU_ST62Txx::LinkPort::Sclk(bool high) { high ? a.pPins->SetSCLK() : a.pPins->ResetSCLK(); }
+void Q4MCU_ST62Txx::LinkPort::Sdin(bool high) { high ? a.pPins->SetSDIN() : a.pPins->ResetSDIN(); }
+unsigned char Q4MCU_ST62Txx::LinkPort::Sdout() { return a.pPins->Busy(); }
+void Q4MCU_ST62Txx::LinkPort::VppOutput(bool on) { on ? a.pPins->SetVpp_OE() : a.pPins->ResetVpp_OE(); }
+unsigned short Q4MCU_ST62Txx::LinkPort::Invert() { return a.InvertSDIN(); }
+unsigned char Q4MCU_ST62Txx::LinkPort::EepromControlRegister() { return a.GetReg_EECTL(); }
+bool Q4MCU_ST62Txx::LinkPort::Cancelled() { return a.McuCtrlManager.Q4Cancel() != 0; }
 
-bool Q4MCU_ST62Txx::CounterEchoed(uint16_t step)
-{
-    if ((ReceivedByte & 0xFF) != (Counter & 0xFF))
-        return false;
-    Counter = static_cast<uint16_t>(Counter + step);
-    return true;
-}
-
-short Q4MCU_ST62Txx::WriteRegister(unsigned char reg, unsigned char value)
-{
-    makeCycle(kCmdWrite);
-    makeCycle(reg);
-    if (!CounterEchoed(3))
-        return st62msg::kNoCounterEcho;
-    makeCycle(0x00);
-    makeCycle(value);
-    return 0;
-}
+void Q4MCU_ST62Txx::makeCycle(unsigned char value) { Link.Cycle(value); }
+short Q4MCU_ST62Txx::WriteRegister(unsigned char reg, unsigned char value) { return Link.WriteRegister(reg, value); }
 
 short Q4MCU_ST62Txx::SetRomWindowRegister(unsigned char window)
 {
-    const short s = WriteRegister(kRegRomWindow, window);
-    if (s != 0)
-        return s;
-    return (ReceivedByte & 0xFF) == window ? 0 : st62msg::kNoRegisterEcho;
+    return Link.WriteEchoedRegister(kRegRomWindow, window);
 }
 
 short Q4MCU_ST62Txx::SetRamBankRegister(unsigned char bank)
 {
-    const uint8_t oneHot = bank < 8 ? static_cast<uint8_t>(1u << bank) : 0;
-    const short s = WriteRegister(GetReg_DRBR(), oneHot);
-    if (s != 0)
-        return s;
-    return (ReceivedByte & 0xFF) == oneHot ? 0 : st62msg::kNoRegisterEcho;
+    return Link.WriteEchoedRegister(GetReg_DRBR(), bank < 8 ? static_cast<uint8_t>(1u << bank) : 0);
 }
 
-short Q4MCU_ST62Txx::ReadDataByte(unsigned char address, unsigned char &value)
-{
-    makeCycle(kCmdRead);
-    makeCycle(address);
-    if (!CounterEchoed(2))
-        return st62msg::kNoCounterEcho;
-    makeCycle(0x00);
-    makeCycle(0x00);
-    value = static_cast<unsigned char>(ReceivedByte);
-    return 0;
-}
-
-short Q4MCU_ST62Txx::ReadByte(unsigned char address, unsigned char &value)
-{
-    pPins->ResetVpp_OE();
-    cpu.delay(70);
-    return ReadDataByte(address, value);
-}
-
-short Q4MCU_ST62Txx::ProgrByte(unsigned char address, unsigned char value)
-{
-    pPins->SetVpp_OE();
-    makeCycle(kCmdWrite);
-    makeCycle(address);
-    if (!CounterEchoed(3))
-        return st62msg::kNoCounterEcho;
-    makeCycle(value);
-    cpu.delay(4);
-    makeCycle(0x00);
-    return 0;
-}
-
-short Q4MCU_ST62Txx::ProgrDataByte(unsigned char address, unsigned char value)
-{
-    for (int attempt = 0; attempt < kWriteTries; ++attempt) {
-        short s = ProgrByte(address, value);
-        if (s != 0)
-            return s;
-        unsigned char read = 0;
-        s = ReadByte(address, read);
-        if (s != 0)
-            return s;
-        if (read == value)
-            return ProgrByte(address, value);
-    }
-    return -1;
-}
-
-short Q4MCU_ST62Txx::ProgrProtectBit(unsigned char address, unsigned char value)
-{
-    return ProgrDataByte(address, value);
-}
-
-short Q4MCU_ST62Txx::ProgrDataByteTurbo(unsigned char address, unsigned char value)
-{
-    for (int round = 0; round < kWriteTries; ++round) {
-        makeCycle(kCmdWrite);
-        makeCycle(address);
-        if (!CounterEchoed(3))
-            return st62msg::kNoCounterEcho;
-        makeCycle(value);
-        cpu.delay(4);
-        makeCycle(0x00);
-        makeCycle(kCmdWrite);
-        makeCycle(address);
-        if (!CounterEchoed(3))
-            return st62msg::kNoCounterEcho;
-        makeCycle(value);
-        cpu.delay(4);
-        const bool programmed = (ReceivedByte & 0xFF) == value;
-        makeCycle(0x00);
-        if (programmed)
-            return 0;
-    }
-    return -1;
-}
-
-short Q4MCU_ST62Txx::ProgrDataByteEEPROM(unsigned char offset, unsigned char value)
-{
-    makeCycle(kCmdWrite);
-    makeCycle(offset);
-    if (!CounterEchoed(3))
-        return st62msg::kNoCounterEcho;
-    makeCycle(0x00);
-    makeCycle(value);
-    StopClock.Start();
-    for (;;) {
-        makeCycle(kCmdRead);
-        makeCycle(GetReg_EECTL());
-        if (!CounterEchoed(2))
-            return st62msg::kNoCounterEcho;
-        makeCycle(0x00);
-        makeCycle(0x00);
-        if ((ReceivedByte & 0x02) == 0)
-            return 0;
-        if (StopClock.End() > kEepromTimeoutMs || McuCtrlManager.Q4Cancel() != 0)
-            return -1;
-    }
-}
+short Q4MCU_ST62Txx::ReadDataByte(unsigned char a, unsigned char &v) { return Link.ReadDataByte(a, v); }
+short Q4MCU_ST62Txx::ReadByte(unsigned char a, unsigned char &v) { return Link.ReadByte(a, v); }
+short Q4MCU_ST62Txx::ProgrByte(unsigned char a, unsigned char v) { return Link.ProgrByte(a, v); }
+short Q4MCU_ST62Txx::ProgrDataByte(unsigned char a, unsigned char v) { return Link.ProgrDataByte(a, v); }
+short Q4MCU_ST62Txx::ProgrProtectBit(unsigned char a, unsigned char v) { return Link.ProgrDataByte(a, v); }
+short Q4MCU_ST62Txx::ProgrDataByteTurbo(unsigned char a, unsigned char v) { return Link.ProgrDataByteTurbo(a, v); }
+short Q4MCU_ST62Txx::ProgrDataByteEEPROM(unsigned char e, unsigned char v) { return Link.ProgrDataByteEEPROM(e, v); }
 
 // ---- programming mode ---------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "Algostrc.h"
 #include "McuAlgoBase.h"
 #include "ST62HDWInterface.h"
+#include "ST62Link.h"
 
 // Message ids of the family.
 namespace st62msg {
@@ -109,8 +110,6 @@ protected:
     short EepromLoop(EepromPass pass, unsigned char *buffer);
     // Register write R <- V: 0x0D, R (counter echo), 0x00, V.
     short WriteRegister(unsigned char reg, unsigned char value);
-    // Echo check of the address cycle, then the counter step.
-    bool CounterEchoed(uint16_t step);
     // A program-ROM byte through its window; a zero address is skipped.
     short ReadRomByte(uint16_t address, unsigned char &value);
     short ProgrRomByte(uint16_t address, unsigned char value, bool protectBit);
@@ -156,4 +155,23 @@ protected:
     uint32_t Protected = 0;
     uint32_t OptionsPending = 1;
     uint32_t ArrayPending = 1;
+
+private:
+    // The link's lines on the pin interface and this object's constants.
+    class LinkPort : public St62LinkPort {
+    public:
+        explicit LinkPort(Q4MCU_ST62Txx &algo) : a(algo) {}
+        void Sclk(bool high) override;
+        void Sdin(bool high) override;
+        unsigned char Sdout() override;
+        void VppOutput(bool on) override;
+        unsigned short Invert() override;
+        unsigned char EepromControlRegister() override;
+        bool Cancelled() override;
+
+    private:
+        Q4MCU_ST62Txx &a;
+    };
+    LinkPort Port;
+    St62Link Link;
 };
