@@ -93,9 +93,9 @@ protected:
         control->PostActionFkt();
     }
 
+    // What the instrument holds now, with nothing flushed on the test's behalf.
     bool SuppliesOnNow()
     {
-        GetHdwCtrlClass()->GetCurrentHdw()->EndKrnlOperation();
         return sim.Instrument().LatchOutput(2, 1, 0) || sim.Instrument().LatchOutput(2, 2, 0);
     }
 

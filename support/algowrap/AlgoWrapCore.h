@@ -4,6 +4,7 @@
 // every action.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "AlgoCtrlData.h"
@@ -32,11 +33,18 @@ public:
 };
 
 // Drives an algorithm of a generation's own class; owns it and deletes it through its
-// virtual destructor.
+// virtual destructor. The algorithm's power-down is queued in the programmer's command
+// buffer: the finish step (run right after the delete) is what sends it to the instrument.
 template <class Algo>
 class AlgoAdapter final : public WrappedAlgo {
 public:
-    explicit AlgoAdapter(Algo *algo) : mpAlgo(algo) {}
+    explicit AlgoAdapter(Algo *algo, std::function<void()> finish = {}) : mpAlgo(algo), mFinish(std::move(finish)) {}
+    ~AlgoAdapter() override
+    {
+        mpAlgo.reset();
+        if (mFinish)
+            mFinish();
+    }
     void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA *ctrl) override { mpAlgo->SetAlgoCtrlData(ctrl); }
     int Init() override { return mpAlgo->Init(); }
     int Config() override { return mpAlgo->Config(); }
@@ -50,6 +58,7 @@ public:
 
 private:
     std::unique_ptr<Algo> mpAlgo;
+    std::function<void()> mFinish;
 };
 
 // Makes the algorithm for the device record's number over the generation's hardware object;

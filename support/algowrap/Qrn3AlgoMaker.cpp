@@ -31,5 +31,7 @@ std::unique_ptr<WrappedAlgo> MakeQrn3Algo(TAG_DEVICE_PARA *device, TAG_UI_ALGODA
         *error = kWrapErrNoAlgorithm;
         return nullptr;
     }
-    return std::make_unique<AlgoAdapter<AbstractAlgoBase>>(algo);
+    // Whatever way the action ended, the power-down the algorithm queued reaches the socket
+    // before the job reports its end.
+    return std::make_unique<AlgoAdapter<AbstractAlgoBase>>(algo, [hdw] { hdw->EndKrnlOperation(); });
 }
