@@ -12,23 +12,6 @@
 #include "ST62HDWInterface.h"
 #include "ST62Link.h"
 
-// Message ids of the family.
-namespace st62msg {
-inline constexpr short kOptionBytes = 2044;
-inline constexpr short kOptionComplement = 2045;
-inline constexpr short kProtectedOptions = 2204;
-inline constexpr short kEeprom = 2240;
-inline constexpr short kProgramRom = 2242;
-inline constexpr short kRead = 2342;
-inline constexpr short kProgram = 2343;
-inline constexpr short kVerify = 2346;
-inline constexpr short kBlankCheck = 2349;
-inline constexpr short kSetupFailed = 2366;
-inline constexpr short kNoCounterEcho = 2367;
-inline constexpr short kNoRegisterEcho = 2368;
-inline constexpr short kOptionMismatch = 2409;
-}  // namespace st62msg
-
 class Q4MCU_ST62Txx : public MCUAlgo {
 public:
     Q4MCU_ST62Txx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);

@@ -3,6 +3,8 @@
 #include "HdwTiming.h"
 
 using namespace st62link;
+using st62msg::kNoCounterEcho;
+using st62msg::kNoRegisterEcho;
 
 namespace {
 
@@ -128,21 +130,16 @@ short St62Link::ProgrDataByteTurbo(unsigned char address, unsigned char value)
 
 short St62Link::ProgrDataByteEEPROM(unsigned char offset, unsigned char value)
 {
-    Cycle(kCmdWrite);
-    Cycle(offset);
-    if (!CounterEchoed(3))
-        return kNoCounterEcho;
-    Cycle(0x00);
-    Cycle(value);
+    const short s = WriteRegister(offset, value);
+    if (s != 0)
+        return s;
     StopClock.Start();
     for (;;) {
-        Cycle(kCmdRead);
-        Cycle(mPort.EepromControlRegister());
-        if (!CounterEchoed(2))
-            return kNoCounterEcho;
-        Cycle(0x00);
-        Cycle(0x00);
-        if ((mReceived & 0x02) == 0)
+        unsigned char control = 0;
+        const short r = ReadDataByte(mPort.EepromControlRegister(), control);
+        if (r != 0)
+            return r;
+        if ((control & 0x02) == 0)
             return 0;
         if (StopClock.End() > kEepromTimeoutMs || mPort.Cancelled())
             return -1;

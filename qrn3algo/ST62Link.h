@@ -23,9 +23,24 @@ namespace st62link {
 inline constexpr uint8_t kCmdWrite = 0x0D;
 inline constexpr uint8_t kCmdRead = 0x1F;
 inline constexpr uint8_t kRegRomWindow = 0xC9;
+}  // namespace st62link
+
+// Message ids of the ST62 algorithms.
+namespace st62msg {
+inline constexpr short kOptionBytes = 2044;
+inline constexpr short kOptionComplement = 2045;
+inline constexpr short kProtectedOptions = 2204;
+inline constexpr short kEeprom = 2240;
+inline constexpr short kProgramRom = 2242;
+inline constexpr short kRead = 2342;
+inline constexpr short kProgram = 2343;
+inline constexpr short kVerify = 2346;
+inline constexpr short kBlankCheck = 2349;
+inline constexpr short kSetupFailed = 2366;
 inline constexpr short kNoCounterEcho = 2367;
 inline constexpr short kNoRegisterEcho = 2368;
-}  // namespace st62link
+inline constexpr short kOptionMismatch = 2409;
+}  // namespace st62msg
 
 class St62Link {
 public:
