@@ -20,7 +20,7 @@ constexpr uint16_t kP3_5Bit = 0x2000;
 
 } // namespace
 
-SimT89C51Chip::SimT89C51Chip(SimT89C51Options options)
+SimT89C51Core::SimT89C51Core(SimT89C51Options options)
     : mOpt(options),
       mFlash(options.flashSize, 0xFF),
       mEeprom(options.eepromSize, 0xFF),
@@ -30,6 +30,112 @@ SimT89C51Chip::SimT89C51Chip(SimT89C51Options options)
 {
     mXaf.fill(0xFF);
 }
+
+std::vector<uint8_t>* SimT89C51Core::Memory(Target t)
+{
+    switch (t) {
+    case Target::Flash:
+        return &mFlash;
+    case Target::Eeprom:
+        return &mEeprom;
+    case Target::Boot:
+        return &mBoot;
+    default:
+        return nullptr;
+    }
+}
+
+uint8_t SimT89C51Core::ReadArea(Target t, uint32_t address)
+{
+    if (t == Target::Xaf)
+        return mXaf[address & 0x7F];
+    const std::vector<uint8_t>* m = Memory(t);
+    return m != nullptr && address < m->size() ? (*m)[address] : 0xFF;
+}
+
+uint8_t SimT89C51Core::SignatureByte(uint32_t address) const
+{
+    switch (address) {
+    case 0x30:
+        return static_cast<uint8_t>(mOpt.signature >> 24);
+    case 0x31:
+        return static_cast<uint8_t>(mOpt.signature >> 16);
+    case 0x60:
+        return static_cast<uint8_t>(mOpt.signature >> 8);
+    case 0x61:
+        return static_cast<uint8_t>(mOpt.signature);
+    default:
+        return 0xFF;
+    }
+}
+
+void SimT89C51Core::Load(uint32_t address, uint8_t data, bool xafToo)
+{
+    const uint32_t size = static_cast<uint32_t>(mLatch.size());
+    mLatch[address % size] = data;
+    mLatchPage = address - address % size;
+    if (xafToo)
+        mXafLatch[address & 0x7F] = data;
+    mLatchUsed = true;
+}
+
+void SimT89C51Core::ClearLatches()
+{
+    std::fill(mLatch.begin(), mLatch.end(), std::nullopt);
+    mXafLatch.fill(std::nullopt);
+    mLatchUsed = false;
+}
+
+void SimT89C51Core::ProgramPage(Target target, uint64_t now)
+{
+    if (!mLatchUsed)
+        return;
+    if (mLocked) {
+        ++mRefused;
+    } else {
+        if (target == Target::Xaf) {
+            for (size_t i = 0; i < mXafLatch.size(); ++i)
+                if (mXafLatch[i])
+                    mXaf[i] = *mXafLatch[i];
+        } else {
+            std::vector<uint8_t>* m = Memory(target);
+            const uint32_t size = static_cast<uint32_t>(mLatch.size());
+            for (uint32_t off = 0; off < size; ++off) {
+                const uint32_t a = mLatchPage + off;
+                if (mLatch[off] && a < m->size())
+                    (*m)[a] = *mLatch[off];
+            }
+        }
+        ++mPagePrograms;
+        mBusyUntil = now + mOpt.pageProgramNs;
+    }
+    ClearLatches();
+}
+
+void SimT89C51Core::EraseArea(Target t, uint64_t now)
+{
+    if (mLocked) {
+        ++mRefused;
+        return;
+    }
+    std::vector<uint8_t>* m = Memory(t);
+    std::fill(m->begin(), m->end(), 0xFF);
+    (t == Target::Flash ? mFlashErases : mEepromErases) += 1;
+    mBusyUntil = now + mOpt.eraseNs;
+}
+
+void SimT89C51Core::WriteHsb(uint8_t value, uint64_t now)
+{
+    if (mLocked) {
+        ++mRefused;
+        return;
+    }
+    mHsb = value;
+    ++mHsbWrites;
+    mBusyUntil = now + mOpt.hsbProgramNs;
+}
+
+SimT89C51Chip::SimT89C51Chip(SimT89C51Options options) : SimT89C51Core(options) {}
 
 bool SimT89C51Chip::Powered(const SimQ3Socket& s) const
 {
@@ -82,13 +188,6 @@ void SimT89C51Chip::PowerLost()
     ClearLatches();
 }
 
-void SimT89C51Chip::ClearLatches()
-{
-    std::fill(mLatch.begin(), mLatch.end(), std::nullopt);
-    mXafLatch.fill(std::nullopt);
-    mLatchUsed = false;
-}
-
 void SimT89C51Chip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
 {
     const bool active = Powered(s);
@@ -97,46 +196,6 @@ void SimT89C51Chip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
     mActive = active;
     if (e.kind == SimEvent::PulseStart && active && s.Line(kLVpp) && s.Line(kClock))
         OnPulse(s);
-}
-
-std::vector<uint8_t>* SimT89C51Chip::Memory(Target t)
-{
-    switch (t) {
-    case Target::Flash:
-        return &mFlash;
-    case Target::Eeprom:
-        return &mEeprom;
-    case Target::Boot:
-        return &mBoot;
-    default:
-        return nullptr;
-    }
-}
-
-void SimT89C51Chip::ProgramPage(Target target, uint64_t now)
-{
-    if (!mLatchUsed)
-        return;
-    if (mLocked) {
-        ++mRefused;
-    } else {
-        if (target == Target::Xaf) {
-            for (size_t i = 0; i < mXafLatch.size(); ++i)
-                if (mXafLatch[i])
-                    mXaf[i] = *mXafLatch[i];
-        } else {
-            std::vector<uint8_t>* m = Memory(target);
-            const uint32_t size = static_cast<uint32_t>(mLatch.size());
-            for (uint32_t off = 0; off < size; ++off) {
-                const uint32_t a = mLatchPage + off;
-                if (mLatch[off] && a < m->size())
-                    (*m)[a] = *mLatch[off];
-            }
-        }
-        ++mPagePrograms;
-        mBusyUntil = now + mOpt.pageProgramNs;
-    }
-    ClearLatches();
 }
 
 void SimT89C51Chip::OnPulse(const SimQ3Socket& s)
@@ -151,26 +210,10 @@ void SimT89C51Chip::OnPulse(const SimQ3Socket& s)
     if (!Ready(now) && !mStuckBusy)
         return;
 
-    const auto load = [&] {
-        const uint32_t size = static_cast<uint32_t>(mLatch.size());
-        mLatch[address % size] = data;
-        mLatchPage = address - address % size;
-        if (word == 0x8180)
-            mXafLatch[address & 0x7F] = data;
-        mLatchUsed = true;
-    };
     const auto erase = [&](Target t) {
-        if (mEraseArmed != t)
-            return;
+        if (mEraseArmed == t)
+            EraseArea(t, now);
         mEraseArmed = Target::None;
-        if (mLocked) {
-            ++mRefused;
-            return;
-        }
-        std::vector<uint8_t>* m = Memory(t);
-        std::fill(m->begin(), m->end(), 0xFF);
-        (t == Target::Flash ? mFlashErases : mEepromErases) += 1;
-        mBusyUntil = now + mOpt.eraseNs;
     };
 
     switch (word) {
@@ -221,19 +264,13 @@ void SimT89C51Chip::OnPulse(const SimQ3Socket& s)
         if (!mHsbLoaded)
             break;
         mHsbLoaded = false;
-        if (mLocked) {
-            ++mRefused;
-            break;
-        }
-        mHsb = mHsbLatch;
-        ++mHsbWrites;
-        mBusyUntil = now + mOpt.hsbProgramNs;
+        WriteHsb(mHsbLatch, now);
         break;
     case 0x8180:  // FLASH and XAF load
     case 0xA080:  // EEPROM load
     case 0x8080:  // boot load
         if (driven)
-            load();
+            Load(address, data, word == 0x8180);
         break;
     case 0xC180:
         ProgramPage(Target::Flash, now);
@@ -260,31 +297,19 @@ std::optional<uint16_t> SimT89C51Chip::Output(const SimQ3Socket& s)
         return std::nullopt;
     const uint16_t word = ModeWord(s, true);
     const uint16_t a = (word & kP3_5Bit) ? AddressLines(s) : static_cast<uint16_t>(s.Address() & 0xFFFF);
-    const auto at = [](const std::vector<uint8_t>& m, uint32_t i) -> uint16_t { return i < m.size() ? m[i] : 0xFF; };
     switch (word) {
     case 0x0180:
-        return mXaf[a & 0x7F];
+        return ReadArea(Target::Xaf, a);
     case 0x0880:
-        switch (a) {
-        case 0x30:
-            return static_cast<uint8_t>(mOpt.signature >> 24);
-        case 0x31:
-            return static_cast<uint8_t>(mOpt.signature >> 16);
-        case 0x60:
-            return static_cast<uint8_t>(mOpt.signature >> 8);
-        case 0x61:
-            return static_cast<uint8_t>(mOpt.signature);
-        default:
-            return 0xFF;
-        }
+        return SignatureByte(a);
     case 0x8980:
         return mHsb;
     case 0xC980:
-        return at(mFlash, a);
+        return ReadArea(Target::Flash, a);
     case 0xE880:
-        return at(mEeprom, a);
+        return ReadArea(Target::Eeprom, a);
     case 0xC880:
-        return at(mBoot, a);
+        return ReadArea(Target::Boot, a);
     default:
         return std::nullopt;
     }

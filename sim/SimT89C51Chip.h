@@ -1,12 +1,13 @@
-// A T89C51 flash microcontroller in parallel programming mode as it sits in the simulated Q3
-// socket. It decodes the mode word from its port pins (P3.7 L1_Q60, P3.6 L1_Q51, P3.3 L2_Q50,
-// P3.0 L2_Q40, P2.7 L1_Q21, P2.6 L1_Q20; P3.5 arrives as address bit 15), takes RST (L1_Q71),
-// logic Vcc (L1_Q61), EA (L1_Q70) and the clock (L2_Q51), and acts on every programming pulse:
-// unlock (0x55, 0xAA), lock, erase codes and pulses, HSB load and program, page loads and page
-// programs of FLASH, EEPROM, boot area and XAF area, T-codes of the oscillator and shadow-HSB
-// steps. While P2.7 is low it drives the byte of the read mode (XAF, signature, HSB, FLASH,
-// EEPROM, boot area). Page programs, HSB programs and erases keep the ready line low for a
-// while; nothing is written while the device is locked.
+// A T89C51 flash microcontroller as it sits in the simulated Q3 socket. SimT89C51Chip is the
+// parallel programming mode (SimT89C51ChipLpc.h has the low-pin-count serial mode): it decodes
+// the mode word from its port pins (P3.7 L1_Q60, P3.6 L1_Q51, P3.3 L2_Q50, P3.0 L2_Q40, P2.7
+// L1_Q21, P2.6 L1_Q20; P3.5 arrives as address bit 15), takes RST (L1_Q71), logic Vcc (L1_Q61),
+// EA (L1_Q70) and the clock (L2_Q51), and acts on every programming pulse: unlock (0x55, 0xAA),
+// lock, erase codes and pulses, HSB load and program, page loads and page programs of FLASH,
+// EEPROM, boot area and XAF area, T-codes of the oscillator and shadow-HSB steps. While P2.7 is
+// low it drives the byte of the read mode (XAF, signature, HSB, FLASH, EEPROM, boot area). Page
+// programs, HSB programs and erases keep the ready line low for a while; nothing is written
+// while the device is locked.
 #pragma once
 
 #include <array>
@@ -31,7 +32,70 @@ struct SimT89C51Options {
     uint64_t eraseNs = 30'000'000;
 };
 
-class SimT89C51Chip : public SimChip {
+// What both programming protocols reach: FLASH, EEPROM, boot and XAF areas, the HSB, the
+// signature, a page latch (with the 128-byte XAF latch beside it), erases, the ready line and
+// the lock that refuses page programs and erases.
+class SimT89C51Core : public SimChip {
+public:
+    explicit SimT89C51Core(SimT89C51Options options);
+
+    int Width() const override { return 8; }
+
+    // The ready line: low while an operation runs, or for good once SetStuckBusy is on.
+    bool Ready(uint64_t nowNs) const { return !mStuckBusy && nowNs >= mBusyUntil; }
+    void SetStuckBusy(bool on) { mStuckBusy = on; }
+
+    // Contents.
+    std::vector<uint8_t>& Flash() { return mFlash; }
+    std::vector<uint8_t>& Eeprom() { return mEeprom; }
+    std::vector<uint8_t>& Boot() { return mBoot; }
+    std::array<uint8_t, 128>& Xaf() { return mXaf; }
+    uint8_t Hsb() const { return mHsb; }
+    void SetHsb(uint8_t v) { mHsb = v; }
+    bool Locked() const { return mLocked; }
+
+    int PagePrograms() const { return mPagePrograms; }
+    int FlashErases() const { return mFlashErases; }
+    int EepromErases() const { return mEepromErases; }
+    int HsbWrites() const { return mHsbWrites; }
+    // Page programs, HSB writes and erases refused because the device was locked.
+    int RefusedWhileLocked() const { return mRefused; }
+
+protected:
+    enum class Target { None, Flash, Eeprom, Boot, Xaf };
+
+    std::vector<uint8_t>* Memory(Target t);
+    // Byte of an area (0xFF beyond it), of the XAF area, or of the signature at 0x30, 0x31,
+    // 0x60, 0x61.
+    uint8_t ReadArea(Target t, uint32_t address);
+    uint8_t SignatureByte(uint32_t address) const;
+    // A byte into the page latch; with xafToo also into the XAF latch.
+    void Load(uint32_t address, uint8_t data, bool xafToo);
+    void ProgramPage(Target target, uint64_t now);
+    void EraseArea(Target target, uint64_t now);
+    void WriteHsb(uint8_t value, uint64_t now);
+    void ClearLatches();
+
+    SimT89C51Options mOpt;
+    std::vector<uint8_t> mFlash, mEeprom, mBoot;
+    std::array<uint8_t, 128> mXaf{};
+    uint8_t mHsb;
+    bool mLocked = true;
+    // Page latch: bytes by offset in the page, the page address of the last load.
+    std::vector<std::optional<uint8_t>> mLatch;
+    std::array<std::optional<uint8_t>, 128> mXafLatch{};
+    uint32_t mLatchPage = 0;
+    bool mLatchUsed = false;
+    uint64_t mBusyUntil = 0;
+    bool mStuckBusy = false;
+    int mPagePrograms = 0;
+    int mFlashErases = 0;
+    int mEepromErases = 0;
+    int mHsbWrites = 0;
+    int mRefused = 0;
+};
+
+class SimT89C51Chip : public SimT89C51Core {
 public:
     // One programming pulse as the device saw it.
     struct Pulse {
@@ -45,80 +109,37 @@ public:
 
     void OnEvent(const SimEvent& e, const SimQ3Socket& socket) override;
     std::optional<uint16_t> Output(const SimQ3Socket& socket) override;
-    int Width() const override { return 8; }
 
-    // The ready line (read-back channel 14): low while an operation runs, or for good once
-    // SetStuckBusy is on.
-    bool Ready(uint64_t nowNs) const { return !mStuckBusy && nowNs >= mBusyUntil; }
-    void SetStuckBusy(bool on) { mStuckBusy = on; }
-
-    // Contents.
-    std::vector<uint8_t>& Flash() { return mFlash; }
-    std::vector<uint8_t>& Eeprom() { return mEeprom; }
-    std::vector<uint8_t>& Boot() { return mBoot; }
-    std::array<uint8_t, 128>& Xaf() { return mXaf; }
-    uint8_t Hsb() const { return mHsb; }
-    void SetHsb(uint8_t v) { mHsb = v; }
     uint8_t ShadowHsb() const { return mShadowHsb; }
     bool ShadowHsbWritten() const { return mShadowWritten; }
     bool OscillatorOff() const { return mOscOff; }
-    bool Locked() const { return mLocked; }
 
     // What reached the device.
     const std::vector<Pulse>& Pulses() const { return mPulses; }
     void ClearPulses() { mPulses.clear(); }
-    int PagePrograms() const { return mPagePrograms; }
-    int FlashErases() const { return mFlashErases; }
-    int EepromErases() const { return mEepromErases; }
-    int HsbWrites() const { return mHsbWrites; }
-    // Page programs and erases refused because the device was locked.
-    int RefusedWhileLocked() const { return mRefused; }
     // Pulses in a mode word the device does not know.
     int UnknownPulses() const { return mUnknown; }
     // Whether the device was powered and in programming mode at the last event.
     bool Active() const { return mActive; }
 
 private:
-    enum class Target { None, Flash, Eeprom, Boot, Xaf };
-
     bool Powered(const SimQ3Socket& s) const;
     // The mode word on the pins; with outputEnabled P2.7 (held low as output enable) counts as
     // set, as in every read mode.
     uint16_t ModeWord(const SimQ3Socket& s, bool outputEnabled = false) const;
     uint16_t AddressLines(const SimQ3Socket& s) const;
     void OnPulse(const SimQ3Socket& s);
-    void ProgramPage(Target target, uint64_t now);
-    std::vector<uint8_t>* Memory(Target t);
     void PowerLost();
-    void ClearLatches();
 
-    SimT89C51Options mOpt;
-    std::vector<uint8_t> mFlash, mEeprom, mBoot;
-    std::array<uint8_t, 128> mXaf{};
-    uint8_t mHsb;
     uint8_t mShadowHsb = 0xFF;
     bool mShadowWritten = false;
     uint8_t mHsbLatch = 0xFF;
     bool mHsbLoaded = false;
     bool mOscOff = false;
-    bool mLocked = true;
     int mUnlockStep = 0;
     int mOscStep = 0;
     Target mEraseArmed = Target::None;
-    // Page latch: bytes by offset in the page, the page address of the last load; the XAF
-    // latch holds the 128 bytes of the XAF page, loaded by the FLASH load word as well.
-    std::vector<std::optional<uint8_t>> mLatch;
-    std::array<std::optional<uint8_t>, 128> mXafLatch{};
-    uint32_t mLatchPage = 0;
-    bool mLatchUsed = false;
-    uint64_t mBusyUntil = 0;
-    bool mStuckBusy = false;
     bool mActive = false;
     std::vector<Pulse> mPulses;
-    int mPagePrograms = 0;
-    int mFlashErases = 0;
-    int mEepromErases = 0;
-    int mHsbWrites = 0;
-    int mRefused = 0;
     int mUnknown = 0;
 };
