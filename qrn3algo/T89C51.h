@@ -1,7 +1,7 @@
 // The T89C51 line of 8051-type flash microcontrollers: the socket pin interfaces of the
 // parallel and low-pin-count protocols, the common algorithm T89C51 (actions, memory areas,
-// XAF area, hardware security byte and configuration bytes) and the parallel family with its
-// leaves T89C51CC01 and T89C51AC2.
+// XAF area, hardware security byte and configuration bytes), the parallel family with its
+// leaves T89C51CC01 and T89C51AC2, and T89C51LPC on the low-pin-count serial link.
 #pragma once
 
 #include <array>
@@ -430,4 +430,56 @@ public:
 
     uint8_t HSBReserved() override { return 0x38; }
     uint16_t PGXL() override { return 0x8180; }
+};
+
+// ---- the low-pin-count serial protocol ---------------------------------------------
+
+// Frames on Test0 clocked by XTAL1, Test1 low marking a command frame; data and acknowledges
+// come back on the read-back line.
+class T89C51LPC : public T89C51 {
+public:
+    T89C51LPC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    ~T89C51LPC() override;
+
+    void Setup() override;
+    void ShutDown() override;
+    void CheckSignature() override;
+    uint8_t HSBReserved() override { return 0x38; }
+    uint8_t HSBDefault() override { return 0xBF; }
+    void SetDeviceMode(uint16_t word) override;
+    uint8_t ReadDataByte(uint32_t address) override;
+    void WriteDataByte(uint32_t address, uint8_t value) override;
+    bool VerifyDataByte(uint32_t address, uint8_t value) override;
+    bool VerifyDataByte(uint32_t address) override;
+    void WritePage() override;
+    uint8_t ReadHSB() override;
+    void WriteHSB(uint8_t value) override;
+    uint16_t PGXL() override { return 0x89C0; }
+    void EraseChip() override;
+
+    void PulseXTAL1();
+    void ShiftIn(unsigned char value, int command);
+    unsigned char ShiftOut();
+    void Check4Acknowledge();
+    void WritePulse(unsigned long clocks);
+    void WritePulseT(unsigned long n);
+
+    uint8_t GetReadCmd() const { return mReadCmd; }
+    uint8_t GetLoadCmd() const { return mLoadCmd; }
+    uint8_t GetCommitCmd() const { return mCommitCmd; }
+
+protected:
+    // A command frame followed by three clocks.
+    void SendCommand(unsigned char command);
+    // Drives Test0 and Test1 for a frame or strobe, and releases them after it.
+    void DriveTestLines();
+    void ReleaseTestLines();
+    void SlowClock();
+    // Posts the link error and fails the action.
+    void LinkError();
+
+    uint8_t mReadCmd = 0;
+    uint8_t mLoadCmd = 0;
+    uint8_t mCommitCmd = 0;
+    uint8_t mLastCmd = 0;
 };
