@@ -8,6 +8,9 @@
 #include "HN28F101.h"
 #include "I28FxxxP.h"
 #include "MX26C.h"
+#include "Q3T89C51xx2Leaves.h"
+#include "Q4MCU_P89C51Rx2.h"
+#include "Z8PE003.h"
 
 #include <algorithm>
 
@@ -37,10 +40,10 @@ constexpr AlgoRow kFirstStage[] = {
     {40026, "P8xCxxx", AlgoFamily::Mcu8051, nullptr},
     {40034, "MB91F376", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40035, "MB91F361", AlgoFamily::PicZ8St62Fujitsu, nullptr},
-    {40040, "Q4MCU_P89C51RA2", AlgoFamily::FactoryLeaf, nullptr},
-    {40041, "Q4MCU_P89C51RB2", AlgoFamily::FactoryLeaf, nullptr},
-    {40042, "Q4MCU_P89C51RC2", AlgoFamily::FactoryLeaf, nullptr},
-    {40043, "Q4MCU_P89C51RD2", AlgoFamily::FactoryLeaf, nullptr},
+    {40040, "Q4MCU_P89C51RA2", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q4MCU_P89C51RA2>},
+    {40041, "Q4MCU_P89C51RB2", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q4MCU_P89C51RB2>},
+    {40042, "Q4MCU_P89C51RC2", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q4MCU_P89C51RC2>},
+    {40043, "Q4MCU_P89C51RD2", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q4MCU_P89C51RD2>},
     {40050, "ATmega8515", AlgoFamily::AvrOther, nullptr},
     {40051, "MX10FMAXD", AlgoFamily::Mcu8051, nullptr},
     {40055, "ATmega8515_SPI", AlgoFamily::AvrOther, nullptr},
@@ -167,20 +170,20 @@ constexpr AlgoRow kSecondStage[] = {
     {346, "DS1687", AlgoFamily::Serial, nullptr},
     {347, "W78Exxx", AlgoFamily::Mcu8051, nullptr},
     {349, "ATmega103SPI", AlgoFamily::AvrOther, nullptr},
-    {350, "Q3T89C51RD2", AlgoFamily::Mcu8051, nullptr},
+    {350, "Q3T89C51RD2", AlgoFamily::Mcu8051, &MakeAlgoOf<Q3T89C51RD2>},
     {351, "AT89C51RC", AlgoFamily::Mcu8051, nullptr},
     {352, "ATtiny15", AlgoFamily::AvrOther, nullptr},
     {353, "ATmega163SPI", AlgoFamily::AvrOther, nullptr},
     {354, "ATmega163", AlgoFamily::AvrOther, nullptr},
     {355, "At87F51RC", AlgoFamily::Mcu8051, nullptr},
     {357, "GMS97C1051", AlgoFamily::Mcu8051, nullptr},
-    {360, "Z8PE003", AlgoFamily::FactoryLeaf, nullptr},
+    {360, "Z8PE003", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Z8PE003>},
     {361, "Pic16C717", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {362, "Pic16F7x", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {363, "Pic16C433", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {364, "P89C5xB", AlgoFamily::Mcu8051, nullptr},
-    {365, "Q3T89C51RB2", AlgoFamily::FactoryLeaf, nullptr},
-    {366, "Q3T89C51IB2", AlgoFamily::FactoryLeaf, nullptr},
+    {365, "Q3T89C51RB2", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q3T89C51RB2>},
+    {366, "Q3T89C51IB2", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q3T89C51IB2>},
     {367, "DS89C420", AlgoFamily::Mcu8051, nullptr},
     {368, "IS89C54", AlgoFamily::Mcu8051, nullptr},
     {369, "IS89C51", AlgoFamily::Mcu8051, nullptr},
@@ -191,8 +194,8 @@ constexpr AlgoRow kSecondStage[] = {
     {379, "Pic12Fxxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {383, "P89C5xX2", AlgoFamily::Mcu8051, nullptr},
     {384, "MX26C2000B", AlgoFamily::EpromFlash, &MakeAlgoOf<MX26C2000B>},
-    {386, "Q3T89C51RC2", AlgoFamily::FactoryLeaf, nullptr},
-    {387, "Q3T89C51IC2", AlgoFamily::FactoryLeaf, nullptr},
+    {386, "Q3T89C51RC2", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q3T89C51RC2>},
+    {387, "Q3T89C51IC2", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q3T89C51IC2>},
     {388, "Pic16F_Univ", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {389, "EpM27C1001_GT", AlgoFamily::EpromFlash, &MakeAlgoOf<EpM27C1001_GT>},
     {390, "EpM27C2001_GT", AlgoFamily::EpromFlash, &MakeAlgoOf<EpM27C2001_GT>},

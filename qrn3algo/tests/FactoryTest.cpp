@@ -2,7 +2,11 @@
 // admission checks.
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <typeinfo>
 #include <map>
 #include <memory>
 #include <set>
@@ -135,4 +139,38 @@ TEST(Q3Factory, AdmissionChecksRefuseEightNumbersOnProgrammerType0)
     EXPECT_EQ(CheckAlgo(201), 0);
     EXPECT_EQ(CheckForWrongQuarn(9999), 1);
     dat->SetQuarnDeviceHdw(saved);
+}
+
+// Every filled row, asked for through the factory by its number, gives an object of the class
+// the row names; an unfilled row gives none.
+TEST(Q3Factory, EveryFilledRowCreatesItsClass)
+{
+    const auto dynamicName = [](const AlgoBase &a) {
+        int status = 0;
+        std::unique_ptr<char, void (*)(void *)> name(abi::__cxa_demangle(typeid(a).name(), nullptr, nullptr, &status),
+                                                     std::free);
+        return status == 0 ? std::string(name.get()) : std::string();
+    };
+    const struct {
+        std::span<const AlgoRow> table;
+        uint32_t stageBits;  // a second-stage number reaches its row through its low 16 bits
+    } stages[] = {{FirstStageTable(), 0}, {SecondStageTable(), 0x70000}};
+    for (const auto &stage : stages) {
+        for (const AlgoRow &row : stage.table) {
+            if (stage.stageBits != 0 && FindAlgoRow(FirstStageTable(), row.Number) != nullptr)
+                continue;  // 370: the first stage answers for it
+            TAG_DEVICE_PARA para{};
+            para.AlgoNumber = row.Number | stage.stageBits;
+            TAG_UI_ALGODATA_QRN3 ui{};
+            std::unique_ptr<AlgoBase> a(CreateQrn3Algo(nullptr, &para, &ui));
+            ASSERT_EQ(a != nullptr, row.Make != nullptr) << row.Number;
+            if (a == nullptr)
+                continue;
+            // Template instances stand behind some EPROM names; every other class is its row's.
+            const std::string name = dynamicName(*a);
+            if (name.find('<') == std::string::npos) {
+                EXPECT_EQ(name, std::string(row.ClassName)) << row.Number;
+            }
+        }
+    }
 }
