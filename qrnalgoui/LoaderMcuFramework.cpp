@@ -102,7 +102,9 @@ unsigned GCLoadArguments::LoadArg_ALGO_T89C51(char* text, TAG_DEVICE_PARA* dev, 
 
     for (auto& pair : rec->ConfigBytes)
         pair[0] = 0xFF;
-    rec->LastAddr = std::max({rec->AreaWord6, rec->AreaWord3, rec->AreaWord2});
+    // The walk ends at the highest area end: FLASH, EEPROM (its start too, as the devices have
+    // always been described) or boot.
+    rec->LastAddr = std::max({rec->AreaWord6, rec->AreaWord4, rec->AreaWord3, rec->AreaWord2});
     ui->BufEnableFlags = 0x1B000000;
     if (const T89Preset* p = FindT89Preset(mcu.ExpectedSignature)) {
         rec->T89Avail = p->avail;

@@ -416,6 +416,25 @@ TEST(FrameworkLoaders, T89c51PresetsBySignature)
     }
 }
 
+// An EEPROM placed above FLASH and boot area is inside the walk up to its last byte.
+TEST(FrameworkLoaders, T89c51WalkEndsAtTheHighestAreaEnd)
+{
+    const struct {
+        const char* areas;
+        uint32_t last;
+    } cases[] = {
+        {"0 7FFF 7FF 0 0 FFFF", 0xFFFF},
+        {"0 7FFF 10000 107FF F000 FFFF", 0x107FF},
+        {"0 1FFFF 0 7FF 0 0", 0x1FFFF},
+    };
+    for (const auto& c : cases) {
+        LoadedDevice d;
+        const std::string text = std::string(kFrameworkHead) + "58D7FC " + c.areas + " 9 100 FF 8 0 \n";
+        ASSERT_EQ(d.Load(381, text), 1u) << text;
+        EXPECT_EQ(d.Rec<T89C51_CFG_STRUCT>().LastAddr, c.last) << c.areas;
+    }
+}
+
 TEST(FrameworkLoaders, T87c5101At89sxxCy7c63Options)
 {
     struct Case {
