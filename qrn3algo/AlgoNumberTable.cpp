@@ -10,6 +10,7 @@
 #include "MX26C.h"
 #include "Q3T89C51xx2Leaves.h"
 #include "Q4MCU_P89C51Rx2.h"
+#include "T89C51.h"
 #include "Z8PE003.h"
 
 #include <algorithm>
@@ -34,8 +35,8 @@ constexpr AlgoRow kFirstStage[] = {
     {374, "ATtiny28", AlgoFamily::AvrOther, nullptr},
     {375, "ATtiny26", AlgoFamily::AvrOther, nullptr},
     {376, "ATmega8", AlgoFamily::AvrOther, nullptr},
-    {381, "T89C51CC01", AlgoFamily::Mcu8051, nullptr},
-    {382, "T89C51AC2", AlgoFamily::FactoryLeaf, nullptr},
+    {381, "T89C51CC01", AlgoFamily::Mcu8051, &MakeAlgoOf<T89C51CC01>},
+    {382, "T89C51AC2", AlgoFamily::FactoryLeaf, &MakeAlgoOf<T89C51AC2>},
     {40022, "MB90Fxxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40026, "P8xCxxx", AlgoFamily::Mcu8051, nullptr},
     {40034, "MB91F376", AlgoFamily::PicZ8St62Fujitsu, nullptr},
