@@ -18,12 +18,8 @@ constexpr uint16_t kFastWriteSpan = 5 * 6;         // one fast write, every roun
 constexpr uint16_t kEepromWriteSpan = 3 + 2 * 128;  // one EEPROM write and up to 128 busy polls
 constexpr uint32_t kSelArray = 0x80000;
 constexpr uint32_t kSelEeprom = 0x40000;
-constexpr uint32_t kSelSwProtect = 0x4000;
 constexpr uint32_t kSelOptionBytes = 0x30000;
 constexpr uint32_t kProtectOptionFlag = 0x2000;
-constexpr uint8_t kProtectWindow = 63;
-constexpr uint16_t kProtectAddr = 0xFFA;
-constexpr uint16_t kProtectAltAddr = 0xFEF;
 
 }  // namespace
 
@@ -242,17 +238,7 @@ short Q4MCU_ST62Txx::EnterOptionMode()
     return s;
 }
 
-int Q4MCU_ST62Txx::ProtectedAddr(unsigned long address)
-{
-    struct Range {
-        unsigned long first, last;
-    };
-    static constexpr Range kProtected[] = {{0xFA0, 0xFEF}, {0xFF8, 0xFFB}, {0x1000, 0x100F}, {0x1800, 0x180F}};
-    for (const Range &r : kProtected)
-        if (address >= r.first && address <= r.last)
-            return 1;
-    return 0;
-}
+int Q4MCU_ST62Txx::ProtectedAddr(unsigned long address) { return St62ProtectedAddr(address); }
 
 // ---- program ROM and EEPROM -------------------------------------------------------
 
@@ -641,54 +627,21 @@ short Q4MCU_ST62Txx::ProgrOptionBytes()
 
 // ---- software protection ---------------------------------------------------------
 
-short Q4MCU_ST62Txx::GetSWProtection()
+short Q4MCU_ST62Txx::EnterRomMode(bool programming)
 {
     ModeByte = 0x00;
-    short s = Setup(pCfg->Voltage0, pCfg->Voltage2);
-    if (s != 0)
-        return s;
-    s = SetRomWindowRegister(kProtectWindow);
-    unsigned char value = 0;
-    if (s == 0)
-        s = ReadDataByte(kRomWindowBase + (kProtectAddr & 0x3F), value);
-    if (s == 0 && (value & 0x0F) == 9) {
-        AltProtectAddr = 1;
-        s = ReadDataByte(kRomWindowBase + (kProtectAltAddr & 0x3F), value);
-    }
-    if (s == 0 && value != 0)
-        Protected = 1;
-    ShutDown();
-    cpu.delay(10);
-    return s;
+    return SetupForPass(programming);
 }
+
+short Q4MCU_ST62Txx::GetSWProtection() { return SwProtection.Read(*this); }
 
 short Q4MCU_ST62Txx::SetSWProtection()
 {
-    if (Protected != 0)
-        Selected() |= kSelSwProtect;
-    else
-        Selected() &= ~kSelSwProtect;
+    SwProtection.Show(Selected());
     return 0;
 }
 
-short Q4MCU_ST62Txx::ProgrSWProtection()
-{
-    if (Protected != 0)
-        return 0;
-    const uint16_t address = AltProtectAddr != 0 ? kProtectAltAddr : kProtectAddr;
-    ModeByte = 0x00;
-    short s = Setup(pCfg->Voltage0, pCfg->Voltage2);
-    if (s != 0)
-        return s;
-    pPins->SetVpp_OE();
-    cpu.delay(10);
-    s = SetRomWindowRegister(kProtectWindow);
-    if (s == 0)
-        s = ProgrDataByteTurbo(static_cast<unsigned char>(kRomWindowBase + (address & 0x3F)), 0xFF);
-    ShutDown();
-    cpu.delay(10);
-    return s;
-}
+short Q4MCU_ST62Txx::ProgrSWProtection() { return SwProtection.Program(*this); }
 
 // ---- actions ------------------------------------------------------------------------
 
@@ -710,7 +663,7 @@ short Q4MCU_ST62Txx::EndAction(short status)
 short Q4MCU_ST62Txx::ProtectionCheck(short &status)
 {
     status = 0;
-    if ((pCfg->OptAvail & kSelSwProtect) != 0)
+    if ((pCfg->OptAvail & St62SwProtection::kSelected) != 0)
         status = GetSWProtection();
     return status;
 }
@@ -757,7 +710,7 @@ short Q4MCU_ST62Txx::Read(unsigned char *buffer)
     if (status == 0 && pCfg->St62ExtraSize != 0)
         status = ReadArrayEEPROM(buffer);
     if (status == 0) {
-        if ((pCfg->OptAvail & kSelSwProtect) != 0)
+        if ((pCfg->OptAvail & St62SwProtection::kSelected) != 0)
             status = SetSWProtection();
         else if ((pCfg->OptAvail & kSelOptionBytes) != 0)
             status = ReadOptionBytes();
@@ -852,7 +805,7 @@ short Q4MCU_ST62Txx::Program(unsigned char *buffer)
     }
     McuCtrlManager.Q4ShowMessage(st62msg::kProgram);
     RestoreDevice(number);
-    if ((Selected() & kSelSwProtect) != 0)
+    if ((Selected() & St62SwProtection::kSelected) != 0)
         status = ProgrSWProtection();
     else if ((Selected() & kSelOptionBytes) != 0)
         status = ProgrOptionBytes();

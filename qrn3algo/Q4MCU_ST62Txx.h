@@ -11,6 +11,7 @@
 #include "McuAlgoBase.h"
 #include "ST62HDWInterface.h"
 #include "ST62Link.h"
+#include "ST62Protection.h"
 
 class Q4MCU_ST62Txx : public MCUAlgo {
 public:
@@ -76,6 +77,8 @@ public:
     short GetSWProtection();
     short SetSWProtection();
     short ProgrSWProtection();
+    // Mode byte 0x00 and Setup, with Vpp on when programming.
+    short EnterRomMode(bool programming);
 
     static int ProtectedAddr(unsigned long address);
     void ShowAddr(unsigned short mode);
@@ -134,8 +137,7 @@ protected:
     uint16_t ReceivedByte = 0;
     uint16_t Counter = 0;
     uint8_t ModeByte = 0;
-    uint32_t AltProtectAddr = 0;
-    uint32_t Protected = 0;
+    St62SwProtection SwProtection;
     uint32_t OptionsPending = 1;
     uint32_t ArrayPending = 1;
 

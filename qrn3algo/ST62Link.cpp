@@ -13,6 +13,18 @@ constexpr uint64_t kEepromTimeoutMs = 600;
 
 }  // namespace
 
+int St62ProtectedAddr(unsigned long address)
+{
+    struct Range {
+        unsigned long first, last;
+    };
+    static constexpr Range kProtected[] = {{0xFA0, 0xFEF}, {0xFF8, 0xFFB}, {0x1000, 0x100F}, {0x1800, 0x180F}};
+    for (const Range &r : kProtected)
+        if (address >= r.first && address <= r.last)
+            return 1;
+    return 0;
+}
+
 void St62Link::Cycle(unsigned char value)
 {
     const uint16_t word = mPort.Invert() != 0 ? static_cast<uint16_t>(~value) : value;

@@ -42,6 +42,10 @@ inline constexpr short kNoRegisterEcho = 2368;
 inline constexpr short kOptionMismatch = 2409;
 }  // namespace st62msg
 
+// 1 for the program-ROM addresses never compared or programmed (0xFA0-0xFEF, 0xFF8-0xFFB,
+// 0x1000-0x100F, 0x1800-0x180F), else 0.
+int St62ProtectedAddr(unsigned long address);
+
 class St62Link {
 public:
     // received and counter are where the link keeps the received word and the transaction
