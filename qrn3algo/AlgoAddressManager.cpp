@@ -205,8 +205,10 @@ int AlgoAddressManagerEx::ForceAddrAt(unsigned long address)
 {
     if ((EpSet & 0x0F) == 0 || static_cast<int32_t>(address) < EpAdr)
         return 0;
-    const int32_t target = std::min(static_cast<int32_t>(address), PufferEnd);
-    const int32_t d = target - EpAdr;
+    // Clamped where the buffer ends; the buffer's addresses need not be the device's.
+    int32_t d = static_cast<int32_t>(address) - EpAdr;
+    if (AdrStep != 0)
+        d = std::min(d, std::max<int32_t>(0, (PufferEnd - PufferAdr) / AdrStep));
     EpAdr += d;
     PufferAdr += AdrStep * d;
     AdrFlags |= 1;

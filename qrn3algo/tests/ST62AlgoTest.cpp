@@ -76,6 +76,26 @@ TEST_F(St62Test, ProgramThenReadRoundTripsAndZeroBytesAreNeverWritten)
         ASSERT_EQ(image[a], buffer[a]) << std::hex << a;
 }
 
+// A buffer holding only the array: device 0x800 is buffer byte 0.
+TEST_F(St62Test, ABufferRangeStartingAtTheArrayIsIndexedByBufferAddress)
+{
+    SimSt62Chip &c = Insert(kSt62T00Chip);
+    for (uint32_t a = 0x800; a <= 0x87F; ++a)
+        c.SetRom(a, static_cast<uint8_t>(a * 5));
+    std::vector<uint8_t> image(0x80, 0xEE);
+    ui.BufSize = 0x80;
+    ui.Range[0].DevStart = 0x800;
+    ui.Range[0].BufEnd = 0x7F;
+    auto algo = MakeAlgo();
+    ASSERT_EQ(algo->Read(image.data()), 0);
+    for (uint32_t i = 0; i < 0x80; ++i)
+        ASSERT_EQ(image[i], static_cast<uint8_t>((0x800 + i) * 5)) << i;
+    image[0x45] ^= 0x01;
+    auto verify = MakeAlgo();
+    EXPECT_EQ(verify->Verify(image.data()), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrAddr, 0x845u) << "the device address";
+}
+
 TEST_F(St62Test, VerifyReportsWhereAndHowTheFirstByteDiffers)
 {
     SimSt62Chip &c = Insert(kSt62T00Chip);
