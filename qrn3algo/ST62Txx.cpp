@@ -241,7 +241,7 @@ short ST62Txx::RomLoop(Pass pass, unsigned char *buffer)
         return 0;
     const bool programming = pass == Pass::Program;
     const unsigned windowsPerEntry = programming ? kWriteWindowsPerEntry : kReadWindowsPerEntry;
-    unsigned long a = GetPufferAdr();
+    unsigned long a = GetEpAdr();
     unsigned window = static_cast<unsigned>(a >> 6);
     unsigned offset = static_cast<unsigned>(a & 0x3F);
     short status = 0;
@@ -264,23 +264,26 @@ short ST62Txx::RomLoop(Pass pass, unsigned char *buffer)
                     break;
                 }
                 ShowAdr(programming ? 1 : 2);
-                a = GetPufferAdr();
+                // Device address for the windows, ranges and protected addresses; the
+                // buffer address only indexes the buffer.
+                a = GetEpAdr();
+                const unsigned long b = GetPufferAdr();
                 const auto dataAddr = static_cast<unsigned char>(kRomWindowBase + offset);
                 unsigned char value = 0;
                 const bool skip = pass != Pass::Read && ProtectedAddr(a) != 0;
                 if (pass == Pass::Read) {
                     status = ReadDataByte(dataAddr, value);
                     if (status == 0)
-                        buffer[a] = value;
+                        buffer[b] = value;
                 } else if (skip) {
                 } else if (pass == Pass::Program) {
-                    if (buffer[a] != 0x00) {
-                        status = ProgrDataByteTurbo(dataAddr, buffer[a]);
+                    if (buffer[b] != 0x00) {
+                        status = ProgrDataByteTurbo(dataAddr, buffer[b]);
                         if (status != 0)
                             ErrorInfo.ErrAddr = static_cast<uint32_t>(a);
                     }
                 } else {
-                    const uint32_t expected = pass == Pass::Verify ? buffer[a] : pRec->BlankValue;
+                    const uint32_t expected = pass == Pass::Verify ? buffer[b] : pRec->BlankValue;
                     status = ReadDataByte(dataAddr, value);
                     if (status == 0 && value != expected) {
                         FillError(static_cast<uint32_t>(a), expected, value, 0, 1);
@@ -310,7 +313,7 @@ short ST62Txx::EepromLoop(Pass pass, unsigned char *buffer)
         if (SetNextAdr() == 0)
             return 0;
     }
-    unsigned long a = GetPufferAdr();
+    unsigned long a = GetEpAdr();
     if (GetEpRest() == 0 || a < EepromStart() || a > pRec->LastAddr)
         return 0;
     const unsigned banksPerEntry = pass == Pass::Program ? kWriteWindowsPerEntry : kReadWindowsPerEntry;
@@ -337,19 +340,22 @@ short ST62Txx::EepromLoop(Pass pass, unsigned char *buffer)
                     break;
                 }
                 ShowAdr(pass == Pass::Program ? 0 : 2);
-                a = GetPufferAdr();
+                // Device address for the windows, ranges and protected addresses; the
+                // buffer address only indexes the buffer.
+                a = GetEpAdr();
+                const unsigned long b = GetPufferAdr();
                 const auto dataAddr = static_cast<unsigned char>(offset);
                 unsigned char value = 0;
                 if (pass == Pass::Program) {
-                    status = ProgrDataByteEEPROM(dataAddr, buffer[a]);
+                    status = ProgrDataByteEEPROM(dataAddr, buffer[b]);
                     if (status != 0)
                         ErrorInfo.ErrAddr = static_cast<uint32_t>(a);
                 } else {
                     status = ReadDataByte(dataAddr, value);
                     if (status == 0 && pass == Pass::Read)
-                        buffer[a] = value;
-                    if (status == 0 && pass == Pass::Verify && value != buffer[a]) {
-                        FillError(static_cast<uint32_t>(a), buffer[a], value, 0, 1);
+                        buffer[b] = value;
+                    if (status == 0 && pass == Pass::Verify && value != buffer[b]) {
+                        FillError(static_cast<uint32_t>(a), buffer[b], value, 0, 1);
                         ShowAdr(0);
                         status = -1;
                     }
@@ -603,7 +609,7 @@ short ST62Txx::VerifyAreas(unsigned char *buffer)
     short status = 0;
     if ((Selected() & kSelArray) != 0) {
         ForceAdrAt(pRec->St62Start);
-        if (GetPufferAdr() <= ArrayEnd())
+        if (GetEpAdr() <= ArrayEnd())
             status = VerifyArray(buffer);
         if (status != 0)
             return status;
@@ -611,7 +617,7 @@ short ST62Txx::VerifyAreas(unsigned char *buffer)
     }
     if ((Selected() & kSelEeprom) != 0) {
         ForceAdrAt(EepromStart());
-        if (GetPufferAdr() <= pRec->LastAddr)
+        if (GetEpAdr() <= pRec->LastAddr)
             status = VerifyArrayEEPROM(buffer);
         if (status != 0)
             return status;
@@ -655,7 +661,7 @@ short ST62Txx::Program(unsigned char *buffer)
             ForceAdrAt(ErrorInfo.ErrAddr);
         if ((Selected() & kSelArray) != 0) {
             ForceAdrAt(pRec->St62Start);
-            if (GetPufferAdr() <= ArrayEnd())
+            if (GetEpAdr() <= ArrayEnd())
                 status = ProgrArray(buffer);
             if (status != 0)
                 return EndAction(status);
@@ -663,7 +669,7 @@ short ST62Txx::Program(unsigned char *buffer)
         }
         if ((Selected() & kSelEeprom) != 0) {
             ForceAdrAt(EepromStart());
-            if (GetPufferAdr() <= pRec->LastAddr)
+            if (GetEpAdr() <= pRec->LastAddr)
                 status = ProgrArrayEEPROM(buffer);
             if (status != 0)
                 return EndAction(status);

@@ -83,8 +83,8 @@ public:
     short EnterRomMode(bool programming);
 
     static int ProtectedAddr(unsigned long address);
-    // Moves the walk forward to address (never back): 1 while inside device and buffer,
-    // else the walk steps to the next device of the set and 0.
+    // Moves the walk forward to device address (never back): 1 while inside device and
+    // buffer, else the walk steps to the next device of the set and 0.
     int ForceAdrAt(unsigned long address);
     // 0: post the current address now; 1: every 16th address; 2: every 256th.
     void ShowAdr(unsigned short mode);

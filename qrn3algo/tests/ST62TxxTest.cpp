@@ -102,6 +102,23 @@ TEST_F(St62TxxTest, ProgramThenReadRoundTripsWithTheDeviceOffBetweenRoutines)
     EXPECT_EQ(reader->ErrorInfo.ErrAddr, 0x800u);
 }
 
+// A buffer holding only the array: windows and ranges follow the device address, the
+// buffer is indexed by the buffer address.
+TEST_F(St62TxxTest, ABufferRangeStartingAtTheArrayReadsTheArray)
+{
+    SimSt62Chip &c = InsertChip(kChip);
+    for (uint32_t a = 0x800; a <= 0x87F; ++a)
+        c.SetRom(a, static_cast<uint8_t>(a * 3));
+    std::vector<uint8_t> image(0x80, 0xEE);
+    ui.BufSize = 0x80;
+    ui.Range[0].DevStart = 0x800;
+    ui.Range[0].BufEnd = 0x7F;
+    auto algo = Make();
+    ASSERT_EQ(algo->Read(image.data()), 0);
+    for (uint32_t i = 0; i < 0x80; ++i)
+        ASSERT_EQ(image[i], static_cast<uint8_t>((0x800 + i) * 3)) << i;
+}
+
 TEST_F(St62TxxTest, BlankCheckAnswersOneForABlankDevice)
 {
     InsertChip(kChip);
