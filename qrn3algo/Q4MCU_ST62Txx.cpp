@@ -33,9 +33,9 @@ Q4MCU_ST62Txx::Q4MCU_ST62Txx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGOD
 
 Q4MCU_ST62Txx::~Q4MCU_ST62Txx()
 {
-    // A device left in programming mode is taken out of it by this class's ShutDown; the
-    // base destructor only reaches its own.
-    // Virtual calls reach this class only, so the power-off sequence is named directly.
+    // A device left in programming mode is taken out of it here (the base destructor only
+    // reaches its own ShutDown); virtual calls reach this class only, so the power-off
+    // sequence is named directly.
     if (SetupDone != 0)
         LeaveProgrammingMode(true);
 }
@@ -46,7 +46,7 @@ int Q4MCU_ST62Txx::Init()
         return 0;
     if (BindWalk(pCfg->DataWidth, pCfg->LastAddr) == 0)
         return 0;
-    pPins.reset();
+    pPins.reset();  // the old interface lets go of the write-pulse pins first
     pPins.reset(CreateST62HDWInterface(static_cast<uint16_t>(pCfg->PinClassSelect & 0xFFFF), pHdw));
     pPins->Initialize(&pCfg->Hdw);
     return 1;
