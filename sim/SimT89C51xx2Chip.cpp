@@ -7,7 +7,9 @@
 namespace {
 
 constexpr uint64_t kTimerTickUs = 2;
-constexpr uint64_t kMinWritePulseUs = 1000;
+constexpr uint64_t kLoadPulseUs = 14;
+constexpr uint64_t kWritePulseUs = 10000;
+constexpr uint32_t kPageBytes = 128;
 constexpr uint32_t kSignatureAddresses[] = {0x30, 0x31, 0x60, 0x61};
 
 uint64_t PulseUs(uint32_t timerValue) { return (65536u - (timerValue & 0xFFFF)) * kTimerTickUs; }
@@ -37,7 +39,7 @@ bool SimT89C51xx2Chip::Powered(const SimQ3Socket& s) const
 
 int SimT89C51xx2Chip::Mode(const SimQ3Socket& s) const
 {
-    if (!s.Line(kRst))
+    if (!s.Line(kRst) || !s.Line(kP3_0) || !s.Line(kP3_1) || !s.Line(kSlx1) || !s.Line(kEnx1))
         return -1;
     return (s.Line(kP3_7) ? 8 : 0) | (s.Line(kP3_6) ? 4 : 0) | (s.Line(kP3_3) ? 2 : 0) | (s.Line(kP2_6) ? 1 : 0);
 }
@@ -76,7 +78,16 @@ void SimT89C51xx2Chip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
 
 bool SimT89C51xx2Chip::Writable(const SimEvent& e)
 {
-    if (!mUnlocked || PulseUs(e.value) < kMinWritePulseUs) {
+    if (!mUnlocked || PulseUs(e.value) != kWritePulseUs) {
+        ++mIgnored;
+        return false;
+    }
+    return true;
+}
+
+bool SimT89C51xx2Chip::LoadPulse(const SimEvent& e)
+{
+    if (PulseUs(e.value) != kLoadPulseUs) {
         ++mIgnored;
         return false;
     }
@@ -90,14 +101,15 @@ void SimT89C51xx2Chip::Pulse(const SimEvent& e, const SimQ3Socket& s)
     const auto data = static_cast<uint8_t>(s.DataRegister() & 0xFF);
     const uint32_t a = s.Address() & 0xFFFF;
     const bool page = mOptions.form == SimT89Form::Page;
-    switch (Mode(s)) {
+    const int mode = Mode(s);
+    switch (mode) {
     case 1:
         if (driven && !oeLow) {
             if (page) {
-                mHsbLatch = data;
+                if (LoadPulse(e))
+                    mHsbLatch = data;
             } else if (Writable(e)) {
-                mHsb = data;
-                ++mHsbWrites;
+                WriteHsb(data);
             }
         } else if (!driven && oeLow && Writable(e)) {
             std::fill(mCode.begin(), mCode.end(), uint8_t{0xFF});
@@ -106,18 +118,18 @@ void SimT89C51xx2Chip::Pulse(const SimEvent& e, const SimQ3Socket& s)
         }
         break;
     case 3:
-        if (page && driven) {
+        if (page && driven && LoadPulse(e)) {
             if (data == 0x96 && mOscFirst == 0x69)
                 mOscillatorOff = true;
             mOscFirst = data;
         }
         break;
     case 4:
-        if (oeLow && !driven)
+        if (oeLow && !driven && LoadPulse(e))
             ++mPageLoadTests;
         break;
     case 5:
-        if (driven) {
+        if (driven && oeLow && LoadPulse(e)) {
             if (data == 0xAA && mUnlockFirst == 0x55) {
                 mUnlocked = true;
                 ++mUnlocks;
@@ -127,49 +139,70 @@ void SimT89C51xx2Chip::Pulse(const SimEvent& e, const SimQ3Socket& s)
         break;
     case 7:
         if (driven && !oeLow && page) {
+            if (!LoadPulse(e))
+                break;
             if (mUnlocked)
                 mShadowHsb = data;
             else
                 ++mIgnored;
-        } else if (!driven && oeLow) {
+        } else if (!driven && oeLow && LoadPulse(e)) {
             mUnlocked = false;
             ++mLocks;
         }
         break;
     case 8:
-        if (driven)
-            Load(a, data);
+        if (driven && LoadPulse(e))
+            Load(mode, a, data);
         break;
     case 11:
         if (!page && driven) {
-            Load(a, data);
+            if (LoadPulse(e))
+                Load(mode, a, data);
         } else if (page && !driven && mHsbLatch && Writable(e)) {
-            mHsb = *mHsbLatch;
+            WriteHsb(*mHsbLatch);
             mHsbLatch.reset();
-            ++mHsbWrites;
         }
         break;
     case 9:
     case 12:
         if (!driven && Writable(e))
-            ProgramLoaded(static_cast<uint8_t>(Mode(s)));
+            ProgramLoaded(static_cast<uint8_t>(mode));
         break;
     default:
         break;
     }
 }
 
-void SimT89C51xx2Chip::Load(uint32_t address, uint8_t data)
+void SimT89C51xx2Chip::WriteHsb(uint8_t value)
+{
+    if (!mOptions.hsbStuck)
+        mHsb = value;
+    ++mHsbWrites;
+}
+
+void SimT89C51xx2Chip::Load(int mode, uint32_t address, uint8_t data)
 {
     if (mLatchUsed) {
         mLatch.clear();
         mLatchUsed = mLatchErased = false;
     }
+    // The latch holds bytes of one page, loaded in one mode.
+    if (!mLatch.empty() && (mode != mLatchMode || address / kPageBytes != mLatch.begin()->first / kPageBytes)) {
+        ++mIgnored;
+        return;
+    }
+    mLatchMode = mode;
     mLatch[address] = data;
 }
 
 void SimT89C51xx2Chip::ProgramLoaded(uint8_t mode)
 {
+    // The single-step parts load code bytes in mode 8 and extra-row bytes in mode 11.
+    const int loadMode = mode == 12 ? 8 : 11;
+    if (mOptions.form == SimT89Form::SingleStep && !mLatch.empty() && mLatchMode != loadMode) {
+        ++mIgnored;
+        return;
+    }
     ProgramOp op;
     op.mode = mode;
     op.erased = mOptions.form == SimT89Form::Page && !mLatchErased;

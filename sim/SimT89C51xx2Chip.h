@@ -1,9 +1,10 @@
 // A simulated 8051-type flash controller of the T89C51xx2 line in the Q3 socket (40-pin
-// package, Vcc on pin 40, ground on pin 20) on the Mcu89C53x adapter. It decodes the
-// four-bit mode on P3.7, P3.6, P3.3 and P2.6 while RST is high, reads with OE (P2.7) low,
-// and acts on the programmer's timed pulses: byte loads into its page latch, page and
-// extra-row programming, chip erase, the unlock and lock sequences, the hardware security
-// byte (HSB) and, on the page-form parts, the oscillator command and the shadow HSB.
+// package, Vcc on pin 40, ground on pin 20) on the Mcu89C53x adapter. It is in programming
+// mode while RST, P3.0 and P3.1 are high and its crystal runs; it then decodes the four-bit
+// mode on P3.7, P3.6, P3.3 and P2.6, reads with OE (P2.7) low, and acts on the programmer's
+// timed pulses: 14 us byte loads into its one-page latch, 10 ms page and extra-row
+// programming, chip erase, the unlock and lock sequences, the hardware security byte (HSB)
+// and, on the page-form parts, the oscillator command and the shadow HSB.
 #pragma once
 
 #include <array>
@@ -25,6 +26,7 @@ struct SimT89C51xx2Options {
     SimT89Form form = SimT89Form::SingleStep;
     uint32_t signature = 0x58D7EC20;  // bytes at 0x30, 0x31, 0x60, 0x61, first one highest
     uint8_t hsb = 0xFF;
+    bool hsbStuck = false;  // a faulty HSB that keeps its value through every write
 };
 
 class SimT89C51xx2Chip : public SimChip {
@@ -36,6 +38,10 @@ public:
     static constexpr SimLine kP2_6{1, 2, 0};
     static constexpr SimLine kOe{1, 2, 1};  // P2.7
     static constexpr SimLine kRst{1, 6, 1};
+    static constexpr SimLine kP3_0{2, 5, 0};
+    static constexpr SimLine kP3_1{2, 6, 1};
+    static constexpr SimLine kSlx1{2, 5, 1};  // crystal oscillator select
+    static constexpr SimLine kEnx1{2, 3, 1};  // crystal output enable
     static constexpr int kVccPin = 40;
     static constexpr int kGndPin = 20;
     static constexpr uint32_t kRowBytes = 128;
@@ -68,7 +74,9 @@ public:
     int HsbWrites() const { return mHsbWrites; }
     int Unlocks() const { return mUnlocks; }
     int Locks() const { return mLocks; }
-    // Program, erase and HSB pulses that came while locked, unpowered or shorter than 1 ms.
+    // Pulses the chip did not act on: unpowered, program, erase and HSB pulses while locked,
+    // pulses of the wrong length (loads 14 us, programs and erases 10 ms), a load outside the
+    // page already latched, and a program of bytes loaded for the other memory.
     int IgnoredPulses() const { return mIgnored; }
     int PageLoadTests() const { return mPageLoadTests; }
     // The oscillator command (0x69 then 0x96 in mode 3) arrived since the chip was made.
@@ -84,15 +92,18 @@ private:
     int Mode(const SimQ3Socket& s) const;
     void PowerLost();
     void Pulse(const SimEvent& e, const SimQ3Socket& s);
-    void Load(uint32_t address, uint8_t data);
+    void Load(int mode, uint32_t address, uint8_t data);
     void ProgramLoaded(uint8_t mode);
+    void WriteHsb(uint8_t value);
     bool Writable(const SimEvent& e);
+    bool LoadPulse(const SimEvent& e);
 
     SimT89C51xx2Options mOptions;
     std::vector<uint8_t> mCode;
     std::array<uint8_t, kRowBytes> mRow{};
     uint8_t mHsb;
     std::map<uint32_t, uint8_t> mLatch;  // loaded bytes by address
+    int mLatchMode = 0;                  // mode the latched bytes were loaded in
     bool mLatchUsed = false;             // a program pulse took the latch: the next load starts anew
     bool mLatchErased = false;
     std::optional<uint8_t> mHsbLatch;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <vector>
@@ -101,12 +102,13 @@ protected:
         cfg->OptionTable[i] = {};
     }
 
-    SimT89C51xx2Chip &Chip(SimT89Form form, uint8_t hsb = 0x00)
+    SimT89C51xx2Chip &Chip(SimT89Form form, uint8_t hsb = 0x00, bool hsbStuck = false)
     {
         SimT89C51xx2Options o;
         o.form = form;
         o.signature = kSignature;
         o.hsb = hsb;
+        o.hsbStuck = hsbStuck;
         chip = std::make_unique<SimT89C51xx2Chip>(o);
         InsertChip(*chip);
         return *chip;
@@ -217,9 +219,12 @@ TEST_P(T89C51xx2DeviceTest, EraseProgramVerifyReadBlankCheck)
     c.SetCode(0x10, 0x00);
     c.SetRow(1, 0x00);
 
+    const bool page = d.form == SimT89Form::Page;
     ASSERT_EQ(Make(d.make)->Erase(), 0);
     EXPECT_EQ(c.ChipErases(), 1);
+    EXPECT_EQ(c.PageLoadTests(), page ? 1 : 0);
     EXPECT_EQ(c.Hsb(), d.erasedHsb);
+    EXPECT_EQ(c.ShadowHsb(), page ? std::optional<uint8_t>(d.erasedHsb | 0x20) : std::nullopt);
     EXPECT_EQ(c.Code(0x10), 0xFF);
     EXPECT_EQ(c.Row(1), 0xFF);
     for (uint32_t a : {0x30u, 0x31u, 0x60u, 0x61u})
@@ -247,6 +252,7 @@ TEST_P(T89C51xx2DeviceTest, EraseProgramVerifyReadBlankCheck)
     ASSERT_EQ(Make(d.make)->Read(buffer.data()), 0);
     EXPECT_TRUE(std::equal(written.begin(), written.end(), buffer.begin()));
     EXPECT_EQ(Make(d.make)->BlankCheck(), -1);
+    EXPECT_EQ(c.IgnoredPulses(), 0);
     EXPECT_FALSE(SuppliesOn());
 }
 
@@ -356,6 +362,109 @@ TEST_F(T89C51xx2Test, RowByteTheDeviceDidNotTakeFailsTheProgram)
     EXPECT_EQ(ctrl.MessageId.load(), Q3T89C51xx2::kMsgRowByte5);
     EXPECT_EQ(c.Hsb(), 0xFF) << "the HSB step is not reached";
     EXPECT_FALSE(SuppliesOn());
+}
+
+// A code byte the device cannot take (bits only clear on the single-step part) fails the
+// program at its compare pass, before the extra row and the HSB are touched.
+TEST_F(T89C51xx2Test, CodeByteTheDeviceDidNotTakeFailsBeforeTheExtraRow)
+{
+    SimT89C51xx2Chip &c = Chip(SimT89Form::SingleStep, 0xFF);
+    c.SetCode(0x10, 0x00);
+    Walk(0, 0x7F);
+    FillPattern(0, 0x7F);
+    buffer[0x10] = 0xA5;
+    cfg->OptSelected = kT89OptCode | 0x0002;
+    auto a = Make(MakerOf<Q3T89C51RD2>());
+    EXPECT_EQ(a->Program(buffer.data()), -1);
+    const TAG_ALGO_ERRORINFO *e = a->GetErrorInfo();
+    EXPECT_EQ(e->ErrAddr, 0x10u);
+    EXPECT_EQ(e->ErrExpected, 0xA5u);
+    EXPECT_EQ(e->ErrRead, 0x00u);
+    EXPECT_EQ(e->ErrCode, 1);
+    for (const auto &op : c.ProgramOps())
+        EXPECT_EQ(op.mode, 12) << "no extra-row program";
+    EXPECT_EQ(c.Row(4), 0xFF);
+    EXPECT_EQ(c.Hsb(), 0xFF);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// A chip whose HSB keeps its value through every write: neither a program that has to change
+// the HSB nor an erase may report success.
+TEST_F(T89C51xx2Test, HsbThatDoesNotTakeFailsProgramAndErase)
+{
+    for (const DeviceRow &d : {kDevices[0], kDevices[3]}) {
+        SCOPED_TRACE(d.name);
+        SimT89C51xx2Chip &c = Chip(d.form, 0x00, true);
+        cfg->OptSelected = 0x0002;
+        EXPECT_EQ(Make(d.make)->Program(buffer.data()), -1);
+        EXPECT_GT(c.HsbWrites(), 0);
+        EXPECT_FALSE(SuppliesOn());
+        EXPECT_EQ(Make(d.make)->Erase(), -1);
+        EXPECT_EQ(c.ChipErases(), 1);
+        EXPECT_FALSE(SuppliesOn());
+    }
+}
+
+// ---- the chip checks the protocol ------------------------------------------------------------
+
+// Device classes that drive the chip the wrong way; the chip in the socket must notice.
+class RowLoadedInCodeLoadMode : public Q3T89C51RD2 {
+public:
+    using Q3T89C51RD2::Q3T89C51RD2;
+    unsigned short PGXL() override { return kModeLoad; }
+};
+
+class OscillatorCommandWithWritePulses : public Q3T89C51RB2 {
+public:
+    using Q3T89C51RB2::Q3T89C51RB2;
+    void Disable32KHzOscillator() override
+    {
+        SetDeviceMode(kModeOscillator);
+        Short(24);
+        Timer(10000);
+        WriteDataByte(0, 0x69);
+        Short(14);
+        WriteDataByte(0, 0x96);
+        Short(14);
+    }
+};
+
+// Leaves one line of the programming mode off after the power-up.
+template <void (Hdw::*Drop)()>
+class DropsLineAfterPowerUp : public Q3T89C51RD2 {
+public:
+    using Q3T89C51RD2::Q3T89C51RD2;
+    void Disable32KHzOscillator() override { (mpHdw->*Drop)(); }
+};
+
+TEST_F(T89C51xx2Test, ChipRefusesStepsTheDeviceDoesNotTake)
+{
+    struct Case {
+        const char *what;
+        Maker make;
+        SimT89Form form;
+        short result;
+        std::function<bool(const SimT89C51xx2Chip &)> refused;
+    };
+    const auto ignored = [](const SimT89C51xx2Chip &c) { return c.IgnoredPulses() > 0; };
+    const auto untouched = [](const SimT89C51xx2Chip &c) { return c.Unlocks() == 0 && c.ProgramOps().empty(); };
+    const Case cases[] = {
+        {"extra-row bytes loaded in the code-load mode", MakerOf<RowLoadedInCodeLoadMode>(), SimT89Form::SingleStep, -1, ignored},
+        {"oscillator command with 10 ms pulses", MakerOf<OscillatorCommandWithWritePulses>(), SimT89Form::Page, 0,
+         [](const SimT89C51xx2Chip &c) { return c.IgnoredPulses() > 0 && !c.OscillatorOff(); }},
+        {"P3.0 low", MakerOf<DropsLineAfterPowerUp<&Hdw::ResetP3_0>>(), SimT89Form::SingleStep, -1, untouched},
+        {"P3.1 low", MakerOf<DropsLineAfterPowerUp<&Hdw::ResetP3_1>>(), SimT89Form::SingleStep, -1, untouched},
+        {"crystal off", MakerOf<DropsLineAfterPowerUp<&Hdw::ResetQuarz>>(), SimT89Form::SingleStep, -1, untouched},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        SimT89C51xx2Chip &c = Chip(k.form, 0xFF);
+        Walk(0, 0x7F);
+        FillPattern(0, 0x7F);
+        EXPECT_EQ(Make(k.make)->Program(buffer.data()), k.result);
+        EXPECT_TRUE(k.refused(c));
+        EXPECT_FALSE(SuppliesOn());
+    }
 }
 
 // ---- verify and blank check ----------------------------------------------------------------
