@@ -496,10 +496,11 @@ void Q4MCU_P89C51B::EraseDevice()
 
     ClosingPulse(P89Mode::EraseClosingPulse);
 
-    if (!mHasCfgBytes || !Good())
+    if (!mHasCfgBytes)
         return;
 
     // Configuration bytes: zeroing pass, erase pulse, compare with repeat pulses, closing pulse.
+    // They run after a failed code compare too; the compare then ends at once.
     DrivenPass(P89Mode::EraseConfigPass, 8);
     Mode(P89Mode::ConfigErasePulse);
     LongPulse(190000);
@@ -508,7 +509,7 @@ void Q4MCU_P89C51B::EraseDevice()
     Mode(P89Mode::ConfigCompare);
     p.SetData(0);
     int r3 = 0;
-    for (;;) {
+    while (Good()) {
         if (CompareCycle(0) && CompareCycle(0x1000))
             break;
         if (++r3 > kRepeatLimit) {

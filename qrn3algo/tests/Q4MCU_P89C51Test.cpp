@@ -346,7 +346,7 @@ TEST_F(P89Test, EraseRepeatPulsesShareOneBudgetOf255)
         size_t erasePulses, closing, configPulses;
     } cases[] = {
         {4, 256, 1, 0, 256, 1, 1},     // 3 repeats leave 252 for the code compare
-        {4, 257, 1, -1, 256, 1, 0},    // the closing pulse follows a failed code compare
+        {4, 257, 3, -1, 256, 1, 1},    // a failed code compare: closing pulse, configuration passes, no compares
         {257, 1, 1, -1, 256, 0, 0},    // a failed security compare ends the erase at once
         {1, 1, 257, -1, 1, 1, 256},    // the configuration compare has its own 255
         {1, 1, 256, 0, 1, 1, 256},
@@ -372,6 +372,7 @@ TEST_F(P89Test, EraseRepeatPulsesShareOneBudgetOf255)
         EXPECT_EQ(chip->PulsesOf(SimMcuRole::ClosingPulse).size(), c.closing) << what;
         EXPECT_EQ(chip->PulsesOf(SimMcuRole::ConfigErasePulse).size(), c.configPulses) << what;
         EXPECT_EQ(chip->PulsesOf(SimMcuRole::ConfigClosingPulse).size(), c.configPulses != 0 ? 1u : 0u) << what;
+        EXPECT_EQ(chip->PulsesOf(SimMcuRole::ConfigPass).size(), c.configPulses != 0 ? 0x1000u : 0u) << what;
     }
 }
 
