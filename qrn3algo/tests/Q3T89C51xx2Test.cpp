@@ -591,6 +591,14 @@ TEST_F(T89C51xx2Test, WrongIdentityStopsOnlyTheFirstActionOfAnObject)
     a->SetEpNumber(1);
     EXPECT_EQ(a->Read(buffer.data()), 0) << "a later action reads without comparing";
     EXPECT_EQ(a->SignatureRead(), 0x58D7FC20u);
+
+    // The right device first, then a wrong one for the same object.
+    SimT89C51xx2Chip &right = Chip(SimT89Form::Page, 0xFF);
+    auto b = Make(MakerOf<Q3T89C51RC2>());
+    EXPECT_EQ(b->BlankCheck(), 1);
+    right.SetSignature(0x58D7FC20);
+    EXPECT_EQ(b->Read(buffer.data()), 0);
+    EXPECT_EQ(b->SignatureRead(), 0x58D7FC20u);
 }
 
 TEST_F(T89C51xx2Test, ReadUpdatesTheOptionsFromTheDevice)
