@@ -207,7 +207,8 @@ void Q4MCU_8051::ShutDown()
 
 void Q4MCU_8051::SetDeviceMode(const char *mode)
 {
-    if (mode == nullptr || strnlen(mode, 8) != 7)
+    // A string shorter than seven characters (the empty one among them) drives nothing.
+    if (mode == nullptr || strnlen(mode, 7) < 7)
         return;
     Q4MCU_8051HDWInterface &p = *mpPins;
     for (int i = 0; i < 7; ++i) {

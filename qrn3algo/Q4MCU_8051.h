@@ -31,7 +31,8 @@ public:
     void ShutDown() override;
 
     // Seven characters for P2.6, P2.7, P3.0, P3.1, P3.3, P3.6, P3.7: '1' sets the pin,
-    // '0' resets it, anything else leaves it; an empty string changes nothing.
+    // '0' resets it, anything else leaves it; a shorter string changes nothing, a longer
+    // one drives its first seven.
     virtual void SetDeviceMode(const char *mode);
     virtual void SetReadMode();
     virtual void SetProgrMode();

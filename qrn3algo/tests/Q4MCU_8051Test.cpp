@@ -135,6 +135,7 @@ TEST_F(Q4Mcu8051Test, ModeStringsDriveTheirPinsAndLeaveXAsTheyWere)
     } cases[] = {
         {"0x00xx0", "0100110"}, {"0x11xx0", "0111110"}, {"0x10xx1", "0110111"},
         {"", "0110111"},        {"0x1", "0110111"},    {"0000000", "0000000"},
+        {"1x1xx1x1", "1010010"},  // the first seven characters count
     };
     for (const Case &c : cases) {
         algo->SetDeviceMode(c.mode);
