@@ -10,6 +10,7 @@
 #include "MX26C.h"
 #include "Q3T89C51xx2Leaves.h"
 #include "Q4MCU_P89C51Rx2.h"
+#include "Q4MCU_ST62Leaves.h"
 #include "T89C51.h"
 #include "Z8PE003.h"
 
@@ -19,16 +20,16 @@ namespace {
 
 // clang-format off
 constexpr AlgoRow kFirstStage[] = {
-    {336, "Q4MCU_ST62T00", AlgoFamily::FactoryLeaf, nullptr},
-    {337, "Q4MCU_ST62T08", AlgoFamily::FactoryLeaf, nullptr},
-    {338, "Q4MCU_ST62T15", AlgoFamily::FactoryLeaf, nullptr},
-    {339, "Q4MCU_ST62T18", AlgoFamily::FactoryLeaf, nullptr},
-    {340, "Q4MCU_ST62T28", AlgoFamily::FactoryLeaf, nullptr},
-    {341, "Q4MCU_ST62T30", AlgoFamily::FactoryLeaf, nullptr},
-    {342, "Q4MCU_ST62T52", AlgoFamily::FactoryLeaf, nullptr},
-    {343, "Q4MCU_ST62T53", AlgoFamily::FactoryLeaf, nullptr},
-    {358, "Q4MCU_ST62T52C", AlgoFamily::FactoryLeaf, nullptr},
-    {359, "Q4MCU_ST62T53C", AlgoFamily::FactoryLeaf, nullptr},
+    {336, "Q4MCU_ST62T00", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q4MCU_ST62T00>},
+    {337, "Q4MCU_ST62T08", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q4MCU_ST62T08>},
+    {338, "Q4MCU_ST62T15", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q4MCU_ST62T15>},
+    {339, "Q4MCU_ST62T18", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q4MCU_ST62T18>},
+    {340, "Q4MCU_ST62T28", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q4MCU_ST62T28>},
+    {341, "Q4MCU_ST62T30", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q4MCU_ST62T30>},
+    {342, "Q4MCU_ST62T52", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q4MCU_ST62T52>},
+    {343, "Q4MCU_ST62T53", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q4MCU_ST62T53>},
+    {358, "Q4MCU_ST62T52C", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q4MCU_ST62T52C>},
+    {359, "Q4MCU_ST62T53C", AlgoFamily::FactoryLeaf, &MakeAlgoOf<Q4MCU_ST62T53C>},
     {370, "ATmega161", AlgoFamily::AvrOther, nullptr},
     {371, "ATmega323", AlgoFamily::AvrOther, nullptr},
     {373, "CY7C63xxx", AlgoFamily::AvrOther, nullptr},
