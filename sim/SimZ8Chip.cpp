@@ -139,5 +139,10 @@ std::optional<uint16_t> SimZ8Chip::Output(const SimQ3Socket& s)
         v = mCounter < 2 ? mOption[mCounter] : 0xFF;
     else if (mCounter < mArray.size())
         v = mArray[mCounter];
+    if (mMode == 0x10) {
+        const auto weak = mWeak.find(mCounter);
+        if (weak != mWeak.end() && s.PinVolts(SocketPin(mPackage.vccPin)) < weak->second.volts)
+            v = weak->second.value;
+    }
     return static_cast<uint16_t>(0xFF00 | v);
 }

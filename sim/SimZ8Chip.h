@@ -61,6 +61,9 @@ public:
 
     // Fault: the array byte at a needs this many programming operations before its zeros take.
     void SetPulsesNeeded(uint32_t a, int n) { mNeeded[a] = n; }
+    // Fault: the array byte at a reads `value` while the supply is below `volts` (a byte that
+    // holds at the programming Vcc but not at the reading Vcc).
+    void SetWeakByte(uint32_t a, uint8_t value, double volts) { mWeak[a] = {value, volts}; }
 
     int Mode() const { return mMode; }
     uint32_t Counter() const { return mCounter; }
@@ -85,6 +88,11 @@ private:
     SimZ8Package mPackage;
     std::map<uint32_t, int> mNeeded;
     std::map<uint32_t, int> mPulses;
+    struct Weak {
+        uint8_t value;
+        double volts;
+    };
+    std::map<uint32_t, Weak> mWeak;
 
     bool mPgm = false, mAdclk = false, mClk = false, mLvpp = false;
     Entry mEntry = Entry::Idle;

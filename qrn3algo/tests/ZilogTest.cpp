@@ -305,6 +305,7 @@ TEST_F(ZilogTest, OptionWordProgrammingAndItsVerify)
         for (const auto &op : fresh.ProgramOps()) {
             if (op.mode == kZ8ModeOption) {
                 EXPECT_EQ(op.address, 1u) << "only the high byte is written";
+                EXPECT_NEAR(op.vcc, 6.0, 0.15) << "under the programming Vcc";
             }
         }
         EXPECT_EQ(fresh.OptionWord(), c.word);
@@ -386,7 +387,29 @@ TEST_F(ZilogTest, OptionWordOfAllOnesStopsEveryActionButRead)
         EXPECT_FALSE(SuppliesOn()) << c.what;
     }
     EXPECT_EQ(buffer[0], 0xFF) << "Read goes on over the floating port";
+
+    // A device that answers all ones in its option word: Read still reads the array; the
+    // others power down without entering the array or writing anything.
+    InsertChip(chip);
+    chip.SetOptionWord(kZ8NoDeviceOptionWord);
+    chip.SetByte(0, 0x12);
+    cfg->SelectedOptions = 0xD;
+    for (const Case &c : cases) {
+        std::fill(buffer.begin(), buffer.end(), 0x00);
+        const size_t changes = chip.ModeChanges().size();
+        ctrl.MessageId = 0;
+        EXPECT_EQ(c.run(Z8()), c.result) << c.what;
+        EXPECT_EQ(ctrl.MessageId.load(), kMsgZ8NoDevice) << c.what;
+        const bool array = std::any_of(chip.ModeChanges().begin() + static_cast<long>(changes), chip.ModeChanges().end(),
+                                       [](const SimZ8Chip::ModeChange &m) { return m.mode == kZ8ModeArray; });
+        EXPECT_EQ(array, c.result == 0) << c.what;
+        if (c.result == 0) {
+            EXPECT_EQ(buffer[0], 0x12) << c.what << " reads the array";
+        }
+        ExpectPoweredDown(c.what);
+    }
     EXPECT_TRUE(chip.ProgramOps().empty());
+    EXPECT_EQ(chip.OptionWord(), kZ8NoDeviceOptionWord);
 }
 
 TEST_F(ZilogTest, ModeEntryAndAddressCounting)
@@ -397,6 +420,7 @@ TEST_F(ZilogTest, ModeEntryAndAddressCounting)
     hdwObj->EndKrnlOperation();
     ASSERT_EQ(chip.Mode(), kZ8ModeArray);
     EXPECT_EQ(chip.Counter(), 0u) << "1024 steps bring the counter back to 0";
+    EXPECT_EQ(chip.Increments(), 1024) << "the counter is walked once round after the entry";
     EXPECT_EQ(z.CounterCopy(), 0u);
 
     const int atEntry = chip.Increments();
@@ -547,6 +571,28 @@ TEST_F(ZilogTest, InitNeedsRecordAdapterPinListsAndACountableRange)
     EXPECT_EQ(bare.BlankCheck(), -1);
     EXPECT_FALSE(SuppliesOn());
     EXPECT_TRUE(chip.ModeChanges().empty());
+}
+
+TEST_F(ZilogTest, ProgramVerifiesAtTheReadingVccAndStopsBeforeTheOptions)
+{
+    // Byte 9 holds at the programming Vcc but reads one bit high at the reading Vcc.
+    const std::vector<uint8_t> pattern = Pattern(0x40);
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    chip.SetWeakByte(9, static_cast<uint8_t>(pattern[9] | 0x01), 5.5);
+    buffer[9] = static_cast<uint8_t>(pattern[9] & 0xFE);
+    cfg->SelectedOptions = 0xD;
+    ProbeZ8 &z = Z8();
+    EXPECT_EQ(z.Program(), -1);
+    EXPECT_EQ(chip.Byte(9), buffer[9]) << "the program pass took the byte";
+    EXPECT_EQ(chip.Byte(0x3F), buffer[0x3F]) << "every byte was programmed before the verify";
+    const TAG_ALGO_ERRORINFO *e = z.GetErrorInfo();
+    EXPECT_EQ(e->ErrAddr, 9u);
+    EXPECT_EQ(e->ErrExpected, buffer[9]);
+    EXPECT_EQ(e->ErrRead, static_cast<uint32_t>(buffer[9] | 0x01));
+    EXPECT_EQ(e->ErrCode, 1);
+    EXPECT_EQ(e->ErrKind, 0);
+    EXPECT_EQ(chip.OptionWord(), kZ8BlankOptionWord) << "a failed verify ends the action before the options";
+    ExpectPoweredDown("after a failed program verify");
 }
 
 TEST_F(ZilogTest, Z8PE003BehavesExactlyAsItsZilogBase)
