@@ -15,6 +15,7 @@ Zilog::~Zilog() = default;
 
 int Zilog::Init()
 {
+    InitDone = false;
     if (pZCfg == nullptr)
         return 0;
     if (pPins == nullptr && static_cast<int16_t>(pZCfg->PinClassSelect & 0xFFFF) == 0)
@@ -24,7 +25,8 @@ int Zilog::Init()
     // The address counter cannot reach beyond its 1024 addresses.
     if (pZCfg->LastAddr >= kZ8CounterSize)
         return 0;
-    return Power.Init(pZHdw, &pZCfg->Dc) != 0 ? 1 : 0;
+    InitDone = Power.Init(pZHdw, &pZCfg->Dc) != 0;
+    return InitDone ? 1 : 0;
 }
 
 void Zilog::Clocks(int n)
@@ -302,7 +304,7 @@ void Zilog::BCheckOptionsWord()
 bool Zilog::BeginAction(bool reading)
 {
     Status = 0;
-    if (pPins == nullptr || pZCfg == nullptr) {
+    if (!InitDone) {
         Status = -1;
         return false;
     }
@@ -323,8 +325,8 @@ bool Zilog::BeginAction(bool reading)
 
 short Zilog::EndAction(short success)
 {
-    // Without a pin object nothing was powered.
-    if (pPins != nullptr && pZCfg != nullptr)
+    // Without a successful Init nothing was powered.
+    if (InitDone)
         ShutDown();
     if (Status == 0) {
         FinishEpAction();

@@ -68,7 +68,8 @@ public:
 
 protected:
     // Status cleared, drivers configured, device powered and its option word read; false when
-    // the action must end at once (no pin object, or an option word of all ones outside Read).
+    // the action must end at once (Init failed or never ran, or an option word of all ones
+    // outside Read).
     bool BeginAction(bool reading);
     // Powers down and turns the status into the action's result.
     short EndAction(short success);
@@ -92,4 +93,6 @@ protected:
     std::unique_ptr<HDWINTERFACE_Z8PExxx> pPins;
     XX_Q3CFG_STRUCT *pZCfg;
     uint8_t ArrayPending;
+    // The last Init succeeded: pin object, countable range and power-pin lists.
+    bool InitDone = false;
 };

@@ -558,7 +558,16 @@ TEST_F(ZilogTest, InitNeedsRecordAdapterPinListsAndACountableRange)
         record = saved;
         c.change(cfg);
         Z8PE003 z(hdwObj.get(), &para, &ui);
+        z.SetAlgoCtrlData(&ctrl);
         EXPECT_EQ(z.Init(), c.result) << c.what;
+        if (c.result == 0) {
+            // A caller that goes on after a failed Init gets a failure, and the device is never
+            // taken into a mode.
+            EXPECT_EQ(z.Read(), -1) << c.what;
+            EXPECT_EQ(z.Program(), -1) << c.what;
+            EXPECT_TRUE(chip.ModeChanges().empty()) << c.what;
+            EXPECT_TRUE(chip.ProgramOps().empty()) << c.what;
+        }
     }
     record = saved;
     Z8PE003 none(hdwObj.get(), nullptr, &ui);
