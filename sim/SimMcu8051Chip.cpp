@@ -26,6 +26,7 @@ constexpr int kVppPin = 31;
 constexpr double kVccMin = 4.5;
 constexpr double kVppMin = 11.5;
 constexpr uint64_t kTimerTickNs = 2000;
+constexpr uint64_t kEraseMinNs = 10'000'000;
 
 using R = SimMcuRole;
 
@@ -83,6 +84,7 @@ SimMcu8051Config SimGeneric8051Config(uint32_t codeSize)
     c.hasSecBit7 = false;
     c.hasCfgBytes = false;
     c.preconditionedErase = false;
+    c.writePulseNs = 20000;
     c.roles[0] = R::ReadCode;
     c.roles[3] = R::WriteCode;
     c.roles[5] = R::ReadCode;
@@ -128,8 +130,38 @@ std::vector<SimMcu8051Chip::Pulse> SimMcu8051Chip::PulsesOf(SimMcuRole role) con
     return out;
 }
 
+bool SimMcu8051Chip::OutputsOn(const SimQ3Socket& s) const
+{
+    if (!Active(s) || s.Line(kCe) || s.Line(kOe))
+        return false;
+    const SimMcuRole role = mCfg.roles[ModeCode(s)];
+    return role == R::ReadCode || role == R::WriteCode || role == R::ReadStatus || role == R::WriteProtection;
+}
+
+bool SimMcu8051Chip::Takes(SimMcuRole role, uint64_t lengthNs) const
+{
+    switch (role) {
+    case R::WriteCode:
+    case R::WriteProtection:
+    case R::EraseSecondPass:
+    case R::ConfigPass: {
+        const uint64_t slack = mCfg.writePulseNs / 4;
+        return lengthNs + slack >= mCfg.writePulseNs && lengthNs <= mCfg.writePulseNs + slack;
+    }
+    case R::ErasePulse:
+    case R::ConfigErasePulse:
+        return lengthNs >= kEraseMinNs;
+    default:
+        return true;
+    }
+}
+
 void SimMcu8051Chip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
 {
+    const bool contending = OutputsOn(s) && s.DataDriven();
+    if (contending && !mContending)
+        ++mContentions;
+    mContending = contending;
     const bool selected = s.Line(kPgmSel0) && !s.Line(kPgmSel1);
     if (e.kind == SimEvent::PulseStart) {
         if (selected && s.Line(kPgmLowActive)) {
@@ -166,7 +198,8 @@ void SimMcu8051Chip::Apply(const SimQ3Socket& s, bool longPulse, uint64_t length
     const bool driven = s.DataDriven();
     const uint16_t reg = s.DataRegister();
     mPulses.push_back({mode, role, a, reg, driven, longPulse, lengthNs});
-    if (role == R::None || role == R::ReadCode || role == R::ReadStatus || !VppOk(s))
+    if (role == R::None || role == R::ReadCode || role == R::ReadStatus || !VppOk(s) || !s.Line(kOe) ||
+        !Takes(role, lengthNs))
         return;
     const uint8_t data = driven ? static_cast<uint8_t>(reg) : 0xFF;
     switch (role) {
@@ -284,17 +317,14 @@ uint8_t SimMcu8051Chip::StatusByte(uint16_t a) const
 
 std::optional<uint16_t> SimMcu8051Chip::Output(const SimQ3Socket& s)
 {
-    if (!Active(s) || s.Line(kCe) || s.Line(kOe))
+    if (!OutputsOn(s))
         return std::nullopt;
     const auto a = static_cast<uint16_t>(s.Address() & 0xFFFF);
     switch (mCfg.roles[ModeCode(s)]) {
     case R::ReadCode:
     case R::WriteCode:
         return Code(a);
-    case R::ReadStatus:
-    case R::WriteProtection:
-        return StatusByte(a);
     default:
-        return std::nullopt;
+        return StatusByte(a);
     }
 }

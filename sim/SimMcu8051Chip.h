@@ -4,8 +4,10 @@
 // latch 1 Q61, the crystal latch 2 Q51 with Q31. It needs Vcc on pin 40, ground on pin 20,
 // RST high, PSEN low and the clock running; writes and erase pulses need Vpp on pin 31.
 // PROG is pulse output 1: a timer pulse, or the output held active between two polarity
-// changes. Code bytes only go from 1 to 0 when written; the erase needs its zeroing passes
-// first, and a part can be made to need extra erase pulses.
+// changes. A write pulse takes only with OE high and a length near the part's write pulse;
+// an erase pulse needs at least 10 ms. Code bytes only go from 1 to 0 when written; the
+// erase needs its zeroing passes first, and a part can be made to need extra erase pulses.
+// Outputs on while the programmer drives the data lines count as a bus contention.
 #pragma once
 
 #include <array>
@@ -40,6 +42,7 @@ struct SimMcu8051Config {
     bool hasCfgBytes = true;
     uint8_t erasedConfig = 0;        // byte at 0x2003 with bit 7 clear
     bool preconditionedErase = true; // erase only after the zeroing passes
+    uint64_t writePulseNs = 8000;    // nominal write pulse; within a quarter of it takes
     std::array<SimMcuRole, 16> roles{};
 };
 
@@ -91,12 +94,17 @@ public:
     void ClearPulses() { mPulses.clear(); }
     // The pulses of a role.
     std::vector<Pulse> PulsesOf(SimMcuRole role) const;
+    // Times the chip's outputs came on while the programmer drove the data lines.
+    int Contentions() const { return mContentions; }
     // Mode code on the port pins now.
     uint8_t ModeCode(const SimQ3Socket& s) const;
     bool Active(const SimQ3Socket& s) const;
 
 private:
     bool VppOk(const SimQ3Socket& s) const;
+    bool OutputsOn(const SimQ3Socket& s) const;
+    // Whether a pulse of this role and length does anything.
+    bool Takes(SimMcuRole role, uint64_t lengthNs) const;
     uint8_t StatusByte(uint16_t a) const;
     void Apply(const SimQ3Socket& s, bool longPulse, uint64_t lengthNs);
     void WriteCode(uint32_t a, uint8_t data);
@@ -128,4 +136,6 @@ private:
     bool mHeldValid = false;
 
     std::vector<Pulse> mPulses;
+    int mContentions = 0;
+    bool mContending = false;
 };

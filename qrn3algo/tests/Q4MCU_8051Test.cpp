@@ -17,22 +17,13 @@ protected:
         Q4McuSimTest::SetUp();
         Record(1, kLast, 0);
         cfg->Hdw.PinsVpp = 0;  // the line adds pin 31 for programming itself
-        chip = std::make_unique<SimMcu8051Chip>(SimGeneric8051Config(kLast + 1));
-        Insert(*chip);
-    }
-    void TearDown() override
-    {
-        socket->Insert(nullptr);
-        chip.reset();
-        Q4McuSimTest::TearDown();
+        NewChip(SimGeneric8051Config(kLast + 1));
     }
     bool Latch(int latch, int cell, int output)
     {
         hdwObj->EndKrnlOperation();
         return sim.Instrument().LatchOutput(latch, cell, output);
     }
-
-    std::unique_ptr<SimMcu8051Chip> chip;
 };
 
 using PinOp = void (Q4MCU_8051HDWInterface::*)();
@@ -228,8 +219,7 @@ TEST_F(Q4Mcu8051Test, EraseGivesLongPulsesUntilEveryByteComparesBlank)
         short result;
     } cases[] = {{1, 0}, {3, 0}, {101, -1}};
     for (const Case &c : cases) {
-        chip = std::make_unique<SimMcu8051Chip>(SimGeneric8051Config(kLast + 1));
-        Insert(*chip);
+        NewChip(SimGeneric8051Config(kLast + 1));
         for (uint32_t a = 0; a <= kLast; ++a)
             chip->SetCode(a, 0);
         chip->SetErasePulsesNeeded(1, c.pulses, 1);

@@ -23,18 +23,9 @@ protected:
     {
         Q4McuSimTest::SetUp();
         Record(2, kLast, kIdent);
-        chip = std::make_unique<SimMcu8051Chip>(SimP89C51Rx2Config(kLast + 1, kIdent, 0x55));
-        Insert(*chip);
-    }
-    void TearDown() override
-    {
-        socket->Insert(nullptr);
-        chip.reset();
-        Q4McuSimTest::TearDown();
+        NewChip(SimP89C51Rx2Config(kLast + 1, kIdent, 0x55));
     }
     int LastMessage() const { return ctrl.MessageId.load(); }
-
-    std::unique_ptr<SimMcu8051Chip> chip;
 };
 
 }  // namespace
@@ -97,8 +88,7 @@ TEST_F(P89Test, ProgramVerifyReadRoundTripOnEveryLeaf)
         {"RD2", 0x50, [this] { return Make<Q4MCU_P89C51RD2>(); }},
     };
     for (const Leaf &leaf : leaves) {
-        chip = std::make_unique<SimMcu8051Chip>(SimP89C51Rx2Config(0x8000, kIdent, leaf.erased));
-        Insert(*chip);
+        NewChip(SimP89C51Rx2Config(0x8000, kIdent, leaf.erased));
         std::copy(data.begin(), data.end(), buffer.begin());
         EXPECT_EQ(leaf.make()->Program(buffer.data()), 0) << leaf.name;
         for (uint32_t a = 0; a <= kLast; ++a)
@@ -143,8 +133,7 @@ TEST_F(P89Test, IdentityIsComparedInTheFirstActionOnly)
         {0x123456, kIdent, -1},
     };
     for (const Case &c : cases) {
-        chip = std::make_unique<SimMcu8051Chip>(SimP89C51Rx2Config(0x8000, c.onChip, 0x55));
-        Insert(*chip);
+        NewChip(SimP89C51Rx2Config(0x8000, c.onChip, 0x55));
         cfg->DeviceId = c.inRecord;
         ui.ErrorInfo = {};
         auto algo = Make<Q4MCU_P89C51RC2>();
@@ -281,8 +270,7 @@ TEST_F(P89Test, CodeByteTakesAfterFivePulsesOrFailsAfterThirty)
         at10 += p.address == 0x10 ? 1 : 0;
     EXPECT_EQ(at10, 5u);
 
-    chip = std::make_unique<SimMcu8051Chip>(SimP89C51Rx2Config(kLast + 1, kIdent, 0x55));
-    Insert(*chip);
+    NewChip(SimP89C51Rx2Config(kLast + 1, kIdent, 0x55));
     chip->SetWritePulsesNeeded(0x20, 0);
     ui.ErrorInfo = {};
     EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Program(buffer.data()), -1);
@@ -352,8 +340,7 @@ TEST_F(P89Test, EraseRepeatPulsesShareOneBudgetOf255)
         {1, 1, 256, 0, 1, 1, 256},
     };
     for (const Case &c : cases) {
-        chip = std::make_unique<SimMcu8051Chip>(SimP89C51Rx2Config(kLast + 1, kIdent, 0x55));
-        Insert(*chip);
+        NewChip(SimP89C51Rx2Config(kLast + 1, kIdent, 0x55));
         chip->SetErasePulsesNeeded(c.security, c.code, c.config);
         chip->SetLock(0x0E);
         chip->SetBit7(true);
@@ -401,8 +388,7 @@ TEST_F(P89Test, DestroyingAPoweredObjectPowersTheDeviceDown)
 
 TEST_F(P89Test, P89C51BUsesItsOwnModesAndMasksWithoutBitSevenOrConfiguration)
 {
-    chip = std::make_unique<SimMcu8051Chip>(SimP89C51BConfig(kLast + 1, kIdent));
-    Insert(*chip);
+    NewChip(SimP89C51BConfig(kLast + 1, kIdent));
     const std::vector<uint8_t> data = Pattern(kLast + 1);
     std::copy(data.begin(), data.end(), buffer.begin());
     cfg->OptSelected = 0x1 | 0x1000 | 0x0800;

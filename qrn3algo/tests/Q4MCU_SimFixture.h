@@ -1,6 +1,7 @@
 // Set-up of the 8051 flash controller tests: the EPROM test set-up with the byte-wide image
 // and the XX_Q4CFG_STRUCT record (Vcc pin 40, Vpp pin 31, ground pin 20, the option list
-// of the Rx2 loader); an 8051 controller model goes into the socket.
+// of the Rx2 loader); an 8051 controller model goes into the socket, and leaves it without
+// having driven the data lines against the programmer.
 #pragma once
 
 #include <memory>
@@ -15,6 +16,11 @@ protected:
     {
         EpromAlgoTest::SetUp();
         Hardware(8);
+    }
+    void TearDown() override
+    {
+        RemoveChip();
+        EpromAlgoTest::TearDown();
     }
 
     // The record of a device with code bytes 0..lastAddr, Vcc 5 V, Vpp 12 V.
@@ -55,7 +61,21 @@ protected:
         return cfg->OptionTable[0];
     }
 
-    void Insert(SimMcu8051Chip &chip) { InsertChip(chip); }
+    // A new chip in the socket in place of the last one.
+    void NewChip(const SimMcu8051Config &config)
+    {
+        RemoveChip();
+        chip = std::make_unique<SimMcu8051Chip>(config);
+        InsertChip(*chip);
+    }
+    void RemoveChip()
+    {
+        if (chip == nullptr)
+            return;
+        EXPECT_EQ(chip->Contentions(), 0) << "outputs on while the data lines were driven";
+        socket->Insert(nullptr);
+        chip.reset();
+    }
 
     // A new algorithm object, attached to the handshake record and initialised.
     template <class A>
@@ -77,4 +97,5 @@ protected:
     }
 
     XX_Q4CFG_STRUCT *cfg = nullptr;
+    std::unique_ptr<SimMcu8051Chip> chip;
 };
