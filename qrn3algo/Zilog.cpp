@@ -341,6 +341,8 @@ short Zilog::EndAction(short success)
 
 short Zilog::Read(unsigned char *buffer)
 {
+    if (buffer == nullptr)
+        return -1;
     if (BeginAction(true))
         ReadArray(buffer);
     return EndAction(0);
@@ -348,6 +350,9 @@ short Zilog::Read(unsigned char *buffer)
 
 short Zilog::Verify(unsigned char *buffer)
 {
+    // Without a buffer the compare would be a blank check.
+    if (buffer == nullptr)
+        return -1;
     if (BeginAction(false)) {
         VerifyArray(buffer);
         if (Status == 0)
@@ -368,6 +373,9 @@ short Zilog::BlankCheck()
 
 short Zilog::Program(unsigned char *buffer)
 {
+    // The option word alone needs no buffer.
+    if (buffer == nullptr && ArrayPending != 0 && (Selection() & kZ8SelArray) != 0)
+        return -1;
     const unsigned short device = GetEpNumber();
     if (!BeginAction(false))
         return EndAction(0);

@@ -582,6 +582,23 @@ TEST_F(ZilogTest, InitNeedsRecordAdapterPinListsAndACountableRange)
     EXPECT_TRUE(chip.ModeChanges().empty());
 }
 
+TEST_F(ZilogTest, ActionsWithoutABufferFailUnpowered)
+{
+    cfg->SelectedOptions = 0xD;
+    ProbeZ8 &z = Z8();
+    EXPECT_EQ(z.Read(nullptr), -1);
+    EXPECT_EQ(z.Verify(nullptr), -1) << "no verify against the blank value instead";
+    EXPECT_EQ(z.Program(nullptr), -1);
+    EXPECT_TRUE(chip.ModeChanges().empty());
+    EXPECT_FALSE(SuppliesOn());
+
+    // The option word alone needs no buffer.
+    cfg->SelectedOptions = 0xC;
+    EXPECT_EQ(Z8().Program(nullptr), 0);
+    EXPECT_EQ(chip.OptionWord(), 0x0000);
+    EXPECT_EQ(chip.Byte(0), 0xFF);
+}
+
 TEST_F(ZilogTest, ProgramVerifiesAtTheReadingVccAndStopsBeforeTheOptions)
 {
     // Byte 9 holds at the programming Vcc but reads one bit high at the reading Vcc.
