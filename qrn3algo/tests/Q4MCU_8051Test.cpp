@@ -245,7 +245,19 @@ TEST_F(Q4Mcu8051Test, EraseComparesAFailingByteAgainAfterTheNextPulse)
 
 TEST_F(Q4Mcu8051Test, BlankCheckLoadsTheBlankValueOnceAndReportsTheFirstByte)
 {
-    EXPECT_EQ(Make<Q4MCU_8051>()->BlankCheck(), 0);
+    auto algo = Make<Q4MCU_8051>();
+    hdwObj->EndKrnlOperation();
+    sim.Instrument().ClearTrace();
+    EXPECT_EQ(algo->BlankCheck(), 0);
+    hdwObj->EndKrnlOperation();
+    std::vector<uint16_t> loaded;  // data register after each load
+    for (const SimEvent &e : sim.Instrument().Trace())
+        if (e.kind == SimEvent::DataNibble)
+            loaded.push_back(static_cast<uint16_t>(e.value));
+    // The walk compares 128 bytes against one load of the blank value.
+    EXPECT_LT(loaded.size(), 8u);
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_EQ(loaded.back() & 0xFF, 0xFF);
     chip->SetCode(0x10, 0xF7);
     EXPECT_EQ(Make<Q4MCU_8051>()->BlankCheck(), -1);
     EXPECT_EQ(ui.ErrorInfo.ErrAddr, 0x10u);

@@ -202,6 +202,48 @@ TEST_F(P89Test, LockBitsOneAndThreeAreWrittenInOrderWithTheBitsAlreadySet)
     EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Verify(buffer.data()), 0);
 }
 
+TEST_F(P89Test, VerifyComparesLockBitsBitSevenAndConfigurationBytesWithTheOptions)
+{
+    constexpr uint32_t kLocks13 = 0x1000 | 0x4000;
+    struct Case {
+        const char *what;
+        uint8_t lock;  // on the device
+        bool bit7;
+        uint8_t cfg0, cfg1000;
+        uint32_t options;  // besides the code memory
+        uint8_t want0, want1000;
+        bool listsCfg0;  // the option list has the item of the byte at 0
+        short result;
+        int lastMessage;
+    } cases[] = {
+        {"as asked", 0x0A, true, 0x34, 0x12, kLocks13 | 0x800, 0x34, 0x12, true, 0, 2635},
+        {"lock bit 2 set, not asked", 0x0E, true, 0x34, 0x12, kLocks13 | 0x800, 0x34, 0x12, true, -1, 2631},
+        {"lock bit 3 asked, not set", 0x02, true, 0x34, 0x12, kLocks13 | 0x800, 0x34, 0x12, true, -1, 2631},
+        {"bit 7 set, not asked", 0x00, true, 0x00, 0x00, 0, 0x00, 0x00, true, -1, 2639},
+        {"bit 7 asked, not set", 0x00, false, 0x00, 0x00, 0x800, 0x00, 0x00, true, -1, 2639},
+        {"byte at 0 differs", 0x00, false, 0x35, 0x12, 0, 0x34, 0x12, true, -1, 2635},
+        {"byte at 0x1000 differs", 0x00, false, 0x34, 0x13, 0, 0x34, 0x12, true, -1, 2635},
+        {"byte at 0 not listed", 0x00, false, 0x35, 0x12, 0, 0x34, 0x12, false, 0, 2635},
+    };
+    for (const Case &c : cases) {
+        Record(2, kLast, kIdent);
+        cfg->OptSelected = 0x1 | c.options;
+        Option(0x200).DefaultValue = c.want0;
+        Option(0x100).DefaultValue = c.want1000;
+        if (!c.listsCfg0)
+            Option(0x200) = {};  // the last item: the list now ends there
+        NewChip(SimP89C51Rx2Config(kLast + 1, kIdent, 0x55));
+        chip->SetLock(c.lock);
+        chip->SetBit7(c.bit7);
+        chip->SetCfg(c.cfg0, c.cfg1000);
+        EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Verify(buffer.data()), c.result) << c.what;
+        EXPECT_EQ(LastMessage(), c.lastMessage) << c.what;
+        EXPECT_EQ(ui.ErrorInfo.ErrCode, 0) << c.what;  // no details for protection bytes
+        EXPECT_TRUE(chip->PulsesOf(SimMcuRole::WriteProtection).empty()) << c.what;
+        EXPECT_FALSE(DeviceLive()) << c.what;
+    }
+}
+
 TEST_F(P89Test, LockBitSetOnTheDeviceAndNotWantedIsNotWrittenAndFailsVerify)
 {
     chip->SetLock(4);
@@ -292,38 +334,43 @@ TEST_F(P89Test, WithoutTheCodeOptionOnlyTheProtectionIsWritten)
 
 TEST_F(P89Test, EraseRunsItsPassesAndLeavesTheDeviceBlank)
 {
-    for (uint32_t a = 0; a <= kLast; ++a)
-        chip->SetCode(a, static_cast<uint8_t>(a));
-    chip->SetLock(0x0E);
-    chip->SetBit7(true);
-    chip->SetCfg(0x34, 0x12);
-    auto algo = Make<Q4MCU_P89C51RC2>();
-    ASSERT_EQ(algo->Erase(), 0);
-    EXPECT_EQ(chip->Lock(), 0);
-    EXPECT_FALSE(chip->Bit7());
-    EXPECT_EQ(chip->Cfg0(), 0);
-    EXPECT_EQ(chip->Cfg1000(), 0);
-    for (uint32_t a = 0; a <= kLast; ++a)
-        ASSERT_EQ(chip->Code(a), 0xFF) << a;
+    // The zeroing pass covers the whole code memory, also beyond the first 4 K.
+    for (uint32_t last : {kLast, uint32_t{0x1FFF}}) {
+        Record(2, last, kIdent);
+        NewChip(SimP89C51Rx2Config(last + 1, kIdent, 0x55));
+        for (uint32_t a = 0; a <= last; ++a)
+            chip->SetCode(a, static_cast<uint8_t>(a));
+        chip->SetLock(0x0E);
+        chip->SetBit7(true);
+        chip->SetCfg(0x34, 0x12);
+        auto algo = Make<Q4MCU_P89C51RC2>();
+        ASSERT_EQ(algo->Erase(), 0) << last;
+        EXPECT_EQ(chip->Lock(), 0);
+        EXPECT_FALSE(chip->Bit7());
+        EXPECT_EQ(chip->Cfg0(), 0);
+        EXPECT_EQ(chip->Cfg1000(), 0);
+        for (uint32_t a = 0; a <= last; ++a)
+            ASSERT_EQ(chip->Code(a), 0xFF) << a;
 
-    EXPECT_EQ(chip->PulsesOf(SimMcuRole::EraseSecondPass).size(), 0x1000u);
-    EXPECT_EQ(chip->PulsesOf(SimMcuRole::ConfigPass).size(), 0x1000u);
-    struct Long {
-        SimMcuRole role;
-        uint64_t ms;
-    } longs[] = {{SimMcuRole::ErasePulse, 190},
-                 {SimMcuRole::ClosingPulse, 290},
-                 {SimMcuRole::ConfigErasePulse, 190},
-                 {SimMcuRole::ConfigClosingPulse, 290}};
-    for (const Long &l : longs) {
-        const Pulses p = chip->PulsesOf(l.role);
-        ASSERT_EQ(p.size(), 1u) << static_cast<int>(l.role);
-        EXPECT_TRUE(p[0].longPulse);
-        EXPECT_GE(p[0].lengthNs, l.ms * 1000000);
-        EXPECT_LT(p[0].lengthNs, (l.ms + 5) * 1000000);
+        EXPECT_EQ(chip->PulsesOf(SimMcuRole::EraseSecondPass).size(), 0x1000u);
+        EXPECT_EQ(chip->PulsesOf(SimMcuRole::ConfigPass).size(), 0x1000u);
+        struct Long {
+            SimMcuRole role;
+            uint64_t ms;
+        } longs[] = {{SimMcuRole::ErasePulse, 190},
+                     {SimMcuRole::ClosingPulse, 290},
+                     {SimMcuRole::ConfigErasePulse, 190},
+                     {SimMcuRole::ConfigClosingPulse, 290}};
+        for (const Long &l : longs) {
+            const Pulses p = chip->PulsesOf(l.role);
+            ASSERT_EQ(p.size(), 1u) << static_cast<int>(l.role);
+            EXPECT_TRUE(p[0].longPulse);
+            EXPECT_GE(p[0].lengthNs, l.ms * 1000000);
+            EXPECT_LT(p[0].lengthNs, (l.ms + 5) * 1000000);
+        }
+        EXPECT_EQ(algo->Security(), 0);
+        EXPECT_FALSE(DeviceLive());
     }
-    EXPECT_EQ(algo->Security(), 0);
-    EXPECT_FALSE(DeviceLive());
 }
 
 TEST_F(P89Test, EraseRepeatPulsesShareOneBudgetOf255)
