@@ -17,6 +17,8 @@ constexpr SimLine kLVcc{1, 6, 1};
 constexpr SimLine kLVpp{1, 7, 0};
 constexpr SimLine kClock{2, 5, 1};
 constexpr uint16_t kP3_5Bit = 0x2000;
+// Shortest pulse that programs a page or the HSB, or erases an area.
+constexpr uint32_t kProgramPulseUs = 10000;
 
 } // namespace
 
@@ -195,20 +197,37 @@ void SimT89C51Chip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
         PowerLost();
     mActive = active;
     if (e.kind == SimEvent::PulseStart && active && s.Line(kLVpp) && s.Line(kClock))
-        OnPulse(s);
+        OnPulse(s, static_cast<uint16_t>(e.value));
 }
 
-void SimT89C51Chip::OnPulse(const SimQ3Socket& s)
+void SimT89C51Chip::OnPulse(const SimQ3Socket& s, uint16_t timer)
 {
     const uint64_t now = s.NowNs();
+    const uint32_t lengthUs = (timer == 0 ? 0x10000u : 0x10000u - timer) * 2;
     const uint16_t word = ModeWord(s);
     const uint16_t address = (word & kP3_5Bit) ? AddressLines(s) : static_cast<uint16_t>(s.Address() & 0xFFFF);
     const bool driven = s.DataDriven();
     const uint8_t data = driven ? static_cast<uint8_t>(s.DataRegister() & 0xFF) : 0xFF;
-    mPulses.push_back({word, address, data, driven});
+    mPulses.push_back({word, address, data, driven, lengthUs});
     // A running operation takes no further pulse.
     if (!Ready(now) && !mStuckBusy)
         return;
+    switch (word) {
+    case 0x89C0:
+    case 0x0140:
+    case 0x0040:
+    case 0xC180:
+    case 0xE080:
+    case 0xC080:
+    case 0x81C0:
+        if (lengthUs < kProgramPulseUs) {
+            ++mShort;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
 
     const auto erase = [&](Target t) {
         if (mEraseArmed == t)
@@ -217,10 +236,10 @@ void SimT89C51Chip::OnPulse(const SimQ3Socket& s)
     };
 
     switch (word) {
-    case 0x4040:  // unlock: 0x55 then 0xAA
-        if (driven && data == 0x55)
+    case 0x4040:  // unlock: 0x55 then 0xAA, both at address 0
+        if (driven && address == 0 && data == 0x55)
             mUnlockStep = 1;
-        else if (driven && data == 0xAA && mUnlockStep == 1)
+        else if (driven && address == 0 && data == 0xAA && mUnlockStep == 1)
             mLocked = false, mUnlockStep = 0;
         else
             mUnlockStep = 0;

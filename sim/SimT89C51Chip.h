@@ -6,8 +6,8 @@
 // lock, erase codes and pulses, HSB load and program, page loads and page programs of FLASH,
 // EEPROM, boot area and XAF area, T-codes of the oscillator and shadow-HSB steps. While P2.7 is
 // low it drives the byte of the read mode (XAF, signature, HSB, FLASH, EEPROM, boot area). Page
-// programs, HSB programs and erases keep the ready line low for a while; nothing is written
-// while the device is locked.
+// programs, HSB programs and erases need a pulse of at least 10 ms and keep the ready line low
+// for a while; nothing is written while the device is locked.
 #pragma once
 
 #include <array>
@@ -103,6 +103,7 @@ public:
         uint16_t address;  // address lines (bit 15 cleared when it carried P3.5)
         uint8_t data;      // data lines (0xFF while the programmer does not drive them)
         bool driven;
+        uint32_t lengthUs;  // pulse length from the timer (2-microsecond ticks)
     };
 
     explicit SimT89C51Chip(SimT89C51Options options = {});
@@ -119,6 +120,8 @@ public:
     void ClearPulses() { mPulses.clear(); }
     // Pulses in a mode word the device does not know.
     int UnknownPulses() const { return mUnknown; }
+    // Page-program, HSB-program and erase pulses too short to act.
+    int ShortPulses() const { return mShort; }
     // Whether the device was powered and in programming mode at the last event.
     bool Active() const { return mActive; }
 
@@ -128,7 +131,7 @@ private:
     // set, as in every read mode.
     uint16_t ModeWord(const SimQ3Socket& s, bool outputEnabled = false) const;
     uint16_t AddressLines(const SimQ3Socket& s) const;
-    void OnPulse(const SimQ3Socket& s);
+    void OnPulse(const SimQ3Socket& s, uint16_t timer);
     void PowerLost();
 
     uint8_t mShadowHsb = 0xFF;
@@ -142,4 +145,5 @@ private:
     bool mActive = false;
     std::vector<Pulse> mPulses;
     int mUnknown = 0;
+    int mShort = 0;
 };

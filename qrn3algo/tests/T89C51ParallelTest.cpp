@@ -324,8 +324,11 @@ TEST_F(T89C51ActionTest, UnlockWritesFiftyFiveThenAaAtAddressZero)
 {
     auto algo = Make();
     algo->Setup();
+    algo->SetDeviceMode(0xC180);  // a page word leaves the long pulse behind
     chip->ClearPulses();
     algo->UnLockDevice();
+    hdwObj->EndKrnlOperation();
+    EXPECT_FALSE(chip->Locked());
     algo->ShutDown();
     const auto unlock = PulsesIn(0x4040);
     ASSERT_EQ(unlock.size(), 2u);
@@ -333,6 +336,114 @@ TEST_F(T89C51ActionTest, UnlockWritesFiftyFiveThenAaAtAddressZero)
     EXPECT_EQ(unlock[1].data, 0xAA);
     EXPECT_EQ(unlock[0].address, 0);
     EXPECT_EQ(unlock[1].address, 0);
+    EXPECT_EQ(unlock[0].lengthUs, 14u);
+    EXPECT_EQ(unlock[1].lengthUs, 14u);
+}
+
+TEST_F(T89C51ActionTest, EveryStepPulsesWithItsOwnLength)
+{
+    // Program with an HSB write, then erase both areas: every pulsed mode word is reached.
+    const auto data = Pattern(buffer.size());
+    std::copy(data.begin(), data.end(), buffer.begin());
+    cfg->T89Selected = kT89C51AreaFlash | kT89C51AreaEeprom | kT89C51AreaBoot | kT89C51AreaHsb;
+    cfg->T89ConfigSelected = 0x1;  // lock bit 0
+    auto algo = Make();
+    ASSERT_EQ(algo->Program(), 0);
+    EXPECT_EQ(chip->Hsb(), 0xFE);
+    cfg->T89Selected = kT89C51EraseFlash | kT89C51EraseEeprom;
+    std::fill(chip->Boot().begin(), chip->Boot().end(), 0xFF);  // the erase leaves the boot area
+    ASSERT_EQ(algo->Erase(), 0);
+    EXPECT_EQ(chip->Hsb(), 0xFF);
+
+    struct Step {
+        uint16_t word;
+        uint32_t lengthUs;
+    };
+    const Step steps[] = {
+        {0x8180, 14},    {0xA080, 14},    {0x8080, 14},    {0x01C0, 14},    {0x4840, 14},    {0x4040, 14},
+        {0x4100, 14},    {0x4000, 14},    {0x08C0, 14},    {0x48C0, 14},    {0xC180, 10000}, {0xE080, 10000},
+        {0xC080, 10000}, {0x81C0, 10000}, {0x89C0, 10000}, {0x0140, 10000}, {0x0040, 10000},
+    };
+    for (const Step &s : steps) {
+        const auto pulses = PulsesIn(s.word);
+        EXPECT_FALSE(pulses.empty()) << std::hex << s.word;
+        for (const auto &p : pulses)
+            EXPECT_EQ(p.lengthUs, s.lengthUs) << std::hex << s.word;
+    }
+    EXPECT_EQ(chip->ShortPulses(), 0);
+    EXPECT_EQ(chip->UnknownPulses(), 0);
+}
+
+TEST_F(T89C51ActionTest, AreasOutsideTheBufferRangeAreLeftAlone)
+{
+    struct Case {
+        const char *name;
+        uint32_t devStart, devEnd;
+    };
+    const Case cases[] = {
+        {"range ends inside FLASH", 0, 0x2FF},
+        {"range is the EEPROM", kT89C51EepromStart, kT89C51EepromEnd},
+    };
+    for (const Case &c : cases) {
+        InsertChip(T89C51ChipOptions());
+        SetBuffer(kT89C51BootEnd + 1);
+        ui.Range[0].DevStart = ui.Range[0].BufStart = c.devStart;
+        ui.Range[0].DevEnd = ui.Range[0].BufEnd = c.devEnd;
+        const auto data = Pattern(buffer.size(), 4);
+        std::copy(data.begin(), data.end(), buffer.begin());
+        auto algo = Make();
+        EXPECT_EQ(algo->Program(), 0) << c.name;
+        const auto image = ChipImage();
+        for (uint32_t a = 0; a < image.size(); ++a) {
+            const uint8_t expected = a >= c.devStart && a <= c.devEnd ? data[a] : 0xFF;
+            if (image[a] != expected) {
+                ADD_FAILURE() << c.name << ": byte " << std::hex << a;
+                break;
+            }
+        }
+        // Every selected area still has its step; the ones outside the range load nothing.
+        EXPECT_TRUE(algo->Posted(2268) && algo->Posted(2578)) << c.name;
+        EXPECT_EQ(PulsesIn(0x8080).size(), 0u) << c.name;
+        EXPECT_EQ(PulsesIn(0xA080).empty(), c.devStart != kT89C51EepromStart) << c.name;
+        std::fill(buffer.begin(), buffer.end(), 0);
+        EXPECT_EQ(Make()->Read(), 0) << c.name;
+        EXPECT_TRUE(std::equal(buffer.begin() + c.devStart, buffer.begin() + c.devEnd + 1, data.begin() + c.devStart))
+            << c.name;
+    }
+}
+
+TEST_F(T89C51ActionTest, PageEndsFollowTheAbsoluteAddressInsideARelativeArea)
+{
+    // An EEPROM that starts half-way into a 128-byte page: its bytes are loaded at 0 to 0xBF,
+    // pages end where the device address does (0x87F, 0x8FF), and the range ends on a page.
+    constexpr uint32_t start = 0x840;
+    cfg->AreaWord3 = start;
+    cfg->T89Selected = kT89C51AreaEeprom;
+    InsertChip([] {
+        auto o = T89C51ChipOptions();
+        o.eepromSize = kT89C51EepromEnd - start + 1;
+        o.pageSize = 256;  // the chip takes any split of its area into pages
+        return o;
+    }());
+    const auto data = Pattern(buffer.size(), 6);
+    std::copy(data.begin(), data.end(), buffer.begin());
+    auto algo = Make();
+    chip->ClearPulses();
+    ASSERT_EQ(algo->Program(), 0);
+    EXPECT_TRUE(std::equal(chip->Eeprom().begin(), chip->Eeprom().end(), data.begin() + start));
+    // The last load before each page program.
+    std::vector<uint16_t> pageEnds;
+    uint16_t lastLoad = 0xFFFF;
+    for (const auto &p : chip->Pulses()) {
+        if (p.word == 0xA080)
+            lastLoad = p.address;
+        else if (p.word == 0xE080 && lastLoad != 0xFFFF) {
+            pageEnds.push_back(lastLoad);
+            lastLoad = 0xFFFF;
+        }
+    }
+    EXPECT_EQ(pageEnds, (std::vector<uint16_t>{0x3F, 0xBF}));
+    EXPECT_EQ(chip->PagePrograms(), 2 + 1) << "two EEPROM pages, no partial page, and the XAF page";
 }
 
 TEST_F(T89C51ActionTest, InitFailuresAndActionsWithoutInit)
