@@ -177,6 +177,8 @@ TEST_F(T89C51ConfigTest, VerifyComparesEachPresentByteAndTheHsb)
          },
          0, 0},
         {"signature copy", [](T89C51ConfigTest &t) { t.chip->Xaf()[97] = 0x00; }, 0, 2016},
+        {"no expected signature: the copy is compared with 0",
+         [](T89C51ConfigTest &t) { t.cfg->Mcu.ExpectedSignature = 0; }, 0, 2016},
         {"HSB option not programmed",
          [](T89C51ConfigTest &t) {
              t.cfg->T89Selected |= kT89C51AreaHsb;
