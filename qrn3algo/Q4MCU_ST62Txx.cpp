@@ -261,8 +261,9 @@ short Q4MCU_ST62Txx::RomLoop(RomPass pass, unsigned char *buffer)
         if (AddrManager.SetNextAddr() == 0)
             return 0;
     }
-    // A walk that is over (the buffer ends before the array) has nothing to visit.
-    if (AddrManager.GetEpRest() == 0)
+    // A walk that is over (the buffer ends before the array) or stands past the array
+    // (a buffer of the EEPROM only) has nothing to visit.
+    if (AddrManager.GetEpRest() == 0 || AddrManager.GetDevAddr() > ArrayEnd())
         return 0;
     const bool programming = pass == RomPass::Program;
     short s = SetupForPass(programming);

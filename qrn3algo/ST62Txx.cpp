@@ -237,7 +237,8 @@ short ST62Txx::RomLoop(Pass pass, unsigned char *buffer)
         if (SetNextAdr() == 0)
             return 0;
     }
-    if (GetEpRest() == 0)
+    // Nothing to visit when the walk is over or stands past the array.
+    if (GetEpRest() == 0 || GetEpAdr() > ArrayEnd())
         return 0;
     const bool programming = pass == Pass::Program;
     const unsigned windowsPerEntry = programming ? kWriteWindowsPerEntry : kReadWindowsPerEntry;

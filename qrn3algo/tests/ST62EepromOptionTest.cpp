@@ -66,6 +66,27 @@ TEST_F(St62EepromTest, AnEepromWriteThatStaysBusyEndsTheProgramming)
     EXPECT_FALSE(DevicePowered());
 }
 
+// A buffer holding only the EEPROM: device 0x880 is buffer byte 0. The program-ROM pass
+// has nothing to visit there.
+TEST_F(St62EepromTest, ABufferRangeOfTheEepromNeverTouchesTheProgramRom)
+{
+    SimSt62Chip &c = Insert(kSt62T52Chip);
+    for (uint32_t e = 0; e < 0x80; ++e) {
+        c.SetEeprom(e, static_cast<uint8_t>(0x30 + e));
+        c.SetRom(kEepromStart + e, 0x55);  // ROM cells behind the EEPROM's device addresses
+    }
+    std::vector<uint8_t> image(0x80, 0xEE);
+    ui.BufSize = 0x80;
+    ui.Range[0].DevStart = kEepromStart;
+    ui.Range[0].BufEnd = 0x7F;
+    auto algo = MakeAlgo<Q4MCU_ST62T52>();
+    ASSERT_EQ(algo->Read(image.data()), 0);
+    for (uint32_t i = 0; i < 0x80; ++i)
+        ASSERT_EQ(image[i], static_cast<uint8_t>(0x30 + i)) << i;
+    auto blank = MakeAlgo<Q4MCU_ST62T52>();
+    EXPECT_EQ(blank->BlankCheck(), 0) << "error at " << std::hex << ui.ErrorInfo.ErrAddr;
+}
+
 TEST_F(St62EepromTest, BlankCheckLeavesTheEepromAlone)
 {
     Insert(kSt62T52Chip);  // EEPROM cells 0xFF

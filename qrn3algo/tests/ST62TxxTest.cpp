@@ -119,6 +119,27 @@ TEST_F(St62TxxTest, ABufferRangeStartingAtTheArrayReadsTheArray)
         ASSERT_EQ(image[i], static_cast<uint8_t>((0x800 + i) * 3)) << i;
 }
 
+// A buffer holding only the EEPROM: the program-ROM pass has nothing to visit there.
+TEST_F(St62TxxTest, ABufferRangeOfTheEepromNeverTouchesTheProgramRom)
+{
+    SetArray3(0x800, 0x7F, 0x7F);
+    SimSt62Chip &c = InsertChip(kChip);
+    for (uint32_t e = 0; e < 0x80; ++e) {
+        c.SetEeprom(e, static_cast<uint8_t>(0x30 + e));
+        c.SetRom(0x880 + e, 0x55);
+    }
+    std::vector<uint8_t> image(0x80, 0xEE);
+    ui.BufSize = 0x80;
+    ui.Range[0].DevStart = 0x880;
+    ui.Range[0].BufEnd = 0x7F;
+    auto algo = Make();
+    ASSERT_EQ(algo->Read(image.data()), 0);
+    for (uint32_t i = 0; i < 0x80; ++i)
+        ASSERT_EQ(image[i], static_cast<uint8_t>(0x30 + i)) << i;
+    auto blank = Make();
+    EXPECT_EQ(blank->BlankCheck(), 1) << "error at " << std::hex << blank->ErrorInfo.ErrAddr;
+}
+
 TEST_F(St62TxxTest, BlankCheckAnswersOneForABlankDevice)
 {
     InsertChip(kChip);
