@@ -26,7 +26,11 @@ int16_t GCQrnWrapAlgoBase::Prepare()
     if (mpAlgo == nullptr)
         return error != 0 ? error : kWrapErrNoAlgorithm;
     mpAlgo->SetAlgoCtrlData(mpCtrl);
-    mpAlgo->Init();
+    // An algorithm whose Init failed has no pin interface or no usable record: no action runs on it.
+    if (mpAlgo->Init() == 0) {
+        mpAlgo.reset();
+        return kWrapErrAlgoInit;
+    }
     mpAlgo->Config();
     const auto check = static_cast<int16_t>(mpAlgo->CheckProcess());
     if (check != 0)

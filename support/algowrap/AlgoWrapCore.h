@@ -14,6 +14,7 @@
 // Creation errors the wrappers store in CreateError; their texts belong to the user interface.
 inline constexpr int16_t kWrapErrNoAlgorithm = 2990;  // no algorithm for the device's number
 inline constexpr int16_t kWrapErrNoHardware = 2991;   // no hardware object of the generation
+inline constexpr int16_t kWrapErrAlgoInit = 2992;     // the algorithm's Init failed (pin interface, record)
 
 // One algorithm object as a wrapper drives it.
 class WrappedAlgo {

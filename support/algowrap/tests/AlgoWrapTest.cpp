@@ -44,17 +44,20 @@ TEST_F(AlgoWrap, CreationFailuresReportTheirReasonAndKeepNoAlgorithm)
         const char *what;
         AlgoMaker maker;
         int16_t refusal;
+        int init;
         int checkProcess;
         int16_t expected;
     } cases[] = {
-        {"no maker", nullptr, 0, 0, kWrapErrNoAlgorithm},
-        {"maker has no hardware", &TestAlgoMaker::Make, kWrapErrNoHardware, 0, kWrapErrNoHardware},
-        {"maker has no algorithm", &TestAlgoMaker::Make, kWrapErrNoAlgorithm, 0, kWrapErrNoAlgorithm},
-        {"range outside the buffer", &TestAlgoMaker::Make, 0, 2370, 2370},
+        {"no maker", nullptr, 0, 1, 0, kWrapErrNoAlgorithm},
+        {"maker has no hardware", &TestAlgoMaker::Make, kWrapErrNoHardware, 1, 0, kWrapErrNoHardware},
+        {"maker has no algorithm", &TestAlgoMaker::Make, kWrapErrNoAlgorithm, 1, 0, kWrapErrNoAlgorithm},
+        {"algorithm cannot set itself up", &TestAlgoMaker::Make, 0, 0, 0, kWrapErrAlgoInit},
+        {"range outside the buffer", &TestAlgoMaker::Make, 0, 1, 2370, 2370},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TestAlgoMaker::Refusal() = c.refusal;
+        TestAlgoMaker::Settings().init = c.init;
         TestAlgoMaker::Settings().checkProcess = c.checkProcess;
         GCQrnWrapAlgoBase wrapper(&ctrl, &ui, &device, c.maker);
         EXPECT_EQ(wrapper.CreateAlgo(), 0);

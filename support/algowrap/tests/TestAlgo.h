@@ -17,6 +17,7 @@
 struct TestAlgoSettings {
     uint32_t steps = 64;                  // addresses walked by an action
     bool untilCancel = false;             // walk until the cancel flag is seen
+    int init = 1;                         // Init answer
     int checkProcess = 0;                 // CheckProcess answer
     int result = 0;                       // action result when not cancelled
     bool keepsErrorBlock = true;          // GetErrorInfo answers null when false
@@ -57,7 +58,7 @@ public:
     int Init()
     {
         mLog.calls += "init ";
-        return 1;
+        return mSettings.init;
     }
     int Config()
     {
