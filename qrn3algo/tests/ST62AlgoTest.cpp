@@ -51,6 +51,29 @@ TEST_F(St62Test, AnyOtherEntryHandshakeFailsSetupWithTheDeviceShutDown)
         EXPECT_FALSE(DevicePowered());
         EXPECT_FALSE(algo->IsSetUp());
     }
+    // The three register writes must see the counter echoed (2, 5, 8); what they echo of
+    // the value written is not checked.
+    struct Echo {
+        unsigned brokenWrite;  // nth write with a wrong counter echo, 0 = none
+        uint8_t brokenRegister;
+        short result;
+    };
+    const Echo echoes[] = {{1, 0, -1}, {3, 0, -1}, {0, 0xC5, 0}, {0, 0xD8, 0}};
+    for (const Echo &k : echoes) {
+        SimSt62Chip &c = Insert(kSt62T00Chip);
+        if (k.brokenWrite != 0)
+            c.BreakCounterEcho(0x0D, k.brokenWrite);
+        if (k.brokenRegister != 0)
+            c.BreakRegisterEcho(k.brokenRegister);
+        auto algo = MakeAlgo();
+        ctrl.MessageId = 0;
+        EXPECT_EQ(algo->Setup(5.0f, 13.0f), k.result) << k.brokenWrite << " " << int{k.brokenRegister};
+        st62Hdw->EndKrnlOperation();
+        EXPECT_EQ(ctrl.MessageId.load() == st62msg::kSetupFailed, k.result != 0) << k.brokenWrite;
+        EXPECT_EQ(c.InProgrammingMode(), k.result == 0) << k.brokenWrite;
+        EXPECT_EQ(DevicePowered(), k.result == 0) << k.brokenWrite;
+        algo->ShutDown();
+    }
 }
 
 TEST_F(St62Test, ProgramThenReadRoundTripsAndZeroBytesAreNeverWritten)

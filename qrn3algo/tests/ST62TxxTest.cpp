@@ -192,6 +192,10 @@ TEST_F(St62TxxTest, TwoObjectsShareOneTransactionCounter)
     auto second = Make();
     ASSERT_EQ(first->Enter(), 0);
     EXPECT_EQ(ST62Txx::PC, 13) << "4 after the handshake, three register writes";
+    st62Hdw->EndKrnlOperation();
+    EXPECT_EQ(c.Register(0xC5), 0x80);
+    EXPECT_EQ(c.Register(0xC8), 0x00);
+    EXPECT_EQ(c.Register(0xD8), 0xFE);
     // The second object continues the first one's session.
     ASSERT_EQ(second->SetRomWindowRegister(0x800 >> 6), 0);
     unsigned char value = 0;
@@ -274,6 +278,75 @@ TEST_F(St62TxxTest, OptionBytesAreCheckedByteByByte)
         EXPECT_EQ(b->BlankCheck(), -1);
         EXPECT_EQ(b->ErrorInfo.ErrCode, st62msg::kOptionByteMismatch);
         EXPECT_EQ(b->ErrorInfo.ErrRead, k.address == 0xFF0 ? k.value : 0xC0u) << "the first byte read";
+    }
+}
+
+class St62TxxOptionTest : public St62TxxTest {
+protected:
+    void SetUp() override
+    {
+        St62TxxTest::SetUp();
+        SetSt62Options(cfg);
+        std::copy(std::begin(cfg->OptionByteTable), std::end(cfg->OptionByteTable), rec->OptionByteTable);
+        rec->St62Word1 = 0xFF0;
+        rec->St62Word2 = 0xFF1;
+        rec->St62Word3 = 0xFF2;
+        rec->St62Word4 = 0xFF3;
+        rec->OptAvail |= 0x20000;
+    }
+};
+
+// The options of the low byte, then those of the high byte (bit 0x200 is option 0x400).
+TEST_F(St62TxxOptionTest, ReadSetsTheFlagsOfBothOptionBytes)
+{
+    SimSt62Chip &c = InsertChip(kChip);
+    c.SetOption(0xFF0, 0x48);
+    c.SetOption(0xFF2, 0x02);
+    rec->OptSelected = 0x80000 | 0x20000 | 0x2000;
+    auto algo = Make();
+    ASSERT_EQ(algo->Read(buffer.data()), 0);
+    EXPECT_EQ(rec->OptSelected, 0x80000u | 0x20000u | 0x80u | 0x8u | 0x400u);
+
+    // A protected device shows no options.
+    SimSt62Chip &p = InsertChip(kChip);
+    p.SetOption(0xFF0, 0xC8);
+    p.SetOption(0xFF2, 0x02);
+    auto second = Make();
+    ASSERT_EQ(second->Read(buffer.data()), 0);
+    EXPECT_EQ(ctrl.MessageId.load(), st62msg::kProtectedOptions);
+    EXPECT_EQ(rec->OptSelected, 0x80000u | 0x20000u);
+}
+
+// Each option address has its message, the protection bit its own; a byte that never takes
+// is read back into the error block.
+TEST_F(St62TxxOptionTest, AnOptionByteThatNeverTakesIsReadBackIntoTheErrorBlock)
+{
+    SimSt62Chip &c = InsertChip(kChip);
+    c.SetWritesNeeded([](uint32_t a) { return a == 0xFF1 ? 0u : 1u; });
+    c.SetOption(0xFF1, 0x0F);
+    rec->OptSelected = 0x20000 | 0x400;  // word 0x0200: 0x00, 0xFF, 0x02, 0xFD
+    auto algo = Make();
+    EXPECT_EQ(algo->Program(buffer.data()), -1);
+    EXPECT_EQ(algo->ErrorInfo.ErrKind, 10);
+    EXPECT_EQ(algo->ErrorInfo.ErrCode, st62msg::kOptionByteMismatch);
+    EXPECT_EQ(algo->ErrorInfo.ErrExpected, 0xFFu);
+    EXPECT_EQ(algo->ErrorInfo.ErrRead, 0x0Fu);
+    EXPECT_EQ(ctrl.MessageId.load(), st62msg::kOptionAddress1 + 1);
+    EXPECT_EQ(c.Option(0xFF2), 0x00) << "nothing after the failing byte";
+    EXPECT_FALSE(DevicePowered());
+
+    struct Case {
+        uint32_t selected;
+        int lastMessage;
+    };
+    const Case cases[] = {{0x20000 | 0x400, st62msg::kOptionAddress1 + 3},
+                          {0x20000 | 0x2000 | 0x400, st62msg::kProtectionBit}};
+    for (const Case &k : cases) {
+        InsertChip(kChip);
+        rec->OptSelected = k.selected;
+        auto ok = Make();
+        ASSERT_EQ(ok->Program(buffer.data()), 0);
+        EXPECT_EQ(ctrl.MessageId.load(), k.lastMessage) << std::hex << k.selected;
     }
 }
 
