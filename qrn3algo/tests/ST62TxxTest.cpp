@@ -229,15 +229,23 @@ TEST_F(St62TxxTest, LoopsReenterProgrammingModeEveryFewWindows)
     }
 }
 
-TEST_F(St62TxxTest, OptionBytesAreCheckedByteByByte)
+class St62TxxOptionTest : public St62TxxTest {
+protected:
+    void SetUp() override
+    {
+        St62TxxTest::SetUp();
+        SetSt62Options(cfg);
+        std::copy(std::begin(cfg->OptionByteTable), std::end(cfg->OptionByteTable), rec->OptionByteTable);
+        rec->St62Word1 = 0xFF0;
+        rec->St62Word2 = 0xFF1;
+        rec->St62Word3 = 0xFF2;
+        rec->St62Word4 = 0xFF3;
+        rec->OptAvail |= 0x20000;
+    }
+};
+
+TEST_F(St62TxxOptionTest, OptionBytesAreCheckedByteByByte)
 {
-    SetSt62Options(cfg);
-    std::copy(std::begin(cfg->OptionByteTable), std::end(cfg->OptionByteTable), rec->OptionByteTable);
-    rec->St62Word1 = 0xFF0;
-    rec->St62Word2 = 0xFF1;
-    rec->St62Word3 = 0xFF2;
-    rec->St62Word4 = 0xFF3;
-    rec->OptAvail |= 0x20000;
     rec->OptSelected = 0x20000 | 0x2000 | 0x80;  // protection and bit 0x40: word 0x00C0
 
     SimSt62Chip &c = InsertChip(kChip);
@@ -280,21 +288,6 @@ TEST_F(St62TxxTest, OptionBytesAreCheckedByteByByte)
         EXPECT_EQ(b->ErrorInfo.ErrRead, k.address == 0xFF0 ? k.value : 0xC0u) << "the first byte read";
     }
 }
-
-class St62TxxOptionTest : public St62TxxTest {
-protected:
-    void SetUp() override
-    {
-        St62TxxTest::SetUp();
-        SetSt62Options(cfg);
-        std::copy(std::begin(cfg->OptionByteTable), std::end(cfg->OptionByteTable), rec->OptionByteTable);
-        rec->St62Word1 = 0xFF0;
-        rec->St62Word2 = 0xFF1;
-        rec->St62Word3 = 0xFF2;
-        rec->St62Word4 = 0xFF3;
-        rec->OptAvail |= 0x20000;
-    }
-};
 
 // The options of the low byte, then those of the high byte (bit 0x200 is option 0x400).
 TEST_F(St62TxxOptionTest, ReadSetsTheFlagsOfBothOptionBytes)
