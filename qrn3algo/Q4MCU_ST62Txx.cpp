@@ -261,9 +261,10 @@ short Q4MCU_ST62Txx::RomLoop(RomPass pass, unsigned char *buffer)
         if (AddrManager.SetNextAddr() == 0)
             return 0;
     }
-    // A walk that is over (the buffer ends before the array) or stands past the array
-    // (a buffer of the EEPROM only) has nothing to visit.
-    if (AddrManager.GetEpRest() == 0 || AddrManager.GetDevAddr() > ArrayEnd())
+    // A walk that is over, or stands outside the array (a buffer that ends before it, or
+    // one of the EEPROM only), has nothing to visit.
+    if (AddrManager.GetEpRest() == 0 || AddrManager.GetDevAddr() < pCfg->St62Start ||
+        AddrManager.GetDevAddr() > ArrayEnd())
         return 0;
     const bool programming = pass == RomPass::Program;
     short s = SetupForPass(programming);

@@ -119,6 +119,24 @@ TEST_F(St62Test, ABufferRangeStartingAtTheArrayIsIndexedByBufferAddress)
     EXPECT_EQ(ui.ErrorInfo.ErrAddr, 0x845u) << "the device address";
 }
 
+// A buffer range that ends before the array holds nothing of the program ROM.
+TEST_F(St62Test, ABufferRangeEndingBeforeTheArrayNeverTouchesTheProgramRom)
+{
+    SimSt62Chip &c = Insert(kSt62T00Chip);
+    c.SetRom(0x7FF, 0x55);
+    std::vector<uint8_t> image(0x800, 0xEE);
+    ui.BufSize = 0x800;
+    ui.Range[0].BufEnd = 0x7FF;
+    auto reader = MakeAlgo();
+    ASSERT_EQ(reader->Read(image.data()), 0);
+    EXPECT_EQ(image[0x7FF], 0xEE);
+    auto blank = MakeAlgo();
+    EXPECT_EQ(blank->BlankCheck(), 0) << "error at " << std::hex << ui.ErrorInfo.ErrAddr;
+    auto verify = MakeAlgo();
+    EXPECT_EQ(verify->Verify(image.data()), 0) << "error at " << std::hex << ui.ErrorInfo.ErrAddr;
+    EXPECT_TRUE(c.Transactions().empty()) << "the device is never asked";
+}
+
 TEST_F(St62Test, VerifyReportsWhereAndHowTheFirstByteDiffers)
 {
     SimSt62Chip &c = Insert(kSt62T00Chip);

@@ -140,6 +140,22 @@ TEST_F(St62TxxTest, ABufferRangeOfTheEepromNeverTouchesTheProgramRom)
     EXPECT_EQ(blank->BlankCheck(), 1) << "error at " << std::hex << blank->ErrorInfo.ErrAddr;
 }
 
+// A buffer range that ends before the array holds nothing of the program ROM.
+TEST_F(St62TxxTest, ABufferRangeEndingBeforeTheArrayNeverTouchesTheProgramRom)
+{
+    SimSt62Chip &c = InsertChip(kChip);
+    c.SetRom(0x7FF, 0x55);
+    std::vector<uint8_t> image(0x800, 0x33);
+    ui.BufSize = 0x800;
+    ui.Range[0].BufEnd = 0x7FF;
+    auto writer = Make();
+    ASSERT_EQ(writer->Program(image.data()), 0);
+    EXPECT_EQ(c.Rom(0x7FF), 0x55) << "no write below the array";
+    auto blank = Make();
+    EXPECT_EQ(blank->BlankCheck(), 1) << "error at " << std::hex << blank->ErrorInfo.ErrAddr;
+    EXPECT_TRUE(c.Transactions().empty()) << "the device is never asked";
+}
+
 TEST_F(St62TxxTest, BlankCheckAnswersOneForABlankDevice)
 {
     InsertChip(kChip);
