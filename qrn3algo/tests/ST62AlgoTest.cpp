@@ -137,6 +137,26 @@ TEST_F(St62Test, ABufferRangeEndingBeforeTheArrayNeverTouchesTheProgramRom)
     EXPECT_TRUE(c.Transactions().empty()) << "the device is never asked";
 }
 
+// The verify pass after programming catches a cell that holds more than a zero buffer byte.
+TEST_F(St62Test, ProgramEndsWithAVerifyPassAndRetriesTheArrayUntilItPasses)
+{
+    SimSt62Chip &c = Insert(kSt62T00Chip);
+    c.SetRom(0x840, 0x01);
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    buffer[0x83F] = 0x80;
+    auto algo = MakeAlgo();
+    EXPECT_EQ(algo->Program(buffer.data()), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrAddr, 0x840u);
+    EXPECT_EQ(ui.ErrorInfo.ErrExpected, 0x00u);
+    EXPECT_EQ(ui.ErrorInfo.ErrRead, 0x01u);
+    EXPECT_EQ(ui.ErrorInfo.ErrKind, 0);
+    EXPECT_EQ(c.Rom(0x83F), 0x80);
+    buffer[0x840] = 0x01;
+    c.ClearLog();
+    EXPECT_EQ(algo->Program(buffer.data()), 0) << "the array is still pending";
+    EXPECT_EQ(Written(c), (std::set<uint32_t>{0x83F, 0x840}));
+}
+
 TEST_F(St62Test, VerifyReportsWhereAndHowTheFirstByteDiffers)
 {
     SimSt62Chip &c = Insert(kSt62T00Chip);

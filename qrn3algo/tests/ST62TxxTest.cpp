@@ -156,6 +156,36 @@ TEST_F(St62TxxTest, ABufferRangeEndingBeforeTheArrayNeverTouchesTheProgramRom)
     EXPECT_TRUE(c.Transactions().empty()) << "the device is never asked";
 }
 
+// EEPROM programming takes a fresh programming mode, with writes enabled, every two banks;
+// reading and verifying take one for up to 16 banks.
+TEST_F(St62TxxTest, EepromRoundTripsWithAFreshProgrammingModeEveryTwoBanks)
+{
+    SetArray3(0x800, 0x7F, 0xFF);  // four banks
+    rec->OptSelected = 0x80000 | 0x40000;
+    SimSt62Chip &c = InsertChip(kChip);
+    for (uint32_t a = 0x800; a < buffer.size(); ++a)
+        buffer[a] = static_cast<uint8_t>(a * 7);
+    auto algo = Make();
+    ASSERT_EQ(algo->Program(buffer.data()), 0) << algo->ErrorInfo.ErrCode;
+    for (uint32_t e = 0; e <= 0xFF; ++e)
+        ASSERT_EQ(c.Eeprom(e), buffer[0x880 + e]) << e;
+    // Array 1, EEPROM 2, then the verify pass: array 1, EEPROM 1.
+    EXPECT_EQ(c.Entries(), 5u);
+    EXPECT_FALSE(DevicePowered());
+
+    std::vector<uint8_t> image(buffer.size(), 0xEE);
+    auto reader = Make();
+    ASSERT_EQ(reader->Read(image.data()), 0);
+    for (uint32_t a = 0x800; a < buffer.size(); ++a)
+        ASSERT_EQ(image[a], buffer[a]) << std::hex << a;
+    c.SetEeprom(0x9A, 0x00);
+    auto verify = Make();
+    EXPECT_EQ(verify->Verify(buffer.data()), -1);
+    EXPECT_EQ(verify->ErrorInfo.ErrAddr, 0x880u + 0x9A);
+    EXPECT_EQ(verify->ErrorInfo.ErrExpected, buffer[0x880 + 0x9A]);
+    EXPECT_EQ(verify->ErrorInfo.ErrRead, 0x00u);
+}
+
 TEST_F(St62TxxTest, BlankCheckAnswersOneForABlankDevice)
 {
     InsertChip(kChip);
