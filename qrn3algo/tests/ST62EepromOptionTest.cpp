@@ -66,6 +66,31 @@ TEST_F(St62EepromTest, AnEepromWriteThatStaysBusyEndsTheProgramming)
     EXPECT_FALSE(DevicePowered());
 }
 
+// Cancel is also polled while an EEPROM write is busy.
+TEST_F(St62EepromTest, CancelEndsTheBusyPolling)
+{
+    SimSt62Chip &c = Insert(kSt62T52Chip);
+    c.SetEepromStuckBusy(true);
+    cfg->OptSelected = 0x40000;
+    sim.Instrument().AddListener([this](const SimEvent &) {
+        if (chip == nullptr)
+            return;
+        unsigned polls = 0;
+        for (const auto &t : chip->Transactions())
+            polls += t.command == 0x1F && t.address == 0xEA ? 1 : 0;
+        if (polls >= 3)
+            ctrl.CancelFlag = 1;
+    });
+    auto algo = MakeAlgo<Q4MCU_ST62T52>();
+    const uint64_t t0 = sim.Clock().NowUs();
+    EXPECT_EQ(algo->Program(buffer.data()), -1);
+    EXPECT_LT(sim.Clock().NowUs() - t0, 300'000u) << "well before the time-out";
+    EXPECT_EQ(ui.ErrorInfo.ErrKind, 0);
+    EXPECT_EQ(ui.ErrorInfo.ErrAddr, kEepromStart);
+    EXPECT_FALSE(DevicePowered());
+    ctrl.CancelFlag = 0;
+}
+
 // A buffer holding only the EEPROM: device 0x880 is buffer byte 0. The program-ROM pass
 // has nothing to visit there.
 TEST_F(St62EepromTest, ABufferRangeOfTheEepromNeverTouchesTheProgramRom)
