@@ -11,17 +11,25 @@
 
 namespace {
 
-const std::string &inputFile()
-{
-    static const std::string name = [] {
+// The input as a file, removed when the fuzzing process ends.
+struct InputFile {
+    std::string name;
+    InputFile()
+    {
         char pattern[] = "/tmp/fuzz-definterp-XXXXXX";
         int fd = ::mkstemp(pattern);
         if (fd < 0)
             std::abort();
         ::close(fd);
-        return std::string(pattern);
-    }();
-    return name;
+        name = pattern;
+    }
+    ~InputFile() { std::remove(name.c_str()); }
+};
+
+const std::string &inputFile()
+{
+    static const InputFile file;
+    return file.name;
 }
 
 void walkDevices(gcDefInterpreter &def, gcTextContent *root)

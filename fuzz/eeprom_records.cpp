@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sealed.AddCrc2Struct(&sealed.Record(), sizeof(TCalibRecord));
     if (sealed.GetCrc() != 0)
         std::abort();
-    (void)intact;
+    // sealing a record that already checks out changes none of its bytes
+    if (intact && std::memcmp(&sealed.Record(), &cal.Record(), sizeof(TCalibRecord)) != 0)
+        std::abort();
 
     q4->SetCalibDataStruct(&cal);
     q4->SetCalcDacPointers(1);

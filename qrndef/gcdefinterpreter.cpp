@@ -294,6 +294,13 @@ bool gcDefInterpreter::applyDeviceBufferLayout(std::string device, std::string l
                                    " with theese parameters!");
         return false;
     }
+    if (const gcDefBufferInfo *bad = found->findUnusableSize()) {
+        gcTextBlockContent *where = arguments ? arguments : bad->getDefinitionBlock();
+        handleInterpreterError("Buffer " + bad->getName() + " of layout (" + layout + ") has an unusable size (" +
+                               std::to_string(bad->getSize()) + ") in device " + device + " (line " +
+                               std::to_string(where ? where->getLine() : 0) + ")");
+        return false;
+    }
     if (info)
         info->setBufferLayout(found);
     return true;

@@ -48,15 +48,21 @@ long gcDefBufferInfo::getVisibleByteStartAddr() const
 
 long gcDefBufferInfo::getByteSize() const
 {
-    switch (m_preferredOrg) {
-    case 1:
-    case 2:
-        return m_size * 2;
-    case 3:
-        return m_size * 4;
-    default:
-        return m_size;
-    }
+    long factor = 1;
+    if (m_preferredOrg == 1 || m_preferredOrg == 2)
+        factor = 2;
+    else if (m_preferredOrg == 3)
+        factor = 4;
+    long bytes = 0;
+    if (__builtin_mul_overflow(m_size, factor, &bytes))
+        return -1;
+    return bytes;
+}
+
+bool gcDefBufferInfo::hasUsableSize() const
+{
+    const long bytes = getByteSize();
+    return m_size >= 0 && bytes >= 0 && static_cast<unsigned long>(bytes) <= maxByteSize;
 }
 
 long gcDefBufferInfo::getPreferredOrg() const
@@ -304,6 +310,15 @@ bool gcDefBufferLayoutInfo::applyArguments(gcTextBlockContent *arguments, const 
             return false;
     }
     return true;
+}
+
+const gcDefBufferInfo *gcDefBufferLayoutInfo::findUnusableSize() const
+{
+    for (const auto &buffer : m_buffers) {
+        if (!buffer->hasUsableSize())
+            return buffer.get();
+    }
+    return nullptr;
 }
 
 std::string gcDefBufferLayoutInfo::checkArguments() const

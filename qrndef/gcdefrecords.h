@@ -47,6 +47,10 @@ public:
     long getNameIndex() const { return m_nameIndex; }
     // Size in units of the organisation.
     long getSize() const { return m_size; }
+    // Largest byte size a buffer may have: the paged memory addresses 32 bits.
+    static constexpr unsigned long maxByteSize = 0x100000000ul;
+    // False for a negative size or one whose byte size does not fit.
+    bool hasUsableSize() const;
 
 private:
     long m_nameIndex = 0;
@@ -76,6 +80,8 @@ public:
     virtual int getNumArguments() const;
     virtual bool applyArguments(gcTextBlockContent *arguments, const gcStringList *names);
     virtual std::string checkArguments() const;
+    // The first buffer whose resolved size is unusable, or null.
+    const gcDefBufferInfo *findUnusableSize() const;
     virtual void clear();
     virtual void copyFrom(const gcDefBufferLayoutInfo *other);
 

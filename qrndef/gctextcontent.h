@@ -41,9 +41,14 @@ public:
     virtual void removeChilds();
     virtual int getNumChilds();
 
+    // Line of the file the node starts in (0 when not read from a file).
+    unsigned long getLine() const { return m_line; }
+    void setLine(unsigned long line) { m_line = line; }
+
 protected:
     void releaseChilds();
 
+    unsigned long m_line = 0;
     std::unique_ptr<gcTextContentList> m_childs;
     gcTextContentList *m_parentChilds = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 gcTextFile::gcTextFile()
     : m_readBuffer(std::make_unique_for_overwrite<char[]>(lineBufferSize))
@@ -29,6 +30,8 @@ void gcTextFile::init()
     m_openRead = false;
     m_openWrite = false;
     m_lineTooLong = false;
+    m_nulInLine = false;
+    m_afterCarriageReturn = false;
     m_noLineEndInScan = false;
 }
 
@@ -38,6 +41,10 @@ bool gcTextFile::tryOpenRead(std::string name)
     init();
     m_fileName = name;
     if (name.empty())
+        return false;
+    // A folder opens as a stream here but holds no text.
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec))
         return false;
     auto stream = std::make_unique<std::fstream>(name, std::ios::in | std::ios::binary);
     if (!stream->is_open())
@@ -121,6 +128,8 @@ void gcTextFile::reset()
     m_stream->seekp(0, std::ios::beg);
     m_currentLine = 0;
     m_lineTooLong = false;
+    m_nulInLine = false;
+    m_afterCarriageReturn = false;
 }
 
 bool gcTextFile::eof()
@@ -132,25 +141,81 @@ void gcTextFile::handleTextLineRead(unsigned long)
 {
 }
 
+// A line ends at a line feed, a carriage return, or both, whatever the file's
+// type, so a file with mixed line ends loses no line. In a DOS file the line
+// feed after a carriage return starts the next line (and becomes a space); in
+// a Unix file a carriage return before the line feed stays in its line.
 bool gcTextFile::readTextLine(char *buffer, int size)
 {
     if (!m_stream || buffer == nullptr || size < 1)
         return false;
-    char delimiter;
-    if (m_fileType == ftUnix)
-        delimiter = '\n';
-    else if (m_fileType == ftDos)
-        delimiter = '\r';
-    else {
+    if (m_fileType != ftUnix && m_fileType != ftDos) {
         // No line end within the scanned start of the file: its first line is too long.
         m_lineTooLong = m_noLineEndInScan;
         return false;
     }
-
-    m_stream->getline(buffer, size, delimiter);
-    if (m_stream->fail()) {
+    buffer[0] = '\0';
+    if (!*m_stream)
+        return false;
+    using traits = std::char_traits<char>;
+    std::streambuf *in = m_stream->rdbuf();
+    const int limit = size - 1;
+    int stored = 0;
+    bool extracted = false;
+    bool hasNul = false;
+    auto store = [&](int c) {
+        if (stored >= limit)
+            return false;
+        hasNul = hasNul || c == 0;
+        buffer[stored++] = static_cast<char>(c);
+        return true;
+    };
+    bool fits = true;
+    if (m_fileType == ftDos && m_afterCarriageReturn && in->sgetc() == '\n') {
+        fits = store(in->sbumpc());
+        extracted = true;
+    }
+    m_afterCarriageReturn = false;
+    while (fits) {
+        const int c = in->sgetc();
+        if (c == traits::eof()) {
+            m_stream->setstate(std::ios::eofbit);
+            break;
+        }
+        if (c == '\n') {
+            in->sbumpc();
+            extracted = true;
+            break;
+        }
+        if (c == '\r') {
+            in->sbumpc();
+            extracted = true;
+            if (m_fileType == ftUnix && in->sgetc() == '\n') {
+                if (!(fits = store(c)))
+                    break;
+                in->sbumpc();
+            } else {
+                m_afterCarriageReturn = m_fileType == ftDos;
+            }
+            break;
+        }
+        if (!(fits = store(c)))
+            break;
+        in->sbumpc();
+        extracted = true;
+    }
+    if (!fits || !extracted) {
         // Either nothing was left to read or the line did not end within the buffer.
-        m_lineTooLong = !m_stream->eof();
+        m_lineTooLong = !fits;
+        m_stream->setstate(std::ios::failbit);
+        buffer[0] = '\0';
+        return false;
+    }
+    buffer[stored] = '\0';
+    if (hasNul) {
+        // A zero byte would cut the line short unseen.
+        m_nulInLine = true;
+        m_stream->setstate(std::ios::failbit);
         buffer[0] = '\0';
         return false;
     }

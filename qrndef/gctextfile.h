@@ -48,6 +48,9 @@ public:
     // True when the last read failed because the line did not fit its buffer
     // (the number of that line is getCurrentLine() + 1).
     bool lastLineTooLong() const { return m_lineTooLong; }
+    // True when the last read failed because the line holds a zero byte
+    // (the number of that line is getCurrentLine() + 1).
+    bool lastLineHasNul() const { return m_nulInLine; }
     const std::string &getFileName() const { return m_fileName; }
 
 protected:
@@ -64,6 +67,8 @@ private:
     bool m_openWrite = false;
     int m_indentation = 2;
     bool m_lineTooLong = false;
+    bool m_nulInLine = false;
+    bool m_afterCarriageReturn = false;  // the last line of a DOS file ended with a carriage return
     bool m_noLineEndInScan = false;  // the scan for a line end hit its limit
     std::unique_ptr<char[]> m_readBuffer;  // lineBufferSize bytes, for the string variant
 };

@@ -29,6 +29,12 @@ void gcTextParse::handleLineChange(unsigned long)
 {
 }
 
+void gcTextParse::reportError(std::string text)
+{
+    m_lastError = text;
+    handleError(std::move(text));
+}
+
 gcTextContent *gcTextParse::getMainContext()
 {
     return m_contextStack.empty() ? m_root.get() : nullptr;
@@ -133,6 +139,10 @@ void gcTextParse::cleanUp()
     m_haveLineTokens = false;
     m_missingQuoteLine = 0;
     m_overLongLine = 0;
+    m_nulLine = 0;
+    m_syntaxError = false;
+    m_lastError.clear();
+    m_openLines.clear();
     m_lineBuffer.clear();
     m_lineMarks.clear();
     m_rawLine.clear();
@@ -159,19 +169,25 @@ bool gcTextParse::loadFile(std::string name)
             break;
     }
     if (m_overLongLine != 0) {
-        handleError("parse error - line " + std::to_string(m_overLongLine) + " too long (more than " +
+        reportError("parse error - line " + std::to_string(m_overLongLine) + " too long (more than " +
                     std::to_string(lineBufferSize - 2) + " characters)");
         return false;
     }
+    if (m_nulLine != 0) {
+        reportError("parse error - zero byte in line " + std::to_string(m_nulLine));
+        return false;
+    }
     if (m_missingQuoteLine != 0) {
-        handleError("parse error - missing quote (first quote in line " + std::to_string(m_missingQuoteLine) + ")");
+        reportError("parse error - missing quote (first quote in line " + std::to_string(m_missingQuoteLine) + ")");
         return false;
     }
     if (!m_contextStack.empty()) {
-        handleError("parse error - missing close block sequence");
+        reportError("parse error - missing close block sequence (block opened in line " +
+                    std::to_string(m_openLines.empty() ? 0 : m_openLines.back()) + ")");
         return false;
     }
-    return true;
+    // A syntax error ends the parse: whatever follows it was never read.
+    return !m_syntaxError;
 }
 
 bool gcTextParse::scramble()
@@ -290,6 +306,8 @@ bool gcTextParse::getNextToken(Token &token, bool &lastOfLine, bool &firstOfLine
         if (!readTextLine(m_lineBuffer)) {
             if (lastLineTooLong())
                 m_overLongLine = getCurrentLine() + 1;
+            if (lastLineHasNul())
+                m_nulLine = getCurrentLine() + 1;
             return false;
         }
         m_rawLine = m_lineBuffer;
@@ -341,9 +359,11 @@ bool gcTextParse::parseOneToken(const Token &token, bool lastOfLine, bool firstO
     int kind = token.quoted ? 0 : isNewContextBegin(token.text, firstOfLine);
     if (kind != 0) {
         auto block = std::make_unique<gcTextBlockContent>(kind);
+        block->setLine(getCurrentLine());
         gcTextContent *newContext = block.get();
         addContent(std::move(block));
         m_contextStack.push(m_currentContext);
+        m_openLines.push_back(getCurrentLine());
         m_currentContext = newContext;
         return true;
     }
@@ -352,17 +372,21 @@ bool gcTextParse::parseOneToken(const Token &token, bool lastOfLine, bool firstO
         addToken(token, lastOfLine, firstOfLine);
         return true;
     }
+    const std::string where = " (line " + std::to_string(getCurrentLine()) + ")";
     if (m_contextStack.empty()) {
-        handleError("syntax error - unexpected context close [no parent context]");
+        m_syntaxError = true;
+        reportError("syntax error - unexpected context close [no parent context]" + where);
         return false;
     }
     auto *block = dynamic_cast<gcTextBlockContent *>(m_currentContext);
     if (block && block->getKind() != close) {
-        handleError("syntax error - invqlid block-close sequence");
+        m_syntaxError = true;
+        reportError("syntax error - invqlid block-close sequence" + where);
         return false;
     }
     m_currentContext = m_contextStack.top();
     m_contextStack.pop();
+    m_openLines.pop_back();
     return true;
 }
 
@@ -372,6 +396,7 @@ void gcTextParse::addToken(const Token &token, bool lastOfLine, bool firstOfLine
         return;
     auto node = std::make_unique<gcTextStringContent>();
     node->setString(token.text, token.quoted, lastOfLine, firstOfLine);
+    node->setLine(getCurrentLine());
     addContent(std::move(node));
 }
 

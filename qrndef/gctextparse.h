@@ -50,6 +50,8 @@ public:
     virtual void handleError(std::string text);
     virtual void handleLineChange(unsigned long line);
     virtual bool loadFile(std::string name);
+    // The last error the last loadFile reported (empty after a clean load), for callers that show it.
+    const std::string &getLastError() const { return m_lastError; }
     virtual gcTextContent *findKey(std::string key, gcTextPosition *position, gcTextContent *context, int mode);
     virtual gcTextContent *findKeyNoCaseSensitive(std::string key, gcTextPosition *position, gcTextContent *context,
                                                   int mode);
@@ -101,6 +103,8 @@ private:
     // How a byte of the line buffer was written: plain, inside quotes, or the opening-quote mark.
     enum Mark : unsigned char { Plain = 0, Literal = 1, QuoteMark = 2 };
 
+    // Passes an error to handleError and keeps it as the last error.
+    void reportError(std::string text);
     bool getNextToken(Token &token, bool &lastOfLine, bool &firstOfLine);
     bool parseOneToken(const Token &token, bool lastOfLine, bool firstOfLine);
     void addToken(const Token &token, bool lastOfLine, bool firstOfLine);
@@ -124,7 +128,11 @@ private:
     char m_quoteChar = 0;
     unsigned long m_missingQuoteLine = 0;
     unsigned long m_overLongLine = 0;
+    unsigned long m_nulLine = 0;
+    bool m_syntaxError = false;
+    std::string m_lastError;
     std::stack<gcTextContent *> m_contextStack;
+    std::vector<unsigned long> m_openLines;  // line of each open block, innermost last
     gcTextContent *m_currentContext = nullptr;
     std::unique_ptr<gcTextContent> m_root;
 };

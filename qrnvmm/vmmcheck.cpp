@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -123,7 +124,8 @@ int runVmmCheck()
     tStopClock clock;
     clock.Start();
     static std::ifstream source("source.in", std::ios::in | std::ios::binary);
-    if (!source.is_open()) {
+    // A folder opens as a stream on this system but cannot be read.
+    if (!source.is_open() || std::filesystem::is_directory("source.in")) {
         std::cerr << "Unable to open Source File!" << std::endl;
         return 77;
     }
@@ -137,8 +139,8 @@ int runVmmCheck()
         std::cerr << "unknown file support type!" << std::endl;
         return 122;
     }
-    format->doWriteFile("test.bin", memory, 0x3230, 0x4001, 10);
+    const bool written = format->doWriteFile("test.bin", memory, 0x3230, 0x4001, 10);
     std::cerr << "Time ellapsed: " << clock.End() << std::endl;
     std::cerr << "Memory usage after  map big blocks: " << memory->getUsedPhysicalMemory() << " bytes." << std::endl;
-    return 0;
+    return written ? 0 : 1;
 }

@@ -174,6 +174,13 @@ auto layoutCount = [](size_t n) {
         return l != nullptr && l->size() == n;
     };
 };
+// The device reads, but its layout is not applied.
+auto layoutRefused = [](RecordingInterpreter &d, gcDefDeviceInfo &info) {
+    return readDevice(d, info) && info.getBufferLayout() == nullptr;
+};
+auto sizedDevice = [](const std::string &arguments) {
+    return lists + "D {\n BL { L ( " + arguments + " ) }\n" + defLine + "}\n";
+};
 auto deviceWithoutLists = [](RecordingInterpreter &d, gcDefDeviceInfo &info) {
     return d.getDeviceInformation("D", &info);
 };
@@ -232,6 +239,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {"E: Layout (L) is parameterized! (in device D)"}},
         InterpCase{"bad_arguments", lists + "D { BL { L ( \"1\", 2 ) }\n" + defLine + "}\n", readDevice, true,
                    {"E: Unable to use layout (L) for device D with theese parameters!"}},
+        InterpCase{"negative_size_refused", sizedDevice("-5, 0"), layoutRefused, true,
+                   {"E: Buffer Mem of layout (L) has an unusable size (-5) in device D (line 8)"}},
+        InterpCase{"byte_size_overflow_refused", sizedDevice("0x7FFFFFFFFFFFFFFF, 3"), layoutRefused, true,
+                   {"E: Buffer Mem of layout (L) has an unusable size (9223372036854775807) in device D (line 8)"}},
+        InterpCase{"size_past_32_bits_refused", sizedDevice("0x40000001, 3"), layoutRefused, true,
+                   {"E: Buffer Mem of layout (L) has an unusable size (1073741825) in device D (line 8)"}},
+        InterpCase{"twenty_digit_size_refused", sizedDevice("99999999999999999999, 0"), layoutRefused, true,
+                   {"E: Buffer Mem of layout (L) has an unusable size (9223372036854775807) in device D (line 8)"}},
+        InterpCase{"size_of_full_32_bits_kept", sizedDevice("0x40000000, 3"),
+                   [](RecordingInterpreter &d, gcDefDeviceInfo &info) {
+                       return readDevice(d, info) && info.getBufferLayout() &&
+                              info.getBufferLayout()->getBuffer(0)->getByteSize() == 0x100000000l;
+                   },
+                   true, {}},
         InterpCase{"no_layouts", "D { BL { L ( 1, 2 ) }\n" + defLine + "}\n", deviceWithoutLists, true,
                    {"E: Unable to apply buffer-layout (no layouts defined)"}},
         InterpCase{"no_buffer_names", "buffer_layouts { F ( ) { { \"P\", 0, 0, 1, 0 } } }\nD { BL { F }\n" + defLine + "}\n",

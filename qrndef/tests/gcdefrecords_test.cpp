@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         BufferCase{"mapped_virtual", "\"M\" , 0 , 0X10 , 4 , 0", nullptr, nullptr, {"A"}, true, "A", 16, 16, 4, 4, 0, true},
         BufferCase{"parameters", "\"P\" , 0 , 0 , size , org", "size , org", "0x100 , 1", {"A"}, true, "A", 0, 0, 256, 512, 1, false},
         BufferCase{"kind_parameter", "kind , 0 , start , 2 , 0", "start , kind", "0x20 , \"IM\"", {"A"}, true, "A", 32, 0, 2, 2, 0, true},
+        BufferCase{"byte_size_overflows", "\"P\" , 0 , 0 , 0x7FFFFFFFFFFFFFFF , 3", nullptr, nullptr, {"W"}, true, "W", 0, 0, 0x7FFFFFFFFFFFFFFF, -1, 3, false},
         BufferCase{"name_index_beyond", "\"P\" , 3 , 0 , 1 , 0", nullptr, nullptr, {"A"}, true, "???", 0, 0, 1, 1, 0, false},
         BufferCase{"sign_makes_a_variable", "\"P\" , -1 , 0 , 1 , 0", nullptr, nullptr, {"A"}, false, "", 0, 0, 0, 0, 0, false},
         BufferCase{"quoted_number", "\"P\" , 0 , 0 , \"256\" , 0", nullptr, nullptr, {"A"}, false, "", 0, 0, 0, 0, 0, false},

@@ -62,10 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"unix", "a\nb", gcTextFile::ftUnix, {"a", "b"}, 1},
         ReadCase{"unix_final_lf", "a\nb\n", gcTextFile::ftUnix, {"a", "b"}, 1},
         ReadCase{"unix_empty_lines", "\n\nabc\n", gcTextFile::ftUnix, {"", "", "abc"}, 3},
-        ReadCase{"unix_stray_cr_becomes_space", "a\nb\rc\n", gcTextFile::ftUnix, {"a", "b c"}, 3},
+        ReadCase{"unix_crlf_line_keeps_cr_as_space", "a\nb\r\nc\n", gcTextFile::ftUnix, {"a", "b ", "c"}, 2},
+        ReadCase{"unix_then_cr_only_lines", "a\nb\rc\rd", gcTextFile::ftUnix, {"a", "b", "c", "d"}, 1},
         ReadCase{"dos", "a\r\nb\r\n", gcTextFile::ftDos, {"a", " b", " "}, 2},
-        ReadCase{"dos_bare_lf_first_in_line", "a\rb\nc\rd", gcTextFile::ftDos, {"a", "b c", "d"}, 3},
-        ReadCase{"dos_second_lf_stays", "a\rb\nc\nd\r", gcTextFile::ftDos, {"a", "b c\nd"}, 5},
+        ReadCase{"dos_bare_lf_ends_line", "a\rb\nc\rd", gcTextFile::ftDos, {"a", "b", "c", "d"}, 1},
+        ReadCase{"dos_then_lf_only_lines", "a\r\nb\r\nc\nd\ne\n", gcTextFile::ftDos, {"a", " b", " c", "d", "e"}, 2},
+        ReadCase{"dos_cr_only_lines", "a\rb\rc\r", gcTextFile::ftDos, {"a", "b", "c"}, 1},
         ReadCase{"high_bytes_kept", "\xf0\xfc\xff\n", gcTextFile::ftUnix, {"\xf0\xfc\xff"}, 3}),
     [](const auto &info) { return std::string(info.param.label); });
 
@@ -150,6 +152,31 @@ TEST(TextFile, OpenFailuresLeaveObjectClosed)
     EXPECT_FALSE(f.tryOpenRead(""));
     EXPECT_FALSE(f.tryOpenWrite((dir.path() / "no" / "such" / "dir.txt").string(), gcTextFile::ftUnix, 2));
     EXPECT_FALSE(f.writeTextLine("x", 0));
+}
+
+TEST(TextFile, FolderDoesNotOpen)
+{
+    TempDir dir;
+    gcTextFile f;
+    EXPECT_FALSE(f.tryOpenRead(dir.path().string()));
+    EXPECT_TRUE(f.eof());
+}
+
+// A zero byte fails the read of its line instead of cutting it short.
+TEST(TextFile, ZeroByteFailsItsLine)
+{
+    TempDir dir;
+    gcTextFile f;
+    ASSERT_TRUE(f.tryOpenRead(dir.write("nul.txt", std::string("a\nb\0c\nd\n", 8))));
+    std::string line;
+    ASSERT_TRUE(f.readTextLine(line));
+    EXPECT_EQ(line, "a");
+    EXPECT_FALSE(f.readTextLine(line));
+    EXPECT_TRUE(f.lastLineHasNul());
+    EXPECT_FALSE(f.lastLineTooLong());
+    EXPECT_EQ(f.getCurrentLine() + 1, 2u);
+    f.reset();
+    EXPECT_FALSE(f.lastLineHasNul());
 }
 
 TEST(TextFile, WritesIndentedLinesByteExact)

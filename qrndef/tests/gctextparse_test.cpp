@@ -81,10 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"nested_blocks_span_lines", "a (\n b { c }\n)\n", true, "^a (^b {c})", {}},
         TokenCase{"missing_quote", "a\nb\nc\nd\ne\nf\n\"g\n", false, "^a$ ^b$ ^c$ ^d$ ^e$ ^f$",
                   {"parse error - missing quote (first quote in line 7)"}},
-        TokenCase{"wrong_close", "{ )\n", false, "-",
-                  {"syntax error - invqlid block-close sequence", "parse error - missing close block sequence"}},
-        TokenCase{"surplus_close", "a }\nb\n", true, "^a", {"syntax error - unexpected context close [no parent context]"}},
-        TokenCase{"unclosed_block", "x { a\n", false, "-", {"parse error - missing close block sequence"}},
+        TokenCase{"wrong_close", "a\n{ )\n", false, "-",
+                  {"syntax error - invqlid block-close sequence (line 2)",
+                   "parse error - missing close block sequence (block opened in line 2)"}},
+        TokenCase{"surplus_close_fails_the_load", "a\nb }\nc {\n}\n", false, "^a$ ^b",
+                  {"syntax error - unexpected context close [no parent context] (line 2)"}},
+        TokenCase{"unclosed_block", "x { a\n", false, "-", {"parse error - missing close block sequence (block opened in line 1)"}},
+        TokenCase{"unclosed_block_names_its_line", "a {\n}\nb {\n c {\n }\n", false, "-",
+                  {"parse error - missing close block sequence (block opened in line 3)"}},
+        TokenCase{"zero_byte_names_its_line", std::string("a\nb\0 c\n", 7), false, "^a$",
+                  {"parse error - zero byte in line 2"}},
+        TokenCase{"mixed_line_ends_keep_every_line", "a {\r\n b\r\n}\nc {\n d\n}\n", true, "^a {^b$} ^c {^d$}", {}},
         TokenCase{"over_long_line", "a\nb\n" + longLine + "\nc\n", false, "^a$ ^b$",
                   {"parse error - line 3 too long (more than 16382 characters)"}},
         TokenCase{"over_long_first_line", std::string(20000, 'y') + "\n", false, "",
@@ -92,6 +99,17 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"over_long_quoted_text", "a\n\"" + longLine + "\"\n", false, "^a$",
                   {"parse error - line 2 too long (more than 16382 characters)"}}),
     [](const auto &info) { return std::string(info.param.label); });
+
+TEST(DefTokenize, LastErrorIsKeptForTheCaller)
+{
+    TempDir dir;
+    RecordingParse p;
+    EXPECT_FALSE(p.loadFile(dir.write("t.def", "a }\n")));
+    EXPECT_EQ(p.getLastError(), "syntax error - unexpected context close [no parent context] (line 1)");
+    EXPECT_TRUE(p.loadFile(dir.write("u.def", "a\n")));
+    EXPECT_EQ(p.getLastError(), "");
+    EXPECT_FALSE(p.loadFile(dir.path().string()));
+}
 
 TEST(DefTokenize, LongestLineStillLoads)
 {

@@ -101,6 +101,37 @@ TEST(VmmCheck, ProgramNeedsItsSourceFile)
     EXPECT_FALSE(std::filesystem::exists(dir.file("test.bin")));
 }
 
+// A source that is a folder, or a "test.bin" that cannot be written, ends the
+// program with a failure status.
+TEST(VmmCheck, ProgramFailsWhenItsFilesAreUnusable)
+{
+    struct Case {
+        const char *what;
+        bool sourceIsFolder;
+        bool targetIsFolder;
+        int status;
+    };
+    const Case cases[] = {
+        {"source.in is a folder", true, false, 77},
+        {"test.bin is a folder", false, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        if (c.sourceIsFolder)
+            std::filesystem::create_directory(dir.file("source.in"));
+        else
+            std::ofstream(dir.file("source.in")) << "anything";
+        if (c.targetIsFolder)
+            std::filesystem::create_directory(dir.file("test.bin"));
+        auto [status, err] = runCheck(dir);
+        EXPECT_EQ(status, c.status) << err;
+        if (c.sourceIsFolder) {
+            EXPECT_NE(err.find("Unable to open Source File!\n"), std::string::npos);
+        }
+    }
+}
+
 TEST(VmmCheck, PageCounterCountsEveryPage)
 {
     auto vmm = fastMemory();

@@ -169,6 +169,8 @@ void gcDefDeviceTreeWidget::doRead()
             if (progressBar)
                 progressBar->reset();
             buildDeviceTree();
+        } else {
+            gcAddLog(QString::fromStdString(std::string(kDefinitionFile) + ": " + getLastError()), 2);
         }
         if (progressBar)
             progressBar->reset();
