@@ -258,7 +258,9 @@ TEST_F(DeviceTree, UnreadableOrBrokenFileLeavesTheTreeEmpty)
     tree->doRead();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(tree->lstDevices->topLevelItemCount(), 0);
-    EXPECT_EQ(logLines, QStringList({"0 Reading Devices ..."}));
+    EXPECT_EQ(logLines, QStringList({"0 Reading Devices ...",
+                                     "2 quarn32.def: parse error - missing close block sequence (block opened in line 5)"}))
+        << "the reason the tree stays empty is logged";
     EXPECT_NE(out.find("missing close block"), std::string::npos) << out;
 }
 
