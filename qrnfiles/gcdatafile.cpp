@@ -1,7 +1,49 @@
 #include "gcdatafile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
+
+gcDFReplacement::~gcDFReplacement()
+{
+    if (!m_committed && !m_name.empty())
+        ::unlink(m_name.c_str());
+}
+
+bool gcDFReplacement::create()
+{
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path target(m_target);
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() + "/" : std::string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = folder + "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
+                                 "-" + std::to_string(counter++);
+        // The permission bits a new data file gets (less the umask).
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0664);
+        if (fd >= 0) {
+            ::close(fd);
+            m_name = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool gcDFReplacement::commit()
+{
+    if (m_name.empty() || std::rename(m_name.c_str(), m_target.c_str()) != 0)
+        return false;
+    m_committed = true;
+    return true;
+}
 
 void gcDFInfo::clear()
 {
@@ -96,6 +138,56 @@ void gcDataFile::handleWarning(std::string text)
         std::cerr << "Warning: " << text << std::endl;
 }
 
+void gcDataFile::reportError(const std::string &text)
+{
+    ++m_errorCount;
+    handleError(m_messageFile.empty() ? text : text + " (" + m_messageFile + ")");
+}
+
+void gcDataFile::reportWarning(const std::string &text)
+{
+    handleWarning(m_messageFile.empty() ? text : text + " (" + m_messageFile + ")");
+}
+
+bool gcDataFile::refuseFolder(const std::string &name, const char *text)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(name, ec))
+        return false;
+    ++m_errorCount;
+    handleError(std::string(text) + " (" + name + " is a directory)");
+    return true;
+}
+
+bool gcDataFile::beginReplacement(const std::string &target)
+{
+    m_replacement.reset();
+    if (refuseFolder(target, "unable to open file for writing"))
+        return false;
+    auto replacement = std::make_unique<gcDFReplacement>(target);
+    if (!replacement->create()) {
+        reportError("unable to open file for writing");
+        return false;
+    }
+    m_replacement = std::move(replacement);
+    return true;
+}
+
+const std::string &gcDataFile::replacementName() const
+{
+    static const std::string none;
+    return m_replacement ? m_replacement->name() : none;
+}
+
+bool gcDataFile::commitReplacement()
+{
+    const bool ok = m_replacement && m_replacement->commit();
+    m_replacement.reset();
+    if (!ok)
+        reportError("write operation failed");
+    return ok;
+}
+
 bool gcDataFile::doProbeFileType(std::string)
 {
     return false;
@@ -129,7 +221,7 @@ bool gcDataFile::doWriteFile(std::string, gcVMM *, uint64_t, uint64_t, uint64_t)
 bool gcDataFile::windowFits(uint64_t size, uint64_t bufStart, uint64_t bufEnd)
 {
     if (bufEnd < bufStart || bufEnd >= size) {
-        handleError("invalid buffer settings");
+        reportError("invalid buffer settings");
         return false;
     }
     return true;
@@ -138,6 +230,7 @@ bool gcDataFile::windowFits(uint64_t size, uint64_t bufStart, uint64_t bufEnd)
 bool gcDataFile::doReadFile(std::string fileName, std::span<char> buffer, uint64_t bufStart, uint64_t bufEnd,
                             uint64_t fileOffset)
 {
+    setMessageFile(fileName);
     if (!windowFits(buffer.size(), bufStart, bufEnd)) {
         clrPatchList();
         return false;
@@ -148,6 +241,7 @@ bool gcDataFile::doReadFile(std::string fileName, std::span<char> buffer, uint64
 bool gcDataFile::doWriteFile(std::string fileName, std::span<const char> buffer, uint64_t bufStart, uint64_t bufEnd,
                              uint64_t fileOffset)
 {
+    setMessageFile(fileName);
     if (!windowFits(buffer.size(), bufStart, bufEnd))
         return false;
     return doWriteFile(std::move(fileName), const_cast<void *>(static_cast<const void *>(buffer.data())), bufStart,

@@ -33,6 +33,29 @@ private:
 
 using gcDFPatchList = std::vector<std::unique_ptr<gcDFPatchEntry>>;
 
+// A file written beside its target and renamed over it only once it is
+// complete, so a failed write leaves the old file as it was.
+class gcDFReplacement
+{
+public:
+    explicit gcDFReplacement(std::string target) : m_target(std::move(target)) {}
+    // Removes the temporary file unless it was committed.
+    ~gcDFReplacement();
+    gcDFReplacement(const gcDFReplacement &) = delete;
+    gcDFReplacement &operator=(const gcDFReplacement &) = delete;
+
+    // Creates an empty temporary file in the target's folder; false when that fails.
+    bool create();
+    const std::string &name() const { return m_name; }
+    // Renames the temporary file over the target.
+    bool commit();
+
+private:
+    std::string m_target;
+    std::string m_name;
+    bool m_committed = false;
+};
+
 // Summary of a data file; each value has a flag that says whether it is known.
 class gcDFInfo
 {
@@ -133,6 +156,22 @@ public:
     bool isMuted() const { return m_mute; }
 
 protected:
+    // Every message of the current read or write names this file.
+    void setMessageFile(std::string name) { m_messageFile = std::move(name); }
+    void reportError(const std::string &text);
+    void reportWarning(const std::string &text);
+    // Errors reported so far: a failing step that said nothing can tell.
+    unsigned long errorCount() const { return m_errorCount; }
+    // True (with a message) when the file is a folder.
+    bool refuseFolder(const std::string &name, const char *text);
+
+    // A write goes to a temporary file until commitReplacement renames it over
+    // the target; dropReplacement (or the next write) removes it.
+    bool beginReplacement(const std::string &target);
+    const std::string &replacementName() const;
+    bool commitReplacement();
+    void dropReplacement() { m_replacement.reset(); }
+
     // Runs f with messages muted and, when given, the checksum check set to
     // check; both settings are restored afterwards.
     template <class F>
@@ -162,6 +201,9 @@ private:
     static constexpr uint32_t noBlock = UINT32_MAX;
 
     std::unique_ptr<gcDFPatchList> m_patchList;
+    std::unique_ptr<gcDFReplacement> m_replacement;
+    std::string m_messageFile;
+    unsigned long m_errorCount = 0;
     bool m_mute = false;
     bool m_check4CheckSum = true;
     tFileWatch m_fileWatch = fwNone;

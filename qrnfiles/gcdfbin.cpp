@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace {
@@ -54,13 +55,16 @@ std::FILE *gcDFBin::openForRead(const std::string &fileName, uint64_t bufStart, 
                                 uint64_t limit, uint64_t &wanted)
 {
     clrPatchList();
+    setMessageFile(fileName);
+    if (refuseFolder(fileName, "unable to open file"))
+        return nullptr;
     std::FILE *f = std::fopen(fileName.c_str(), "rb");
     if (!f) {
-        handleError("unable to open file (" + fileName + ")");
+        reportError("unable to open file");
         return nullptr;
     }
     auto fail = [&](const char *text) -> std::FILE * {
-        handleError(text);
+        reportError(text);
         std::fclose(f);
         return nullptr;
     };
@@ -87,6 +91,31 @@ std::FILE *gcDFBin::openForRead(const std::string &fileName, uint64_t bufStart, 
     return f;
 }
 
+bool gcDFBin::readAll(std::FILE *f, uint64_t wanted, std::vector<char> &staged)
+{
+    staged.clear();
+    try {
+        staged.resize(static_cast<size_t>(wanted));
+    } catch (const std::bad_alloc &) {
+        reportError("out of memory");
+        return false;
+    }
+    size_t got = 0;
+    while (got < staged.size()) {
+        const size_t n = std::fread(staged.data() + got, 1, std::min(chunkSize * 64, staged.size() - got), f);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    staged.resize(got);
+    if (std::ferror(f) || got == 0) {
+        reportError("read operation failed");
+        staged.clear();
+        return false;
+    }
+    return true;
+}
+
 bool gcDFBin::doReadFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
 {
     uint64_t wanted = 0;
@@ -95,12 +124,14 @@ bool gcDFBin::doReadFile(std::string fileName, void *buffer, uint64_t bufStart, 
         return false;
     uint64_t count = wanted;
     if (buffer) {
-        count = std::fread(static_cast<char *>(buffer) + bufStart, 1, wanted, f);
-        if (std::ferror(f) || count == 0) {
-            handleError("read operation failed");
+        // The buffer changes only once the whole read has succeeded.
+        std::vector<char> staged;
+        if (!readAll(f, wanted, staged)) {
             std::fclose(f);
             return false;
         }
+        count = staged.size();
+        std::copy(staged.begin(), staged.end(), static_cast<char *>(buffer) + bufStart);
     }
     addPatch(new gcDFPatchEntry(bufStart, count));
     std::fclose(f);
@@ -112,7 +143,8 @@ bool gcDFBin::doReadFile(std::string fileName, gcVMM *memory, uint64_t bufStart,
     // The paged memory ends at 0xFFFFFFFF.
     if (memory && bufStart >= vmmSpace) {
         clrPatchList();
-        handleError("invalid buffer settings");
+        setMessageFile(fileName);
+        reportError("invalid buffer settings");
         return false;
     }
     uint64_t wanted = 0;
@@ -120,16 +152,17 @@ bool gcDFBin::doReadFile(std::string fileName, gcVMM *memory, uint64_t bufStart,
     if (!f)
         return false;
     if (memory) {
-        std::vector<char> piece(chunkSize);
+        // The memory changes only once the whole read has succeeded.
+        std::vector<char> staged;
+        if (!readAll(f, wanted, staged) || staged.size() != wanted) {
+            if (!staged.empty())
+                reportError("read operation failed");
+            std::fclose(f);
+            return false;
+        }
         for (uint64_t done = 0; done < wanted;) {
-            const size_t n = static_cast<size_t>(std::min<uint64_t>(chunkSize, wanted - done));
-            const size_t got = std::fread(piece.data(), 1, n, f);
-            if (got != n) {
-                handleError("read operation failed");
-                std::fclose(f);
-                return false;
-            }
-            memory->setBlock(static_cast<vmm_int>(bufStart + done), piece.data(), static_cast<vmm_int>(n));
+            const uint64_t n = std::min<uint64_t>(uint64_t{1} << 30, wanted - done);
+            memory->setBlock(static_cast<vmm_int>(bufStart + done), staged.data() + done, static_cast<vmm_int>(n));
             done += n;
         }
     }
@@ -150,30 +183,44 @@ gcDFInfo *gcDFBin::doReadFileInfo(std::string fileName)
 
 std::FILE *gcDFBin::openForWrite(const std::string &fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
 {
+    setMessageFile(fileName);
     if (bufEnd < bufStart || bufEnd - bufStart + 1 == 0) {
-        handleError("invalid buffer settings");
+        reportError("invalid buffer settings");
         return nullptr;
     }
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
-    std::FILE *f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!beginReplacement(fileName))
+        return nullptr;
+    std::FILE *f = std::fopen(replacementName().c_str(), "wb");
     if (!f) {
-        if (fd >= 0)
-            ::close(fd);
-        handleError("unable to open file for writing (" + fileName + ")");
+        reportError("unable to open file for writing");
+        dropReplacement();
         return nullptr;
     }
     if (!seekTo(f, fileOffset)) {
-        handleError("seek operation failed");
+        reportError("seek operation failed");
         std::fclose(f);
+        dropReplacement();
         return nullptr;
     }
     return f;
 }
 
+bool gcDFBin::finishWrite(std::FILE *f, bool ok)
+{
+    const bool closed = std::fclose(f) == 0;
+    if (!ok || !closed) {
+        reportError("write operation failed");
+        dropReplacement();
+        return false;
+    }
+    return commitReplacement();
+}
+
 bool gcDFBin::doWriteFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
 {
     if (!buffer) {
-        handleError("invalid buffer settings");
+        setMessageFile(fileName);
+        reportError("invalid buffer settings");
         return false;
     }
     std::FILE *f = openForWrite(fileName, bufStart, bufEnd, fileOffset);
@@ -181,12 +228,7 @@ bool gcDFBin::doWriteFile(std::string fileName, void *buffer, uint64_t bufStart,
         return false;
     const uint64_t count = bufEnd - bufStart + 1;
     const size_t written = std::fwrite(static_cast<const char *>(buffer) + bufStart, 1, count, f);
-    const bool closed = std::fclose(f) == 0;
-    if (written != count || !closed) {
-        handleError("write operation failed");
-        return false;
-    }
-    return true;
+    return finishWrite(f, written == count);
 }
 
 bool gcDFBin::doWriteFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
@@ -198,13 +240,7 @@ bool gcDFBin::doWriteFile(std::string fileName, gcVMM *memory, uint64_t bufStart
         return false;
     gcVMMBinPageHandler handler(this, f, bufStart, bufEnd, fileOffset);
     memory->forAllMappedPages(&handler, false);
-    const bool ok = !handler.wasError();
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) {
-        handleError("write operation failed");
-        return false;
-    }
-    return true;
+    return finishWrite(f, !handler.wasError());
 }
 
 // ------------------------------------------------------------ page visitor

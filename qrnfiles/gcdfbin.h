@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class gcDFBin : public gcDataFile
 {
@@ -34,6 +35,10 @@ private:
     std::FILE *openForRead(const std::string &fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset,
                            uint64_t limit, uint64_t &wanted);
     std::FILE *openForWrite(const std::string &fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset);
+    // Closes a written file and renames it over the target when ok.
+    bool finishWrite(std::FILE *f, bool ok);
+    // Reads up to wanted bytes; false (with a message) on an error or when nothing was read.
+    bool readAll(std::FILE *f, uint64_t wanted, std::vector<char> &staged);
 };
 
 // Writes each page of a paged memory at its own place in the window; bytes

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <new>
 
 namespace {
 constexpr uint64_t vmmLastAddress = 0xFFFFFFFFu;
@@ -32,6 +34,40 @@ void handleDataStorageVMM(void *target, uint64_t index, char byte)
 {
     if (target && index <= vmmLastAddress)
         static_cast<gcVMM *>(target)->setByte(static_cast<vmm_int>(index), byte);
+}
+
+void handleDataStorageStaged(void *target, uint64_t index, char byte)
+{
+    if (target)
+        static_cast<gcDFStagedBytes *>(target)->put(index, &byte, 1);
+}
+
+void gcDFStagedBytes::put(uint64_t index, const char *data, size_t count)
+{
+    if (count == 0)
+        return;
+    if (!m_runs.empty()) {
+        tRun &last = m_runs.back();
+        if (last.index + last.count == index) {
+            m_bytes.append(data, count);
+            last.count += count;
+            return;
+        }
+    }
+    m_runs.push_back({index, m_bytes.size(), count});
+    m_bytes.append(data, count);
+}
+
+void gcDFStagedBytes::commit(char *buffer) const
+{
+    for (const tRun &r : m_runs)
+        std::memcpy(buffer + r.index, m_bytes.data() + r.offset, r.count);
+}
+
+void gcDFStagedBytes::commit(gcVMM *memory) const
+{
+    for (const tRun &r : m_runs)
+        memory->setBlock(static_cast<vmm_int>(r.index), m_bytes.data() + r.offset, static_cast<vmm_int>(r.count));
 }
 
 gcDFHexBase::gcDFHexBase() = default;
@@ -154,27 +190,35 @@ bool gcDFHexBase::flushPending()
     return !m_writeFailed;
 }
 
+// Hands out the words of the file one by one: a line may hold several records.
 bool gcDFHexBase::getNextLineFromFile(std::string &token)
 {
     token.clear();
     for (;;) {
-        if (!readTextLine(m_readBuffer.data(), gcTextFile::lineBufferSize - 1)) {
-            if (lastLineTooLong()) {
-                // A line that does not fit is not silently taken as the end of the file.
-                handleError("line too long (line " + std::to_string(getCurrentLine() + 1) + ")");
-                m_badLine = true;
+        if (m_nextWord == nullptr) {
+            if (!readTextLine(m_readBuffer.data(), gcTextFile::lineBufferSize - 1)) {
+                // A line that does not fit or holds a zero byte is not silently taken as the end of the file.
+                if (lastLineTooLong() || lastLineHasNul()) {
+                    reportError(std::string(lastLineTooLong() ? "line too long" : "zero byte in line") + " (line " +
+                                std::to_string(getCurrentLine() + 1) + ")");
+                    m_badLine = true;
+                }
+                return false;
             }
-            return false;
+            m_nextWord = m_readBuffer.data();
         }
-        const char *p = m_readBuffer.data();
+        const char *p = m_nextWord;
         while (*p && isBlank(*p))
             ++p;
-        if (!*p)
+        if (!*p) {
+            m_nextWord = nullptr;
             continue;
+        }
         const char *q = p;
         while (*q && !isBlank(*q))
             ++q;
         token.assign(p, q);
+        m_nextWord = q;
         return true;
     }
 }
@@ -183,7 +227,9 @@ bool gcDFHexBase::getNextHexLine(std::string &line, bool probing)
 {
     m_badLine = false;
     line.clear();
+    // A probe gives up after 30 lines without a record.
     int budget = 30;
+    unsigned long skippedLine = 0;
     for (;;) {
         if (!getNextLineFromFile(m_token))
             return false;
@@ -196,8 +242,11 @@ bool gcDFHexBase::getNextHexLine(std::string &line, bool probing)
             m_badLine = true;
             return false;
         }
-        if (probing && --budget == 0)
-            return false;
+        if (probing && getCurrentLine() != skippedLine) {
+            skippedLine = getCurrentLine();
+            if (--budget == 0)
+                return false;
+        }
     }
 }
 
@@ -222,11 +271,20 @@ gcDFPatchEntry *gcDFHexBase::takeDecodedBytes(uint64_t address, int64_t count, c
                                               tDataStorage store, void *target, uint64_t fileOffset, uint64_t bufStart,
                                               uint64_t bufEnd, bool *ignored)
 {
+    // Record addresses end at 4 GiB: a flat buffer has no room past it that a record may reach.
+    if (m_flatRead && count > 0 && address + static_cast<uint64_t>(count) > vmmLastAddress + 1) {
+        *ignored = false;
+        reportError("record crosses 4 GiB (line " + std::to_string(getCurrentLine()) + ")");
+        return nullptr;
+    }
     if (count > 0 && count <= available && address >= fileOffset) {
         const uint64_t first = address - fileOffset + bufStart;
         const uint64_t last = first + static_cast<uint64_t>(count) - 1;
         if (first >= bufStart && last >= first && last <= bufEnd) {
-            if (target && store == handleDataStoragePM)
+            if (target && store == handleDataStorageStaged)
+                static_cast<gcDFStagedBytes *>(target)->put(first, reinterpret_cast<const char *>(data),
+                                                            static_cast<size_t>(count));
+            else if (target && store == handleDataStoragePM)
                 std::memcpy(static_cast<char *>(target) + first, data, static_cast<size_t>(count));
             else if (target)
                 for (int64_t i = 0; i < count; ++i)
@@ -245,10 +303,10 @@ bool gcDFHexBase::checkRecordSum(int64_t stored, int64_t computed)
         return true;
     const std::string text = "check sum error (line " + std::to_string(getCurrentLine()) + ")";
     if (getCheck4CheckSum()) {
-        handleError(text);
+        reportError(text);
         return false;
     }
-    handleWarning(text);
+    reportWarning(text);
     return true;
 }
 
@@ -258,19 +316,72 @@ bool gcDFHexBase::fileDataRecord(gcDFPatchEntry *entry, bool recordIgnored, bool
     ignored = ignored || recordIgnored;
     if (!entry)
         return recordIgnored;
+    noteCoverage(entry->getStartInBuffer(), entry->getSizeInBuffer());
     addPatch(entry);
     ++stored;
     return true;
 }
 
-bool gcDFHexBase::endOfRecords(bool ignored, uint64_t stored)
+void gcDFHexBase::noteCoverage(uint64_t first, uint64_t count)
+{
+    uint64_t last = first + count - 1;
+    // Merge with every range that overlaps or touches [first, last], counting the overlap.
+    auto it = m_covered.upper_bound(first);
+    if (it != m_covered.begin() && std::prev(it)->second >= (first == 0 ? 0 : first - 1))
+        --it;
+    while (it != m_covered.end() && (it->first <= last || it->first - 1 == last)) {
+        const uint64_t overlapFirst = std::max(first, it->first);
+        const uint64_t overlapLast = std::min(last, it->second);
+        if (overlapFirst <= overlapLast)
+            m_overlapBytes += overlapLast - overlapFirst + 1;
+        first = std::min(first, it->first);
+        last = std::max(last, it->second);
+        it = m_covered.erase(it);
+    }
+    m_covered.emplace(first, last);
+}
+
+void gcDFHexBase::warnAboutSkippedBytes()
+{
+    if (m_ignoredBytes != 0)
+        reportWarning("hex-data ignored (" + std::to_string(m_ignoredBytes) + " bytes outside the window)");
+    if (m_overlapBytes != 0)
+        reportWarning("overlapping records (" + std::to_string(m_overlapBytes) +
+                      " bytes given more than once, the later ones kept)");
+}
+
+bool gcDFHexBase::endOfRecords(bool, uint64_t stored)
 {
     if (stoppedOnBadLine())
         return false;
-    if (ignored)
-        handleWarning("hex-data ignored");
+    warnAboutSkippedBytes();
     if (stored == 0) {
-        handleError("no data read");
+        reportError("no data read");
+        return false;
+    }
+    return true;
+}
+
+bool gcDFHexBase::endRecordRead(uint64_t stored)
+{
+    warnAboutSkippedBytes();
+    if (stored == 0 && m_ignoredBytes != 0)
+        reportWarning("no data read");
+    return true;
+}
+
+bool gcDFHexBase::openForRead(const std::string &fileName)
+{
+    clrPatchList();
+    setMessageFile(fileName);
+    m_nextWord = nullptr;
+    m_ignoredBytes = 0;
+    m_overlapBytes = 0;
+    m_covered.clear();
+    if (refuseFolder(fileName, "unable to open file"))
+        return false;
+    if (!tryOpenRead(fileName)) {
+        reportError("unable to open file");
         return false;
     }
     return true;
@@ -279,6 +390,7 @@ bool gcDFHexBase::endOfRecords(bool ignored, uint64_t stored)
 bool gcDFHexBase::doProbeFileType(std::string fileName)
 {
     return withQuietSettings(false, false, [&] {
+        m_nextWord = nullptr;
         if (!tryOpenRead(fileName))
             return false;
         std::string line;
@@ -288,10 +400,37 @@ bool gcDFHexBase::doProbeFileType(std::string fileName)
     });
 }
 
+template <class Commit>
+bool gcDFHexBase::stagedRead(std::string fileName, bool hasTarget, uint64_t bufStart, uint64_t bufEnd,
+                             uint64_t fileOffset, Commit commit)
+{
+    gcDFStagedBytes staged;
+    bool ok = false;
+    try {
+        ok = doAbstractReadFile(std::move(fileName), handleDataStorageStaged, hasTarget ? &staged : nullptr, bufStart,
+                                bufEnd, fileOffset);
+    } catch (const std::bad_alloc &) {
+        reportError("out of memory");
+    }
+    closeCurrentFile();
+    if (!ok) {
+        // Nothing of a failed read reaches the buffer.
+        clrPatchList();
+        return false;
+    }
+    if (hasTarget)
+        commit(staged);
+    return true;
+}
+
 bool gcDFHexBase::doReadFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd,
                              uint64_t fileOffset)
 {
-    return doAbstractReadFile(std::move(fileName), handleDataStoragePM, buffer, bufStart, bufEnd, fileOffset);
+    m_flatRead = true;
+    const bool ok = stagedRead(std::move(fileName), buffer != nullptr, bufStart, bufEnd, fileOffset,
+                               [&](const gcDFStagedBytes &staged) { staged.commit(static_cast<char *>(buffer)); });
+    m_flatRead = false;
+    return ok;
 }
 
 bool gcDFHexBase::doReadFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd,
@@ -301,12 +440,14 @@ bool gcDFHexBase::doReadFile(std::string fileName, gcVMM *memory, uint64_t bufSt
     if (memory) {
         if (bufStart > vmmLastAddress) {
             clrPatchList();
-            handleError("invalid buffer settings");
+            setMessageFile(fileName);
+            reportError("invalid buffer settings");
             return false;
         }
         bufEnd = std::min(bufEnd, vmmLastAddress);
     }
-    return doAbstractReadFile(std::move(fileName), handleDataStorageVMM, memory, bufStart, bufEnd, fileOffset);
+    return stagedRead(std::move(fileName), memory != nullptr, bufStart, bufEnd, fileOffset,
+                      [&](const gcDFStagedBytes &staged) { staged.commit(memory); });
 }
 
 bool gcDFHexBase::openForWrite(std::string fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
@@ -315,20 +456,22 @@ bool gcDFHexBase::openForWrite(std::string fileName, uint64_t bufStart, uint64_t
     m_writeFailed = false;
     m_pending.clear();
     m_pending.reserve(pendingLimit + 1024);
-    if (!tryOpenWrite(fileName, gcTextFile::ftDos, 2)) {
-        handleError("unable to open file for writing");
-        return false;
-    }
+    setMessageFile(fileName);
+    m_errorsAtStart = errorCount();
+    // The window is checked before anything is created: a refused write leaves the target alone.
     const uint64_t end = fileOffset + (bufEnd - bufStart) + 1;
     if (bufEnd < bufStart || end <= fileOffset) {
-        handleError("invalid buffer settings");
-        closeCurrentFile();
+        reportError("invalid buffer settings");
         return false;
     }
-    if (!writeHexHeader(end)) {
-        closeCurrentFile();
+    if (!beginReplacement(fileName))
         return false;
+    if (!tryOpenWrite(replacementName(), gcTextFile::ftDos, 2)) {
+        reportError("unable to open file for writing");
+        return abandonWrite();
     }
+    if (!writeHexHeader(end))
+        return abandonWrite();
     return true;
 }
 
@@ -336,7 +479,8 @@ bool gcDFHexBase::doWriteFile(std::string fileName, void *buffer, uint64_t bufSt
                               uint64_t fileOffset)
 {
     if (!buffer) {
-        handleError("invalid buffer settings");
+        setMessageFile(fileName);
+        reportError("invalid buffer settings");
         return false;
     }
     if (!openForWrite(std::move(fileName), bufStart, bufEnd, fileOffset))
@@ -347,15 +491,14 @@ bool gcDFHexBase::doWriteFile(std::string fileName, void *buffer, uint64_t bufSt
     uint64_t index = bufStart;
     for (uint64_t address = fileOffset; address < end;) {
         const uint64_t count = std::min(perLine, end - address);
-        if (!writeHexLines(address, data + index, count)) {
-            closeCurrentFile();
-            return false;
-        }
+        if (!writeHexLines(address, data + index, count))
+            return abandonWrite();
         address += count;
         index += count;
     }
-    const bool ok = writeHexTrailor();
-    return closeWrittenFile() && ok;
+    if (!writeHexTrailor())
+        return abandonWrite();
+    return closeWrittenFile();
 }
 
 bool gcDFHexBase::doWriteFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd,
@@ -368,9 +511,18 @@ bool gcDFHexBase::doWriteFile(std::string fileName, gcVMM *memory, uint64_t bufS
     initHexBytePut();
     gcVMMHexBasePageHandler handler(this, bufStart, bufEnd, fileOffset);
     memory->forAllMappedPages(&handler, false);
-    const bool ok = !handler.wasError();
-    const bool trailer = writeHexTrailor();
-    return closeWrittenFile() && ok && trailer;
+    if (handler.wasError() || !writeHexTrailor())
+        return abandonWrite();
+    return closeWrittenFile();
+}
+
+bool gcDFHexBase::abandonWrite()
+{
+    closeCurrentFile();
+    dropReplacement();
+    if (errorCount() == m_errorsAtStart)
+        reportError("write operation failed");
+    return false;
 }
 
 bool gcDFHexBase::closeWrittenFile()
@@ -380,14 +532,10 @@ bool gcDFHexBase::closeWrittenFile()
     const bool flushed = flushPending();
     const std::string name = getFileName();
     closeCurrentFile();
-    if (!flushed)
-        return false;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(name, ec) && std::filesystem::file_size(name, ec) != m_written) {
-        handleError("write operation failed");
-        return false;
-    }
-    return true;
+    if (!flushed || !std::filesystem::is_regular_file(name, ec) || std::filesystem::file_size(name, ec) != m_written)
+        return abandonWrite();
+    return commitReplacement();
 }
 
 void gcDFHexBase::initHexBytePut()

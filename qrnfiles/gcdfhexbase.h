@@ -8,6 +8,7 @@
 #include "gcvmmpagehandler.h"
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,27 @@ using tDataStorage = void (*)(void *target, uint64_t index, char byte);
 
 void handleDataStoragePM(void *target, uint64_t index, char byte);
 void handleDataStorageVMM(void *target, uint64_t index, char byte);
+// Target: a gcDFStagedBytes.
+void handleDataStorageStaged(void *target, uint64_t index, char byte);
+
+// The bytes a read takes, in file order, kept until the read has succeeded
+// and then copied into the buffer or memory (a later byte wins).
+class gcDFStagedBytes
+{
+public:
+    void put(uint64_t index, const char *data, size_t count);
+    void commit(char *buffer) const;
+    void commit(gcVMM *memory) const;
+
+private:
+    struct tRun {
+        uint64_t index;
+        size_t offset;  // into m_bytes
+        size_t count;
+    };
+    std::vector<tRun> m_runs;
+    std::string m_bytes;
+};
 
 class gcDFHexBase : public gcDataFile, public gcTextFile
 {
@@ -81,11 +103,12 @@ protected:
             const uint64_t index = a - fileOffset + bufStart;
             if (a < fileOffset || index > bufEnd || index < bufStart) {
                 *ignored = true;
+                ++m_ignoredBytes;
                 continue;
             }
             const int64_t b = byteAt(static_cast<int>(i));
             if (b < 0) {
-                handleError("corrupt file");
+                reportError("corrupt file");
                 return nullptr;
             }
             if (taken == 0)
@@ -127,6 +150,12 @@ protected:
     bool fileDataRecord(gcDFPatchEntry *entry, bool recordIgnored, bool &ignored, uint64_t &stored);
     // Result of a read that found no further record line.
     bool endOfRecords(bool ignored, uint64_t stored);
+    // Result of a read that met its end record.
+    bool endRecordRead(uint64_t stored);
+    // Opens a file for a read and starts its counts; false (with a message) when it cannot be read.
+    bool openForRead(const std::string &fileName);
+    // Warns of bytes outside the window and bytes given more than once.
+    void warnAboutSkippedBytes();
 
     // True when the last getNextHexLine stopped on a bad line rather than at
     // the end of the file; the reason has been reported.
@@ -159,8 +188,23 @@ protected:
 
 private:
     bool openForWrite(std::string fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset);
-    // Closes a written file; false when not all lines reached it.
+    // Closes a written file and renames it over the target; false when not all lines reached it.
     bool closeWrittenFile();
+    // Ends a failed write: the target stays as it was.
+    bool abandonWrite();
+    // Counts the bytes of a stored block that earlier records gave already.
+    void noteCoverage(uint64_t first, uint64_t count);
+    // Runs a read through a staging copy; commit applies it when the read succeeded.
+    template <class Commit>
+    bool stagedRead(std::string fileName, bool hasTarget, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset,
+                    Commit commit);
+
+    unsigned long m_errorsAtStart = 0;
+    uint64_t m_ignoredBytes = 0;
+    uint64_t m_overlapBytes = 0;
+    bool m_flatRead = false;
+    const char *m_nextWord = nullptr;  // rest of the line read last, or null
+    std::map<uint64_t, uint64_t> m_covered;  // stored index ranges: first -> last
 
     uint64_t m_putStart = 0;
     uint64_t m_putCount = 0;

@@ -37,7 +37,7 @@ int gcDFHexIntel::prepareLine(std::string &line)
     if (line.size() < 2) {
         // A lone character is no record; a lone ':' is a broken one.
         if (line == ":") {
-            handleError("corrupt file");
+            reportError("corrupt file");
             return 2;
         }
         return 1;
@@ -47,7 +47,7 @@ int gcDFHexIntel::prepareLine(std::string &line)
     line.erase(0, 1);
     for (char c : line) {
         if (digitValue(c) < 0) {
-            handleError("corrupt file");
+            reportError("corrupt file");
             return 2;
         }
     }
@@ -109,7 +109,7 @@ gcDFPatchEntry *gcDFHexIntel::dataRecord(const tRecordBytes &r, uint64_t base, t
 {
     if (r.byte(1) < 0 || r.byte(2) < 0) {
         *ignored = false;
-        handleError("corrupt file");
+        reportError("corrupt file");
         return nullptr;
     }
     const uint64_t address = base + static_cast<uint64_t>(r.byte(1) << 8 | r.byte(2));
@@ -123,7 +123,7 @@ bool gcDFHexIntel::handleExtendedAddress(const std::string *line, uint64_t *base
     bool ok = false;
     const int64_t offset = getLineStartAddr(line, ok);
     if (!ok || offset != 0 || getLineNumDataBytes(line) != 2) {
-        handleError("file corrupt");
+        reportError("file corrupt");
         return false;
     }
     const int64_t value = getHexWord16(line, 4, ok, 0);
@@ -146,12 +146,9 @@ bool gcDFHexIntel::handleLBARecord(const std::string *line, uint64_t *base)
 bool gcDFHexIntel::doAbstractReadFile(std::string fileName, tDataStorage store, void *target, uint64_t bufStart,
                                       uint64_t bufEnd, uint64_t fileOffset)
 {
-    clrPatchList();
     uint64_t base = 0;
-    if (!tryOpenRead(fileName)) {
-        handleError("unable to open file");
+    if (!openForRead(fileName))
         return false;
-    }
     bool ignored = false;
     uint64_t stored = 0;
     std::string line;
@@ -176,12 +173,10 @@ bool gcDFHexIntel::doAbstractReadFile(std::string fileName, tDataStorage store, 
         }
         case 0x01:
             if (n != 0) {
-                handleError("file corrupt");
+                reportError("file corrupt");
                 return false;
             }
-            if (ignored)
-                handleWarning("hex-data ignored");
-            return true;
+            return endRecordRead(stored);
         case 0x02:
             if (!handleSBARecord(&line, &base))
                 return false;
@@ -215,7 +210,7 @@ bool gcDFHexIntel::writeHexHeader(uint64_t endAddress)
     m_currentExtAddress = 0;
     // Intel hex cannot carry addresses from 4 GiB up.
     if (endAddress > addressSpaceEnd) {
-        handleError("invalid buffer settings");
+        reportError("invalid buffer settings");
         return false;
     }
     return true;

@@ -33,7 +33,7 @@ bool gcDFHexMotorola::hasSignature()
 void gcDFHexMotorola::setSignature(std::string signature)
 {
     if (signature.size() > maxSignatureLength) {
-        handleWarning("signature cut to " + std::to_string(maxSignatureLength) + " characters");
+        reportWarning("signature cut to " + std::to_string(maxSignatureLength) + " characters");
         signature.resize(maxSignatureLength);
     }
     m_signature = std::move(signature);
@@ -41,7 +41,7 @@ void gcDFHexMotorola::setSignature(std::string signature)
 
 int gcDFHexMotorola::prepareLine(std::string &line)
 {
-    const auto corrupt = [this] { handleError("currupt file (line " + std::to_string(getCurrentLine()) + ")"); };
+    const auto corrupt = [this] { reportError("currupt file (line " + std::to_string(getCurrentLine()) + ")"); };
     if (line.size() < 2) {
         // A lone character is no record; a lone 'S' is a broken one.
         if (line == "S") {
@@ -174,7 +174,7 @@ gcDFPatchEntry *gcDFHexMotorola::dataRecord(int type, const tRecordBytes &r, tDa
     for (int i = 1; i <= length; ++i) {
         if (r.byte(i) < 0) {
             *ignored = false;
-            handleError("corrupt file");
+            reportError("corrupt file");
             return nullptr;
         }
         address = address << 8 | static_cast<uint64_t>(r.byte(i));
@@ -188,12 +188,9 @@ gcDFPatchEntry *gcDFHexMotorola::dataRecord(int type, const tRecordBytes &r, tDa
 bool gcDFHexMotorola::doAbstractReadFile(std::string fileName, tDataStorage store, void *target, uint64_t bufStart,
                                          uint64_t bufEnd, uint64_t fileOffset)
 {
-    clrPatchList();
     m_headerText.clear();
-    if (!tryOpenRead(fileName)) {
-        handleError("unable to open file");
+    if (!openForRead(fileName))
         return false;
-    }
     bool ignored = false;
     uint64_t stored = 0;
     std::string line;
@@ -226,7 +223,7 @@ bool gcDFHexMotorola::doAbstractReadFile(std::string fileName, tDataStorage stor
         case 8:
         case 9:
             if (getHexByte(&line, 0, 1) - 1 != 11 - type)
-                handleWarning("invalid eof-record (line " + std::to_string(getCurrentLine()) + ")Byte: " +
+                reportWarning("invalid eof-record (line " + std::to_string(getCurrentLine()) + ")Byte: " +
                               std::to_string(type - 5));
             break;
         default:

@@ -28,7 +28,7 @@ TEST(FileCheck, ProgramProbesAndReadsItsFile)
         {"S-records inside the window", lines({"S0030000FC", srec(1, 0x10, 2, {1, 2}), "S9030000FC"}),
          "file: Motorola s-record file\n  + read: 1\n", ""},
         {"S-records past the window", lines({srec(1, 0x10, 2, {1}), srec(1, 2000, 2, {2})}),
-         "file: Motorola s-record file\n  + read: 1\n", "Warning: hex-data ignored\n"},
+         "file: Motorola s-record file\n  + read: 1\n", "Warning: hex-data ignored (1 bytes outside the window) (1.mhx)\n"},
         {"missing file", "", "file: Binaray file\n  + read: 0\n", "Error: unable to open file (1.mhx)\n"},
     };
     for (const Case &c : cases) {

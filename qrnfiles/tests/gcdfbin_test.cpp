@@ -49,7 +49,7 @@ TEST(gcDFBin, ReadsTheWindowFromTheOffset)
         gcDFBin f;
         testing::internal::CaptureStderr();
         EXPECT_EQ(f.doReadFile(dir.file("in.bin"), std::span<char>(buffer), c.bufStart, c.bufEnd, c.fileOffset), c.ok);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), named(c.messages, dir.file("in.bin")));
         for (size_t i = 0; i < buffer.size(); ++i) {
             const bool inside = i >= c.bufStart && i < c.bufStart + c.stored;
             const char expected = inside ? content[i - c.bufStart + c.fileOffset] : 'U';
@@ -102,9 +102,11 @@ TEST(gcDFBin, WritesTheWindowAfterZeros)
     EXPECT_FALSE(f.doWriteFile(dir.file("all.bin"), static_cast<void *>(nullptr), 0, UINT64_MAX, 0));
     EXPECT_FALSE(f.doWriteFile(dir.file("big.bin"), std::span<const char>(data.data(), data.size()), 0, 0x40, 0));
     EXPECT_FALSE(f.doWriteFile(dir.file("no/dir.bin"), std::span<const char>(data.data(), data.size()), 0, 1, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Error: invalid buffer settings\nError: invalid buffer settings\nError: invalid buffer settings\n"
-              "Error: unable to open file for writing (" + dir.file("no/dir.bin") + ")\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), named("Error: invalid buffer settings\n", dir.file("bad.bin")) +
+                                                          named("Error: invalid buffer settings\n", dir.file("all.bin")) +
+                                                          named("Error: invalid buffer settings\n", dir.file("big.bin")) +
+                                                          named("Error: unable to open file for writing\n",
+                                                                dir.file("no/dir.bin")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("bad.bin")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("big.bin")));
 }
@@ -190,7 +192,7 @@ TEST(gcDFBin, PagedReadStoresPiecesAndKeepsToTheMemory)
     EXPECT_FALSE(vmm->isByteMapped(0));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(f.doReadFile(dir.file("in.bin"), vmm.get(), uint64_t{1} << 32, UINT64_MAX, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: invalid buffer settings\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), named("Error: invalid buffer settings\n", dir.file("in.bin")));
 }
 
 } // namespace

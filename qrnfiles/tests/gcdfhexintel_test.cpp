@@ -49,11 +49,11 @@ TEST(gcDFHexIntel, ReadsRecordsIntoTheWindow)
         {"window with offset", lines({ihex(0, 0x8000, {1, 2, 3}), eof}), 0x100, 0x1FF, 0x8000, true, true,
          {{0x100, 1}, {0x102, 3}}, {{0x100, 3}}, ""},
         {"record partly outside", lines({ihex(0, 0xFE, {1, 2, 3, 4}), eof}), 0, 0xFF, 0, true, true,
-         {{0xFE, 1}, {0xFF, 2}}, {{0xFE, 2}}, "Warning: hex-data ignored\n"},
+         {{0xFE, 1}, {0xFF, 2}}, {{0xFE, 2}}, "Warning: hex-data ignored (2 bytes outside the window)\n"},
         {"record before the window", lines({ihex(0, 0x10, {1}), ihex(0, 0x20, {2}), eof}), 0, 0xFF, 0x20, true, true,
-         {{0, 2}}, {{0, 1}}, "Warning: hex-data ignored\n"},
+         {{0, 2}}, {{0, 1}}, "Warning: hex-data ignored (1 bytes outside the window)\n"},
         {"bad checksum, check on", lines({ihex(0, 0, {1}), ":0100010002FF", eof}), 0, 0xFF, 0, true, false,
-         {{0, 1}, {1, 0xEE}}, {{0, 1}}, "Error: check sum error (line 2)\n"},
+         {{0, 0xEE}, {1, 0xEE}}, {}, "Error: check sum error (line 2)\n"},
         {"bad checksum, check off", lines({ihex(0, 0, {1}), ":0100010002FF", eof}), 0, 0xFF, 0, false, true,
          {{0, 1}, {1, 2}}, {{0, 2}}, "Warning: check sum error (line 2)\n"},
         {"segment base and no wrap at 64 KiB", lines({ihex(2, 0, {0x10, 0x00}), ihex(0, 0xFFFF, {5, 6}), eof}),
@@ -68,21 +68,34 @@ TEST(gcDFHexIntel, ReadsRecordsIntoTheWindow)
          lines({ihex(3, 0, {0, 0, 0, 0}), ihex(5, 0, {0, 0, 0, 0}), ihex(0x11, 0, {1}), ihex(0, 1, {2}), eof}), 0,
          0xFF, 0, true, true, {{1, 2}}, {{1, 1}}, ""},
         {"non-hex character stops with an error", lines({ihex(0, 0, {1}), ":01000100G2FC", ihex(0, 2, {3}), eof}), 0,
-         0xFF, 0, true, false, {{0, 1}, {2, 0xEE}}, {{0, 1}}, "Error: corrupt file\n"},
+         0xFF, 0, true, false, {{0, 0xEE}, {2, 0xEE}}, {}, "Error: corrupt file\n"},
         {"lone character lines are skipped", lines({ihex(0, 0, {1}), "x", "S", ihex(0, 1, {2}), eof}), 0, 0xFF, 0,
          true, true, {{0, 1}, {1, 2}}, {{0, 2}}, ""},
         {"lone colon is a broken record", lines({ihex(0, 0, {1}), ":", ihex(0, 1, {2}), eof}), 0, 0xFF, 0, true,
-         false, {{0, 1}, {1, 0xEE}}, {{0, 1}}, "Error: corrupt file\n"},
-        {"end record with data", lines({ihex(0, 0, {1}), ihex(1, 0, {0}), eof}), 0, 0xFF, 0, true, false, {{0, 1}},
-         {{0, 1}}, "Error: file corrupt\n"},
+         false, {{0, 0xEE}, {1, 0xEE}}, {}, "Error: corrupt file\n"},
+        {"end record with data", lines({ihex(0, 0, {1}), ihex(1, 0, {0}), eof}), 0, 0xFF, 0, true, false, {{0, 0xEE}},
+         {}, "Error: file corrupt\n"},
         {"extended record with an offset", lines({ihex(4, 1, {0, 1}), ihex(0, 0, {1}), eof}), 0, 0xFF, 0, true,
          false, {{0, 0xEE}}, {}, "Error: file corrupt\n"},
         {"extended record of three bytes", lines({ihex(2, 0, {0, 1, 0})}), 0, 0xFF, 0, true, false, {}, {},
          "Error: file corrupt\n"},
         {"all bytes outside the window", lines({ihex(0, 0x200, {1}), eof}), 0, 0xFF, 0, true, true, {}, {},
-         "Warning: hex-data ignored\n"},
+         "Warning: hex-data ignored (1 bytes outside the window)\nWarning: no data read\n"},
         {"all bytes outside and no end record", lines({ihex(0, 0x200, {1})}), 0, 0xFF, 0, true, false, {}, {},
-         "Warning: hex-data ignored\nError: no data read\n"},
+         "Warning: hex-data ignored (1 bytes outside the window)\nError: no data read\n"},
+        {"later record wins where records overlap", lines({ihex(0, 0, {1, 2, 3}), ihex(0, 1, {7, 8}), eof}), 0, 0xFF,
+         0, true, true, {{0, 1}, {1, 7}, {2, 8}}, {{0, 3}, {1, 2}},
+         "Warning: overlapping records (2 bytes given more than once, the later ones kept)\n"},
+        {"two records on one line", ihex(0, 0, {1}) + " " + ihex(0, 1, {2}) + "\n" + eof + "\n", 0, 0xFF, 0, true,
+         true, {{0, 1}, {1, 2}}, {{0, 2}}, ""},
+        {"DOS lines, then Unix lines", ihex(0, 0, {1}) + "\r\n" + ihex(0, 1, {2}) + "\r\n" + ihex(0, 2, {3}) + "\n" +
+         ihex(0, 3, {4}) + "\n" + eof + "\n", 0, 0xFF, 0, true, true, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}, {{0, 4}}, ""},
+        {"Unix lines, then lines ending in CR", ihex(0, 0, {1}) + "\n" + ihex(0, 1, {2}) + "\r" + ihex(0, 2, {3}) +
+         "\r" + eof + "\r", 0, 0xFF, 0, true, true, {{0, 1}, {1, 2}, {2, 3}}, {{0, 3}}, ""},
+        {"record crossing 4 GiB in a flat read", lines({ihex(4, 0, {0xFF, 0xFF}), ihex(0, 0xFFFF, {5, 6}), eof}), 0,
+         0xFF, 0xFFFFFFF0, true, false, {{0x0F, 0xEE}}, {}, "Error: record crosses 4 GiB (line 2)\n"},
+        {"zero byte in a line", ihex(0, 0, {1}) + "\n" + std::string(":01000\0", 7) + "\n" + eof + "\n", 0, 0xFF, 0,
+         true, false, {{0, 0xEE}}, {}, "Error: zero byte in line (line 2)\n"},
     };
     TempDir dir;
     for (const ReadCase &c : cases) {
@@ -93,7 +106,7 @@ TEST(gcDFHexIntel, ReadsRecordsIntoTheWindow)
         f.setCheck4CheckSum(c.check);
         testing::internal::CaptureStderr();
         const bool ok = f.doReadFile(dir.file("in.hex"), std::span<char>(buffer), c.bufStart, c.bufEnd, c.fileOffset);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), named(c.messages, dir.file("in.hex")));
         EXPECT_EQ(ok, c.ok);
         for (auto [index, value] : c.stored)
             EXPECT_EQ(static_cast<unsigned char>(buffer[index]), value) << "index " << index;
@@ -111,7 +124,8 @@ TEST(gcDFHexIntel, ReadFailuresNameTheirCause)
     // A line longer than a text line can be is not taken for the end of the file.
     writeFile(dir.file("long.hex"), lines({ihex(0, 0, {1}), ":" + std::string(20000, '0'), ihex(0, 1, {2})}));
     EXPECT_FALSE(f.doReadFile(dir.file("long.hex"), static_cast<void *>(b), 0, 15, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: unable to open file\nError: line too long (line 2)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), named("Error: unable to open file\n", dir.file("missing.hex")) +
+                                                          named("Error: line too long (line 2)\n", dir.file("long.hex")));
 }
 
 TEST(gcDFHexIntel, WindowMustFitTheCallersBuffer)
@@ -128,7 +142,8 @@ TEST(gcDFHexIntel, WindowMustFitTheCallersBuffer)
     EXPECT_FALSE(g.doReadFile(dir.file("in.hex"), std::span<char>(small), 0, 0x2F, 0));
     EXPECT_EQ(g.getNumPatchBlocks(), 0);
     EXPECT_FALSE(f.doReadFile(dir.file("in.hex"), std::span<char>(small), 0, 0xFFFF, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: invalid buffer settings\nError: invalid buffer settings\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              named("Error: invalid buffer settings\nError: invalid buffer settings\n", dir.file("in.hex")));
     EXPECT_EQ(small, std::vector<char>(0x10, 0));
     std::vector<char> big(0x30, 0);
     EXPECT_TRUE(f.doReadFile(dir.file("in.hex"), std::span<char>(big), 0, 0x2F, 0));
@@ -245,25 +260,18 @@ TEST(gcDFHexIntel, WriteRecordLengthsAndBadWindows)
     TempDir dir;
     gcDFHexIntel f;
     testing::internal::CaptureStderr();
+    // A refused write creates nothing.
     EXPECT_FALSE(f.doWriteFile(dir.file("bad.hex"), static_cast<void *>(d.data()), 5, 4, 0));
-    EXPECT_TRUE(std::filesystem::exists(dir.file("bad.hex")));
-    EXPECT_EQ(readFile(dir.file("bad.hex")), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bad.hex")));
     // Intel hex addresses end at 4 GiB.
     EXPECT_FALSE(f.doWriteFile(dir.file("high.hex"), static_cast<void *>(d.data()), 0, 15, 0xFFFFFFF8u));
     EXPECT_TRUE(f.doWriteFile(dir.file("top.hex"), static_cast<void *>(d.data()), 0, 15, 0xFFFFFFF0u));
     EXPECT_FALSE(f.doWriteFile(dir.file("nodir/x.hex"), static_cast<void *>(d.data()), 0, 15, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: invalid buffer settings\nError: invalid buffer settings\n"
-                                                      "Error: unable to open file for writing\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), named("Error: invalid buffer settings\n", dir.file("bad.hex")) +
+                                                          named("Error: invalid buffer settings\n", dir.file("high.hex")) +
+                                                          named("Error: unable to open file for writing\n",
+                                                                dir.file("nodir/x.hex")));
     EXPECT_EQ(readFile(dir.file("top.hex")), lines({":02000004FFFFFC", ihex(0, 0xFFF0, std::vector<unsigned>(16, 'a')), eof}));
-}
-
-std::unique_ptr<gcVMM> fastMemory()
-{
-    auto vmm = std::make_unique<gcVMM>();
-    testing::internal::CaptureStderr();
-    vmm->setMemoryModell(new gcVMM32BitFast);
-    testing::internal::GetCapturedStderr();
-    return vmm;
 }
 
 TEST(gcDFHexIntel, PagedWriteLeavesGapsOut)
@@ -372,8 +380,9 @@ TEST(gcDFHexIntel, PagedReadKeepsToTheMemorysAddresses)
     // Bytes past 0xFFFFFFFF are left out, not wrapped to address 0.
     EXPECT_TRUE(f.doReadFile(dir.file("in.hex"), vmm.get(), 0, UINT64_MAX, 0));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Error: invalid buffer settings\n"), std::string::npos);
-    EXPECT_NE(err.find("Warning: hex-data ignored\n"), std::string::npos);
+    EXPECT_NE(err.find(named("Error: invalid buffer settings\n", dir.file("in.hex"))), std::string::npos);
+    EXPECT_NE(err.find(named("Warning: hex-data ignored (2 bytes outside the window)\n", dir.file("in.hex"))),
+              std::string::npos);
     EXPECT_EQ(vmm->getByte(0xFFFFFFFE), 1);
     EXPECT_EQ(vmm->getByte(0xFFFFFFFF), 2);
     EXPECT_FALSE(vmm->isByteMapped(0));

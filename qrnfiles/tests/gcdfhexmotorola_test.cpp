@@ -46,18 +46,22 @@ TEST(gcDFHexMotorola, ReadsRecords)
          "Error: no data read\n"},
         {"S5 and S4 ignored", lines({"S5030001FB", srec(4, 0, 2, {1}), srec(1, 0, 2, {2})}), true, true, {{0, 2}},
          {{0, 1}}, "", ""},
-        {"bad checksum, check on", lines({srec(1, 0, 2, {1}), "S2050000010200"}), true, false, {{0, 1}}, {{0, 1}},
+        {"bad checksum, check on", lines({srec(1, 0, 2, {1}), "S2050000010200"}), true, false, {{0, 0xEE}}, {},
          "", "Error: check sum error (line 2)\n"},
         {"bad checksum, check off", lines({srec(1, 0, 2, {1}), "S2050000010200"}), false, true, {{0, 1}, {1, 2}},
          {{0, 2}}, "", "Warning: check sum error (line 2)\n"},
         {"non-hex character", lines({srec(1, 0, 2, {1}), "S1040001Z2F8", srec(1, 2, 2, {3})}), true, false,
-         {{0, 1}, {2, 0xEE}}, {{0, 1}}, "", "Error: currupt file (line 2)\n"},
-        {"lone S", lines({srec(1, 0, 2, {1}), "S", srec(1, 2, 2, {3})}), true, false, {{0, 1}}, {{0, 1}}, "",
+         {{0, 0xEE}, {2, 0xEE}}, {}, "", "Error: currupt file (line 2)\n"},
+        {"lone S", lines({srec(1, 0, 2, {1}), "S", srec(1, 2, 2, {3})}), true, false, {{0, 0xEE}}, {}, "",
          "Error: currupt file (line 2)\n"},
         {"lone other character skipped", lines({srec(1, 0, 2, {1}), "x", srec(1, 1, 2, {3})}), true, true,
          {{0, 1}, {1, 3}}, {{0, 2}}, "", ""},
         {"outside the window", lines({srec(2, 0x030000, 3, {1}), srec(1, 0x10, 2, {2})}), true, true, {{0x10, 2}},
-         {{0x10, 1}}, "", "Warning: hex-data ignored\n"},
+         {{0x10, 1}}, "", "Warning: hex-data ignored (1 bytes outside the window)\n"},
+        {"DOS lines, then Unix lines", srec(1, 0, 2, {1}) + "\r\n" + srec(1, 1, 2, {2}) + "\r\n" + srec(1, 2, 2, {3}) +
+         "\n" + srec(1, 3, 2, {4}) + "\n", true, true, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}, {{0, 4}}, "", ""},
+        {"two records on one line", srec(1, 0, 2, {1}) + "\t" + srec(1, 1, 2, {2}) + "\n", true, true,
+         {{0, 1}, {1, 2}}, {{0, 2}}, "", ""},
         {"unix line ends, empty header", "S0030000FC\n" + srec(1, 0x20, 2, {5, 6}) + "\n", true, true,
          {{0x20, 5}, {0x21, 6}}, {{0x20, 2}}, "", ""},
     };
@@ -70,7 +74,7 @@ TEST(gcDFHexMotorola, ReadsRecords)
         f.setCheck4CheckSum(c.check);
         testing::internal::CaptureStderr();
         const bool ok = f.doReadFile(dir.file("in.s"), std::span<char>(buffer), 0, 0x2FFFF, 0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), named(c.messages, dir.file("in.s")));
         EXPECT_EQ(ok, c.ok);
         for (auto [index, value] : c.stored)
             EXPECT_EQ(static_cast<unsigned char>(buffer[index]), value) << "index " << index;

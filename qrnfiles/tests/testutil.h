@@ -1,6 +1,9 @@
 // Shared helpers of the data file tests: a scratch folder, file I/O, peers.
 #pragma once
 
+#include "gcvmemorymodell.h"
+#include "gcvmmbase.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -50,6 +54,28 @@ inline std::string readFile(const std::string &name)
     in.seekg(0);
     in.read(s.data(), static_cast<std::streamsize>(s.size()));
     return s;
+}
+
+// Messages as a read or write of file gives them: each line names the file.
+inline std::string named(const std::string &messages, const std::string &file)
+{
+    std::string out;
+    for (char c : messages) {
+        if (c == '\n')
+            out += " (" + file + ")";
+        out += c;
+    }
+    return out;
+}
+
+// A paged memory of the fast model; its set-up report is swallowed.
+inline std::unique_ptr<gcVMM> fastMemory()
+{
+    auto vmm = std::make_unique<gcVMM>();
+    testing::internal::CaptureStderr();
+    vmm->setMemoryModell(new gcVMM32BitFast);
+    testing::internal::GetCapturedStderr();
+    return vmm;
 }
 
 inline std::vector<char> bytes(const std::string &s)

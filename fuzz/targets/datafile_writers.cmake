@@ -1,0 +1,1 @@
+qrn_add_fuzzer(datafile_writers LIBS qrnfiles)
