@@ -84,7 +84,10 @@ struct FlBC_CFG_STRUCT : BASE_PARAM_STRUCT {
     uint32_t LowBootEnd;  // exclusive
     uint32_t HighBootStart;
     uint32_t HighBootEnd;  // exclusive
-    uint32_t FlReserved[8];
+    // Sector tables longer than the four boot-block words go on here.
+    uint32_t SectorTail[7];
+    uint16_t ProtectMap;  // one bit per sector, 1 = protected
+    uint16_t FlPad3;
     uint32_t AreaWord0;  // bits 24-31 start / 4096, bits 0-23 last address
     uint32_t AreaWord1;
     uint32_t AreaWord2;
@@ -367,6 +370,8 @@ static_assert(offsetof(FlBC_CFG_STRUCT, PulseTime) == 96);
 static_assert(offsetof(FlBC_CFG_STRUCT, BlankValue) == 112);
 static_assert(offsetof(FlBC_CFG_STRUCT, LowBootStart) == 124);
 static_assert(offsetof(FlBC_CFG_STRUCT, AreaWord0) == 172);
+static_assert(offsetof(FlBC_CFG_STRUCT, SectorTail) == 140);
+static_assert(offsetof(FlBC_CFG_STRUCT, ProtectMap) == 168);
 static_assert(offsetof(I28FxxxP_CFG_STRUCT, BlankValue) == 200);
 static_assert(offsetof(MX26CxxxP_CFG_STRUCT, ErasePulses) == 216);
 static_assert(offsetof(St93_CFG_STRUCT, WriteTimeIn) == 100);

@@ -95,6 +95,14 @@ unsigned short FlBC::DataPolling(unsigned long adr, unsigned short data)
     return polls;
 }
 
+void FlBC::RecordPollFailure(unsigned long adr, unsigned short data)
+{
+    OE_Reset();
+    const unsigned short read = mHdw->ReadEpromData();
+    OE_Set();
+    RecordCompareError(static_cast<uint32_t>(adr), data, read);
+}
+
 short FlBC::WaitToggleBit(Hdw *hdw, FlBC *flash, short limit)
 {
     auto readWord = [&] {

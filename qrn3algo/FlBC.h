@@ -65,6 +65,9 @@ protected:
     void LoadPulseTimer(uint32_t microseconds);
     // SetAdress(a | bits) on the hardware object.
     void SetAddressOr(unsigned long a, unsigned long bits);
+    // A poll that never saw its data: the error block gets the address, the data and the word
+    // the device shows.
+    void RecordPollFailure(unsigned long adr, unsigned short data);
 
     Hdw *mHdw;
     const unsigned char *Commands[kFlashCommands]{};

@@ -164,19 +164,23 @@ unsigned short FlP24A::DataPolling(unsigned long adr, unsigned short data)
     mHdw->ResetEndo();
     mHdw->LoadDataReg(data);
     mHdw->Reset_Cel();
-    unsigned short equal = 0;
-    for (int round = 0; round < 10 && equal == 0; ++round) {
+    bool equal = false;
+    bool ended = true;
+    for (int round = 0; round < 10 && !equal && ended; ++round) {
         mHdw->LoadTimerSerReg(mHdw->CalcTimerWert(2000));
         mHdw->SetReadbackChannel(6);
         mHdw->StartPgmImpuls();
-        WaitPulseEnd(mHdw);
+        // A wait that never ends is a time-out, not a device that answered.
+        ended = WaitPulseEnd(mHdw);
         OE_Reset();
-        equal = mHdw->DataIsEqual() != 0 ? 1 : 0;
+        equal = ended && mHdw->DataIsEqual() != 0;
         OE_Set();
     }
+    if (!equal)
+        RecordPollFailure(adr, data);
     mHdw->Set_Cel();
     mHdw->SetEndo();
-    return equal;
+    return equal ? 1 : 0;
 }
 
 void FlP24A::WritePage(const unsigned char *page, unsigned long base, bool sameByte, unsigned char byte)
@@ -365,14 +369,13 @@ void FlP32A::Wr_SetAdress(unsigned long a) { SetAddressOr(A18OnA19(a, 0xFF00000)
 void FlP32A::WE_Set() { mHdw->SetA18(); }
 void FlP32A::WE_Reset() { mHdw->ResetA18(); }
 
-short FlP32B::Erase()
+short FlP24A::ToggleBitChipErase(const std::function<void(bool chipErase)> &write, unsigned long unprotectWaitMs)
 {
-    const unsigned char empty = static_cast<unsigned char>(FlCfg()->BlankValue & 0xFF);
     ProgramSetup();
-    WriteCommand(kUnprotect32B, 0, empty);
-    cpu.delay(30);
+    write(false);
+    cpu.delay(unprotectWaitMs);
     if (WaitToggleBit(mHdw, this, 100) != 0) {
-        WriteCommand(kChipErase32B, 0, empty);
+        write(true);
         cpu.delay(3);
         if (WaitToggleBit(mHdw, this, 100) != 0) {
             SetActionText(kMsgBlankCheckAction);
@@ -384,6 +387,13 @@ short FlP32B::Erase()
     return -1;
 }
 
+short FlP32B::Erase()
+{
+    const unsigned char empty = static_cast<unsigned char>(FlCfg()->BlankValue & 0xFF);
+    return ToggleBitChipErase(
+        [&](bool chipErase) { WriteCommand(chipErase ? kChipErase32B : kUnprotect32B, 0, empty); }, 30);
+}
+
 // ---- FlP4016 ---------------------------------------------------------------------------------
 
 namespace {
@@ -393,6 +403,9 @@ constexpr unsigned char kProtect16[] = {0x80, 0x55, 0x55, 0xAA, 0xAA, 0x80, 0x2A
 constexpr unsigned char kUnprotect16[] = {0x80, 0x55, 0x55, 0xAA, 0xAA, 0x80, 0x2A, 0xAA, 0x55, 0x55,
                                           0x80, 0x55, 0x55, 0x80, 0x80, 0x80, 0x55, 0x55, 0xAA, 0xAA,
                                           0x80, 0x2A, 0xAA, 0x55, 0x55, 0x80, 0x55, 0x55, 0x20, 0x20, 0};
+constexpr unsigned char kChipErase16[] = {0x80, 0x55, 0x55, 0xAA, 0xAA, 0x80, 0x2A, 0xAA, 0x55, 0x55,
+                                          0x80, 0x55, 0x55, 0x80, 0x80, 0x80, 0x55, 0x55, 0xAA, 0xAA,
+                                          0x80, 0x2A, 0xAA, 0x55, 0x55, 0x80, 0x55, 0x55, 0x10, 0x10, 0};
 constexpr unsigned char kProgram16[] = {0xB0, 0, 0, 0, 0, 0};
 constexpr unsigned char kEmpty16[] = {0};
 
@@ -471,18 +484,24 @@ unsigned short FlP4016::DataPolling(unsigned long adr, unsigned short data)
     mHdw->ResetEndo();
     mHdw->LoadDataReg(data);
     mHdw->SetReadbackChannel(6);
-    WaitPulseEnd(mHdw);
+    bool running = WaitPulseEnd(mHdw);
     mHdw->Reset_Cel();
     mHdw->StartPgmImpuls();
+    // The window is one programming pulse; a pulse that never ends is given up after the
+    // pulse time-out, and cancel ends the wait too.
+    StopClock.Start();
     bool equal = false;
-    bool ended = false;
-    while (!equal && !ended) {
+    while (running && !equal) {
         mHdw->SetReadbackChannel(6);
-        ended = mHdw->Busy() == 0;
+        const bool ended = mHdw->Busy() == 0;
         OE_Reset();
         equal = mHdw->DataIsEqual() != 0;
         OE_Set();
+        if (ended || StopClock.End() > kPulseTimeOutMs || Cancel() != 0)
+            running = false;
     }
+    if (!equal)
+        RecordPollFailure(adr, data);
     mHdw->Set_Cel();
     mHdw->SetEndo();
     return equal ? 1 : 0;
@@ -589,4 +608,16 @@ short FlP4016::Erase()
         FinishEpAction();
     }
     return failed ? -1 : 0;
+}
+
+short FlP4016B::Erase()
+{
+    return ToggleBitChipErase(
+        [&](bool chipErase) {
+            if (chipErase)
+                WriteCommand16(kChipErase16, 0, FlCfg()->BlankValue);
+            else
+                WriteCommand16(Commands[10], 0, 0);
+        },
+        3);
 }

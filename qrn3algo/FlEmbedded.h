@@ -1,7 +1,9 @@
 // Embedded-algorithm flash (FlBC29: byte program by command list with data polling, chip erase
 // with DQ7/DQ5 polling) and its page-write line: FlP24A (24-pin), FlP28A, FlP28B and AT29C256
-// (28-pin), FlP32A and FlP32B (32-pin). The command lists come from the record's selector word.
+// (28-pin), FlP32A and FlP32B (32-pin), FlP4016 and FlP4016B (16-bit). The command lists come from the record's selector word.
 #pragma once
+
+#include <functional>
 
 #include "FlStd.h"
 
@@ -52,6 +54,9 @@ protected:
     void WritePage(const unsigned char *page, unsigned long base, bool sameByte, unsigned char byte);
     bool PlainWrite() const { return ProgramList() == GetComSeq(5, 0); }
     void ReadBack(unsigned char *page, unsigned long base, uint32_t from, uint32_t to);
+    // Unprotect, the wait, chip erase, each finished by the toggle bit, then a blank check:
+    // 1 blank, -1 when a wait failed or a cell stayed filled.
+    short ToggleBitChipErase(const std::function<void(bool chipErase)> &write, unsigned long unprotectWaitMs);
 
     // Page size in bytes as the record gives it (32 bits: a 64 KiB page stays 64 KiB).
     uint32_t PageBytesValue = 128;
@@ -124,4 +129,12 @@ public:
     virtual short PageProgramLoop16(const unsigned short *page, unsigned long base, short protect);
     // The 16-bit list format; the last word read, 0 without a read or for a null list.
     virtual unsigned short WriteCommand16(const unsigned char *seq, unsigned long adr, unsigned short data);
+};
+
+// FlP4016 with a chip-erase command: unprotect, chip erase, each finished by the toggle bit.
+class FlP4016B : public FlP4016 {
+public:
+    using FlP4016::FlP4016;
+    // 1 when the device reads blank afterwards; -1 when a wait failed or a cell stayed filled.
+    short Erase() override;
 };

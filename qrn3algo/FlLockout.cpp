@@ -1,5 +1,7 @@
 #include "FlLockout.h"
 
+#include <span>
+
 #include "Hdw.h"
 #include "HdwTiming.h"
 
@@ -59,8 +61,41 @@ const TagBatch FlB32E_ReadBatch[] = {
     {0x1, Op(&FlB32E::OrgRead), 0},
     {0, nullptr, 0},
 };
-const TagBatch FlB32E_BlankCheckBatch[] = {
-    {kBatchAlways, Op(&FlB32E::SPM_BlankCheck), 0},
+// Also the blank-check table of FlB32E: SPM_BlankCheck sits in their common base.
+const TagBatch FlB32D_BlankCheckBatch[] = {
+    {kBatchAlways, Op(&FlB32A::SPM_BlankCheck), 0},
+    {0, nullptr, 0},
+};
+const TagBatch FlB32D_ProgramBatch[] = {
+    {kOptUnprotectBeforeProgram, Op(&FlB32D::Unprotect), 0},
+    {0x1, Op(&FlB32D::OrgProgram), 0},
+    {kOptProtectAfterProgram, Op(&FlB32D::Protect), 0},
+    {0, nullptr, 0},
+};
+const TagBatch FlB32D_ReadBatch[] = {
+    {kBatchAlways, Op(&FlB32D::RdProtect), 0},
+    {0x1, Op(&FlB32D::OrgRead), 0},
+    {0, nullptr, 0},
+};
+const TagBatch FlB32D_EraseBatch[] = {
+    {kOptUnprotectBeforeErase, Op(&FlB32D::Unprotect), 0},
+    {kBatchAlways, Op(&FlB32D::OrgErase), 0},
+    {0, nullptr, 0},
+};
+const TagBatch FlB32D_OldProgramBatch[] = {
+    {0x1, Op(&FlB32D::OrgProgram), 0},
+    {0, nullptr, 0},
+};
+const TagBatch FlB32D_OldReadBatch[] = {
+    {0x1, Op(&FlB32D::OrgRead), 0},
+    {0, nullptr, 0},
+};
+const TagBatch FlB32D_OldBlankCheckBatch[] = {
+    {kBatchAlways, Op(&FlB32D::OrgBlankCheck), 0},
+    {0, nullptr, 0},
+};
+const TagBatch FlB32D_OldEraseBatch[] = {
+    {kBatchAlways, Op(&FlB32D::OrgErase), 0},
     {0, nullptr, 0},
 };
 
@@ -182,13 +217,34 @@ namespace {
 
 struct SectorTable {
     uint32_t id;
-    uint32_t words[3];
+    std::span<const uint32_t> words;
 };
+constexpr uint32_t kSectors131F[] = {0, 0x4000, 0x80000};
+constexpr uint32_t kSectors171F[] = {0, 0x2000, 0x20000};
+constexpr uint32_t kSectors0B1F[] = {0, 0x2000, 0x40000};
 constexpr SectorTable kFlB32ESectors[] = {
-    {0x131F, {0, 0x4000, 0x80000}},
-    {0x171F, {0, 0x2000, 0x20000}},
-    {0x0B1F, {0, 0x2000, 0x40000}},
+    {0x131F, kSectors131F},
+    {0x171F, kSectors171F},
+    {0x0B1F, kSectors0B1F},
 };
+
+constexpr uint32_t kSectors5D04[] = {0, 0x4000, 0x6000, 0x8000, 0x10000, 0x20000, 0x30000, 0x40000};
+constexpr uint32_t kSectorsB001[] = {0, 0x10000, 0x20000, 0x30000, 0x38000, 0x3A000, 0x3C000, 0x40000};
+constexpr uint32_t kSectorsA401[] = {0, 0x10000, 0x20000, 0x30000, 0x40000, 0x50000, 0x60000, 0x70000, 0x80000};
+constexpr uint32_t kSectors2001[] = {0, 0x4000, 0x8000, 0xC000, 0x10000, 0x14000, 0x18000, 0x1C000, 0x20000};
+constexpr SectorTable kFlB32DSectors[] = {
+    {0x5D04, kSectors5D04}, {0x3401, kSectors5D04}, {0x3404, kSectors5D04},
+    {0xB001, kSectorsB001}, {0xB004, kSectorsB001}, {0xDC04, kSectorsB001},
+    {0xA401, kSectorsA401}, {0x2001, kSectors2001},
+};
+
+const SectorTable *FindSectors(std::span<const SectorTable> tables, uint32_t id)
+{
+    for (const SectorTable &t : tables)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -197,19 +253,12 @@ int FlB32E::Config()
     FlB24A::Config();
     pProgramBatch = FlB32E_ProgramBatch;
     pReadBatch = FlB32E_ReadBatch;
-    pBlankCheckBatch = FlB32E_BlankCheckBatch;
+    pBlankCheckBatch = FlB32D_BlankCheckBatch;
     FlBC_CFG_STRUCT *cfg = FlCfg();
     if (cfg == nullptr)
         return 0;
-    for (const SectorTable &t : kFlB32ESectors) {
-        if (cfg->DeviceId == t.id) {
-            cfg->LowBootStart = t.words[0];
-            cfg->LowBootEnd = t.words[1];
-            cfg->HighBootStart = t.words[2];
-            cfg->UserIdSize = 2;
-            break;
-        }
-    }
+    if (const SectorTable *t = FindSectors(kFlB32ESectors, cfg->DeviceId))
+        SetSectorTable(t->words);
     return 1;
 }
 
@@ -256,69 +305,234 @@ short FlB32E::OrgProgram(unsigned char *buffer, unsigned short) { return StepRes
 short FlB32E::OrgRead(unsigned char *buffer, unsigned short) { return StepResult(FlBC::Read(buffer)); }
 short FlB32E::OrgBlankCheck(unsigned char *, unsigned short) { return StepResult(FlBC::BlankCheck()); }
 
-unsigned FlB32E::SectorCount() const
+// ---- FlB32D ----------------------------------------------------------------------------------
+
+namespace {
+
+// VCP2 driver bits of socket pins 28 and 30 (the device's OE and A9) and of the unprotect
+// mode's pins 1, 26, 28 and 30.
+constexpr unsigned long kVcp2Pin30 = 0x20;
+constexpr unsigned long kVcp2Pins28And30 = 0xA0;
+constexpr unsigned long kVcp2UnprotectPins = 0x800A4;
+constexpr unsigned long kProtectStatusOffset = 0x202;
+
+void ShortDelay(unsigned long count)
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
-    if (cfg == nullptr || cfg->UserIdSize <= 0)
-        return 0;
-    return cfg->UserIdSize > 3 ? 3u : static_cast<unsigned>(cfg->UserIdSize);
+    ShortT.SetDelayCount(count);
+    ShortT.delay();
 }
 
-uint32_t FlB32E::SectorStart(unsigned i) const
+}  // namespace
+
+int FlB32D::Config()
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
-    const uint32_t words[] = {cfg->LowBootStart, cfg->LowBootEnd, cfg->HighBootStart, cfg->HighBootEnd};
-    return i < 4 ? words[i] : 0;
+    if (FlB24A::Config() == 0)
+        return 0;
+    CfgBatch();
+    return 1;
 }
 
-short FlB32E::SPM_BlankCheck(unsigned char *data, unsigned short argument)
+void FlB32D::CfgBatch()
 {
-    const unsigned count = SectorCount();
-    // Without a sector table the device is one unprotectable range.
-    if (count == 0)
-        return OrgBlankCheck(data, argument);
-    const auto all = static_cast<uint32_t>((1u << count) - 1);
-    const auto map = static_cast<uint32_t>(GetSPM()) & all;
-    if (map == all) {
-        ErrorInfo.ErrKind = 8;
-        ErrorInfo.ErrCode = kMsgAllSectorsProtected;
-        FinishEpAction();
-        return 0;
+    // The batch version word of the algorithm data: the older tables up to 1.
+    if (pUiData == nullptr || pUiData->CreateError <= 1) {
+        pProgramBatch = FlB32D_OldProgramBatch;
+        pReadBatch = FlB32D_OldReadBatch;
+        pBlankCheckBatch = FlB32D_OldBlankCheckBatch;
+        pEraseBatch = FlB32D_OldEraseBatch;
+        return;
     }
-    unsigned first = count;
-    for (unsigned i = 0; i < count; ++i) {
-        if (ErrorInfo.BatchSub >= SectorStart(i) && ErrorInfo.BatchSub < SectorStart(i + 1)) {
-            first = i;
-            break;
-        }
+    pProgramBatch = FlB32D_ProgramBatch;
+    pReadBatch = FlB32D_ReadBatch;
+    pBlankCheckBatch = FlB32D_BlankCheckBatch;
+    pEraseBatch = FlB32D_EraseBatch;
+    if (FlCfg() != nullptr)
+        if (const SectorTable *t = FindSectors(kFlB32DSectors, FlCfg()->DeviceId))
+            SetSectorTable(t->words);
+}
+
+short FlB32D::Program(unsigned char *buffer) { return XBatchExecute(pProgramBatch, buffer); }
+short FlB32D::Read(unsigned char *buffer) { return XBatchExecute(pReadBatch, buffer); }
+short FlB32D::Erase() { return BatchExecute(pEraseBatch, nullptr, 0); }
+short FlB32D::BlankCheck() { return BatchExecute(pBlankCheckBatch, nullptr, 1) != 0 ? 1 : -1; }
+
+void FlB32D::WE_Set() { mHdw->SetA18(); }
+void FlB32D::WE_Reset() { mHdw->ResetA18(); }
+
+void FlB32D::ProgramSetup()
+{
+    FlBC29::ProgramSetup();
+    mHdw->SetVcp2(FlCfg()->IdVoltage);
+    cpu.delay(10);
+}
+
+void FlB32D::Vcp2Pins(unsigned long mask) { mHdw->ConfigVcp2DriverReg(mask); }
+
+short FlB32D::GetSPM()
+{
+    ReadSetup();
+    mHdw->SetVcp2(FlCfg()->IdVoltage);
+    cpu.delay(10);
+    Vcp2Pins(0);
+    mHdw->SetVcp2_OE();
+    Rd_SetAdress(0x200);
+    Vcp2Pins(kVcp2Pin30);
+    WE_Set();
+    mHdw->Reset_Oel();
+    unsigned map = 0;
+    for (unsigned i = SectorCount(); i-- > 0;) {
+        map <<= 1;
+        Rd_SetAdress(SectorStart(i) | kProtectStatusOffset);
+        if ((mHdw->ReadEpromData() & 0xFF) == 1)
+            map |= 1;
     }
-    TagDataFrame saved{};
-    GetDataFrame(&saved);
-    const uint16_t width = pUiData->BufWidth;
-    pUiData->BufWidth = static_cast<uint16_t>(RecordDataWidth());
-    bool failed = false;
-    for (unsigned i = first; i < count && !failed; ++i) {
-        if (map & (1u << i))
-            continue;
-        DisplaySectorName(static_cast<short>(i));
-        const uint32_t start = SectorStart(i);
-        const uint32_t end = SectorStart(i + 1) - 1;
-        SetBufferStart(start);
-        SetBufferEnd(end);
-        SetDeviceStart(start);
-        InitFIRST();
-        failed = FlBC::BlankCheck() == -1;
-    }
-    if (failed)
-        ErrorInfo.BatchSub = ErrorInfo.ErrAddr + 1;
-    pUiData->BufWidth = width;
-    SetDataFrame(&saved);
-    if (failed)
-        return 1;
-    if (map == 0)
-        return 0;
-    ErrorInfo.ErrKind = 9;
-    ErrorInfo.ErrCode = static_cast<uint16_t>(GetBlankCheckSectorOmitMsg());
-    ErrorInfo.BatchSub = RecordLastAddr() + 1;
+    Vcp2Pins(0);
+    mHdw->ResetVcp2_OE();
+    WriteCommand(ResetList(), 0, 0);
+    AfterProgramSetup();
+    return static_cast<short>(map);
+}
+
+short FlB32D::RdProtect(unsigned char *, unsigned short)
+{
+    FlCfg()->ProtectMap = static_cast<uint16_t>(GetSPM());
     return 0;
+}
+
+short FlB32D::Protect(unsigned char *, unsigned short)
+{
+    ReadSetup();
+    const short failed = ProtectSectors(FlCfg()->ProtectMap);
+    AfterProgramSetup();
+    // A sector that would not protect fails the batch.
+    return failed;
+}
+
+short FlB32D::ProtectSectors(unsigned short mask)
+{
+    WE_Set();
+    mHdw->SetVcp2(FlCfg()->IdVoltage);
+    cpu.delay(10);
+    Vcp2Pins(0);
+    mHdw->SetVcp2_OE();
+    bool failed = false;
+    for (unsigned i = 0; i < SectorCount() && !failed; ++i) {
+        if ((mask & (1u << i)) == 0)
+            continue;
+        const uint32_t start = SectorStart(i);
+        Rd_SetAdress(start);
+        bool done = false;
+        for (int tries = 0; tries < kProtectTries && !done; ++tries) {
+            mHdw->Set_Oel();
+            Rd_SetAdress(start | kProtectStatusOffset);
+            Vcp2Pins(kVcp2Pins28And30);
+            ShortDelay(2);
+            mHdw->Reset_Cel();
+            ShortDelay(4);
+            WE_Reset();
+            ShortDelay(100);
+            Vcp2Pins(kVcp2Pin30);
+            WE_Set();
+            mHdw->Reset_Oel();
+            Rd_SetAdress(start | kProtectStatusOffset);
+            done = (mHdw->ReadEpromData() & 0xFF) == 1;
+        }
+        failed = !done;
+    }
+    Vcp2Pins(0);
+    mHdw->ResetVcp2_OE();
+    mHdw->SetEndo();
+    WriteCommand(ResetList(), 0, 0);
+    mHdw->ResetEndo();
+    return failed ? 1 : 0;
+}
+
+void FlB32D::SetupSectorUnprotectMode()
+{
+    Rd_SetAdress(0x1080);
+    mHdw->SetVcp1(FlCfg()->Voltage0);
+    cpu.delay(10);
+    Rd_SetAdress(0x1280);
+    mHdw->Set_Oel();
+    mHdw->Set_Cel();
+    ShortDelay(2);
+    Vcp2Pins(kVcp2UnprotectPins);
+}
+
+short FlB32D::SetupSectorUnprotectVerify()
+{
+    Vcp2Pins(0);
+    ShortDelay(2);
+    mHdw->Reset_Oel();
+    mHdw->Reset_Cel();
+    mHdw->SetVcp1(4.25f);
+    cpu.delay(10);
+    mHdw->Set_Oel();
+    mHdw->SetEndo();
+    WriteCommand(GetASCommandSequence(FlCfg()->DeviceId), 0, 0);
+    mHdw->ResetEndo();
+    return 2;
+}
+
+short FlB32D::Unprotect(unsigned char *, unsigned short)
+{
+    ReadSetup();
+    // Every sector is protected first, so that all of them unprotect together.
+    bool protectedLeft = ProtectSectors(0xFF) != 0;
+    bool cancelled = false;
+    if (!protectedLeft) {
+        mHdw->SetVcp2(FlCfg()->IdVoltage);
+        cpu.delay(10);
+        Vcp2Pins(0);
+        mHdw->SetVcp2_OE();
+        protectedLeft = true;
+        for (int round = 0; round < kUnprotectRounds && protectedLeft && !cancelled; ++round) {
+            SetupSectorUnprotectMode();
+            ShortDelay(4);
+            WE_Reset();
+            cpu.delay(10);
+            WE_Set();
+            const unsigned long status = static_cast<unsigned long>(SetupSectorUnprotectVerify());
+            mHdw->Reset_Oel();
+            mHdw->Reset_Cel();
+            protectedLeft = false;
+            for (unsigned i = 0; i < SectorCount() && !protectedLeft; ++i) {
+                Rd_SetAdress(SectorStart(i) | status);
+                protectedLeft = (mHdw->ReadEpromData() & 0xFF) != 0;
+            }
+            if (protectedLeft) {
+                mHdw->SetEndo();
+                WriteCommand(ResetList(), 0, 0);
+                mHdw->ResetEndo();
+            }
+            cancelled = Cancel() != 0;
+        }
+        mHdw->SetVcp1(FlCfg()->Voltage0);
+        cpu.delay(10);
+        Vcp2Pins(0);
+        mHdw->SetEndo();
+        WriteCommand(ResetList(), 0, 0);
+        mHdw->ResetEndo();
+    }
+    AfterProgramSetup();
+    if (cancelled)
+        return -1;
+    return protectedLeft ? 1 : 0;
+}
+
+void FlB32D::DisplaySectorName(short n) { Q4ShowMessage(2316, static_cast<long>(n)); }
+
+short FlB32D::OrgProgram(unsigned char *buffer, unsigned short) { return StepResult(FlBC::Program(buffer)); }
+short FlB32D::OrgRead(unsigned char *buffer, unsigned short) { return StepResult(FlBC::Read(buffer)); }
+short FlB32D::OrgErase(unsigned char *, unsigned short) { return StepResult(FlB24A::Erase()); }
+short FlB32D::OrgBlankCheck(unsigned char *, unsigned short) { return StepResult(FlBC::BlankCheck()); }
+
+// ---- FlB32X ----------------------------------------------------------------------------------
+
+short FlB32X::Program(unsigned char *buffer) { return pProgramBatch ? XBatchExecute(pProgramBatch, buffer) : -1; }
+short FlB32X::Read(unsigned char *buffer) { return pReadBatch ? XBatchExecute(pReadBatch, buffer) : -1; }
+short FlB32X::Erase() { return pEraseBatch ? BatchExecute(pEraseBatch, nullptr, 0) : -1; }
+short FlB32X::BlankCheck()
+{
+    return pBlankCheckBatch && BatchExecute(pBlankCheckBatch, nullptr, 1) != 0 ? 1 : -1;
 }

@@ -13,6 +13,25 @@ constexpr int kPollRounds = 2000;
 
 short SetAt2(uint32_t selector, int shift) { return static_cast<short>((selector >> shift) & 3); }
 
+// FlB32C's configuration: erase time and the unprotect-wait bits cleared in the record.
+int ClearEraseTime(FlBC_CFG_STRUCT *cfg)
+{
+    if (cfg != nullptr) {
+        cfg->EraseTime = 0;
+        cfg->FlashConfig &= ~0xC00000u;
+    }
+    return 1;
+}
+
+uint32_t *SectorWord(FlBC_CFG_STRUCT *cfg, unsigned i)
+{
+    if (i < 4) {
+        uint32_t *boot[] = {&cfg->LowBootStart, &cfg->LowBootEnd, &cfg->HighBootStart, &cfg->HighBootEnd};
+        return boot[i];
+    }
+    return i - 4 < std::size(cfg->SectorTail) ? &cfg->SectorTail[i - 4] : nullptr;
+}
+
 }  // namespace
 
 FlB24A::FlB24A(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : FlBC29(hdw, devicePara, ui)
@@ -58,11 +77,13 @@ void FlB24A::ReadSetup()
 unsigned short FlB24A::DataPolling(unsigned long adr, unsigned short data)
 {
     const FlBC_CFG_STRUCT *cfg = FlCfg();
+    // A pulse that never ends (the wait's time-out) or cancel fails the poll.
+    bool alive = true;
     if (cfg->PulseTime != 0) {
         LoadPulseTimer(cfg->PulseTime);
         mHdw->StartPgmImpuls();
         mHdw->SetReadbackChannel(6);
-        WaitPulseEnd(mHdw);
+        alive = WaitPulseEnd(mHdw);
     }
     Rd_SetAdress(adr);
     mHdw->ResetEndo();
@@ -74,20 +95,32 @@ unsigned short FlB24A::DataPolling(unsigned long adr, unsigned short data)
         OE_Set();
         return e;
     };
-    bool equal = equalNow();
-    if (!equal) {
+    bool equal = alive && equalNow();
+    if (alive && !equal) {
         LoadPulseTimer(10);
-        // Each round is one 10-microsecond window; the window's busy wait ends with the pulse.
-        for (int round = 0; round < kPollRounds && !equal; ++round) {
+        // Each round is one 10-microsecond window, looked at until its pulse ends.
+        for (int round = 0; round < kPollRounds && !equal && alive; ++round) {
             mHdw->StartPgmImpuls();
-            mHdw->SetReadbackChannel(6);
             StopClock.Start();
-            while (!equal && mHdw->Busy() != 0 && StopClock.End() <= kPulseTimeOutMs)
+            for (;;) {
+                mHdw->SetReadbackChannel(6);
+                if (mHdw->Busy() == 0)
+                    break;
+                if (StopClock.End() > kPulseTimeOutMs) {
+                    alive = false;
+                    break;
+                }
+                if ((equal = equalNow()))
+                    break;
+            }
+            if (!equal && alive)
                 equal = equalNow();
-            if (!equal)
-                equal = equalNow();
+            if (Cancel() != 0)
+                alive = false;
         }
     }
+    if (!equal)
+        RecordPollFailure(adr, data);
     mHdw->Set_Cel();
     mHdw->SetEndo();
     return equal ? 1 : 0;
@@ -320,13 +353,83 @@ void FlB32A::ReadSetup()
     mHdw->Reset_Cel();
 }
 
-int FlB32C::Config()
+int FlB32C::Config() { return ClearEraseTime(FlCfg()); }
+
+int FlB32B::Config() { return ClearEraseTime(FlCfg()); }
+
+unsigned FlB32A::SectorCount() const
 {
-    if (FlBC_CFG_STRUCT *cfg = FlCfg()) {
-        cfg->EraseTime = 0;
-        cfg->FlashConfig &= ~0xC00000u;
+    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    if (cfg == nullptr || cfg->UserIdSize <= 0)
+        return 0;
+    return std::min(static_cast<unsigned>(cfg->UserIdSize), kMaxSectors);
+}
+
+uint32_t FlB32A::SectorStart(unsigned i) const
+{
+    const uint32_t *w = i <= kMaxSectors ? SectorWord(FlCfg(), i) : nullptr;
+    return w != nullptr ? *w : 0;
+}
+
+void FlB32A::SetSectorTable(std::span<const uint32_t> words)
+{
+    FlBC_CFG_STRUCT *cfg = FlCfg();
+    if (cfg == nullptr || words.size() < 2 || words.size() > kMaxSectors + 1)
+        return;
+    for (unsigned i = 0; i < words.size(); ++i)
+        *SectorWord(cfg, i) = words[i];
+    cfg->UserIdSize = static_cast<int16_t>(words.size() - 1);
+}
+
+short FlB32A::SPM_BlankCheck(unsigned char *, unsigned short)
+{
+    const unsigned count = SectorCount();
+    // Without a sector table the device is one unprotectable range.
+    if (count == 0)
+        return FlBC::BlankCheck() == -1 ? 1 : 0;
+    const auto all = static_cast<uint32_t>((1u << count) - 1);
+    const auto map = static_cast<uint32_t>(static_cast<uint16_t>(GetSPM())) & all;
+    if (map == all) {
+        ErrorInfo.ErrKind = 8;
+        ErrorInfo.ErrCode = kMsgAllSectorsProtected;
+        FinishEpAction();
+        return 0;
     }
-    return 1;
+    unsigned first = count;
+    for (unsigned i = 0; i < count; ++i) {
+        if (ErrorInfo.BatchSub >= SectorStart(i) && ErrorInfo.BatchSub < SectorStart(i + 1)) {
+            first = i;
+            break;
+        }
+    }
+    TagDataFrame saved{};
+    GetDataFrame(&saved);
+    const uint16_t width = pUiData->BufWidth;
+    pUiData->BufWidth = static_cast<uint16_t>(RecordDataWidth());
+    bool failed = false;
+    for (unsigned i = first; i < count && !failed; ++i) {
+        if (map & (1u << i))
+            continue;
+        DisplaySectorName(static_cast<short>(i));
+        const uint32_t start = SectorStart(i);
+        SetBufferStart(start);
+        SetBufferEnd(SectorStart(i + 1) - 1);
+        SetDeviceStart(start);
+        InitFIRST();
+        failed = FlBC::BlankCheck() == -1;
+    }
+    if (failed)
+        ErrorInfo.BatchSub = ErrorInfo.ErrAddr + 1;
+    pUiData->BufWidth = width;
+    SetDataFrame(&saved);
+    if (failed)
+        return 1;
+    if (map == 0)
+        return 0;
+    ErrorInfo.ErrKind = 9;
+    ErrorInfo.ErrCode = static_cast<uint16_t>(GetBlankCheckSectorOmitMsg());
+    ErrorInfo.BatchSub = RecordLastAddr() + 1;
+    return 0;
 }
 
 void FlB32C::WE_Set() { mHdw->SetA18(); }

@@ -1,11 +1,14 @@
 // Embedded-algorithm flash with software data protection and a user identification area
-// (FlB24A, FlB28A, FlB32A, FlB32C, FlB32C1) and the AT28C256 parallel EEPROM on that line.
+// (FlB24A, FlB28A, FlB32A, FlB32B, FlB32C, FlB32C1) and the AT28C256 parallel EEPROM on that line.
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 #include "FlEmbedded.h"
+
+inline constexpr int kMsgAllSectorsProtected = 2309;
 
 class FlB24A : public FlBC29 {
 public:
@@ -56,6 +59,24 @@ public:
     virtual short GetBlankCheckSectorOmitMsg() { return 0; }
     virtual short GetSPM() { return 0; }
     virtual void DisplaySectorName(short) {}
+
+    // Blank check of the sectors that GetSPM reports unprotected (a batch step: 1 stops).
+    short SPM_BlankCheck(unsigned char *, unsigned short);
+    // The record's sector table: sector i runs from word i to word i+1 - 1; the
+    // identification-length field counts the sectors.
+    unsigned SectorCount() const;
+    uint32_t SectorStart(unsigned i) const;
+    static constexpr unsigned kMaxSectors = 10;
+
+protected:
+    void SetSectorTable(std::span<const uint32_t> words);
+};
+
+// FlB32A with FlB32C's configuration: no high-voltage erase, no wait after an unprotect.
+class FlB32B : public FlB32A {
+public:
+    using FlB32A::FlB32A;
+    int Config() override;
 };
 
 class FlB32C : public FlB32A {

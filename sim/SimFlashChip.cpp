@@ -70,6 +70,12 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
         else if (e.kind == SimEvent::Latch && !oe && mPrevOe && ceLow && Busy(now))
             mToggle = !mToggle;
     } else if (e.kind == SimEvent::Latch) {
+        if (we != mPrevWe && VccOk(s) && HighVoltageProtection(s, !we)) {
+            mPrevWe = we;
+            mPrevOe = oe;
+            mPrevCeLow = ceLow;
+            return;
+        }
         // A write ends at whichever of write enable and chip enable rises first.
         if (((we && !mPrevWe && ceLow) || (!ceLow && mPrevCeLow && !we && !mPrevWe)) && VccOk(s))
             Write(CellAddress(s), data, s);
@@ -82,6 +88,38 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
     mPrevWe = we;
     mPrevOe = oe;
     mPrevCeLow = ceLow;
+}
+
+bool SimFlashChip::Raised(const SimQ3Socket& s, int devicePin) const
+{
+    return devicePin != 0 && s.PinVolts(SocketPin(devicePin)) >= mPackage.idMin;
+}
+
+bool SimFlashChip::HighVoltageProtection(const SimQ3Socket& s, bool weFalls)
+{
+    if (mOptions.hvOePin == 0)
+        return false;
+    if (weFalls) {
+        // The pulse starts with A9 and OE raised: CE raised as well unprotects everything.
+        mHvPending = HvOp::None;
+        if (!IdMode(s) || !Raised(s, mOptions.hvOePin))
+            return false;
+        ++mProtectPulses;
+        if (Raised(s, mOptions.hvCePin))
+            mHvPending = HvOp::UnprotectAll;
+        else if (s.CeLow()) {
+            mHvPending = HvOp::Protect;
+            mHvSector = SectorOf(CellAddress(s));
+        }
+        return mHvPending != HvOp::None;
+    }
+    const HvOp op = mHvPending;
+    mHvPending = HvOp::None;
+    if (op == HvOp::UnprotectAll)
+        mProtected.clear();
+    else if (op == HvOp::Protect && mProtectFault.count(mHvSector) == 0)
+        mProtected.insert(mHvSector);
+    return op != HvOp::None;
 }
 
 void SimFlashChip::Write(uint32_t a, uint16_t d, const SimQ3Socket& s)
@@ -344,8 +382,11 @@ std::optional<uint16_t> SimFlashChip::Output(const SimQ3Socket& s)
 {
     if (!VccOk(s) || s.Line(mOptions.oe) || s.Line(mOptions.ce))
         return std::nullopt;
-    if (IdMode(s))
+    if (IdMode(s)) {
+        if (mOptions.hvOePin != 0 && (CellAddress(s) & 0x0F) == 2)
+            return SectorProtected(SectorOf(CellAddress(s))) ? mOptions.lockedIdValue : 0;
         return SignatureWord(s);
+    }
     const uint64_t now = s.NowNs();
     if (mPageOpen && now - mLastLoad >= mOptions.pageLoadNs)
         CommitPage(mLastLoad + mOptions.pageLoadNs);

@@ -56,6 +56,12 @@ struct SimFlashOptions {
     bool lockoutAtWrite = false;
     // Identifier mode: what the status byte (address bits 3-0 = 2) of a protected sector reads.
     uint8_t lockedIdValue = 1;
+    // Sector protection by raised voltages (device pins; 0: none): a write-enable pulse that
+    // starts with the ID pin (A9) and this output-enable pin at the ID voltage protects the
+    // addressed sector when it ends; with the chip-enable pin raised as well it unprotects
+    // every sector. With A9 raised, address bits 3-0 = 2 read a sector's status.
+    int hvOePin = 0;
+    int hvCePin = 0;
 };
 
 class SimFlashChip : public SimParallelChip {
@@ -70,6 +76,10 @@ public:
     void SetSectorProtected(size_t sector, bool on);
     bool SectorProtected(size_t sector) const { return mProtected.count(sector) != 0; }
     size_t SectorOf(uint32_t a) const;
+    // Fault: the sector's protection never takes under the raised voltages.
+    void SetProtectionFault(size_t sector) { mProtectFault.insert(sector); }
+    // Write-enable pulses that came under the raised protection voltages.
+    int ProtectPulses() const { return mProtectPulses; }
 
     bool Busy(uint64_t nowNs) const { return mStuckBusy ? mOpStarted : nowNs < mBusyUntil; }
     bool DataProtection() const { return mOptions.dataProtection; }
@@ -84,6 +94,9 @@ private:
     void WriteStatus(uint32_t a, uint16_t d, const SimQ3Socket& s);
     void WritePulse(uint32_t a, uint16_t d, const SimQ3Socket& s);
     void LoadPage(uint32_t a, uint16_t d, uint64_t now);
+    // A write-enable pulse under raised voltages: true when it protected or unprotected.
+    bool HighVoltageProtection(const SimQ3Socket& s, bool weFalls);
+    bool Raised(const SimQ3Socket& s, int devicePin) const;
     void CommitPage(uint64_t now);
     void Start(uint64_t now, uint64_t ns, uint16_t pollData);
     void EraseSector(size_t sector);
@@ -112,6 +125,11 @@ private:
     uint64_t mLastLoad = 0;
     std::vector<std::pair<uint32_t, uint16_t>> mPageData;
     std::set<size_t> mProtected;
+    std::set<size_t> mProtectFault;
+    enum class HvOp { None, Protect, UnprotectAll };
+    HvOp mHvPending = HvOp::None;
+    size_t mHvSector = 0;
+    int mProtectPulses = 0;
     int mWrites = 0;
     int mErases = 0;
 };

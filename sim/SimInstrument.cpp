@@ -119,8 +119,16 @@ bool SimInstrument::ReadBusyForStatus()
     return BusyLevel();
 }
 
+void SimInstrument::SetChannelStuck(uint8_t channel, std::optional<bool> level)
+{
+    if (channel < mChannelStuck.size())
+        mChannelStuck[channel] = level;
+}
+
 bool SimInstrument::ChannelLevel(uint8_t channel) const
 {
+    if (channel < mChannelStuck.size() && mChannelStuck[channel])
+        return *mChannelStuck[channel];
     if (mSources[channel])
         return mSources[channel]();
     switch (channel) {

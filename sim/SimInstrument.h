@@ -68,8 +68,12 @@ public:
     // BUSY samples need at least this busy delay (extra status reads after a clock edge); below it
     // they show the level from before the edge.
     void SetMinBusyDelay(unsigned delay) { mMinBusyDelay = delay; }
-    // Forces the BUSY pin (a stuck line), or releases it with std::nullopt.
+    // Forces the BUSY pin itself whatever channel is selected (an instrument that no longer
+    // answers), or releases it with std::nullopt.
     void SetBusyStuck(std::optional<bool> level) { mBusyStuck = level; }
+    // Forces one read-back channel (a stuck ready or pulse line); the other channels, the
+    // data comparator among them, keep showing what they show.
+    void SetChannelStuck(uint8_t channel, std::optional<bool> level);
     // Overrides what a readback channel shows.
     void SetReadbackSource(uint8_t channel, std::function<bool()> source);
     // What a capture reads from the socket: device data pins and pins 1-40 (bit 0 = pin 1).
@@ -178,6 +182,7 @@ private:
     unsigned mMinLptDelay = 0;
     unsigned mMinBusyDelay = 0;
     std::optional<bool> mBusyStuck;
+    std::array<std::optional<bool>, 16> mChannelStuck{};
     std::array<std::function<bool()>, 16> mSources;
     std::function<uint16_t()> mSocketData;
     std::function<uint64_t()> mSocketPins;

@@ -107,6 +107,16 @@ protected:
         return *algo;
     }
 
+    // A new object of a class that no algorithm number creates, attached like Make's.
+    template <class T>
+    T &MakeOf()
+    {
+        algo = std::make_unique<T>(hdwObj.get(), &para, &ui);
+        algo->SetAlgoCtrlData(&ctrl);
+        algo->Config();
+        return static_cast<T &>(*algo);
+    }
+
     // Buffer bytes of a test pattern.
     static std::vector<uint8_t> Pattern(size_t n)
     {

@@ -244,3 +244,131 @@ TEST(FlLockoutTables, IdentificationListByDeviceId)
     EXPECT_EQ(l555[1], 0x05);
     EXPECT_EQ(l555[11], 0x90);
 }
+
+// ---- sector protection with raised voltages -------------------------------------------------
+
+class FlSectorProtectTest : public FlLockoutTest {
+protected:
+    // A 128 KiB flash of eight 16 KiB sectors that protect with A9 and OE raised and unprotect
+    // with CE raised as well; its supply may drop to 4.25 V for the unprotect verify.
+    std::unique_ptr<SimFlashChip> Chip()
+    {
+        SimFlashOptions o;
+        o.we = simlines::A18;
+        o.sectors = {0, 0x4000, 0x8000, 0xC000, 0x10000, 0x14000, 0x18000, 0x1C000};
+        o.chipEraseNs = 50'000'000;
+        o.hvOePin = 24;
+        o.hvCePin = 22;
+        SimPackage p{32, 32, 0, 26};
+        p.vccMin = 4.0;
+        auto chip = std::make_unique<SimFlashChip>(0x20000, 8, p, o);
+        InsertChip(*chip);
+        return chip;
+    }
+
+    FlBC_CFG_STRUCT *SectorRecord(uint32_t selected, int16_t batchVersion)
+    {
+        auto *cfg = Record<FlBC_CFG_STRUCT>(8, 0x1FFFF);
+        cfg->FlashConfig = 0x15040000;  // program, chip erase, identification and reset of set 1
+        cfg->DeviceId = 0x2001;         // eight 16 KiB sectors
+        cfg->IdVoltage = 12.0f;
+        cfg->BlankValue = 0xFF;
+        cfg->SelectedOptions = selected;
+        ui.CreateError = batchVersion;
+        return cfg;
+    }
+};
+
+TEST_F(FlSectorProtectTest, ProtectAfterProgramReadTheMapAndUnprotectBeforeErase)
+{
+    auto chip = Chip();
+    auto *cfg = SectorRecord(1 | kOptProtectAfterProgram, 2);
+    cfg->ProtectMap = 0x3;  // sectors 0 and 1
+    const auto pattern = Range(0, 0x100);
+    auto &d = MakeOf<FlB32D>();
+    EXPECT_EQ(d.SectorCount(), 8u);
+    EXPECT_EQ(d.SectorStart(3), 0xC000u);
+    EXPECT_EQ(d.SectorStart(8), 0x20000u);
+    ASSERT_EQ(d.Program(), 0);
+    for (uint32_t a = 0; a < 0x100; ++a)
+        ASSERT_EQ(chip->Cell(a), pattern[a]) << a;
+    EXPECT_TRUE(chip->SectorProtected(0));
+    EXPECT_TRUE(chip->SectorProtected(1));
+    EXPECT_FALSE(chip->SectorProtected(2));
+
+    // The read puts the device's map into the record.
+    cfg->ProtectMap = 0;
+    cfg->SelectedOptions = 1;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(MakeOf<FlB32D>().Read(), 0);
+    EXPECT_EQ(buffer, pattern);
+    EXPECT_EQ(cfg->ProtectMap, 0x3);
+
+    // The blank check passes over the protected sectors, says so, and finds a filled cell in
+    // an open one.
+    AlgoBaseEp &b = MakeOf<FlB32D>();
+    EXPECT_EQ(b.BlankCheck(), 1);
+    EXPECT_EQ(b.GetErrorInfo()->ErrKind, 9);
+    EXPECT_EQ(b.GetErrorInfo()->ErrCode, 2310);
+    chip->SetCell(0x9000, 0x00);
+    AlgoBaseEp &c = MakeOf<FlB32D>();
+    EXPECT_EQ(c.BlankCheck(), -1);
+    EXPECT_EQ(c.GetErrorInfo()->ErrAddr, 0x9000u);
+
+    // Unprotect before the erase: every sector opens and the chip erase reaches them all.
+    cfg->SelectedOptions = 1 | kOptUnprotectBeforeErase;
+    EXPECT_GE(MakeOf<FlB32D>().Erase(), 0);
+    for (size_t s = 0; s < 8; ++s)
+        EXPECT_FALSE(chip->SectorProtected(s)) << s;
+    EXPECT_EQ(chip->Cell(0), 0xFF);
+    EXPECT_EQ(chip->Cell(0x9000), 0xFF);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(FlSectorProtectTest, ASectorThatWillNotProtectFailsAfterItsTries)
+{
+    auto chip = Chip();
+    chip->SetProtectionFault(1);
+    auto *cfg = SectorRecord(1 | kOptProtectAfterProgram, 2);
+    cfg->ProtectMap = 0x6;  // sectors 1 and 2: the second is never reached
+    Range(0, 0x10);
+    EXPECT_EQ(MakeOf<FlB32D>().Program(), -1);
+    EXPECT_EQ(chip->ProtectPulses(), kProtectTries);
+    EXPECT_FALSE(chip->SectorProtected(2));
+    EXPECT_FALSE(SuppliesOn());
+    // Unprotect protects every sector first: the faulty one stops it before any unprotect round.
+    cfg->SelectedOptions = 1 | kOptUnprotectBeforeProgram;
+    EXPECT_EQ(MakeOf<FlB32D>().Program(), -1);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(FlSectorProtectTest, OlderBatchVersionRunsThePlainActions)
+{
+    auto chip = Chip();
+    auto *cfg = SectorRecord(1 | kOptProtectAfterProgram, 1);
+    cfg->ProtectMap = 0x1;
+    const auto pattern = Range(0, 0x20);
+    auto &d = MakeOf<FlB32D>();
+    EXPECT_EQ(d.SectorCount(), 0u) << "the sector table comes only with the newer tables";
+    ASSERT_EQ(d.Program(), 0);
+    EXPECT_FALSE(chip->SectorProtected(0)) << "no protect step in the older table";
+    EXPECT_EQ(chip->Cell(0x1F), pattern[0x1F]);
+    EXPECT_EQ(MakeOf<FlB32D>().BlankCheck(), -1);
+    EXPECT_GE(MakeOf<FlB32D>().Erase(), 0);
+    EXPECT_EQ(MakeOf<FlB32D>().BlankCheck(), 1);
+}
+
+TEST_F(FlSectorProtectTest, ClassWithoutTablesRefusesEveryAction)
+{
+    auto chip = Chip();
+    SectorRecord(1, 2);
+    Range(0, 0x10);
+    chip->SetCell(0, 0x00);
+    EXPECT_EQ(MakeOf<FlB32X>().Program(), -1);
+    EXPECT_EQ(MakeOf<FlB32X>().Read(), -1);
+    EXPECT_EQ(MakeOf<FlB32X>().Erase(), -1);
+    EXPECT_EQ(MakeOf<FlB32X>().BlankCheck(), -1);
+    hdwObj->EndKrnlOperation();
+    EXPECT_EQ(chip->Writes(), 0);
+    EXPECT_EQ(chip->Cell(0), 0x00);
+}

@@ -24,11 +24,15 @@ const ProtRow kProtRows[] = {
     {68, SimPackage{32, 32, 0, 0}, simlines::A18, 0x80000, 0x7FFF, 19, 18},
     {69, SimPackage{32, 32, 0, 0}, simlines::A18, 0x20000, 0x7FFF},
     {74, SimPackage{32, 32, 0, 0}, simlines::A18, 0x40000, 0x7FFF},
+    {0, SimPackage{32, 32, 0, 0}, simlines::A18, 0x80000, 0x7FFF, 19, 18},  // FlB32B: no number
 };
 
 }  // namespace
 
-class FlProtectTest : public EpromAlgoTest, public testing::WithParamInterface<ProtRow> {};
+class FlProtectTest : public EpromAlgoTest, public testing::WithParamInterface<ProtRow> {
+protected:
+    AlgoBaseEp &MakeRow(const ProtRow &row) { return row.number != 0 ? Make(row.number) : MakeOf<FlB32B>(); }
+};
 
 TEST_P(FlProtectTest, ProgramVerifyReadEraseBlankCheck)
 {
@@ -53,22 +57,31 @@ TEST_P(FlProtectTest, ProgramVerifyReadEraseBlankCheck)
     SetBuffer(0x100, 8);
     const std::vector<uint8_t> pattern = Pattern(0x100);
     std::copy(pattern.begin(), pattern.end(), buffer.begin());
-    ASSERT_EQ(Make(row.number).Program(), 0);
+    ASSERT_EQ(MakeRow(row).Program(), 0);
     for (uint32_t a = 0; a < 0x100; ++a)
         ASSERT_EQ(chip.Cell(a), pattern[a]) << a;
-    EXPECT_EQ(Make(row.number).Verify(), 0);
+    EXPECT_EQ(MakeRow(row).Verify(), 0);
     std::fill(buffer.begin(), buffer.end(), 0);
-    EXPECT_EQ(Make(row.number).Read(), 0);
+    EXPECT_EQ(MakeRow(row).Read(), 0);
     EXPECT_EQ(buffer, pattern);
-    EXPECT_EQ(Make(row.number).BlankCheck(), -1);
-    EXPECT_GE(Make(row.number).Erase(), 0);
+    EXPECT_EQ(MakeRow(row).BlankCheck(), -1);
+    // The C-line configuration (FlB32B's too) drops the high-voltage erase time, so a record
+    // that carries one still erases by the chip-erase list.
+    cfg->EraseTime = 5000;
+    AlgoBaseEp &eraser = MakeRow(row);
+    if (row.number == 0 || row.number == 69 || row.number == 74) {
+        EXPECT_EQ(cfg->EraseTime, 0u);
+    }
+    EXPECT_GE(eraser.Erase(), 0);
     EXPECT_EQ(chip.Erases(), 1);
-    EXPECT_EQ(Make(row.number).BlankCheck(), 1);
+    EXPECT_EQ(MakeRow(row).BlankCheck(), 1);
     EXPECT_FALSE(SuppliesOn());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNumber, FlProtectTest, testing::ValuesIn(kProtRows),
-                         [](const testing::TestParamInfo<ProtRow> &i) { return "Algo" + std::to_string(i.param.number); });
+                         [](const testing::TestParamInfo<ProtRow> &i) {
+                             return i.param.number != 0 ? "Algo" + std::to_string(i.param.number) : std::string("FlB32B");
+                         });
 
 TEST_F(FlProtectTest, StuckReadyLineEndsTheProgramAndTheChipErase)
 {

@@ -354,3 +354,104 @@ TEST_F(FlashAlgoTest, SixteenBitPageLine)
     EXPECT_EQ(Make(52).BlankCheck(), 1);
     EXPECT_FALSE(SuppliesOn());
 }
+
+TEST_F(FlashAlgoTest, SixteenBitChipEraseByToggleBit)
+{
+    Hardware(16);
+    sim.SetQuiet(true);
+    SimFlashOptions o;
+    o.we = simlines::A17;
+    o.sectors = {0, 0x100};
+    o.chipEraseNs = 50'000'000;
+    SimFlashChip chip(0x20000, 16, SimPackage{40, 40, 0, 0}, o);
+    InsertChip(chip);
+    auto *cfg = FlashRecord(16, 0x1FF);
+    cfg->FlashConfig = 0;
+    cfg->EraseCount = 64;
+    cfg->PulseTime = 20000;
+    SetBuffer(0x400, 16);
+    chip.SetCell(0x10, 0x1234);
+    chip.SetCell(0x1FF, 0x0000);
+    AlgoBaseEp &a = MakeOf<FlP4016B>();
+    EXPECT_EQ(a.Erase(), 1);
+    EXPECT_EQ(chip.Erases(), 1);
+    EXPECT_EQ(chip.Cell(0x10), 0xFFFF);
+    EXPECT_EQ(chip.Cell(0x1FF), 0xFFFF);
+    EXPECT_FALSE(SuppliesOn());
+
+    // A sector the erase cannot reach keeps its cell: the erase fails and names the cell.
+    chip.SetSectorProtected(1, true);
+    chip.SetCell(0x123, 0x00FF);
+    AlgoBaseEp &b = MakeOf<FlP4016B>();
+    EXPECT_EQ(b.Erase(), -1);
+    EXPECT_EQ(b.GetErrorInfo()->ErrAddr, 0x123u);
+    EXPECT_EQ(b.GetErrorInfo()->ErrRead, 0x00FFu);
+    EXPECT_FALSE(SuppliesOn());
+
+    // A ready line that never comes ends in the toggle-bit wait's time-out.
+    chip.SetSectorProtected(1, false);
+    chip.SetStuckBusy(true);
+    sim.Port().SetAccessNs(100'000);
+    const uint64_t before = sim.Clock().NowUs();
+    EXPECT_EQ(MakeOf<FlP4016B>().Erase(), -1);
+    EXPECT_LT(sim.Clock().NowUs() - before, 6'000'000u);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+namespace {
+
+struct StuckRow {
+    uint32_t number;
+    int width;
+    SimPackage package;
+    SimLine we;
+    uint32_t pulseTime;
+};
+
+const StuckRow kStuckRows[] = {
+    {52, 16, SimPackage{40, 40, 0, 0}, simlines::A17, 20000},  // polling window of one pulse
+    {62, 8, SimPackage{24, 24, 0, 0}, simlines::L2Q40, 100},   // ten 2 ms rounds
+    {66, 8, SimPackage{24, 24, 0, 0}, simlines::L2Q40, 100},   // a pulse, then 10 us windows
+    {69, 8, SimPackage{32, 32, 0, 0}, simlines::A18, 0},       // 10 us windows only
+};
+
+}  // namespace
+
+TEST_F(FlashAlgoTest, StuckPulseLineIsATimeOutWithItsErrorBlock)
+{
+    for (const StuckRow &row : kStuckRows) {
+        SCOPED_TRACE(row.number);
+        FlashHardware(row.width);
+        sim.SetQuiet(true);
+        SimFlashOptions o;
+        o.we = row.we;
+        o.pageSize = row.number == 66 || row.number == 69 ? 0 : 64;
+        SimFlashChip chip(0x800, row.width, row.package, o);
+        chip.SetStuckBusy(true);
+        InsertChip(chip);
+        auto *cfg = FlashRecord(row.width, 0);
+        cfg->FlashConfig = row.number == 66 || row.number == 69 ? 0x40000 : 0;
+        cfg->EraseCount = 1;
+        cfg->PulseTime = row.pulseTime;
+        SetBuffer(row.width / 8, static_cast<uint16_t>(row.width), 0x00);
+        sim.Port().SetAccessNs(200'000);
+        sim.Instrument().SetChannelStuck(6, true);
+        const uint64_t before = sim.Clock().NowUs();
+        AlgoBaseEp &a = Make(row.number);
+        EXPECT_EQ(a.Program(), -1);
+        const uint64_t took = sim.Clock().NowUs() - before;
+        EXPECT_GE(took, 2'000'000u);
+        EXPECT_LT(took, 4'000'000u);
+        EXPECT_EQ(a.GetErrorInfo()->ErrAddr, 0u);
+        EXPECT_EQ(a.GetErrorInfo()->ErrExpected, 0u);
+        EXPECT_EQ(a.GetErrorInfo()->ErrCode, 1);
+        sim.Instrument().SetChannelStuck(6, std::nullopt);
+        sim.Port().SetAccessNs(1000);
+        EXPECT_FALSE(SuppliesOn());
+        // The compare channel is not the stuck line: the unprogrammed cell fails the verify.
+        sim.Instrument().SetChannelStuck(6, true);
+        EXPECT_EQ(Make(row.number).Verify(), -1);
+        sim.Instrument().SetChannelStuck(6, std::nullopt);
+        socket->Insert(nullptr);
+    }
+}
