@@ -145,13 +145,18 @@ bool CmdBufHandle::Execute()
 {
     if (!KH.aIO) {
         mLastOk = false;
+        ++mFailures;
         return false;
     }
     const bool ran = KH.aIO->executeBuffer();
     const uint32_t flag = KH.aIO->getErrorFlag();
-    mLastOk = ran && flag == 0;
-    if (!mLastOk)
+    // An automatic run that failed since the last execution was recorded when it happened.
+    const bool flushFailed = KH.aIO->takeFlushFailure();
+    if (!ran || flag != 0)
         ErrFkt(2022);
+    mLastOk = ran && flag == 0 && !flushFailed;
+    if (!mLastOk)
+        ++mFailures;
     return mLastOk;
 }
 
@@ -159,6 +164,7 @@ bool CmdBufHandle::GoToKernelMode()
 {
     if (!KH.aIO) {
         mLastOk = false;
+        ++mFailures;
         return false;
     }
     quarndrv::StateArea* state = KH.aIO->getStateBuffer();

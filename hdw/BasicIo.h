@@ -148,11 +148,15 @@ public:
     void CheckUsedCmdBufferSize() {}
     void SetInterfaceStatusToCmdBuf(GenericInterfaceHdw* hdw);
     void ReadInterfaceStatusFromCmdBuf(GenericInterfaceHdw* hdw);
-    // Whether the last execution through this handle ran cleanly.
+    // Whether the last execution through this handle ran cleanly, together with the automatic
+    // runs of the driver object since the one before.
     bool LastExecutionOk() const { return mLastOk; }
+    // Executions that did not run cleanly so far; a read made while it rose is not valid.
+    uint32_t FailedExecutions() const { return mFailures; }
 
 private:
     bool mLastOk = true;
+    uint32_t mFailures = 0;
 };
 
 extern CmdBufHandle CBH;

@@ -1,5 +1,6 @@
 #include "Hdw.h"
 
+#include "BasicIo.h"
 #include "HdwTiming.h"
 
 Hdw::Hdw(short hdwFileId) : Q3_Q4_HdwSwitch(hdwFileId)
@@ -8,6 +9,8 @@ Hdw::Hdw(short hdwFileId) : Q3_Q4_HdwSwitch(hdwFileId)
 }
 
 Hdw::~Hdw() = default;
+
+uint32_t Hdw::LinkFailureCount() { return CBH.FailedExecutions(); }
 
 unsigned char Hdw::FpgaTest(unsigned short, unsigned short*) { return 0; }
 short Hdw::MeasureBusySpeed() { return 0; }

@@ -10,6 +10,10 @@ public:
     explicit Hdw(short hdwFileId);
     ~Hdw() override;
 
+    // Command buffer runs that failed so far (kernel-driver mode): a value read while this
+    // rose never came from the instrument.
+    static uint32_t LinkFailureCount();
+
     // AbstractHdwBase operations that Hdw answers itself.
     unsigned char FpgaTest(unsigned short value, unsigned short* readBack) override;
     void LoadBattOn() override;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "BasicIo.h"
 #include "HdwFileData.h"
 #include "HdwTiming.h"
 #include "InterfaceHdw.h"
@@ -20,16 +21,20 @@ short InterfaceHdw::LoadFPGA()
     const HDW_FILE_DATA& rec = hdwFileData[mHdwFileId];
     const char* name = api == 1 ? rec.Name4 : rec.Name3;
 
+    // Every execution of the load counts: a read or a run that failed is no answer.
+    const uint32_t failures = CBH.FailedExecutions();
+    const auto linkFailed = [failures] { return CBH.FailedExecutions() != failures; };
+
     // FPGA reset check: BUSY low while held in reset, high once released.
     Out(0xFF);
     Strobe(0);
     cpu.mdelay(1);
-    if (Busy())
+    if (Busy() || linkFailed())
         return 2001;
     Out(0);
     Strobe(1);
     cpu.mdelay(1);
-    if (!Busy())
+    if (!Busy() || linkFailed())
         return 2002;
 
     if (!name || !*name)
@@ -63,6 +68,8 @@ short InterfaceHdw::LoadFPGA()
     for (int i = 0; i < 8; ++i)
         DataOut(0);
     EndKrnlOperation();
+    if (linkFailed())
+        return 2022;
     SoftwareReset();
     return -1;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "InterfaceDat.h"
 #include "LinkTransport.h"
 
 using namespace quarndrv;
@@ -64,9 +65,19 @@ void tQRNBasicIO::handleError(const char* text)
 int tQRNBasicIO::addInstruction(unsigned long command, unsigned long argument)
 {
     int ok = tQuarnCmdBuffer::addInstruction(command, argument);
-    if (getAddressCounter() >= kFlushAt)
-        executeBuffer();
+    if (getAddressCounter() >= kFlushAt && !executeBuffer()) {
+        getErrorFlag();
+        mFlushFailed = true;
+        ErrFkt(2022);
+    }
     return ok;
+}
+
+bool tQRNBasicIO::takeFlushFailure()
+{
+    const bool failed = mFlushFailed;
+    mFlushFailed = false;
+    return failed;
 }
 
 tQRNBasicIO_LPT::tQRNBasicIO_LPT(std::unique_ptr<DriverTransport> transport)

@@ -55,8 +55,11 @@ public:
     virtual void delay(unsigned long us) = 0;
     virtual bool waitForNotBusy() = 0;
     virtual void lastCmd() = 0;
-    // Queues one pair and runs the buffer from the 4,998th queued pair on.
+    // Queues one pair and runs the buffer from the 4,998th queued pair on. A run there that
+    // fails is recorded as hardware error 2022 and kept for takeFlushFailure().
     virtual int addInstruction(unsigned long command, unsigned long argument);
+    // Whether a run of addInstruction failed since the last call; clears it.
+    bool takeFlushFailure();
     virtual bool setBasePortAdr(int base) = 0;
     virtual int getBasePortAdr() = 0;
     virtual void configureLPTDelay(unsigned long n) = 0;
@@ -65,6 +68,9 @@ public:
     virtual unsigned long getLPTBusyTimeOutCount() = 0;
     virtual unsigned long getLPTDelay() = 0;
     virtual unsigned long getLPTBusyDelay() = 0;
+
+private:
+    bool mFlushFailed = false;
 };
 
 // The driver access object over a driver transport (the node "/dev/quarn-lpt" or the

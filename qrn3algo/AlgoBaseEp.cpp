@@ -283,6 +283,18 @@ void AlgoBaseEp::RecordCompareError(uint32_t address, uint32_t expected, uint32_
     ErrorInfo.ErrCode = 1;
 }
 
+bool AlgoBaseEp::LinkFailedAt(uint32_t address, uint32_t mark)
+{
+    if (Hdw::LinkFailureCount() == mark)
+        return false;
+    ErrorInfo.ErrAddr = address;
+    ErrorInfo.ErrExpected = 0;
+    ErrorInfo.ErrRead = 0;
+    ErrorInfo.ErrCode = kErrLinkFailed;
+    ShowAdr(0, 0xFFFFFFFFu, 0);
+    return true;
+}
+
 bool AlgoBaseEp::WaitPulseEnd(Hdw *hdw)
 {
     StopClock.Start();
@@ -296,12 +308,16 @@ bool AlgoBaseEp::WaitPulseEnd(Hdw *hdw)
 short AlgoBaseEp::AB_ReadLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask)
 {
     const bool wide = RecordDataWidth() > 8;
+    const uint32_t failures = Hdw::LinkFailureCount();
     while (SetNextAdr() != 0) {
         const uint32_t address = static_cast<uint32_t>(GetEpAdr());
         hdw->Set_Oel();
         hdw->SetAdress(address | mask);
         hdw->Reset_Oel();
         const unsigned short word = hdw->ReadEpromData();
+        // A word that never came from the device leaves the buffer as it was.
+        if (LinkFailedAt(address, failures))
+            return -1;
         buffer[PufferAdr] = static_cast<unsigned char>(word & 0xFF);
         if (wide)
             buffer[PufferAdr + 1] = static_cast<unsigned char>(word >> 8);
@@ -317,6 +333,7 @@ short AlgoBaseEp::AB_ReadLoop(unsigned char *buffer, Hdw *hdw, unsigned long mas
 short AlgoBaseEp::AB_VerifyLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask)
 {
     const bool wide = RecordDataWidth() > 8;
+    const uint32_t failures = Hdw::LinkFailureCount();
     while (SetNextAdr() != 0) {
         const uint32_t address = static_cast<uint32_t>(GetEpAdr());
         hdw->Set_Oel();
@@ -324,7 +341,10 @@ short AlgoBaseEp::AB_VerifyLoop(unsigned char *buffer, Hdw *hdw, unsigned long m
         hdw->Reset_Oel();
         const unsigned short expected = BufferWord(buffer, wide);
         hdw->LoadDataReg(expected);
-        if (hdw->DataIsEqual() == 0) {
+        const bool equal = hdw->DataIsEqual() != 0;
+        if (LinkFailedAt(address, failures))
+            return -1;
+        if (!equal) {
             RecordCompareError(address, expected, hdw->ReadEpromData());
             ShowAdr(0, 0xFFFFFFFFu, 0);
             return -1;
@@ -340,12 +360,16 @@ short AlgoBaseEp::AB_VerifyLoop(unsigned char *buffer, Hdw *hdw, unsigned long m
 
 short AlgoBaseEp::AB_BlankCheckLoop(Hdw *hdw, unsigned long mask)
 {
+    const uint32_t failures = Hdw::LinkFailureCount();
     while (SetNextAdr() != 0) {
         const uint32_t address = static_cast<uint32_t>(GetEpAdr());
         hdw->Set_Oel();
         hdw->SetAdress(address | mask);
         hdw->Reset_Oel();
-        if (hdw->DataIsEqual() == 0) {
+        const bool equal = hdw->DataIsEqual() != 0;
+        if (LinkFailedAt(address, failures))
+            return 0;
+        if (!equal) {
             RecordCompareError(address, EpCfg() ? EpCfg()->BlankValue : 0, hdw->ReadEpromData());
             ShowAdr(0, 0xFFFFFFFFu, 0);
             return 0;
@@ -396,6 +420,10 @@ short AlgoBaseEp::AB_ProgramLoop(unsigned char *buffer, Hdw *hdw, unsigned long 
             ++failed;
         }
         if (!equal) {
+            // The error block says what the word reads after its last pulse.
+            hdw->Reset_Oel();
+            RecordCompareError(address, word, hdw->ReadEpromData());
+            hdw->Set_Oel();
             ShowAdr(0, 0xFFFFFFFFu, 0);
             return -1;
         }

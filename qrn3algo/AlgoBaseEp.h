@@ -39,6 +39,8 @@ inline constexpr uint16_t kOptVcp2PerPulse = 0x0040;
 inline constexpr int kMsgVerifyAction = 2346;
 inline constexpr int kMsgBlankCheckAction = 2349;
 inline constexpr short kMsgWrongSignature = 2372;
+// Error code of a loop stopped because a command buffer did not run (the hardware error id).
+inline constexpr uint16_t kErrLinkFailed = 2022;
 
 // Result of AB_BlankCheckLoop when the user cancelled: neither blank (1) nor not blank (0).
 inline constexpr short kBlankCheckCancelled = -1;
@@ -123,6 +125,9 @@ protected:
     // Waits while the program pulse runs; false after kPulseTimeOutMs.
     bool WaitPulseEnd(Hdw *hdw);
     void RecordCompareError(uint32_t address, uint32_t expected, uint32_t read);
+    // True, with the error block naming address and kErrLinkFailed, when a command buffer
+    // failed since Hdw::LinkFailureCount() read mark.
+    bool LinkFailedAt(uint32_t address, uint32_t mark);
 
     void *pCfg;
     uint32_t BoundaryLow = 0;

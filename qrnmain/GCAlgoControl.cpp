@@ -48,14 +48,26 @@ void SetOk(long *ok, long value)
 unsigned int RunAction(GCAlgoWrapFktInterface *wrapper, int (GCAlgoWrapFktInterface::*action)())
 {
     if (wrapper == nullptr) {
-        // Nothing to run: end the job so that the poller sees it.
+        // Nothing to run: the job fails, and ends so that the poller sees it.
+        UiAlgoDataQrn3.ErrFlagA = 1;
+        UiAlgoDataQrn3.ErrIdA = static_cast<uint32_t>(kWrapErrNoAlgorithm);
+        UiAlgoDataQrn3.ErrorInfo.ErrCode = static_cast<uint16_t>(kWrapErrNoAlgorithm);
+        UiAlgoDataQrn3.ErrWordC = static_cast<uint32_t>(ActionOutcome::Failed);
         gACd.TerminationFlag = 1;
         return 0;
     }
+    // The result and the error block travel in UiAlgoDataQrn3 (ErrWordC, ErrWordD, ErrorInfo).
     return static_cast<unsigned int>((wrapper->*action)());
 }
 
 } // namespace
+
+void ReleaseWrapperBeforeHardwareChange()
+{
+    JoinWrapperWorker();
+    delete pAlgoWrapFktInterface;
+    pAlgoWrapFktInterface = nullptr;
+}
 
 unsigned int ThreadReadFkt(void *)
 {
@@ -158,7 +170,15 @@ int GCAlgoControl::StartAction(tThreadProc proc)
 {
     if (mpThread != nullptr || ActionRunning())
         return 0;
+    // Nothing of an earlier job's end may be read as this job's.
     mpACd->TerminationFlag = 0;
+    mpACd->MessageId = 0;
+    mpACd->CurrentAddr = 0;
+    UiAlgoDataQrn3.ErrFlagA = 0;
+    UiAlgoDataQrn3.ErrIdA = 0;
+    UiAlgoDataQrn3.ErrWordC = 0;
+    UiAlgoDataQrn3.ErrWordD = 0;
+    UiAlgoDataQrn3.ErrorInfo = TAG_ALGO_ERRORINFO{};
     tThread *thread = tThread::createThread(proc, mpACd);
     if (thread == nullptr)
         return 0;
@@ -195,11 +215,8 @@ int GCAlgoControl::CreateAlgo()
 
 void GCAlgoControl::DeleteAlgo()
 {
-    if (pAlgoWrapFktInterface == nullptr)
-        return;
-    JoinWrapperWorker();
-    delete pAlgoWrapFktInterface;
-    pAlgoWrapFktInterface = nullptr;
+    if (pAlgoWrapFktInterface != nullptr)
+        ReleaseWrapperBeforeHardwareChange();
 }
 
 void GCAlgoControl::SetAlgo3UIData(void *uiData, long *ok)

@@ -17,6 +17,11 @@ extern TAG_UI_ALGODATA_QRN3 UiAlgoDataQrn3;
 extern TAG_DEVICE_PARA DeviceParam3;
 extern GCAlgoWrapFktInterface *pAlgoWrapFktInterface;
 
+// Joins the last worker and deletes the current wrapper with the algorithm it holds. Called
+// before the programmer's hardware object is replaced or dropped: an algorithm keeps that
+// object, also for the power-down it sends when it goes.
+void ReleaseWrapperBeforeHardwareChange();
+
 // Worker procedures, one per action; the argument is not used.
 unsigned int ThreadReadFkt(void *);
 unsigned int ThreadVerifyFkt(void *);

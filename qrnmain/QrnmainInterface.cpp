@@ -52,8 +52,16 @@ GCQuarnControl::~GCQuarnControl()
 {
     if (pcGC == this)
         pcGC = nullptr;
+    ReleaseWrapperBeforeHardwareChange();
     mpHdwCtrl->CloseHdwAccess();
 }
+
+int GCQuarnControl::ConfigFpgaFkt(short objectId, short hdwFileId)
+{
+    ReleaseWrapperBeforeHardwareChange();
+    return mpHdwCtrl->ConfigFpgaFkt(objectId, hdwFileId);
+}
+
 
 CQrnmainInterface *GetInterfaceClassPointer()
 {

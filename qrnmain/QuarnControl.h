@@ -1,5 +1,7 @@
 // GCQuarnControl: the control layer's programmer control, a facade whose every operation
-// forwards to the hardware layer's programmer control GCHdwCtrl.
+// forwards to the hardware layer's programmer control GCHdwCtrl. ConfigFpgaFkt and the
+// destructor, which replace or drop the current hardware object, first release the
+// algorithm wrapper: its algorithm holds that object.
 #pragma once
 
 #include "HdwCtrl.h"
@@ -39,7 +41,7 @@ public:
     GCQuarnControl &operator=(const GCQuarnControl &) = delete;
 
     void SetHdwDir(char *dir) override { mpHdwCtrl->SetHdwDir(dir); }
-    int ConfigFpgaFkt(short objectId, short hdwFileId) override { return mpHdwCtrl->ConfigFpgaFkt(objectId, hdwFileId); }
+    int ConfigFpgaFkt(short objectId, short hdwFileId) override;
     int FirstFpgaInit() override { return mpHdwCtrl->FirstFpgaInit(); }
     void LoadBattOff() override { mpHdwCtrl->LoadBattOff(); }
     void LoadBattOn() override { mpHdwCtrl->LoadBattOn(); }

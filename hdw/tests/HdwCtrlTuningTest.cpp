@@ -106,8 +106,8 @@ TEST_F(HdwCtrlTest, TuningNeedsAHardwareObject)
     EXPECT_EQ(ctrl.ConfigBusyDelay(), 0);
 }
 
-// The first two image loads meet a port that does not answer (the first four FPGA reset
-// strobes are refused); the third is forced with the record's delays, and the transfer test
+// The first two image loads meet a port that does not answer (the command block of each
+// load's first FPGA reset strobe is refused, which ends that load); the third is forced with the record's delays, and the transfer test
 // then tunes although every pattern passes.
 TEST_F(HdwCtrlTest, ForcedLoadTunesEvenWhenThePatternsPass)
 {
@@ -116,7 +116,7 @@ TEST_F(HdwCtrlTest, ForcedLoadTunesEvenWhenThePatternsPass)
     auto refused = std::make_shared<int>(0);
     ShapeDriver(
         [refused](const quarndrv::CmdBlock& b) {
-            return ShapedTransport::Holds(b, quarndrv::kStrobe) && (*refused)++ < 4;
+            return ShapedTransport::Holds(b, quarndrv::kStrobe) && (*refused)++ < 2;
         },
         nullptr);
 
@@ -125,7 +125,7 @@ TEST_F(HdwCtrlTest, ForcedLoadTunesEvenWhenThePatternsPass)
     EXPECT_EQ(forced, 1);
     EXPECT_EQ(InterfaceDat.LptParamValid, 1);
     // Only the refused command blocks are on the list; no load code was recorded.
-    EXPECT_EQ(Errors(), std::vector<int>(4, 2022));
+    EXPECT_EQ(Errors(), std::vector<int>(2, 2022));
     GlobelErrorCount = 0;
 
     ASSERT_EQ(ctrl.LpTransferTest(2, static_cast<unsigned>(forced)), 1) << ::testing::PrintToString(Errors());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "HdwCtrlFixture.h"
 #include "HdwFileData.h"
 #include "SimImageSet.h"
 #include "SimLinkFixture.h"
@@ -205,6 +206,44 @@ TEST_F(SimLinkTest, ResetHandshakeFailuresAreReported)
     EXPECT_EQ(CountDataOuts(Executed()), 0);
     sim.Instrument().SetBusyStuck(std::nullopt);
     EXPECT_EQ(hdw->LoadFPGA(), -1);
+}
+
+// Executions of a load, counted from its first: 1 and 2 read BUSY for the reset check, 3 to 8
+// run the image as the buffer fills, 9 sends the rest.
+TEST_F(SimLinkTest, ALoadWithAFailedExecutionFails)
+{
+    struct Case {
+        int from, to;  // executions refused
+        short code;
+    } cases[] = {{1, 1, 2001}, {2, 2, 2002}, {3, 8, 2022}, {5, 5, 2022}, {9, 9, 2022}, {0, 0, -1}};
+    MakeHdwDir({"4TEST1.HDW"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        auto count = std::make_shared<int>(-1);  // -1: not counting yet
+        SetDriverTransportFactory([this, count, c] {
+            return std::make_unique<ShapedTransport>(
+                sim.MakeTransport(),
+                [count, c](const quarndrv::CmdBlock&) {
+                    if (*count < 0)
+                        return false;
+                    ++*count;
+                    return *count >= c.from && *count <= c.to;
+                },
+                nullptr);
+        });
+        hdw = std::make_unique<BareHdw>(9);
+        hdw->EndKrnlOperation();
+        GlobelErrorCount = 0;
+        *count = 0;
+        EXPECT_EQ(hdw->LoadFPGA(), c.code);
+        EXPECT_EQ(*count, c.code == -1 || c.to > 2 ? 9 : c.to) << "executions made";
+        if (c.code != -1) {
+            ASSERT_FALSE(Errors().empty());
+            EXPECT_EQ(Errors().front(), 2022) << "the failed execution is recorded";
+        }
+        hdw.reset();
+        SetDriverTransportFactory(nullptr);
+    }
 }
 
 TEST_F(SimLinkTest, MissingDirectoryIs2013AndSendsNothing)

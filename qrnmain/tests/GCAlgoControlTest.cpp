@@ -184,6 +184,30 @@ TEST_F(AlgoControl, AWorkerWithoutAWrapperStillEndsTheJob)
     EXPECT_EQ(said, "ReadFunc Thread...ReadFunc Thread (immernoch)");
 }
 
+TEST_F(AlgoControl, AnActionStartsWithoutTheResultsOfTheJobBefore)
+{
+    // A program that fails: its message, address and error block stay after it.
+    TestAlgoMaker::Settings().result = -1;
+    Prepare();
+    ASSERT_EQ(control->Program(), 1);
+    ASSERT_TRUE(WaitForTermination(*control));
+    control->PostActionFkt();
+    ASSERT_EQ(control->GetProgressMessageId(), 2373);
+    ASSERT_EQ(static_cast<ActionOutcome>(UiAlgoDataQrn3.ErrWordC), ActionOutcome::Failed);
+    ASSERT_NE(UiAlgoDataQrn3.ErrorInfo.ErrCode, 0);
+
+    // The next action finds no wrapper and posts nothing: nothing of the program remains.
+    control->DeleteAlgo();
+    ASSERT_EQ(control->Read(), 1);
+    ASSERT_TRUE(WaitForTermination(*control));
+    control->PostActionFkt();
+    EXPECT_EQ(control->GetProgressMessageId(), 0);
+    EXPECT_EQ(control->ShowProgress(), 0);
+    EXPECT_EQ(static_cast<ActionOutcome>(UiAlgoDataQrn3.ErrWordC), ActionOutcome::Failed);
+    EXPECT_EQ(UiAlgoDataQrn3.ErrorInfo.ErrCode, static_cast<uint16_t>(kWrapErrNoAlgorithm));
+    EXPECT_EQ(UiAlgoDataQrn3.ErrWordD, 0u) << "not the program's result";
+}
+
 TEST_F(AlgoControl, CancelWithoutAWorkerReturnsOneAndClearsTheFlag)
 {
     EXPECT_EQ(control->Cancel(), 1);

@@ -1,5 +1,7 @@
 #include "AlgoWrapCore.h"
 
+#include "Hdw.h"
+
 namespace {
 // Sets the termination flag when an action leaves, whichever way it leaves.
 struct TerminationGuard {
@@ -53,15 +55,44 @@ int GCQrnWrapAlgoBase::Run(int (WrappedAlgo::*action)())
         if (error != 0) {
             mpUi->ErrFlagA = 1;
             mpUi->ErrIdA = static_cast<uint32_t>(error);
+            mpUi->ErrorInfo.ErrCode = static_cast<uint16_t>(error);
+            RecordOutcome(-1, false);
             return -1;
         }
     }
+    const uint32_t linkFailures = Hdw::LinkFailureCount();
     const int result = (mpAlgo.get()->*action)();
     if (const TAG_ALGO_ERRORINFO *info = mpAlgo->GetErrorInfo())
         mpUi->ErrorInfo = *info;
     // The algorithm powers down in its destructor: that happens before the flag is set.
     mpAlgo.reset();
+    RecordOutcome(result, Hdw::LinkFailureCount() != linkFailures);
     return result;
+}
+
+void GCQrnWrapAlgoBase::RecordOutcome(int result, bool linkFailed)
+{
+    TAG_ALGO_ERRORINFO &info = mpUi->ErrorInfo;
+    ActionOutcome outcome = ActionOutcome::Done;
+    if (mpCtrl->CancelFlag != 0) {
+        outcome = ActionOutcome::Cancelled;
+        info.ErrAddr = mpCtrl->CurrentAddr;
+        if (info.ErrCode == 0)
+            info.ErrCode = kWrapErrCancelled;
+    } else if (linkFailed) {
+        // A command buffer that did not run fails the action: what was read then is no
+        // answer of the device, so the link is the error, whatever the algorithm compared.
+        outcome = ActionOutcome::Failed;
+        info.ErrCode = kWrapErrLinkFailed;
+        info.ErrExpected = 0;
+        info.ErrRead = 0;
+    } else if (result < 0 || info.ErrCode != 0) {
+        outcome = ActionOutcome::Failed;
+        if (info.ErrCode == 0)
+            info.ErrCode = kWrapErrActionFailed;
+    }
+    mpUi->ErrWordC = static_cast<uint32_t>(outcome);
+    mpUi->ErrWordD = static_cast<uint32_t>(result);
 }
 
 int GCQrnWrapAlgoBase::Read() { return Run(&WrappedAlgo::Read); }

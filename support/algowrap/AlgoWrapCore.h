@@ -1,7 +1,7 @@
 // The work every algorithm wrapper does, whatever the generation: obtain the algorithm from
 // the generation's maker, attach the handshake record, run one action, copy the error block
-// back into the algorithm data record, and set the termination flag as the last write of
-// every action.
+// and the action's outcome back into the algorithm data record, and set the termination flag
+// as the last write of every action.
 #pragma once
 
 #include <functional>
@@ -15,6 +15,14 @@
 inline constexpr int16_t kWrapErrNoAlgorithm = 2990;  // no algorithm for the device's number
 inline constexpr int16_t kWrapErrNoHardware = 2991;   // no hardware object of the generation
 inline constexpr int16_t kWrapErrAlgoInit = 2992;     // the algorithm's Init failed (pin interface, record)
+// Error codes the wrappers put in the error block after an action, when the algorithm left none.
+inline constexpr uint16_t kWrapErrCancelled = 2993;     // the action was cancelled
+inline constexpr uint16_t kWrapErrActionFailed = 2994;  // the action failed without saying why
+inline constexpr uint16_t kWrapErrLinkFailed = 2022;    // a command buffer did not run cleanly
+
+// How an action ended; the wrappers keep it in ErrWordC of the algorithm data record and the
+// action's own result in ErrWordD. Reset (None) when an action starts.
+enum class ActionOutcome : uint32_t { None = 0, Done = 1, Failed = 2, Cancelled = 3 };
 
 // One algorithm object as a wrapper drives it.
 class WrappedAlgo {
@@ -87,6 +95,8 @@ public:
 private:
     int16_t Prepare();
     int Run(int (WrappedAlgo::*action)());
+    // Stores the outcome of an action that returned result.
+    void RecordOutcome(int result, bool linkFailed);
 
     TAG_GLOBAL_ALGOCTRL_DATA *mpCtrl;
     TAG_UI_ALGODATA_QRN3 *mpUi;

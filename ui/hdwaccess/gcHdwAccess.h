@@ -49,4 +49,7 @@ public:
     virtual bool isActionPending() { return false; }
     virtual bool isActionInProgress() { return false; }
     virtual bool isFinished() { return false; }
+    // Logs the result of the job that ended last, once; the main program calls it after its
+    // own lines of the job run.
+    virtual void reportJobResult() {}
 };

@@ -702,6 +702,9 @@ void gcMainWidget::runJobLoop()
     }
     jobLoopRunning = false;
     gcAddLog("All Jobs finished.", 0);
+    for (unsigned i = 0; list && i < list->count(); ++i)
+        if (gcHdwAccess* programmer = programmerOf(list->at(i)))
+            programmer->reportJobResult();
 }
 
 // ---- action page ----

@@ -154,4 +154,64 @@ TEST_F(AlgoWrap, GenerationWrappersUseTheirMakers)
     EXPECT_EQ(log.made, 2);
 }
 
+TEST_F(AlgoWrap, EachActionLeavesItsOutcomeAndResultInTheRecord)
+{
+    TAG_ALGO_ERRORINFO mismatch{};
+    mismatch.ErrAddr = 0x12;
+    mismatch.ErrExpected = 0x55;
+    mismatch.ErrRead = 0x15;
+    mismatch.ErrCode = 1;
+    struct Case {
+        const char *what;
+        int result;
+        TAG_ALGO_ERRORINFO error;
+        bool cancel;
+        ActionOutcome outcome;
+        uint16_t code;
+        uint32_t address;
+    } cases[] = {
+        {"done", 5, {}, false, ActionOutcome::Done, 0, 0},
+        {"failed without a reason", -1, {}, false, ActionOutcome::Failed, kWrapErrActionFailed, 0},
+        {"a compare failed though the result looks good", 0, mismatch, false, ActionOutcome::Failed, 1, 0x12},
+        {"failed with a compare", -1, mismatch, false, ActionOutcome::Failed, 1, 0x12},
+        {"cancelled", -1, {}, true, ActionOutcome::Cancelled, kWrapErrCancelled, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestAlgoMaker::Settings().result = c.result;
+        TestAlgoMaker::Settings().error = c.error;
+        ui.ErrWordC = 99;
+        ui.ErrorInfo = TAG_ALGO_ERRORINFO{};
+        ctrl.CancelFlag = c.cancel ? 1 : 0;
+        ctrl.CurrentAddr = 0;
+        GCQrnWrapAlgoBase wrapper(&ctrl, &ui, &device, &TestAlgoMaker::Make);
+        ASSERT_EQ(wrapper.CreateAlgo(), 1);
+        wrapper.Program();
+        EXPECT_EQ(static_cast<ActionOutcome>(ui.ErrWordC), c.outcome);
+        EXPECT_EQ(static_cast<int32_t>(ui.ErrWordD), c.cancel ? -1 : c.result);
+        EXPECT_EQ(ui.ErrorInfo.ErrCode, c.cancel ? 1 : c.code) << "the algorithm's own code stays";
+        EXPECT_EQ(ui.ErrorInfo.ErrAddr, c.address);
+    }
+    // An algorithm that leaves no code of its own on a cancel gets the cancel code, at the
+    // address it posted last.
+    TestAlgoMaker::Settings().keepsErrorBlock = false;
+    ui.ErrorInfo = TAG_ALGO_ERRORINFO{};
+    ctrl.CancelFlag = 1;
+    ctrl.CurrentAddr = 0x40;
+    GCQrnWrapAlgoBase wrapper(&ctrl, &ui, &device, &TestAlgoMaker::Make);
+    wrapper.Read();
+    EXPECT_EQ(static_cast<ActionOutcome>(ui.ErrWordC), ActionOutcome::Cancelled);
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, kWrapErrCancelled);
+    EXPECT_EQ(ui.ErrorInfo.ErrAddr, 0x40u);
+}
+
+TEST_F(AlgoWrap, AnAlgorithmThatCannotBeMadeFailsTheActionWithItsReason)
+{
+    TestAlgoMaker::Refusal() = kWrapErrNoHardware;
+    GCQrnWrapAlgoBase wrapper(&ctrl, &ui, &device, &TestAlgoMaker::Make);
+    EXPECT_EQ(wrapper.Verify(), -1);
+    EXPECT_EQ(static_cast<ActionOutcome>(ui.ErrWordC), ActionOutcome::Failed);
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, static_cast<uint16_t>(kWrapErrNoHardware));
+}
+
 } // namespace

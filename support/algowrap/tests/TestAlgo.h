@@ -21,6 +21,7 @@ struct TestAlgoSettings {
     int checkProcess = 0;                 // CheckProcess answer
     int result = 0;                       // action result when not cancelled
     bool keepsErrorBlock = true;          // GetErrorInfo answers null when false
+    TAG_ALGO_ERRORINFO error{};           // the error block an action starts from
     std::chrono::microseconds stepTime{0};
 };
 
@@ -38,7 +39,7 @@ struct TestAlgoLog {
 class TestAlgo {
 public:
     TestAlgo(TAG_DEVICE_PARA *device, TAG_UI_ALGODATA_QRN3 *ui, const TestAlgoSettings &settings, TestAlgoLog &log)
-        : mpDevice(device), mpUi(ui), mSettings(settings), mLog(log)
+        : mpDevice(device), mpUi(ui), mSettings(settings), mLog(log), mError(settings.error)
     {
         ++mLog.made;
         ++mLog.live;
@@ -141,7 +142,7 @@ private:
     TestAlgoSettings mSettings;
     TestAlgoLog &mLog;
     TAG_GLOBAL_ALGOCTRL_DATA *mpCtrl = nullptr;
-    TAG_ALGO_ERRORINFO mError{};
+    TAG_ALGO_ERRORINFO mError;
 };
 
 // The maker the tests install: a TestAlgo with the current settings, or the set error.

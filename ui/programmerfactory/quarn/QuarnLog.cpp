@@ -12,17 +12,29 @@ void showModalBox(const QString& text)
     QMessageBox::warning(QApplication::activeWindow(), " error", text);
 }
 
-QString messageText(int id)
+} // namespace
+
+QString quarnMessageText(int id)
 {
     switch (id) {
+    case 2022:
+        return "error while buffer execution";
     case 2500:
         return "This device needs a Quarn4 programmer.";
+    case 2990:
+        return "no algorithm for this device";
+    case 2991:
+        return "the device's hardware could not be selected";
+    case 2992:
+        return "the algorithm could not set up the device";
+    case 2993:
+        return "cancelled";
+    case 2994:
+        return "the device did not complete the action";
     default:
-        return QString("Message %1").arg(id);
+        return QString();
     }
 }
-
-} // namespace
 
 QuarnMessageBoxFunction quarnMessageBox = showModalBox;
 
@@ -34,7 +46,9 @@ void quarnLog(const QString& text, int level)
 
 void quarnShowMessage(int id)
 {
-    const QString text = messageText(id);
+    QString text = quarnMessageText(id);
+    if (text.isEmpty())
+        text = QString("Message %1").arg(id);
     quarnLog(text, 2);
     if (quarnMessageBox)
         quarnMessageBox(text);

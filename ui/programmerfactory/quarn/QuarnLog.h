@@ -11,6 +11,9 @@ extern QuarnLogFunction AddLog;
 // Writes through AddLog when one is set.
 void quarnLog(const QString& text, int level);
 
+// The text of a numbered message, or empty when it has none.
+QString quarnMessageText(int id);
+
 // Shows a numbered message of the algorithm facade in a modal box titled
 // " error" (and logs it); the facade reaches it through its message hook.
 void quarnShowMessage(int id);

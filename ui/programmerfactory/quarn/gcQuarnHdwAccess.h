@@ -4,6 +4,7 @@
 // objects, creates devices and runs read, program and erase jobs.
 
 #include "gcQuarnHdwInterface.h"
+#include "gcQuarnJobResult.h"
 
 #include <QString>
 
@@ -49,6 +50,10 @@ public:
     bool isActionPending() override;
     bool isActionInProgress() override;
     bool isFinished() override;
+    // Logs the result line of the job that ended last, once.
+    void reportJobResult() override;
+    // The result line of the job that ended last and is not yet reported; empty otherwise.
+    const QString& pendingJobResult() const { return mJobResult.text; }
 
     // FPGA write and read-back of value: -1 when not connected, 0 when the
     // test failed, else the value read back.
@@ -86,6 +91,8 @@ public:
 private:
     bool prepareJob(gcDeviceAccess* device, bool read, bool write, bool erase, int (GCAlgoQrn3UiControl::*preStart)());
     void forgetJob();
+    // Reaps the ended or cancelled job's worker, takes its records back and keeps its result line.
+    void takeJobResult(bool cancelRequested);
 
     GCAlgoQrn3UiControl* mpFacade = nullptr;
     CQrnmainInterface* mpInterface = nullptr;
@@ -104,4 +111,5 @@ private:
     bool mRunning = false;
     int mLastShownAddress = -1;
     int mActionSize = 0;
+    gcQuarnJobResult mJobResult;
 };

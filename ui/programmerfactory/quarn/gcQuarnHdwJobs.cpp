@@ -2,6 +2,7 @@
 // polling, cancelling and clearing read, program and erase jobs.
 #include "gcQuarnHdwAccess.h"
 
+#include "AlgoWrapCore.h"
 #include "Algostrc.h"
 #include "GCAlgoQrn3UiControl.h"
 #include "LinkTransport.h"
@@ -151,6 +152,7 @@ bool gcQuarnHdwAccess::prepareJob(gcDeviceAccess* device, bool read, bool write,
     if (!d || !d->isValid())
         return false;
     mpCurrentDevice = d;
+    mJobResult = {};
     mReading = read;
     mWriting = write;
     mErasing = erase;
@@ -209,6 +211,7 @@ int gcQuarnHdwAccess::getActionProgress()
         return 0;
     if (mpFacade->GetAlgoTerminationFlag() != 0) {
         mRunning = false;
+        takeJobResult(false);
         doClearAction();
         doUpdateUIOnStop();
         return 0;
@@ -225,19 +228,47 @@ void gcQuarnHdwAccess::doCancelAction()
 {
     if (!isConnected())
         return;
+    const bool wasRunning = mRunning;
     mRunning = false;
     mpFacade->CancelAlgoExecution();
+    if (wasRunning)
+        takeJobResult(true);
     doClearAction();
     doUpdateUIOnStop();
+}
+
+void gcQuarnHdwAccess::takeJobResult(bool cancelRequested)
+{
+    if (!mpCurrentDevice)
+        return;
+    const QString action = mReading ? "Read" : mWriting ? "Program" : "Erase";
+    // The worker has left the wrapper once reaped; only then are the records handed back.
+    mpFacade->CancelAlgoExecution();
+    TAG_UI_ALGODATA_QRN3* record = mpCurrentDevice->getQuarnDeviceAlgoData();
+    if (mpFacade->GetAlgo3UIData() == 0) {
+        record->ErrWordC = static_cast<uint32_t>(cancelRequested ? ActionOutcome::None : ActionOutcome::Failed);
+        record->ErrorInfo.ErrCode = kWrapErrActionFailed;
+    }
+    mJobResult = quarnJobResult(action, *record, cancelRequested);
+}
+
+void gcQuarnHdwAccess::reportJobResult()
+{
+    if (mJobResult.text.isEmpty())
+        return;
+    quarnLog(mJobResult.text, mJobResult.level);
+    mJobResult = {};
 }
 
 void gcQuarnHdwAccess::doClearAction()
 {
     forgetJob();
-    if (mpQuarnControl)
-        mpQuarnControl->ConfigFpgaFkt(getType() == 4 ? 10 : 11, 9);
+    // The algorithm of a prepared or ended job holds the current hardware object: it goes,
+    // after its worker, before the test object replaces that object.
     if (mpFacade)
         mpFacade->DeleteAlgo();
+    if (mpQuarnControl)
+        mpQuarnControl->ConfigFpgaFkt(getType() == 4 ? 10 : 11, 9);
 }
 
 bool gcQuarnHdwAccess::isActionPending()
@@ -265,6 +296,8 @@ void gcQuarnHdwAccess::doUpdateUIOnStart()
     s->txtStartAddr->setEnabled(true);
     s->txtEndAddr->setEnabled(true);
     s->txtCurrentAddr->setEnabled(true);
+    // No address of an earlier job stays on show.
+    s->txtCurrentAddr->clear();
     s->mpProgress->reset();
     s->mpProgress->setEnabled(true);
     s->mpProgress->setMaximum(mActionSize);

@@ -13,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <chrono>
@@ -140,7 +141,15 @@ protected:
         return p.isFinished();
     }
 
+    // A new surface of p, kept until the test ends (or mSurface is reset).
+    gcQuarnPSWidget* Surface(gcQuarnHdwAccess& p)
+    {
+        mSurface.reset(p.getProgrammerSurface(nullptr));
+        return static_cast<gcQuarnPSWidget*>(mSurface.get());
+    }
+
     Script script;
+    std::unique_ptr<QWidget> mSurface;
 };
 
 } // namespace
@@ -192,8 +201,7 @@ TEST(QuarnGeneration, TheLinesAlgorithmGenerationWinsOverItsKeyword)
 TEST_F(JobTest, AReadJobIsPreparedStartedAndPolledToItsEnd)
 {
     gcQuarnHdwAccess& p = Connected(1);
-    std::unique_ptr<QWidget> surfaceOwner(p.getProgrammerSurface(nullptr));
-    auto* surface = static_cast<gcQuarnPSWidget*>(surfaceOwner.get());
+    auto* surface = Surface(p);
     auto d = Create("27C256");
     ASSERT_NE(d, nullptr);
     gcHdwAccessInfo* info = p.getInfo();
@@ -293,8 +301,7 @@ TEST_F(JobTest, ProgrammingAnUntouchedMemoryBufferWritesZeros)
 TEST_F(JobTest, CancelEndsARunningJobAndStopsTheSurface)
 {
     gcQuarnHdwAccess& p = Connected(1);
-    std::unique_ptr<QWidget> surfaceOwner(p.getProgrammerSurface(nullptr));
-    auto* surface = static_cast<gcQuarnPSWidget*>(surfaceOwner.get());
+    auto* surface = Surface(p);
     auto d = Create("27C256");
     ASSERT_NE(d, nullptr);
     script.runUntilCancel = true;
@@ -356,8 +363,7 @@ TEST_F(JobTest, ForeignDevicesAreNotAccepted)
 TEST_F(JobTest, SurfaceShowsAddressesRelativeToTheRange)
 {
     gcQuarnHdwAccess& p = Connected(1);
-    std::unique_ptr<QWidget> surfaceOwner(p.getProgrammerSurface(nullptr));
-    auto* surface = static_cast<gcQuarnPSWidget*>(surfaceOwner.get());
+    auto* surface = Surface(p);
     auto d = Create("27C256");
     ASSERT_NE(d, nullptr);
     TAG_BUFFER_RANGE& r = d->getQuarnDeviceAlgoData()->Range[0];
@@ -377,7 +383,7 @@ TEST_F(JobTest, SurfaceShowsAddressesRelativeToTheRange)
     p.doCancelAction();
 
     // A surface that is gone is no longer written to.
-    surfaceOwner.reset();
+    mSurface.reset();
     ASSERT_TRUE(p.doInitReadDevice(d.get()));
     ASSERT_TRUE(p.doStartAction());
     p.doUpdateUIOnTheFly(0x120);
@@ -443,4 +449,46 @@ TEST_F(JobTest, TheSameAddressUpdatesTheSurfaceOnce)
     EXPECT_EQ(std::count(counting->updates.begin(), counting->updates.end(), 0x100), 1);
     script.hold = false;
     ASSERT_TRUE(PollToEnd(*counting));
+}
+
+TEST_F(JobTest, AnEndedOrCancelledJobLeavesOneResultLine)
+{
+    gcQuarnHdwAccess& p = Connected(1);
+    auto* surface = Surface(p);
+    auto d = Create("27C256");
+    ASSERT_NE(d, nullptr);
+
+    ASSERT_TRUE(p.doInitReadDevice(d.get()));
+    ASSERT_TRUE(p.doStartAction());
+    ASSERT_TRUE(PollToEnd(p));
+    EXPECT_EQ(p.pendingJobResult(), QString("Read OK"));
+    EXPECT_FALSE(surface->txtCurrentAddr->text().isEmpty());
+    const size_t before = logLines().size();
+    p.reportJobResult();
+    p.reportJobResult();
+    ASSERT_EQ(logLines().size(), before + 1) << "reported once";
+    EXPECT_EQ(logLines().back().text, QString("Read OK"));
+    EXPECT_EQ(logLines().back().level, 0);
+
+    // The next job shows no address of the one before; cancelled, it says where it stopped.
+    script.runUntilCancel = true;
+    ASSERT_TRUE(p.doInitWriteDevice(d.get()));
+    ASSERT_TRUE(p.doStartAction());
+    EXPECT_TRUE(surface->txtCurrentAddr->text().isEmpty());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (p.getActionProgress() < 0x40 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    p.doCancelAction();
+    EXPECT_TRUE(script.sawCancel);
+    EXPECT_TRUE(QRegularExpression("^Program cancelled at 0x[0-9A-F]{8}$").match(p.pendingJobResult()).hasMatch())
+        << p.pendingJobResult().toStdString();
+    EXPECT_NE(p.pendingJobResult(), QString("Program cancelled at 0x00000000"));
+    p.reportJobResult();
+    EXPECT_EQ(logLines().back().level, 1);
+
+    // A job withdrawn before its start has no result.
+    script.runUntilCancel = false;
+    ASSERT_TRUE(p.doInitEraseDevice(d.get()));
+    p.doCancelAction();
+    EXPECT_TRUE(p.pendingJobResult().isEmpty());
 }

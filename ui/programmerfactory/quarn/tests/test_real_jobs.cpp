@@ -172,3 +172,76 @@ TEST_F(RealJobTest, AHardwareObjectThatCannotBeMadeCurrentFailsTheJobsCreation)
     Job(&gcQuarnHdwAccess::doInitWriteDevice);
     EXPECT_EQ(chip.Cell(0), 0x11);
 }
+
+TEST_F(RealJobTest, WithdrawingAPreparedJobKeepsTheProgrammerAndTheBuffer)
+{
+    // Prepare and withdraw; prepare the same job twice and withdraw; each kind of job.
+    struct Case {
+        const char* what;
+        bool (gcQuarnHdwAccess::*init)(gcDeviceAccess*);
+        int preparations;
+    };
+    const Case cases[] = {{"program", &gcQuarnHdwAccess::doInitWriteDevice, 1},
+                          {"program twice", &gcQuarnHdwAccess::doInitWriteDevice, 2},
+                          {"read", &gcQuarnHdwAccess::doInitReadDevice, 1},
+                          {"erase twice", &gcQuarnHdwAccess::doInitEraseDevice, 2}};
+    for (unsigned a = 0; a < kWords; ++a)
+        data[a] = static_cast<uint8_t>(0xA0 + a);
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.preparations; ++i)
+            ASSERT_TRUE((programmer.get()->*c.init)(dev.get())) << c.what;
+        programmer->doClearAction();
+        EXPECT_FALSE(programmer->isActionPending()) << c.what;
+        ASSERT_NE(cHdwCtrl.GetCurrentHdw(), nullptr) << c.what;
+        EXPECT_EQ(cHdwCtrl.GetCurrentHdw()->GetHdwObjectId(), 11) << c.what;
+        for (unsigned a = 0; a < kWords; ++a)
+            ASSERT_EQ(data[a], static_cast<uint8_t>(0xA0 + a)) << c.what << " " << a;
+        EXPECT_EQ(chip.Cell(0), 0xFF) << c.what;
+    }
+    // The programmer still runs the next job, with the edits of the buffer.
+    Job(&gcQuarnHdwAccess::doInitWriteDevice);
+    EXPECT_EQ(chip.Cell(5), 0xA5);
+}
+
+TEST_F(RealJobTest, AFailedProgramSaysWhereWhatWasExpectedAndWhatWasRead)
+{
+    // The part already holds other data: a UV EPROM cell only goes from 1 to 0.
+    std::fill(data, data + kWords, 0xF0);
+    Job(&gcQuarnHdwAccess::doInitWriteDevice);
+    EXPECT_EQ(programmer->pendingJobResult(), QString("Program OK"));
+    std::fill(data, data + kWords, 0x0F);
+    Job(&gcQuarnHdwAccess::doInitWriteDevice);
+    EXPECT_EQ(programmer->pendingJobResult(), QString("Program failed at 0x00000000: expected 0x0F, read 0x00"));
+    EXPECT_EQ(dev->getQuarnDeviceAlgoData()->ErrorInfo.ErrAddr, 0u);
+    // The edits of the buffer stay.
+    EXPECT_EQ(data[0], 0x0F);
+}
+
+TEST_F(RealJobTest, AReadOverAFailingLinkFailsAndLeavesTheBuffer)
+{
+    for (SimDriver::Fault fault :
+         {SimDriver::Fault::FailExecute, SimDriver::Fault::ErrorFlag1, SimDriver::Fault::ErrorFlag2}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        for (unsigned a = 0; a < kWords; ++a)
+            data[a] = static_cast<uint8_t>(0x30 + a);
+        ASSERT_TRUE(programmer->doInitReadDevice(dev.get()));
+        sim.Driver().InjectFault(fault, -1);
+        ASSERT_TRUE(programmer->doStartAction());
+        ASSERT_TRUE(PollToEnd());
+        sim.Driver().ClearFaults();
+        EXPECT_EQ(programmer->pendingJobResult(), QString("Read failed: error while buffer execution"));
+        EXPECT_EQ(dev->getQuarnDeviceAlgoData()->ErrorInfo.ErrCode, 2022);
+        for (unsigned a = 0; a < kWords; ++a)
+            ASSERT_EQ(data[a], static_cast<uint8_t>(0x30 + a)) << a;
+    }
+    // A program over the failing link is no success either.
+    ASSERT_TRUE(programmer->doInitWriteDevice(dev.get()));
+    sim.Driver().InjectFault(SimDriver::Fault::FailExecute, -1);
+    ASSERT_TRUE(programmer->doStartAction());
+    ASSERT_TRUE(PollToEnd());
+    sim.Driver().ClearFaults();
+    EXPECT_EQ(programmer->pendingJobResult(), QString("Program failed: error while buffer execution"));
+    // With the link back the read works.
+    Job(&gcQuarnHdwAccess::doInitReadDevice);
+    EXPECT_EQ(programmer->pendingJobResult(), QString("Read OK"));
+}

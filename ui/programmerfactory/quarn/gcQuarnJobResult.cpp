@@ -1,0 +1,36 @@
+#include "gcQuarnJobResult.h"
+
+#include "AlgoData.h"
+#include "AlgoWrapCore.h"
+#include "QuarnLog.h"
+
+namespace {
+
+QString hexWord(uint32_t value, int digits)
+{
+    return QString("0x%1").arg(value, digits, 16, QChar('0')).toUpper().replace("0X", "0x");
+}
+
+} // namespace
+
+gcQuarnJobResult quarnJobResult(const QString& action, const TAG_UI_ALGODATA_QRN3& record, bool cancelRequested)
+{
+    const TAG_ALGO_ERRORINFO& error = record.ErrorInfo;
+    const auto outcome = static_cast<ActionOutcome>(record.ErrWordC);
+    if (outcome == ActionOutcome::Cancelled || (cancelRequested && outcome == ActionOutcome::None))
+        return {action + " cancelled at " + hexWord(error.ErrAddr, 8), 1};
+    if (outcome == ActionOutcome::Done)
+        return {action + " OK", 0};
+
+    const int id = error.ErrCode != 0 ? error.ErrCode : static_cast<int>(kWrapErrActionFailed);
+    const QString text = quarnMessageText(id);
+    // A compare names the address with the data expected and read.
+    if (error.ErrCode == 1 || error.ErrExpected != error.ErrRead) {
+        QString line = action + " failed at " + hexWord(error.ErrAddr, 8) + ": expected " +
+                       hexWord(error.ErrExpected, 2) + ", read " + hexWord(error.ErrRead, 2);
+        if (!text.isEmpty())
+            line += " (" + text + ")";
+        return {line, 2};
+    }
+    return {action + " failed: " + (text.isEmpty() ? QString("Message %1").arg(id) : text), 2};
+}

@@ -1,0 +1,61 @@
+// The result line of a job, from the record the control layer hands back.
+#include "AlgoData.h"
+#include "AlgoWrapCore.h"
+#include "gcQuarnJobResult.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TAG_UI_ALGODATA_QRN3 recordOf(ActionOutcome outcome, uint16_t code, uint32_t address = 0, uint32_t expected = 0,
+                              uint32_t read = 0)
+{
+    TAG_UI_ALGODATA_QRN3 r{};
+    r.ErrWordC = static_cast<uint32_t>(outcome);
+    r.ErrorInfo.ErrCode = code;
+    r.ErrorInfo.ErrAddr = address;
+    r.ErrorInfo.ErrExpected = expected;
+    r.ErrorInfo.ErrRead = read;
+    return r;
+}
+
+TEST(QuarnJobResult, EachEndReadsAsOneLine)
+{
+    struct Case {
+        const char* action;
+        TAG_UI_ALGODATA_QRN3 record;
+        bool cancelRequested;
+        const char* line;
+        int level;
+    } cases[] = {
+        {"Program", recordOf(ActionOutcome::Done, 0), false, "Program OK", 0},
+        {"Blank check", recordOf(ActionOutcome::Done, 0), false, "Blank check OK", 0},
+        // A compare at address 0 names it, with the data expected and read.
+        {"Program", recordOf(ActionOutcome::Failed, 1, 0, 0x0F, 0x00), false,
+         "Program failed at 0x00000000: expected 0x0F, read 0x00", 2},
+        {"Verify", recordOf(ActionOutcome::Failed, 1, 0x1ABCD, 0xBEEF, 0x1234), false,
+         "Verify failed at 0x0001ABCD: expected 0xBEEF, read 0x1234", 2},
+        // A message id with a text follows the compare; one without a text adds nothing.
+        {"Program", recordOf(ActionOutcome::Failed, 2500, 0x10, 0xFF, 0x7F), false,
+         "Program failed at 0x00000010: expected 0xFF, read 0x7F (This device needs a Quarn4 programmer.)", 2},
+        {"Program", recordOf(ActionOutcome::Failed, 2373, 0x10, 0xFF, 0x7F), false,
+         "Program failed at 0x00000010: expected 0xFF, read 0x7F", 2},
+        {"Read", recordOf(ActionOutcome::Failed, 2022), false, "Read failed: error while buffer execution", 2},
+        {"Erase", recordOf(ActionOutcome::Failed, kWrapErrActionFailed), false,
+         "Erase failed: the device did not complete the action", 2},
+        {"Erase", recordOf(ActionOutcome::Failed, 2373), false, "Erase failed: Message 2373", 2},
+        {"Program", recordOf(ActionOutcome::Cancelled, kWrapErrCancelled, 0x7AB), true,
+         "Program cancelled at 0x000007AB", 1},
+        // Cancelled before the action said anything: still cancelled, never finished.
+        {"Read", recordOf(ActionOutcome::None, 0, 0x20), true, "Read cancelled at 0x00000020", 1},
+        // A job whose action never reported is no success.
+        {"Read", recordOf(ActionOutcome::None, 0), false, "Read failed: the device did not complete the action", 2},
+    };
+    for (const Case& c : cases) {
+        const gcQuarnJobResult r = quarnJobResult(c.action, c.record, c.cancelRequested);
+        EXPECT_EQ(r.text.toStdString(), c.line);
+        EXPECT_EQ(r.level, c.level) << c.line;
+    }
+}
+
+} // namespace
