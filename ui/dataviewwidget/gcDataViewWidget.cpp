@@ -298,8 +298,7 @@ void gcDataViewWidget::selectDevice(gcDeviceAccess* d)
         delete d;
         return;
     }
-    if (!acceptDeviceChange) {
-        gcAddLog("Device change is fobidden. (Programmeraction in progress or pending)", 2);
+    if (!allowsDeviceChange()) {
         delete d;
         return;
     }
@@ -319,6 +318,13 @@ void gcDataViewWidget::selectDevice(gcDeviceAccess* d)
     mpMainTab->setCurrentIndex(0);
     adjustSize();
     updateInfo();
+}
+
+bool gcDataViewWidget::allowsDeviceChange()
+{
+    if (!acceptDeviceChange)
+        gcAddLog("Device change is fobidden. (Programmeraction in progress or pending)", 2);
+    return acceptDeviceChange;
 }
 
 gcDeviceAccess* gcDataViewWidget::getDevice() { return mpProgrammer ? mpDevice : nullptr; }

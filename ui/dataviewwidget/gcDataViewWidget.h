@@ -79,6 +79,8 @@ public:
     bool isSelectable() const { return selectable; }
     bool isCloseAllowed() const { return closeAllowed; }
     bool acceptsDeviceChange() const { return acceptDeviceChange; }
+    // acceptsDeviceChange(), saying so in the log when the change is refused.
+    bool allowsDeviceChange();
     gcBufferDesc* getInitialBuffer() { return mpInitialBuffer; }
 
 public slots:

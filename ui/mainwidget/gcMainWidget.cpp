@@ -435,6 +435,9 @@ void gcMainWidget::handleDeviceSelection(gcDefDeviceInfo* device, int iPackage)
     gcHdwAccess* programmer = factory->getProgrammer();
     if (!programmer)
         return;
+    // Creating a device already sets up the programmer and its socket: not under a pending job.
+    if (!view->allowsDeviceChange())
+        return;
     gcDeviceAccess* created = programmer->createDevice(device, iPackage);
     if (!created) {
         gcAddLog("The current programmer doest not support this device! Please choose another device "

@@ -1,5 +1,6 @@
 #include "mainTestSupport.h"
 
+#include "gcAddLog.h"
 #include "gcMessagesWidget.h"
 
 #include <QLabel>
@@ -32,7 +33,15 @@ QWidget* TestProgrammer::getConfigDialog(QWidget* parent)
 
 gcDeviceAccess* TestProgrammer::createDevice(gcDefDeviceInfo*, int)
 {
+    ++createCalls;
     return createWorks ? new TestDevice() : nullptr;
+}
+
+void TestProgrammer::reportJobResult()
+{
+    if (!pendingResult.isEmpty())
+        gcAddLog(pendingResult, 0);
+    pendingResult.clear();
 }
 
 void TestProgrammer::setupConnection()

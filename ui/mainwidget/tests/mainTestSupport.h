@@ -78,6 +78,8 @@ public:
     bool isActionPending() override { return !running && kind != Kind::None; }
     bool isActionInProgress() override;
     bool isFinished() override { return !running; }
+    // Logs pendingResult once, when there is one.
+    void reportJobResult() override;
 
     enum class Kind { None, Read, Write, Erase };
     Kind kind = Kind::None;
@@ -93,6 +95,8 @@ public:
     bool endsQuietly = false;
     int polls = 0;
     int connectCalls = 0;
+    int createCalls = 0;
+    QString pendingResult;
     int cancelCalls = 0;
     int cancelsWhileRunning = 0;
     int jobsFinished = 0;

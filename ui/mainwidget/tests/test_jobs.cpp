@@ -287,4 +287,35 @@ TEST_F(MainJobsTest, CancelWhileRunningStopsTheJob)
     EXPECT_FALSE(locked(viewA));
 }
 
+TEST_F(MainJobsTest, TheProgrammersResultLineFollowsTheJobLoopsLines)
+{
+    window->btHdwAccessProgram->click();
+    a->pollsToFinish = 2;
+    a->onPoll = [this](int n) {
+        if (n == 2)
+            a->pendingResult = "Program OK";
+    };
+    mark = lineCount();
+    start()->click();
+    EXPECT_EQ(newLines(), QStringList({"Start me!", "Execute program jobs...", "Cancel Running", "All Jobs finished.",
+                                       "Program OK"}));
+}
+
+TEST_F(MainJobsTest, ARefusedDeviceLeavesTheProgrammerAlone)
+{
+    window->btHdwAccessProgram->click();
+    ASSERT_TRUE(a->isActionPending());
+    const int created = a->createCalls;
+    mark = lineCount();
+    window->handleDeviceSelection(&device, 0);
+    EXPECT_EQ(a->createCalls, created) << "no device was made for the refused change";
+    EXPECT_EQ(logLines(window->getMessages()).mid(mark),
+              QStringList({"2 Device change is fobidden. (Programmeraction in progress or pending)"}));
+    EXPECT_TRUE(a->isActionPending());
+    // With the job withdrawn the change goes through.
+    cancel()->click();
+    window->handleDeviceSelection(&device, 0);
+    EXPECT_EQ(a->createCalls, created + 1);
+}
+
 } // namespace
