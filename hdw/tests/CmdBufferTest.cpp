@@ -1,6 +1,10 @@
 // The command block and the driver access object against the simulated driver.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 
@@ -169,6 +173,29 @@ TEST(DriverAccess, RealNodeAbsentIsNoDeviceWithDescriptorMinusOne)
     EXPECT_FALSE(io.init());
     EXPECT_FALSE(io.isOpen());
     EXPECT_FALSE(io.executeBuffer());
+}
+
+TEST(DriverAccess, ANodeOpenedAsDescriptorZeroIsADevice)
+{
+    // With standard input closed the node opens as descriptor 0, which is a valid one.
+    const int saved = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+    ::close(0);
+    {
+        tQRNBasicIO_LPT io(std::make_unique<DeviceNodeTransport>("/dev/null"));
+        EXPECT_TRUE(io.init());
+        EXPECT_TRUE(io.isOpen());
+        EXPECT_EQ(::fcntl(0, F_GETFD), 0) << "descriptor 0 is the node";
+        // The request reaches the node, which does not know it: a failed execution, not "no device".
+        io.out(1);
+        errno = 0;
+        EXPECT_FALSE(io.executeBuffer());
+        EXPECT_EQ(errno, ENOTTY);
+    }
+    EXPECT_EQ(::fcntl(0, F_GETFD), -1) << "closed with the driver object";
+    if (saved >= 0) {
+        ::dup2(saved, 0);
+        ::close(saved);
+    }
 }
 
 TEST(DriverAccess, FailedRequestAndErrorFlagAreFailures)

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "AvrFujitsuHdw.h"
@@ -398,9 +400,13 @@ TEST_P(Q3BothBackEndsTest, PagedEpromPulsesOnWeWithTheSupplyOff)
 TEST_P(Q3BothBackEndsTest, PagedEpromPageWriteBeforeAnyDataRestoresZero)
 {
     Start(GetParam());
-    Ep513Hdw h(24);
-    h.SetAdress(0x8000);
+    // Made over memory that is not zero, so that a last word left unset would show.
+    alignas(Ep513Hdw) unsigned char storage[sizeof(Ep513Hdw)];
+    std::memset(storage, 0xA5, sizeof storage);
+    auto* h = new (storage) Ep513Hdw(24);
+    h->SetAdress(0x8000);
     const Bytes sent = Sent();
+    h->~Ep513Hdw();
     ASSERT_GE(sent.size(), 5u);
     EXPECT_EQ(Bytes(sent.end() - 5, sent.end()), (Bytes{0x70, 0x00, 0x00, 0x00, 0x00}));
     EXPECT_EQ(sim.Instrument().DataRegister() & 0xFFFF, 0u);

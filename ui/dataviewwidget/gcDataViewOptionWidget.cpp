@@ -282,3 +282,20 @@ unsigned gcDataViewOptionWidget::getFsByteAddrOffset() { return byteValue(inpFsA
 gcBufferDesc* gcDataViewOptionWidget::getDefaultBufferDesc() { return defaultBufferDesc; }
 gcDataViewEditorTabWidget* gcDataViewOptionWidget::getAssignedEditor() { return assignedEditor; }
 void gcDataViewOptionWidget::avoidApply(bool avoid) { applyAvoided = avoid; }
+
+bool gcDataViewOptionWidget::fileLoadOptionsValid()
+{
+    // Each input is checked (and marked), also after one that fails.
+    const bool start = inpFlBufferStartAddress->checkInput();
+    const bool end = inpFlBufferEndAddress->checkInput();
+    const bool offset = inpFlAddressOffset->checkInput();
+    return start && end && offset;
+}
+
+bool gcDataViewOptionWidget::fileSaveOptionsValid()
+{
+    const bool start = inpFsBufferStartAddress->checkInput();
+    const bool end = inpFsBufferEndAddress->checkInput();
+    const bool offset = inpFsAddressOffset->checkInput();
+    return start && end && offset;
+}

@@ -39,6 +39,10 @@ public:
     virtual void avoidApply(bool avoid);
 
     gcInputValidator* getInputValidator() { return inputValidator; }
+    // Whether the three inputs of the load (save) group parse, lie within their limits and
+    // keep their rules: only then do the getters above give the range the user sees.
+    bool fileLoadOptionsValid();
+    bool fileSaveOptionsValid();
 
 public slots:
     virtual void uiBufferOrgChanged();

@@ -379,6 +379,10 @@ void gcDataViewWidget::globalLoadFromFile(QString n, gcDataFile* f, gcDataViewOp
         return;
     if (refuseBufferChange())
         return;
+    if (!o->fileLoadOptionsValid()) {
+        gcAddLog("File load refused: the load range in the buffer options is not valid.", 2);
+        return;
+    }
     const unsigned start = o->getFlBufferByteStartAddr();
     const unsigned end = o->getFlBufferByteEndAddr();
     const unsigned offset = o->getFlByteAddrOffset();
@@ -397,6 +401,10 @@ void gcDataViewWidget::globalSaveToFile(QString n, gcDataFile* f, gcDataViewOpti
     gcBufferDesc* b = o->getDefaultBufferDesc();
     if (!b || !b->getData())
         return;
+    if (!o->fileSaveOptionsValid()) {
+        gcAddLog("File save refused: the save range in the buffer options is not valid.", 2);
+        return;
+    }
     const unsigned start = o->getFsBufferByteStartAddr();
     const unsigned end = o->getFsBufferByteEndAddr();
     const unsigned offset = o->getFsByteAddrOffset();

@@ -420,6 +420,53 @@ TEST_F(FileTest, LoadAndSaveUseTheOptionsRanges)
     EXPECT_TRUE(logLines().isEmpty());
 }
 
+// A load or save is refused while its range in the buffer options is not valid.
+TEST_F(FileTest, TransfersWithInvalidRangesAreRefused)
+{
+    hub.config().dataView.initialBufferSize = 0x1000;
+    auto v = makeView();
+    gcDataViewOptionWidget* o = v->getActiveBufferOptionWidget();
+    ASSERT_NE(o, nullptr);
+    o->cbFlLtDO->setChecked(false);
+    o->cbFsLtDO->setChecked(false);
+    QFile in(path("ones.bin"));
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write(QByteArray(0x100, '\x11'));
+    in.close();
+    const auto* bytes = static_cast<const unsigned char*>(v->getInitialBuffer()->getData());
+    auto f = binary();
+
+    struct Case {
+        const char *start, *end, *offset;
+    } cases[] = {
+        {"100", "ff", "0"},       // end below start
+        {"1g0", "1ff", "0"},      // does not parse
+        {"100", "2000", "0"},     // beyond the buffer
+        {"100", "1ff", "80000000"},  // offset beyond its limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start + std::string(" ") + c.end + " " + c.offset);
+        o->inpFlBufferStartAddress->setText(c.start);
+        o->inpFlBufferEndAddress->setText(c.end);
+        o->inpFlAddressOffset->setText(c.offset);
+        clearLog();
+        v->globalLoadFromFile(path("ones.bin"), f.get(), o);
+        EXPECT_EQ(logLines(),
+                  QStringList{"2 File load refused: the load range in the buffer options is not valid."});
+        EXPECT_EQ(bytes[0x100], 0xFF) << "the buffer is unchanged";
+        EXPECT_EQ(bytes[0], 0xFF);
+
+        o->inpFsBufferStartAddress->setText(c.start);
+        o->inpFsBufferEndAddress->setText(c.end);
+        o->inpFsAddressOffset->setText(c.offset);
+        clearLog();
+        v->globalSaveToFile(path("never.bin"), f.get(), o);
+        EXPECT_EQ(logLines(),
+                  QStringList{"2 File save refused: the save range in the buffer options is not valid."});
+        EXPECT_FALSE(QFile::exists(path("never.bin")));
+    }
+}
+
 // Loading or changing buffers while a job may program from them is refused.
 TEST_F(FileTest, BufferChangesAreRefusedWhileAJobHoldsTheBuffers)
 {

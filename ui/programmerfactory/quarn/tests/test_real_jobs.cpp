@@ -8,6 +8,7 @@
 #include "GCAlgoQrn3UiControl.h"
 #include "PinDefArrays.h"
 #include "SimEpromChip.h"
+#include "SimFlashChip.h"
 #include "SimQ3Socket.h"
 
 #include <chrono>
@@ -244,4 +245,27 @@ TEST_F(RealJobTest, AReadOverAFailingLinkFailsAndLeavesTheBuffer)
     // With the link back the read works.
     Job(&gcQuarnHdwAccess::doInitReadDevice);
     EXPECT_EQ(programmer->pendingJobResult(), QString("Read OK"));
+}
+
+TEST_F(RealJobTest, AFlashThatNeverBecomesReadyFailsItsProgram)
+{
+    socket->Insert(nullptr);
+    SimFlashOptions options;
+    options.pageSize = 0;
+    SimFlashChip flash(0x20000, 8, SimPackage{32, 32, 0, 0}, options);
+    flash.SetStuckBusy(true);
+    socket->Insert(&flash);
+    struct Removal {
+        SimQ3Socket& socket;
+        ~Removal() { socket.Insert(nullptr); }
+    } removal{*socket};
+    auto device = Create("29F010 first bytes");
+    ASSERT_NE(device, nullptr) << programmer->facade()->GetLastError();
+    auto* bytes = static_cast<uint8_t*>(device->getBufferData());
+    std::fill(bytes, bytes + kWords, 0x00);
+    ASSERT_TRUE(programmer->doInitWriteDevice(device.get())) << programmer->facade()->GetLastError();
+    ASSERT_TRUE(programmer->doStartAction());
+    ASSERT_TRUE(PollToEnd());
+    // Data polling reads the inverted bit 7 of the word for as long as the part is busy.
+    EXPECT_EQ(programmer->pendingJobResult(), QString("Program failed at 0x00000000: expected 0x00, read 0x80"));
 }
