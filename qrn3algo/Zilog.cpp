@@ -141,6 +141,7 @@ void Zilog::StopOnCancel()
 void Zilog::ReadArray(unsigned char *buffer)
 {
     SetDeviceMode(kZ8ModeArray);
+    const uint32_t failures = Hdw::LinkFailureCount();
     while (SetNextAdr() != 0) {
         if (Cancel() != 0) {
             StopOnCancel();
@@ -148,7 +149,13 @@ void Zilog::ReadArray(unsigned char *buffer)
         }
         SetDeviceAddr(static_cast<long>(GetEpAdr()));
         ShowAdr(2, 0xFFFFFFFFu, 0);
-        buffer[GetPufferAdr()] = static_cast<unsigned char>(pPins->ReadEpromData() & 0xFF);
+        const auto value = static_cast<unsigned char>(pPins->ReadEpromData() & 0xFF);
+        // A byte that never came from the device leaves the buffer as it was.
+        if (LinkFailedAt(static_cast<uint32_t>(GetEpAdr()), failures)) {
+            Status = -1;
+            return;
+        }
+        buffer[GetPufferAdr()] = value;
     }
 }
 

@@ -524,6 +524,17 @@ TEST_F(ZilogTest, CancelFailsTheActionAndPowersDown)
     EXPECT_EQ(chip.Byte(3), 0xFF);
 }
 
+TEST_F(ZilogTest, AReadOverAFailingLinkFailsAndLeavesTheBuffer)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    ProbeZ8 &z = Z8();
+    sim.Driver().InjectFault(SimDriver::Fault::FailExecute, -1);
+    EXPECT_EQ(z.Read(), -1);
+    sim.Driver().ClearFaults();
+    EXPECT_EQ(z.GetErrorInfo()->ErrCode, kErrLinkFailed);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x5A), static_cast<long>(buffer.size()));
+}
+
 TEST_F(ZilogTest, SecondProgramOnOneObjectWritesOnlyTheOptionWord)
 {
     std::fill(buffer.begin(), buffer.end(), 0x11);

@@ -14,9 +14,11 @@
 #include "Algostrc.h"
 #include "BufferControl.h"
 #include "DebugOutput.h"
+#include "InterfaceDat.h"
 #include "GCQrn3WrapAlgo.h"
 #include "GCQrn4WrapAlgo.h"
 #include "QrnmainInterface.h"
+#include "QuarnControl.h"
 
 namespace {
 
@@ -206,6 +208,32 @@ TEST_F(AlgoControl, AnActionStartsWithoutTheResultsOfTheJobBefore)
     EXPECT_EQ(static_cast<ActionOutcome>(UiAlgoDataQrn3.ErrWordC), ActionOutcome::Failed);
     EXPECT_EQ(UiAlgoDataQrn3.ErrorInfo.ErrCode, static_cast<uint16_t>(kWrapErrNoAlgorithm));
     EXPECT_EQ(UiAlgoDataQrn3.ErrWordD, 0u) << "not the program's result";
+}
+
+TEST_F(AlgoControl, ReplacingTheHardwareObjectFirstReleasesTheAlgorithmThatHoldsIt)
+{
+    AbstractQuarnControlBase *q = iface.GetQuarnControl();
+    InterfaceDat.HdwDir = nullptr;  // no image to load: every switch fails at once
+    // A prepared job, and an ended one whose worker was not reaped yet.
+    for (bool run : {false, true}) {
+        SCOPED_TRACE(run);
+        Prepare();
+        if (run) {
+            ASSERT_EQ(control->Read(), 1);
+            ASSERT_TRUE(WaitForTermination(*control));
+        }
+        ASSERT_EQ(log.live, run ? 0 : 1);
+        q->ConfigFpgaFkt(11, 9);  // no programmer here: the switch itself fails
+        EXPECT_EQ(log.live, 0);
+        EXPECT_EQ(pAlgoWrapFktInterface, nullptr) << "no wrapper outlives the hardware object";
+        control->PostActionFkt();
+    }
+    // Dropping the programmer control drops the hardware object too.
+    Prepare();
+    iface.ReleaseQuarnControl();
+    EXPECT_EQ(log.live, 0);
+    EXPECT_EQ(pAlgoWrapFktInterface, nullptr);
+    GlobelErrorCount = 0;  // the failed switches' hardware errors
 }
 
 TEST_F(AlgoControl, CancelWithoutAWorkerReturnsOneAndClearsTheFlag)
