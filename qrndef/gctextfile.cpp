@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 
@@ -21,6 +22,7 @@ gcTextFile::~gcTextFile()
 void gcTextFile::init()
 {
     m_stream.reset();
+    m_chunkPos = m_chunkEnd = 0;
     m_fileName.clear();
     m_indentation = 2;
     m_fileType = ftNone;
@@ -124,6 +126,7 @@ void gcTextFile::reset()
     if (!m_stream)
         return;
     m_stream->clear();
+    m_chunkPos = m_chunkEnd = 0;
     m_stream->seekg(0, std::ios::beg);
     m_stream->seekp(0, std::ios::beg);
     m_currentLine = 0;
@@ -157,52 +160,66 @@ bool gcTextFile::readTextLine(char *buffer, int size)
     buffer[0] = '\0';
     if (!*m_stream)
         return false;
-    using traits = std::char_traits<char>;
-    std::streambuf *in = m_stream->rdbuf();
     const int limit = size - 1;
     int stored = 0;
     bool extracted = false;
     bool hasNul = false;
-    auto store = [&](int c) {
-        if (stored >= limit)
-            return false;
-        hasNul = hasNul || c == 0;
-        buffer[stored++] = static_cast<char>(c);
-        return true;
-    };
     bool fits = true;
-    if (m_fileType == ftDos && m_afterCarriageReturn && in->sgetc() == '\n') {
-        fits = store(in->sbumpc());
+    if (m_fileType == ftDos && m_afterCarriageReturn && peekChar() == '\n') {
+        // The line feed after a carriage return starts the next line, as a space.
+        ++m_chunkPos;
         extracted = true;
+        fits = limit >= 1;
+        if (fits)
+            buffer[stored++] = ' ';
     }
     m_afterCarriageReturn = false;
     while (fits) {
-        const int c = in->sgetc();
-        if (c == traits::eof()) {
-            m_stream->setstate(std::ios::eofbit);
+        if (m_chunkPos == m_chunkEnd && !refillChunk())
+            break;
+        // The run of plain characters up to the next line end or zero byte.
+        const char *p = m_chunk.get() + m_chunkPos;
+        const char *end = m_chunk.get() + m_chunkEnd;
+        const char *q = p;
+        while (q != end && !lineStops[static_cast<unsigned char>(*q)])
+            ++q;
+        const auto run = static_cast<int>(q - p);
+        if (run > limit - stored) {
+            fits = false;
             break;
         }
-        if (c == '\n') {
-            in->sbumpc();
-            extracted = true;
-            break;
+        std::memcpy(buffer + stored, p, static_cast<size_t>(run));
+        stored += run;
+        m_chunkPos += static_cast<size_t>(run);
+        extracted = extracted || run > 0;
+        if (q == end)
+            continue;
+        const char c = *q;
+        ++m_chunkPos;
+        extracted = true;
+        if (c == '\0') {
+            if (stored >= limit) {
+                fits = false;
+                break;
+            }
+            hasNul = true;
+            buffer[stored++] = c;
+            continue;
         }
         if (c == '\r') {
-            in->sbumpc();
-            extracted = true;
-            if (m_fileType == ftUnix && in->sgetc() == '\n') {
-                if (!(fits = store(c)))
+            if (m_fileType == ftUnix && peekChar() == '\n') {
+                // A carriage return before the line feed stays in the line, as a space.
+                if (stored >= limit) {
+                    fits = false;
                     break;
-                in->sbumpc();
+                }
+                buffer[stored++] = ' ';
+                ++m_chunkPos;
             } else {
                 m_afterCarriageReturn = m_fileType == ftDos;
             }
-            break;
         }
-        if (!(fits = store(c)))
-            break;
-        in->sbumpc();
-        extracted = true;
+        break;
     }
     if (!fits || !extracted) {
         // Either nothing was left to read or the line did not end within the buffer.
@@ -219,13 +236,37 @@ bool gcTextFile::readTextLine(char *buffer, int size)
         buffer[0] = '\0';
         return false;
     }
-    if (char *lf = std::strchr(buffer, '\n'))
-        *lf = ' ';
-    if (char *cr = std::strchr(buffer, '\r'))
-        *cr = ' ';
     ++m_currentLine;
     handleTextLineRead(m_currentLine);
     return true;
+}
+
+const std::array<bool, 256> gcTextFile::lineStops = [] {
+    std::array<bool, 256> t{};
+    t['\n'] = t['\r'] = t[0] = true;
+    return t;
+}();
+
+bool gcTextFile::refillChunk()
+{
+    m_chunkPos = 0;
+    m_chunkEnd = 0;
+    if (!m_chunk)
+        m_chunk = std::make_unique_for_overwrite<char[]>(chunkSize);
+    const std::streamsize n = m_stream->rdbuf()->sgetn(m_chunk.get(), chunkSize);
+    if (n <= 0) {
+        m_stream->setstate(std::ios::eofbit);
+        return false;
+    }
+    m_chunkEnd = static_cast<size_t>(n);
+    return true;
+}
+
+int gcTextFile::peekChar()
+{
+    if (m_chunkPos == m_chunkEnd && !refillChunk())
+        return std::char_traits<char>::eof();
+    return static_cast<unsigned char>(m_chunk[m_chunkPos]);
 }
 
 bool gcTextFile::readTextLine(std::string &line)

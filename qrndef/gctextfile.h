@@ -1,6 +1,7 @@
 // gcTextFile: line-oriented text file reader and writer with DOS/Unix line-end detection.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -57,6 +58,13 @@ protected:
     void init();
 
 private:
+    // Reads are taken from the stream a chunk at a time.
+    bool refillChunk();
+    int peekChar();
+    static constexpr std::streamsize chunkSize = 65536;
+    // Characters that end a run of plain line text.
+    static const std::array<bool, 256> lineStops;
+
     std::string m_fileName;
     std::unique_ptr<std::fstream> m_stream;
     tFileType m_fileType = ftNone;
@@ -71,4 +79,7 @@ private:
     bool m_afterCarriageReturn = false;  // the last line of a DOS file ended with a carriage return
     bool m_noLineEndInScan = false;  // the scan for a line end hit its limit
     std::unique_ptr<char[]> m_readBuffer;  // lineBufferSize bytes, for the string variant
+    std::unique_ptr<char[]> m_chunk;  // chunkSize bytes read ahead of the current position
+    size_t m_chunkPos = 0;
+    size_t m_chunkEnd = 0;
 };

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -91,26 +93,25 @@ std::FILE *gcDFBin::openForRead(const std::string &fileName, uint64_t bufStart, 
     return f;
 }
 
-bool gcDFBin::readAll(std::FILE *f, uint64_t wanted, std::vector<char> &staged)
+bool gcDFBin::readAll(std::FILE *f, uint64_t wanted, tStaged &staged)
 {
-    staged.clear();
+    staged = {};
     try {
-        staged.resize(static_cast<size_t>(wanted));
+        staged.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(wanted));
     } catch (const std::bad_alloc &) {
         reportError("out of memory");
         return false;
     }
-    size_t got = 0;
-    while (got < staged.size()) {
-        const size_t n = std::fread(staged.data() + got, 1, std::min(chunkSize * 64, staged.size() - got), f);
+    while (staged.size < wanted) {
+        const size_t n = std::fread(staged.bytes.get() + staged.size, 1,
+                                    static_cast<size_t>(std::min<uint64_t>(chunkSize * 64, wanted - staged.size)), f);
         if (n == 0)
             break;
-        got += n;
+        staged.size += n;
     }
-    staged.resize(got);
-    if (std::ferror(f) || got == 0) {
+    if (std::ferror(f) || staged.size == 0) {
         reportError("read operation failed");
-        staged.clear();
+        staged = {};
         return false;
     }
     return true;
@@ -125,13 +126,13 @@ bool gcDFBin::doReadFile(std::string fileName, void *buffer, uint64_t bufStart, 
     uint64_t count = wanted;
     if (buffer) {
         // The buffer changes only once the whole read has succeeded.
-        std::vector<char> staged;
+        tStaged staged;
         if (!readAll(f, wanted, staged)) {
             std::fclose(f);
             return false;
         }
-        count = staged.size();
-        std::copy(staged.begin(), staged.end(), static_cast<char *>(buffer) + bufStart);
+        count = staged.size;
+        std::memcpy(static_cast<char *>(buffer) + bufStart, staged.bytes.get(), staged.size);
     }
     addPatch(new gcDFPatchEntry(bufStart, count));
     std::fclose(f);
@@ -153,16 +154,16 @@ bool gcDFBin::doReadFile(std::string fileName, gcVMM *memory, uint64_t bufStart,
         return false;
     if (memory) {
         // The memory changes only once the whole read has succeeded.
-        std::vector<char> staged;
-        if (!readAll(f, wanted, staged) || staged.size() != wanted) {
-            if (!staged.empty())
+        tStaged staged;
+        if (!readAll(f, wanted, staged) || staged.size != wanted) {
+            if (staged.bytes)
                 reportError("read operation failed");
             std::fclose(f);
             return false;
         }
         for (uint64_t done = 0; done < wanted;) {
             const uint64_t n = std::min<uint64_t>(uint64_t{1} << 30, wanted - done);
-            memory->setBlock(static_cast<vmm_int>(bufStart + done), staged.data() + done, static_cast<vmm_int>(n));
+            memory->setBlock(static_cast<vmm_int>(bufStart + done), staged.bytes.get() + done, static_cast<vmm_int>(n));
             done += n;
         }
     }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 class gcDFBin : public gcDataFile
 {
@@ -38,7 +38,11 @@ private:
     // Closes a written file and renames it over the target when ok.
     bool finishWrite(std::FILE *f, bool ok);
     // Reads up to wanted bytes; false (with a message) on an error or when nothing was read.
-    bool readAll(std::FILE *f, uint64_t wanted, std::vector<char> &staged);
+    struct tStaged {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+    };
+    bool readAll(std::FILE *f, uint64_t wanted, tStaged &staged);
 };
 
 // Writes each page of a paged memory at its own place in the window; bytes

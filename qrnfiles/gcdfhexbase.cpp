@@ -325,10 +325,19 @@ bool gcDFHexBase::fileDataRecord(gcDFPatchEntry *entry, bool recordIgnored, bool
 void gcDFHexBase::noteCoverage(uint64_t first, uint64_t count)
 {
     uint64_t last = first + count - 1;
-    // Merge with every range that overlaps or touches [first, last], counting the overlap.
     auto it = m_covered.upper_bound(first);
-    if (it != m_covered.begin() && std::prev(it)->second >= (first == 0 ? 0 : first - 1))
-        --it;
+    if (it != m_covered.begin()) {
+        auto before = std::prev(it);
+        // The usual case: the block continues the range before it and reaches no further range.
+        if (before->second != UINT64_MAX && before->second + 1 == first &&
+            (it == m_covered.end() || it->first - 1 > last)) {
+            before->second = last;
+            return;
+        }
+        if (before->second >= (first == 0 ? 0 : first - 1))
+            it = before;
+    }
+    // Merge with every range that overlaps or touches [first, last], counting the overlap.
     while (it != m_covered.end() && (it->first <= last || it->first - 1 == last)) {
         const uint64_t overlapFirst = std::max(first, it->first);
         const uint64_t overlapLast = std::min(last, it->second);
@@ -407,6 +416,10 @@ bool gcDFHexBase::stagedRead(std::string fileName, bool hasTarget, uint64_t bufS
     gcDFStagedBytes staged;
     bool ok = false;
     try {
+        std::error_code ec;
+        // A hex file holds about one data byte for every three characters.
+        if (const auto length = std::filesystem::file_size(fileName, ec); hasTarget && !ec)
+            staged.reserve(static_cast<size_t>(std::min<uintmax_t>(length / 2, uintmax_t{1} << 28)));
         ok = doAbstractReadFile(std::move(fileName), handleDataStorageStaged, hasTarget ? &staged : nullptr, bufStart,
                                 bufEnd, fileOffset);
     } catch (const std::bad_alloc &) {

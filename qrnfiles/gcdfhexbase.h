@@ -27,6 +27,7 @@ class gcDFStagedBytes
 {
 public:
     void put(uint64_t index, const char *data, size_t count);
+    void reserve(size_t bytes) { m_bytes.reserve(bytes); }
     void commit(char *buffer) const;
     void commit(gcVMM *memory) const;
 

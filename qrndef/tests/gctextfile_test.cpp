@@ -154,6 +154,31 @@ TEST(TextFile, OpenFailuresLeaveObjectClosed)
     EXPECT_FALSE(f.writeTextLine("x", 0));
 }
 
+// A carriage return and its line feed on either side of a 64 KiB read boundary
+// still make one line end.
+TEST(TextFile, LineEndAcrossReadBoundary)
+{
+    for (bool dos : {true, false}) {
+        SCOPED_TRACE(dos ? "dos" : "unix file with CR LF lines");
+        std::string bytes = dos ? "" : "x\n";
+        while (bytes.size() + 101 <= 65536 - 88)
+            bytes += std::string(99, 'a') + "\r\n";
+        // The filler line's carriage return is the last byte before 64 KiB.
+        const std::string filler(65535 - bytes.size(), 'b');
+        bytes += filler + "\r\nz\r\n";
+        ASSERT_EQ(bytes[65535], '\r');
+        TempDir dir;
+        gcTextFile f;
+        ASSERT_TRUE(f.tryOpenRead(dir.write("b.txt", bytes)));
+        const std::vector<std::string> lines = readAll(f);
+        // DOS: the line feed starts the next line as a space, and a last line of one space follows.
+        const std::vector<std::string> tail =
+            dos ? std::vector<std::string>{" " + filler, " z", " "} : std::vector<std::string>{filler + " ", "z "};
+        ASSERT_GE(lines.size(), tail.size());
+        EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(tail.size()), lines.end()), tail);
+    }
+}
+
 TEST(TextFile, FolderDoesNotOpen)
 {
     TempDir dir;
