@@ -1,5 +1,7 @@
 #include "SimEpromChip.h"
 
+#include <cmath>
+
 #include "SimQ3Socket.h"
 
 SimEpromChip::SimEpromChip(uint32_t words, int width, SimPackage package, SimEpromOptions options)
@@ -48,7 +50,42 @@ void SimEpromChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
         ++mIgnored;
         return;
     }
-    ProgramCell(CellAddress(s), s.DataRegister());
+    if (!PulseConditionsOk(s)) {
+        ++mWrong;
+        return;
+    }
+    const double us = static_cast<double>(s.PulseWidthNs()) / 1000.0;
+    const auto near = [&](double want) { return std::abs(us - want) <= want * mOptions.widthTolerance; };
+    if (mOptions.pulseUs == 0 || near(mOptions.pulseUs)) {
+        ProgramCell(CellAddress(s), s.DataRegister());
+        return;
+    }
+    if (mOptions.overPulseUs != 0) {
+        const double n = std::round(us / mOptions.overPulseUs);
+        if (n >= 1 && near(n * mOptions.overPulseUs)) {
+            ++mOver;
+            return;
+        }
+    }
+    ++mWrong;
+}
+
+bool SimEpromChip::PulseConditionsOk(const SimQ3Socket& s) const
+{
+    if (mOptions.pulseOutput >= 0 &&
+        (s.PulseOutput() != mOptions.pulseOutput || s.PulseActiveLow() != mOptions.pulseActiveLow))
+        return false;
+    if (mOptions.oeHighWhilePulsing && s.OeLow())
+        return false;
+    if (mOptions.maxOtherVolts > 0.0) {
+        for (int pin = 1; pin <= mPackage.pins; ++pin) {
+            if (pin == mPackage.vccPin || pin == mPackage.vppPin || pin == mOptions.erasePin)
+                continue;
+            if (s.PinVolts(SocketPin(pin)) > mOptions.maxOtherVolts)
+                return false;
+        }
+    }
+    return true;
 }
 
 std::optional<uint16_t> SimEpromChip::Output(const SimQ3Socket& s)

@@ -1,6 +1,7 @@
 // A parallel EPROM or OTP (8 or 16 bits): a program pulse with the programming voltage on its
 // Vpp pin, its supply on Vcc and the data drivers on clears the zeros of the data register in
-// the addressed cell (1 -> 0 only). UV erase is a test action (EraseAll). An electrically
+// the addressed cell (1 -> 0 only), when the pulse has the device's width, output, polarity
+// and levels (as far as the options state them). UV erase is a test action (EraseAll). An electrically
 // erasable EPROM also erases the whole array under a pulse with the erase voltage on its erase
 // pin (or, for parts erased by a level, while the pulse output is held switched). A PROM only
 // reads.
@@ -18,6 +19,20 @@ struct SimEpromOptions {
     // The erase pulse is the pulse output held at its other level (pulse polarity switched to
     // active-high and back) instead of a timed program pulse.
     bool eraseByLevel = false;
+    // The program pulse as the device's program pin must see it: the pulse output (0-3) wired
+    // to it and the polarity (-1: any output, not checked), its width in microseconds within
+    // widthTolerance (0: any width). A pulse of a whole multiple of overPulseUs is an
+    // over-programming pulse: counted, it changes no cell. Any other pulse is refused.
+    int pulseOutput = -1;
+    bool pulseActiveLow = true;
+    uint32_t pulseUs = 0;
+    uint32_t overPulseUs = 0;
+    double widthTolerance = 0.05;
+    // The device's outputs must be off (OE line high) during a pulse; false where OE is Vpp.
+    bool oeHighWhilePulsing = false;
+    // Highest level another device pin (not Vcc, Vpp or the erase pin) may carry during a
+    // pulse (0: not checked); above it the pulse is refused.
+    double maxOtherVolts = 0.0;
 };
 
 class SimEpromChip : public SimParallelChip {
@@ -30,12 +45,19 @@ public:
     int ErasePulses() const { return mErasePulses; }
     // Pulses given without the programming conditions (no Vpp, no Vcc or data drivers off).
     int IgnoredPulses() const { return mIgnored; }
+    // Pulses refused for their width, output, polarity, OE level or a pin over its level.
+    int WrongPulses() const { return mWrong; }
+    int OverPulses() const { return mOver; }
 
 private:
     SimEpromOptions mOptions;
     int mErasePulses = 0;
     int mEraseCount = 0;
     int mIgnored = 0;
+    int mWrong = 0;
+    int mOver = 0;
+    // The pulse's pin, polarity and levels as the options ask.
+    bool PulseConditionsOk(const SimQ3Socket& s) const;
     bool mLevelErase = false;
     bool mPgminv = false;
 };

@@ -122,6 +122,8 @@ public:
     const std::vector<uint8_t>& ChainBits() const { return mChain; }
     void ClearChainBits() { mChain.clear(); }
     bool PulseRunning() const { return mClock.NowNs() < mPulseEndNs; }
+    // When the last program pulse ends (at its start event: now plus its width).
+    uint64_t PulseEndNs() const { return mPulseEndNs; }
     uint64_t Now() const { return mClock.NowNs(); }
 
 private:

@@ -9,6 +9,9 @@ namespace {
 constexpr double kGain[3] = {0.0, 10.76523 / 256.0 * 2.5, 10.71503 / 256.0 * 2.5};
 constexpr double kBase = 1.2;
 constexpr SimLine kDacCs{2, 0, 0};
+constexpr SimLine kPgminv{1, 3, 1};
+constexpr SimLine kSpim0{1, 4, 0};
+constexpr SimLine kSpim1{1, 4, 1};
 
 }  // namespace
 
@@ -130,6 +133,13 @@ uint32_t SimQ3Socket::Address() const { return (m->inst.AddressRegister() & 0xFF
 uint16_t SimQ3Socket::DataRegister() const { return static_cast<uint16_t>(m->inst.DataRegister() & 0xFFFF); }
 bool SimQ3Socket::Line(SimLine l) const { return m->Line(l); }
 uint64_t SimQ3Socket::NowNs() const { return m->inst.Now(); }
+uint64_t SimQ3Socket::PulseWidthNs() const
+{
+    const uint64_t now = m->inst.Now(), end = m->inst.PulseEndNs();
+    return end > now ? end - now : 0;
+}
+int SimQ3Socket::PulseOutput() const { return (Line(kSpim0) ? 1 : 0) | (Line(kSpim1) ? 2 : 0); }
+bool SimQ3Socket::PulseActiveLow() const { return Line(kPgminv); }
 double SimQ3Socket::VcpVolts(int channel) const
 {
     if (channel < 1 || channel > 2 || m->dac[static_cast<size_t>(channel)] < 0)

@@ -32,6 +32,11 @@ public:
     bool OeLow() const { return !Line(simlines::Oel); }
     bool CeLow() const { return !Line(simlines::Cel); }
     uint64_t NowNs() const;
+    // Width of the program pulse that starts now (valid at its start event).
+    uint64_t PulseWidthNs() const;
+    // Pulse output (0-3) the pulse selector lines choose, and whether the pulse is active low.
+    int PulseOutput() const;
+    bool PulseActiveLow() const;
 
     // Supply VCP1 (1) or VCP2 (2) as its DAC was last set, 0 V before any word.
     double VcpVolts(int channel) const;
