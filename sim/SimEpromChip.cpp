@@ -61,7 +61,7 @@ void SimEpromChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
         return;
     }
     if (mOptions.overPulseUs != 0) {
-        const double n = std::round(us / mOptions.overPulseUs);
+        const double n = mOptions.overPulseMultiples ? std::round(us / mOptions.overPulseUs) : 1.0;
         if (n >= 1 && near(n * mOptions.overPulseUs)) {
             ++mOver;
             return;

@@ -21,12 +21,14 @@ struct SimEpromOptions {
     bool eraseByLevel = false;
     // The program pulse as the device's program pin must see it: the pulse output (0-3) wired
     // to it and the polarity (-1: any output, not checked), its width in microseconds within
-    // widthTolerance (0: any width). A pulse of a whole multiple of overPulseUs is an
-    // over-programming pulse: counted, it changes no cell. Any other pulse is refused.
+    // widthTolerance (0: any width). A pulse of overPulseUs (or, with overPulseMultiples, of a
+    // whole multiple of it) is an over-programming pulse: counted, it changes no cell. Any
+    // other pulse is refused.
     int pulseOutput = -1;
     bool pulseActiveLow = true;
     uint32_t pulseUs = 0;
     uint32_t overPulseUs = 0;
+    bool overPulseMultiples = false;
     double widthTolerance = 0.05;
     // The device's outputs must be off (OE line high) during a pulse; false where OE is Vpp.
     bool oeHighWhilePulsing = false;

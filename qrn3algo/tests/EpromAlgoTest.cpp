@@ -89,6 +89,7 @@ TEST_P(EpromRoundTripTest, ProgramVerifyReadBlankCheckAndErase)
     strict.pulseActiveLow = !row.highActive;
     strict.pulseUs = 100;
     strict.overPulseUs = 300;
+    strict.overPulseMultiples = (row.flags & 0x8) != 0;  // width times the pulses used
     strict.oeHighWhilePulsing = row.package.vppPin != kOePin.at(row.package.pins);
     strict.maxOtherVolts = 7.0;
     SimEpromChip chip(row.words, row.width, row.package, strict);
