@@ -27,14 +27,19 @@ struct SimMemoryChip::Model {
     }
     bool OutputEnabled() const { return !inst->LatchOutput(1, 2, 0); }
     bool Endo() const { return inst->LatchOutput(1, 0, 0); }
+    // The supplies' pin drivers (Vcc on VCP1, Vpp on VCP2) and the outputs off.
+    bool Vcc() const { return inst->LatchOutput(2, 1, 0); }
+    bool Vpp() const { return inst->LatchOutput(2, 2, 0); }
+    bool Programs() const { return Endo() && Vcc() && Vpp() && !OutputEnabled(); }
 
     void OnEvent(const SimEvent& e)
     {
         if (!attached || e.kind != SimEvent::PulseStart)
             return;
         const uint32_t a = Address();
-        pulses.push_back({a, static_cast<uint16_t>(e.value), Endo()});
-        if (!Endo())
+        const bool programs = Programs();
+        pulses.push_back({a, static_cast<uint16_t>(e.value), programs});
+        if (!programs)
             return;
         const unsigned need = needed ? needed(a) : 1;
         const unsigned seen = ++pulsesSeen[a];

@@ -19,8 +19,9 @@
 #include "SimMemoryChip.h"
 #include "SimQ3Board.h"
 
-// The smallest EPROM family: powers nothing, runs the generic loops over every device of
-// the set, and records each progress address as the handshake record showed it.
+// The smallest EPROM family: switches the supplies' drivers on around programming, runs the
+// generic loops over every device of the set, and records each progress address as the
+// handshake record showed it.
 class TestEpromAlgo : public AlgoBaseEp {
 public:
     TestEpromAlgo(Hdw *hdw, TAG_DEVICE_PARA *dp, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBaseEp(hdw, dp, ui), mHdw(hdw) {}
@@ -31,15 +32,27 @@ public:
 
     short Read(unsigned char *buffer) override { return EachDevice([&] { return AB_ReadLoop(buffer, mHdw, 0); }); }
     short Verify(unsigned char *buffer) override { return EachDevice([&] { return AB_VerifyLoop(buffer, mHdw, 0); }); }
+    // Programming set-up: Vcc and Vpp on their pins, outputs off; the option loop switches
+    // VCP2 itself where its options say so, else the test does.
     short Program(unsigned char *buffer) override
     {
         mHdw->LoadTimerSerReg(mHdw->CalcTimerWert(EpCfg()->PulseTime));
-        return EachDevice([&] { return AB_ProgramLoop(buffer, mHdw, 0); });
+        mHdw->SetVcp1_OE();
+        mHdw->SetVcp2_OE();
+        mHdw->Set_Oel();
+        const short r = EachDevice([&] { return AB_ProgramLoop(buffer, mHdw, 0); });
+        mHdw->ResetVcp2_OE();
+        mHdw->ResetVcp1_OE();
+        return r;
     }
     short ProgramByOptions(unsigned char *buffer)
     {
         mHdw->LoadTimerSerReg(mHdw->CalcTimerWert(EpCfg()->PulseTime));
-        return EachDevice([&] { return AB_ProgramLoop1(buffer, mHdw, 0); });
+        mHdw->SetVcp1_OE();
+        mHdw->Set_Oel();
+        const short r = EachDevice([&] { return AB_ProgramLoop1(buffer, mHdw, 0); });
+        mHdw->ResetVcp1_OE();
+        return r;
     }
     short BlankCheck() override
     {

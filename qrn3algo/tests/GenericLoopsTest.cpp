@@ -141,11 +141,44 @@ INSTANTIATE_TEST_SUITE_P(
                     PulseCase{"ThirdPulse", 25, 3, 0, 3},
                     // A count above 127 is honoured: the word that takes 200 pulses programs.
                     PulseCase{"AboveSignedByte", 300, 200, 0, 200},
+                    // ... and one above 255: a byte-wide counter would wrap or cut the limit.
+                    PulseCase{"AboveByte", 300, 260, 0, 260},
+                    PulseCase{"NeverTakesStopsAtALimitAboveByte", 300, 0, -1, 300},
                     PulseCase{"NeverTakes", 5, 0, -1, 5},
                     // A pulse count of 0 still gives each word a pulse and its compare.
                     PulseCase{"ZeroStillPulsesAndCompares", 0, 1, 0, 1},
                     PulseCase{"ZeroFailsAWordThatDoesNotTake", 0, 0, -1, 1}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AlgoSimTest, ChipProgramsOnlyWithSuppliesDataDriversAndOutputsOff)
+{
+    struct Case {
+        const char *what;
+        bool vcc, vpp, drivers, outputsOff, programs;
+    };
+    const Case cases[] = {
+        {"all conditions", true, true, true, true, true},
+        {"no Vcc", false, true, true, true, false},
+        {"no Vpp", true, false, true, true, false},
+        {"data drivers off", true, true, false, true, false},
+        {"outputs on", true, true, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        chip->Erase();
+        ep->SetAdress(5);
+        ep->LoadDataReg(0x00);
+        c.vcc ? ep->SetVcp1_OE() : ep->ResetVcp1_OE();
+        c.vpp ? ep->SetVcp2_OE() : ep->ResetVcp2_OE();
+        c.outputsOff ? ep->Set_Oel() : ep->Reset_Oel();
+        c.drivers ? ep->SetEndo() : ep->ResetEndo();
+        ep->LoadTimerSerReg(ep->CalcTimerWert(100));
+        ep->StartPgmImpuls();
+        ep->ResetEndo();
+        ep->EndKrnlOperation();
+        EXPECT_EQ(chip->Cell(5) == 0x00, c.programs);
+    }
+}
 
 TEST_F(AlgoSimTest, OverProgramPulsesFollowAWordThatNeededSeveral)
 {

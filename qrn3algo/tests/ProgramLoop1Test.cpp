@@ -10,7 +10,7 @@ struct Loop1Case {
     unsigned needed;
     short result;
     std::vector<uint16_t> timerWidths;  // width in us of each pulse on address 0
-    bool vcp2Off;
+    bool vcp2ByLoop;  // the loop itself must switch VCP2 on for each pulse
 };
 
 class ProgramLoop1 : public AlgoSimTest, public testing::WithParamInterface<Loop1Case> {};
@@ -28,7 +28,9 @@ TEST_P(ProgramLoop1, PulsesOverProgramsAndVerifiesByOptions)
     Load(std::vector<uint8_t>{0x3C});
     chip->SetPulsesNeeded([&](uint32_t) { return c.needed; });
     auto algo = MakeAlgo();
-    ep->SetVcp2_OE();
+    // The chip takes a pulse only with Vpp on its pin: the per-pulse option must switch it.
+    if (!c.vcp2ByLoop)
+        ep->SetVcp2_OE();
     EXPECT_EQ(algo->ProgramByOptions(buffer.data()), c.result);
     std::vector<uint16_t> timers;
     for (const auto &p : chip->Pulses())
@@ -48,12 +50,12 @@ TEST_P(ProgramLoop1, PulsesOverProgramsAndVerifiesByOptions)
 INSTANTIATE_TEST_SUITE_P(
     AlgoBaseEp, ProgramLoop1,
     testing::Values(
-        Loop1Case{"SecondPulseNoFinalRead", 0, 25, 2, 0, {100, 100}, true},
-        Loop1Case{"MaxPulsesZeroGivesOnePulseAndAFinalCompare", 0, 0, 1, 0, {100}, true},
-        Loop1Case{"MaxPulsesOneFailsWhenTheWordDoesNotTake", 0, 1, 2, -1, {100}, true},
-        Loop1Case{"OverProgramOnePulseOfOverPulseTime", kOptOverProgram, 25, 3, 0, {100, 100, 100, 300}, true},
+        Loop1Case{"SecondPulseNoFinalRead", 0, 25, 2, 0, {100, 100}, false},
+        Loop1Case{"MaxPulsesZeroGivesOnePulseAndAFinalCompare", 0, 0, 1, 0, {100}, false},
+        Loop1Case{"MaxPulsesOneFailsWhenTheWordDoesNotTake", 0, 1, 2, -1, {100}, false},
+        Loop1Case{"OverProgramOnePulseOfOverPulseTime", kOptOverProgram, 25, 3, 0, {100, 100, 100, 300}, false},
         Loop1Case{"OverProgramCountAndWidthByPulses", kOptOverProgram | kOptOverCountByPulses | kOptOverWidthByPulses, 25,
-                  3, 0, {100, 100, 100, 900, 900, 900}, true},
+                  3, 0, {100, 100, 100, 900, 900, 900}, false},
         Loop1Case{"Vcp2PerPulse", kOptVcp2PerPulse, 25, 1, 0, {100}, true}),
     [](const auto &info) { return std::string(info.param.name); });
 

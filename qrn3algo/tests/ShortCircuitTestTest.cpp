@@ -32,6 +32,14 @@ protected:
                ep->FpgaTest(0x5A, nullptr) != 0;
     }
     size_t Loads() { return sim.Instrument().ConfigCount(); }
+    // Whether the VCP2 pin drivers were switched on since the trace was cleared.
+    bool Vcp2Switched()
+    {
+        const auto &t = sim.Instrument().Trace();
+        return std::any_of(t.begin(), t.end(), [](const SimEvent &e) {
+            return e.kind == SimEvent::Latch && e.latch == 2 && e.cell == 2 && e.q0 == 1;
+        });
+    }
 
     uint64_t shorted = 0;
 };
@@ -66,7 +74,9 @@ TEST_F(ShortTest, FreePinsPassAndTheAlgorithmImageIsRestored)
 {
     para.ShortTestPins = TestWord(20, 30, 40, 1);
     auto algo = MakeAlgo();
+    sim.Instrument().ClearTrace();
     EXPECT_EQ(algo->ShortCircuitTest(ep.get()), 1);
+    EXPECT_TRUE(Vcp2Switched()) << "both passes ran";
     EXPECT_TRUE(OwnImageBack());
     EXPECT_TRUE(Latch(1, 3, 0)) << "busy LED on";
 }
@@ -76,7 +86,9 @@ TEST_F(ShortTest, ShortedVcp1PinFailsWithKind4AndSkipsTheVcp2Pass)
     para.ShortTestPins = TestWord(20, 30, 40, 1);
     shorted = PinBit(40);
     auto algo = MakeAlgo();
+    sim.Instrument().ClearTrace();
     EXPECT_EQ(algo->ShortCircuitTest(ep.get()), 0);
+    EXPECT_FALSE(Vcp2Switched()) << "the VCP2 pass ran";
     EXPECT_EQ(algo->GetErrorInfo()->ErrCode, 1);
     EXPECT_EQ(algo->GetErrorInfo()->ErrKind, kErrKindShortCircuit);
     EXPECT_TRUE(OwnImageBack());
