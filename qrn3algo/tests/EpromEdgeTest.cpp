@@ -203,3 +203,53 @@ TEST_F(EpromEdgeTest, EraseWithoutAWiringSendsNothing)
     hdwObj->EndKrnlOperation();
     EXPECT_TRUE(sim.Instrument().TraceBytes().empty());
 }
+
+TEST_F(EpromEdgeTest, MarginModeFramesTheProgramRunWithItsVoltageAndPulses)
+{
+    // Each pulse as the socket saw it: pulse output, address register, level on pins 28 and 30.
+    struct Pulse {
+        int output;
+        uint32_t address;
+        double pin28, pin30;
+    };
+    std::vector<Pulse> pulses;
+    sim.Instrument().AddListener([&](const SimEvent &e) {
+        if (e.kind == SimEvent::PulseStart)
+            pulses.push_back({socket->PulseOutput(), socket->Address(), socket->PinVolts(28), socket->PinVolts(30)});
+    });
+    SimEpromOptions strict;
+    strict.pulseOutput = 3;
+    strict.pulseUs = 100;
+    SimEpromChip chip(0x10000, 8, k28VppOe, strict);
+    auto *cfg = Setup(chip, 0x3);
+    cfg->MarginLevel = 12.0f;
+    const std::vector<uint8_t> data{0x12, 0x34, 0x56, 0x78};
+    std::copy(data.begin(), data.end(), buffer.begin());
+    ASSERT_EQ(Make(3).Program(), 0);
+    for (uint32_t a = 0; a < 4; ++a)
+        EXPECT_EQ(chip.Cell(a), data[a]);
+    // Three margin pulses on output 0 before the first program pulse and three after the last,
+    // with the margin voltage on A9 (pin 30) and, for the first two, on OE/Vpp (pin 28).
+    ASSERT_EQ(pulses.size(), 3u + 4u + 3u);
+    for (size_t i : {0u, 1u, 2u, 7u, 8u, 9u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pulses[i].output, 0);
+        EXPECT_NEAR(pulses[i].pin30, 12.0, 0.2);
+        EXPECT_EQ(pulses[i].pin28 > 11.0, i % 7 != 2 && i != 9) << pulses[i].pin28;
+    }
+    for (size_t i = 3; i < 7; ++i)
+        EXPECT_EQ(pulses[i].output, 3);
+    // The mode is chosen by the address nibbles sent before the pulses: 3, 7, 3 to enter and
+    // 7, 3, 7 to leave (then the 0 nibble that the pulses run with).
+    EXPECT_EQ(pulses[0].address & 0xFFFF, 0x3730u);
+    EXPECT_EQ(pulses[7].address & 0xFFFF, 0x7370u);
+    EXPECT_EQ(chip.IgnoredPulses() + chip.WrongPulses(), 6) << "the margin pulses program nothing";
+    EXPECT_FALSE(SuppliesOn());
+
+    // Without a margin voltage no mode is sent.
+    pulses.clear();
+    cfg->MarginLevel = 0.0f;
+    chip.EraseAll();
+    ASSERT_EQ(Make(3).Program(), 0);
+    EXPECT_EQ(pulses.size(), 4u);
+}

@@ -68,6 +68,14 @@ TEST_F(I28FxxxPTest, ProgramVerifyReadEraseBlankCheckWithTheBootBlock)
     for (uint32_t a = 0; a < 0x100; ++a)
         ASSERT_EQ(chip->Cell(0x3C000 + a), pattern[a]) << a;
     EXPECT_EQ(MakeI28().Verify(), 0);
+    // A cell that differs fails the verify and is named.
+    chip->SetCell(0x3C010, static_cast<uint8_t>(pattern[0x10] ^ 0x81));
+    AlgoBaseEp &bad = MakeI28();
+    EXPECT_EQ(bad.Verify(), -1);
+    EXPECT_EQ(bad.GetErrorInfo()->ErrAddr, 0x3C010u);
+    EXPECT_EQ(bad.GetErrorInfo()->ErrExpected, pattern[0x10]);
+    EXPECT_EQ(bad.GetErrorInfo()->ErrRead, static_cast<uint8_t>(pattern[0x10] ^ 0x81));
+    chip->SetCell(0x3C010, pattern[0x10]);
     std::fill(buffer.begin(), buffer.end(), 0);
     EXPECT_EQ(MakeI28().Read(), 0);
     EXPECT_EQ(buffer, pattern);

@@ -88,6 +88,14 @@ TEST_P(MX26CTest, ProgramVerifyReadEraseBlankCheck)
     for (uint32_t a = 0; a < 0x100; ++a)
         ASSERT_EQ(chip->Cell(a), pattern[a]) << a;
     EXPECT_EQ(MakeMx(row.number).Verify(), 0);
+    // A cell that differs fails the verify and is named.
+    chip->SetCell(5, static_cast<uint8_t>(pattern[5] ^ 0x11));
+    AlgoBaseEp &bad = MakeMx(row.number);
+    EXPECT_EQ(bad.Verify(), -1);
+    EXPECT_EQ(bad.GetErrorInfo()->ErrAddr, 5u);
+    EXPECT_EQ(bad.GetErrorInfo()->ErrExpected, pattern[5]);
+    EXPECT_EQ(bad.GetErrorInfo()->ErrRead, static_cast<uint8_t>(pattern[5] ^ 0x11));
+    chip->SetCell(5, pattern[5]);
     std::fill(buffer.begin(), buffer.end(), 0);
     EXPECT_EQ(MakeMx(row.number).Read(), 0);
     EXPECT_EQ(buffer, pattern);
