@@ -1,6 +1,7 @@
 #include "SimFlashChip.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "SimQ3Socket.h"
 
@@ -83,7 +84,9 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
             mToggle = !mToggle;
     } else if (e.kind == SimEvent::PulseStart && mOptions.style == SimFlashStyle::PulseCommand && !we && ceLow &&
                s.DataDriven() && VccOk(s)) {
+        mWritePulseNs = s.PulseWidthNs();
         Write(CellAddress(s), data, s);
+        mWritePulseNs = 0;
     }
     mPrevWe = we;
     mPrevOe = oe;
@@ -338,6 +341,17 @@ void SimFlashChip::WriteStatus(uint32_t a, uint16_t d, const SimQ3Socket& s)
     }
 }
 
+bool SimFlashChip::PulseFits(uint32_t wantUs)
+{
+    if (wantUs == 0 || mWritePulseNs == 0)
+        return true;
+    const double us = static_cast<double>(mWritePulseNs) / 1000.0;
+    if (std::abs(us - wantUs) <= wantUs * 0.05)
+        return true;
+    ++mWrongPulses;
+    return false;
+}
+
 void SimFlashChip::WritePulse(uint32_t a, uint16_t d, const SimQ3Socket& s)
 {
     if (!VppOk(s))
@@ -346,13 +360,14 @@ void SimFlashChip::WritePulse(uint32_t a, uint16_t d, const SimQ3Socket& s)
     if (mPendingProgram) {
         mPendingProgram = false;
         mMode = Mode::Read;
-        ProgramCell(a, d);
+        if (PulseFits(mOptions.programPulseUs))
+            ProgramCell(a, d);
         return;
     }
     if (mPendingErase) {
         mPendingErase = false;
         mMode = Mode::Read;
-        if (b == 0x20) {
+        if (b == 0x20 && PulseFits(mOptions.erasePulseUs)) {
             ++mErases;
             if (++mEraseCount >= mOptions.erasePulses) {
                 mEraseCount = 0;

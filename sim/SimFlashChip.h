@@ -36,8 +36,11 @@ struct SimFlashOptions {
     uint64_t programNs = 20'000;
     uint64_t sectorEraseNs = 100'000'000;
     uint64_t chipEraseNs = 500'000'000;
-    // PulseCommand: erase operations needed before the array reads blank.
+    // PulseCommand: erase operations needed before the array reads blank; the widths in
+    // microseconds (0: any) that a program or erase pulse must have, within 5 %.
     int erasePulses = 1;
+    uint32_t programPulseUs = 0;
+    uint32_t erasePulseUs = 0;
     // Page-write parts: bytes per page (0: none), load window, and whether a page write clears
     // the page first (flash) or only replaces the loaded bytes (EEPROM).
     uint32_t pageSize = 0;
@@ -85,6 +88,8 @@ public:
     bool DataProtection() const { return mOptions.dataProtection; }
     uint8_t Status() const { return mStatus; }
     int Writes() const { return mWrites; }
+    // Program or erase pulses refused for their width.
+    int WrongPulses() const { return mWrongPulses; }
     int Erases() const { return mErases; }
 
 private:
@@ -131,5 +136,9 @@ private:
     size_t mHvSector = 0;
     int mProtectPulses = 0;
     int mWrites = 0;
+    int mWrongPulses = 0;
+    // Width of the pulse that carries the present write, 0 for a write-enable edge.
+    uint64_t mWritePulseNs = 0;
+    bool PulseFits(uint32_t wantUs);
     int mErases = 0;
 };

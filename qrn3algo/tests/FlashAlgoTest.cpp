@@ -61,6 +61,8 @@ TEST_P(FlashRoundTripTest, ProgramVerifyReadEraseBlankCheckAndSignature)
     o.style = SimFlashStyle::PulseCommand;
     o.we = row.we;
     o.erasePulses = 3;
+    o.programPulseUs = 10;     // the record's pulse widths
+    o.erasePulseUs = 10000;
     // 128 K words: the 16-bit socket uses A17 as write enable.
     SimFlashChip chip(0x20000, row.width, row.package, o);
     chip.SetSignature(0x89, 0xB4);
@@ -88,6 +90,7 @@ TEST_P(FlashRoundTripTest, ProgramVerifyReadEraseBlankCheckAndSignature)
     EXPECT_EQ(Make(row.number).BlankCheck(), -1);
     EXPECT_EQ(Make(row.number).Erase(), 1);
     EXPECT_EQ(chip.Erases(), 3);
+    EXPECT_EQ(chip.WrongPulses(), 0);
     EXPECT_EQ(Make(row.number).BlankCheck(), 1);
     EXPECT_EQ(Make(row.number).Signature(), 0x89u | 0xB4u << 8);
     EXPECT_FALSE(SuppliesOn());
@@ -452,6 +455,57 @@ TEST_F(FlashAlgoTest, StuckPulseLineIsATimeOutWithItsErrorBlock)
         sim.Instrument().SetChannelStuck(6, true);
         EXPECT_EQ(Make(row.number).Verify(), -1);
         sim.Instrument().SetChannelStuck(6, std::nullopt);
+        socket->Insert(nullptr);
+    }
+}
+
+namespace {
+
+struct CancelRow {
+    uint32_t number;
+    int width;
+    SimPackage package;
+    SimLine we;
+    SimFlashStyle style;
+    uint32_t pageSize;
+    uint32_t flashConfig;
+};
+
+const CancelRow kCancelRows[] = {
+    {50, 8, SimPackage{32, 32, 1, 26}, simlines::A18, SimFlashStyle::PulseCommand, 0, kSelectorIdentify},
+    {54, 8, SimPackage{32, 32, 1, 26}, simlines::A18, SimFlashStyle::PulseCommand, 0, kSelectorIdentify},
+    {51, 16, SimPackage{40, 40, 1, 31}, simlines::A17, SimFlashStyle::PulseCommand, 0, kSelectorIdentify},
+    {62, 8, SimPackage{24, 24, 0, 0}, simlines::L2Q40, SimFlashStyle::Embedded, 16, 0},
+    {52, 16, SimPackage{40, 40, 0, 0}, simlines::A17, SimFlashStyle::Embedded, 16, 0},
+    {69, 8, SimPackage{32, 32, 0, 0}, simlines::A18, SimFlashStyle::Embedded, 0, 0x40000},
+};
+
+}  // namespace
+
+TEST_F(FlashAlgoTest, CancelEndsTheProgramLoopAfterTheWordOrPageInHand)
+{
+    for (const CancelRow &row : kCancelRows) {
+        SCOPED_TRACE(row.number);
+        FlashHardware(row.width);
+        sim.SetQuiet(true);
+        SimFlashOptions o;
+        o.style = row.style;
+        o.we = row.we;
+        o.pageSize = row.pageSize;
+        SimFlashChip chip(0x20000, row.width, row.package, o);
+        InsertChip(chip);
+        auto *cfg = FlashRecord(row.width, 0x3F);
+        cfg->FlashConfig = row.flashConfig;
+        cfg->EraseCount = row.pageSize;
+        cfg->PulseTime = row.style == SimFlashStyle::PulseCommand ? 10 : 20000;
+        SetBuffer(0x40 * static_cast<size_t>(row.width / 8), static_cast<uint16_t>(row.width), 0x00);
+        ctrl.CancelFlag = 1;
+        EXPECT_EQ(Make(row.number).Program(), -1);
+        ctrl.CancelFlag = 0;
+        // The first word (or the page it belongs to) may be written; the run goes no further.
+        EXPECT_EQ(chip.Cell(0x3F), row.width == 16 ? 0xFFFF : 0xFF);
+        EXPECT_EQ(chip.Cell(0x20), row.width == 16 ? 0xFFFF : 0xFF);
+        EXPECT_FALSE(SuppliesOn());
         socket->Insert(nullptr);
     }
 }
