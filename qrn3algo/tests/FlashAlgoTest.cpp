@@ -509,3 +509,40 @@ TEST_F(FlashAlgoTest, CancelEndsTheProgramLoopAfterTheWordOrPageInHand)
         socket->Insert(nullptr);
     }
 }
+
+TEST_F(FlashAlgoTest, SixteenBitPollingWindowEndsOnCancel)
+{
+    Hardware(16);
+    sim.SetQuiet(true);
+    SimFlashOptions o;
+    o.we = simlines::A17;
+    o.pageSize = 1;
+    SimFlashChip chip(0x20000, 16, SimPackage{40, 40, 0, 0}, o);
+    chip.SetStuckBusy(true);  // the data never shows
+    InsertChip(chip);
+    auto *cfg = FlashRecord(16, 0);
+    cfg->FlashConfig = 0;
+    cfg->EraseCount = 1;
+    cfg->PulseTime = 100000;  // a 100 ms window
+    SetBuffer(2, 16, 0x00);
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        auto &a = static_cast<FlP4016 &>(Make(52));
+        a.ProgramSetup();
+        hdwObj->EndKrnlOperation();  // the set-up's waits are behind us
+        ctrl.CancelFlag = cancel ? 1 : 0;
+        const uint64_t before = sim.Clock().NowUs();
+        EXPECT_EQ(a.DataPolling(0, 0x0000), 0);
+        hdwObj->EndKrnlOperation();
+        const uint64_t took = sim.Clock().NowUs() - before;
+        ctrl.CancelFlag = 0;
+        a.AfterProgramSetup();
+        if (cancel) {
+            EXPECT_LT(took, 50'000u);
+        } else {
+            EXPECT_GE(took, 100'000u);
+        }
+        EXPECT_EQ(a.GetErrorInfo()->ErrCode, 1);
+    }
+    EXPECT_FALSE(SuppliesOn());
+}
