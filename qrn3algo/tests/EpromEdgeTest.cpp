@@ -136,10 +136,10 @@ TEST_F(EpromEdgeTest, StuckBusyLineEndsInATimeOut)
         const bool wide = number == 6 || number == 7;
         SimEpromChip chip(0x10000, wide ? 16 : 8, wide ? k40Vpp1 : k28VppOe);
         Setup(chip, 0x3, wide ? 16 : 8);
-        sim.Instrument().SetBusyStuck(true);
+        sim.Instrument().SetChannelStuck(6, true);
         const uint64_t before = sim.Clock().NowUs();
         EXPECT_EQ(Make(number).Program(), -1) << number;
-        sim.Instrument().SetBusyStuck(std::nullopt);
+        sim.Instrument().SetChannelStuck(6, std::nullopt);
         const uint64_t took = sim.Clock().NowUs() - before;
         EXPECT_GT(took, 2'000'000u) << number;
         EXPECT_LT(took, 3'000'000u) << number << ": one time-out, no second pass";

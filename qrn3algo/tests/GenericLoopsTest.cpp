@@ -204,7 +204,7 @@ TEST_F(AlgoSimTest, StuckBusyLineEndsTheProgramLoopInTime)
     SetBuffer(1, 8);
     Load(std::vector<uint8_t>{0x00});
     sim.Port().SetAccessNs(1000000);  // each poll takes a millisecond of virtual time
-    sim.Instrument().SetBusyStuck(true);
+    sim.Instrument().SetChannelStuck(6, true);
     auto algo = MakeAlgo();
     const uint64_t start = sim.Instrument().Now();
     EXPECT_EQ(algo->Program(), -1);
@@ -214,7 +214,7 @@ TEST_F(AlgoSimTest, StuckBusyLineEndsTheProgramLoopInTime)
     const uint64_t waitedMs = (sim.Instrument().Now() - start) / 1000000;
     EXPECT_GE(waitedMs, kPulseTimeOutMs);
     EXPECT_LT(waitedMs, kPulseTimeOutMs + 100);
-    sim.Instrument().SetBusyStuck(std::nullopt);
+    sim.Instrument().SetChannelStuck(6, std::nullopt);
 }
 
 TEST_F(AlgoSimTest, ActionsRefuseARangeWithoutBuffer)

@@ -280,6 +280,25 @@ TEST(SimInstrument, StuckBusyOverridesEverything)
     EXPECT_FALSE(port.Busy());
 }
 
+TEST(SimInstrument, AStuckChannelLeavesTheOtherChannelsAlone)
+{
+    SimProgrammer sim;
+    PortHand port(sim);
+    port.Configure();
+    sim.Instrument().SetReadbackSource(0, [] { return false; });  // the comparator: unequal
+    sim.Instrument().SetChannelStuck(6, true);                      // the pulse line never ends
+    port.Send(0x56);
+    EXPECT_TRUE(port.Busy());
+    port.Send(0x50);
+    EXPECT_FALSE(port.Busy()) << "the comparator is not the stuck line";
+    sim.Instrument().SetChannelStuck(6, std::nullopt);
+    port.Send(0x56);
+    EXPECT_FALSE(port.Busy()) << "no pulse runs";
+    sim.Instrument().SetChannelStuck(0, true);
+    port.Send(0x50);
+    EXPECT_TRUE(port.Busy());
+}
+
 TEST(SimPort, OtherAddressesReadHighAndCostTime)
 {
     SimProgrammer sim;
