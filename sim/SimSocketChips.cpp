@@ -68,7 +68,23 @@ constexpr SimSocketRow kRows[] = {
     {323, K::BootFlash, k32Vpp1, simlines::A18, 0, 0, -1, -1, S::DeviceCode},
     {70, K::BlockFlash, k32Vpp1},
 };
+
+// The pulse output wired to an EPROM's program pin, and its polarity, by algorithm number.
+struct PulseWiring {
+    uint16_t number;
+    int8_t output;
+    bool highActive = false;
+};
+constexpr PulseWiring kPulseWiring[] = {
+    {16, 3, true}, {15, 3}, {30, 3}, {10, 1}, {14, 1}, {31, 1}, {32, 1}, {9, 3}, {21, 3}, {17, 3}, {3, 3},
+    {27, 3}, {19, 3}, {12, 2}, {389, 2}, {22, 2}, {11, 2}, {390, 2}, {13, 3}, {391, 3}, {20, 3}, {18, 3},
+    {1, 1}, {6, 1}, {23, 1}, {5, 1}, {24, 1}, {2, 3}, {7, 3}, {25, 3}, {35, 3}, {36, 3}, {38, 2}, {39, 3},
+    {40, 3},
+};
 // clang-format on
+
+// The OE pin of an EPROM package of this many pins.
+int OePin(int pins) { return pins == 24 ? 20 : pins == 28 ? 22 : pins == 32 ? 24 : 20; }
 
 constexpr bool NumbersAreUnique()
 {
@@ -131,6 +147,16 @@ std::unique_ptr<SimParallelChip> MakeSocketChip(const SimSocketRequest& request)
         o.programmable = row->kind != SimChipKind::Prom;
         o.erasePin = row->erasePin;
         o.eraseByLevel = row->kind == SimChipKind::LevelEprom;
+        // A pulse programs only on the device's own pulse output and polarity, with the outputs
+        // off (where OE is not the Vpp pin) and no other pin raised.
+        for (const PulseWiring& w : kPulseWiring) {
+            if (w.number == row->number) {
+                o.pulseOutput = w.output;
+                o.pulseActiveLow = !w.highActive;
+                o.oeHighWhilePulsing = row->package.vppPin != OePin(row->package.pins);
+                o.maxOtherVolts = 7.0;
+            }
+        }
         chip = std::make_unique<SimEpromChip>(words, request.width, row->package, o);
     }
     if (row->signature == SimSignatureFrom::FlashId)
