@@ -362,7 +362,13 @@ unsigned FlB32A::SectorCount() const
     const FlBC_CFG_STRUCT *cfg = FlCfg();
     if (cfg == nullptr || cfg->UserIdSize <= 0)
         return 0;
-    return std::min(static_cast<unsigned>(cfg->UserIdSize), kMaxSectors);
+    // The table ends where its words stop rising: a record whose count runs past its words
+    // gets no sector of negative size.
+    const unsigned limit = std::min(static_cast<unsigned>(cfg->UserIdSize), kMaxSectors);
+    unsigned n = 0;
+    while (n < limit && SectorStart(n + 1) > SectorStart(n))
+        ++n;
+    return n;
 }
 
 uint32_t FlB32A::SectorStart(unsigned i) const

@@ -350,6 +350,13 @@ TEST_F(FlSectorProtectTest, OlderBatchVersionRunsThePlainActions)
     const auto pattern = Range(0, 0x20);
     auto &d = MakeOf<FlB32D>();
     EXPECT_EQ(d.SectorCount(), 0u) << "the sector table comes only with the newer tables";
+    // A count that runs past the record's rising words ends with them.
+    cfg->UserIdSize = 16;
+    cfg->LowBootStart = 0;
+    cfg->LowBootEnd = 0x10000;
+    cfg->HighBootStart = 0x20000;
+    EXPECT_EQ(d.SectorCount(), 2u);
+    cfg->UserIdSize = 0;
     ASSERT_EQ(d.Program(), 0);
     EXPECT_FALSE(chip->SectorProtected(0)) << "no protect step in the older table";
     EXPECT_EQ(chip->Cell(0x1F), pattern[0x1F]);
