@@ -333,7 +333,7 @@ TEST_F(FlSectorProtectTest, ASectorThatWillNotProtectFailsAfterItsTries)
     cfg->ProtectMap = 0x6;  // sectors 1 and 2: the second is never reached
     Range(0, 0x10);
     EXPECT_EQ(MakeOf<FlB32D>().Program(), -1);
-    EXPECT_EQ(chip->ProtectPulses(), kProtectTries);
+    EXPECT_EQ(chip->ProtectPulses(), 25) << "25 tries";
     EXPECT_FALSE(chip->SectorProtected(2));
     EXPECT_FALSE(SuppliesOn());
     // Unprotect protects every sector first: the faulty one stops it before any unprotect round.
