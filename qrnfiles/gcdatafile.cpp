@@ -1,6 +1,7 @@
 #include "gcdatafile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,16 @@ gcDFReplacement::~gcDFReplacement()
 bool gcDFReplacement::create()
 {
     static std::atomic<unsigned> counter{0};
+    std::error_code ec;
+    // A link keeps pointing at the file it names: the file is replaced, not the link.
+    if (std::filesystem::is_symlink(m_target, ec)) {
+        const auto resolved = std::filesystem::weakly_canonical(m_target, ec);
+        if (!ec)
+            m_target = resolved.string();
+    }
+    // A file that exists keeps its permission bits.
+    struct stat old{};
+    const bool exists = ::stat(m_target.c_str(), &old) == 0;
     const std::filesystem::path target(m_target);
     const std::string folder = target.has_parent_path() ? target.parent_path().string() + "/" : std::string();
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -27,6 +38,8 @@ bool gcDFReplacement::create()
         // The permission bits a new data file gets (less the umask).
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0664);
         if (fd >= 0) {
+            if (exists)
+                ::fchmod(fd, old.st_mode & 07777);
             ::close(fd);
             m_name = name;
             return true;

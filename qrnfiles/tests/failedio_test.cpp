@@ -142,6 +142,28 @@ TEST(FailedSave, SuccessfulSaveReplacesTheFile)
     }
 }
 
+// The replaced file keeps its permission bits, and a link keeps pointing at it.
+TEST(FailedSave, ReplacedFileKeepsModeAndLink)
+{
+    for (const FormatCase &c : formats) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string name = dir.file("old.dat");
+        const std::string link = dir.file("link.dat");
+        writeFile(name, "the old contents");
+        std::filesystem::permissions(name, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::create_symlink(name, link);
+        const std::vector<char> data = {1, 2, 3};
+        auto f = c.make();
+        ASSERT_TRUE(f->doWriteFile(link, std::span<const char>(data), 0, 2, 0));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_NE(readFile(name), "the old contents");
+        EXPECT_EQ(std::filesystem::status(name).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"link.dat", "old.dat"}));
+    }
+}
+
 TEST(FailedLoad, BufferAndMemoryStayAsTheyWere)
 {
     struct Case {
