@@ -11,8 +11,9 @@ public:
     ~Hdw() override;
 
     // Command buffer runs that failed so far (kernel-driver mode): a value read while this
-    // rose never came from the instrument.
+    // rose never came from the instrument. Each is hardware error kHdwErrBufferExecution.
     static uint32_t LinkFailureCount();
+    static constexpr uint16_t kHdwErrBufferExecution = 2022;
 
     // AbstractHdwBase operations that Hdw answers itself.
     unsigned char FpgaTest(unsigned short value, unsigned short* readBack) override;

@@ -7,6 +7,7 @@
 
 #include "AlgoBase.h"
 #include "Algostrc.h"
+#include "Hdw.h"
 
 class AlgoBaseEp;
 
@@ -40,7 +41,7 @@ inline constexpr int kMsgVerifyAction = 2346;
 inline constexpr int kMsgBlankCheckAction = 2349;
 inline constexpr short kMsgWrongSignature = 2372;
 // Error code of a loop stopped because a command buffer did not run (the hardware error id).
-inline constexpr uint16_t kErrLinkFailed = 2022;
+inline constexpr uint16_t kErrLinkFailed = Hdw::kHdwErrBufferExecution;
 
 // Result of AB_BlankCheckLoop when the user cancelled: neither blank (1) nor not blank (0).
 inline constexpr short kBlankCheckCancelled = -1;

@@ -76,14 +76,16 @@ void GCQrnWrapAlgoBase::RecordOutcome(int result, bool linkFailed)
     ActionOutcome outcome = ActionOutcome::Done;
     if (mpCtrl->CancelFlag != 0) {
         outcome = ActionOutcome::Cancelled;
-        info.ErrAddr = mpCtrl->CurrentAddr;
-        if (info.ErrCode == 0)
+        // Without an error of its own the algorithm stopped at the address it posted last.
+        if (info.ErrCode == 0) {
             info.ErrCode = kWrapErrCancelled;
+            info.ErrAddr = mpCtrl->CurrentAddr;
+        }
     } else if (linkFailed) {
         // A command buffer that did not run fails the action: what was read then is no
         // answer of the device, so the link is the error, whatever the algorithm compared.
         outcome = ActionOutcome::Failed;
-        info.ErrCode = kWrapErrLinkFailed;
+        info.ErrCode = Hdw::kHdwErrBufferExecution;
         info.ErrExpected = 0;
         info.ErrRead = 0;
     } else if (result < 0 || info.ErrCode != 0) {

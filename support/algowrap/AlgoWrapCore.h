@@ -18,7 +18,6 @@ inline constexpr int16_t kWrapErrAlgoInit = 2992;     // the algorithm's Init fa
 // Error codes the wrappers put in the error block after an action, when the algorithm left none.
 inline constexpr uint16_t kWrapErrCancelled = 2993;     // the action was cancelled
 inline constexpr uint16_t kWrapErrActionFailed = 2994;  // the action failed without saying why
-inline constexpr uint16_t kWrapErrLinkFailed = 2022;    // a command buffer did not run cleanly
 
 // How an action ended; the wrappers keep it in ErrWordC of the algorithm data record and the
 // action's own result in ErrWordD. Reset (None) when an action starts.
