@@ -19,7 +19,7 @@ std::string gcDFHexIntel::getShortDesc()
 
 std::string gcDFHexIntel::getFilter()
 {
-    return "*.hex *.HEX";
+    return "*.hex *.HEX *.ihx";
 }
 
 bool gcDFHexIntel::canRead()

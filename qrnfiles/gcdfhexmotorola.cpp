@@ -12,7 +12,7 @@ std::string gcDFHexMotorola::getShortDesc()
 
 std::string gcDFHexMotorola::getFilter()
 {
-    return "*.mhx *.MHX *.ms1 *.ms2 *.ms3 *.s1 *.s2 *.s3";
+    return "*.mhx *.MHX *.ms1 *.ms2 *.ms3 *.s1 *.s2 *.s3 *.s19 *.s28 *.s37 *.srec *.mot";
 }
 
 bool gcDFHexMotorola::canRead()

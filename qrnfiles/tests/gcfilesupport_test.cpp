@@ -17,7 +17,7 @@ TEST(gcFileSupport, ListsTheThreeFormatsForBothOperations)
 {
     gcFileSupport reg;
     const char *descs[] = {"Intel hex-file", "Motorola s-record file", "Binaray file"};
-    const char *filters[] = {"*.hex *.HEX", "*.mhx *.MHX *.ms1 *.ms2 *.ms3 *.s1 *.s2 *.s3", "*.bin *.BIN *.*"};
+    const char *filters[] = {"*.hex *.HEX *.ihx", "*.mhx *.MHX *.ms1 *.ms2 *.ms3 *.s1 *.s2 *.s3 *.s19 *.s28 *.s37 *.srec *.mot", "*.bin *.BIN *.*"};
     for (gcFileSupport::tFOperation op : {gcFileSupport::foRead, gcFileSupport::foWrite}) {
         EXPECT_EQ(reg.getNumFileTypes(op), 3);
         for (unsigned i = 0; i < 3; ++i) {

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QToolButton>
@@ -17,10 +18,20 @@ gcFileDialog::gcFileDialog(gcFileSupport::tFOperation operation, QString presele
     auto* row = new QHBoxLayout(this);
 
     // The chooser is a plain widget inside this dialog: a native dialog has no room for panels.
-    fileDialog = new QFileDialog(this, Qt::Widget);
+    // QDialog turns Qt::Widget into Qt::Dialog in its constructor: set the flags
+    // again, or the chooser is a hidden window of its own.
+    fileDialog = new QFileDialog(this);
+    fileDialog->setWindowFlags(Qt::Widget);
     fileDialog->setOption(QFileDialog::DontUseNativeDialog, true);
     fileDialog->setSizeGripEnabled(false);
-    connect(fileDialog, &QDialog::accepted, this, &QDialog::accept);
+    if (!lastFolder().isEmpty())
+        fileDialog->setDirectory(lastFolder());
+    // The chooser hides itself when it finishes; it stays shown inside this dialog.
+    connect(fileDialog, &QDialog::finished, fileDialog, &QWidget::show);
+    connect(fileDialog, &QDialog::accepted, this, [this] {
+        lastFolder() = QFileInfo(selectedFile()).absolutePath();
+        accept();
+    });
     connect(fileDialog, &QDialog::rejected, this, &QDialog::reject);
     row->addWidget(fileDialog, 1);
 
@@ -81,6 +92,12 @@ gcFileDialog::gcFileDialog(gcFileSupport::tFOperation operation, QString presele
 }
 
 gcFileDialog::~gcFileDialog() = default;
+
+QString& gcFileDialog::lastFolder()
+{
+    static QString folder;
+    return folder;
+}
 
 std::string gcFileDialog::encodeFileName(const QString& name)
 {

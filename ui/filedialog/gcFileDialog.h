@@ -46,6 +46,8 @@ public:
 
     // A file name as the data file formats take it.
     static std::string encodeFileName(const QString& name);
+    // The folder of the last accepted choice in this run; the next dialog starts there.
+    static QString& lastFolder();
 
 public slots:
     virtual void uiExtedentButtonToggled(bool on);

@@ -7,9 +7,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -21,9 +24,9 @@
 namespace {
 
 const QString kData = QStringLiteral(QRN_FILEDIALOG_DATA);
-const QString kIntel = QStringLiteral("Intel hex-file (*.hex *.HEX)");
+const QString kIntel = QStringLiteral("Intel hex-file (*.hex *.HEX *.ihx)");
 const QString kMotorola =
-    QStringLiteral("Motorola s-record file (*.mhx *.MHX *.ms1 *.ms2 *.ms3 *.s1 *.s2 *.s3)");
+    QStringLiteral("Motorola s-record file (*.mhx *.MHX *.ms1 *.ms2 *.ms3 *.s1 *.s2 *.s3 *.s19 *.s28 *.s37 *.srec *.mot)");
 const QString kBinary = QStringLiteral("Binaray file (*.bin *.BIN *.*)");
 
 QString data(const char* name) { return kData + "/" + name; }
@@ -37,6 +40,39 @@ struct FileDialog : ::testing::Test {
         if (!filter.isEmpty())
             dlg.getFileDialog()->selectNameFilter(filter);
         dlg.getFileDialog()->selectFile(file);
+    }
+
+    // Runs the dialog as the program does and, once it is up, opens the file's folder
+    // in the chooser, types the name into its name field and presses Enter; what the
+    // chooser looked like then.
+    struct Seen {
+        bool chooserVisible = false;
+        bool chooserIsWindow = true;
+        bool nameFieldVisible = false;
+    };
+    static Seen typeAndAccept(gcFileDialog& dlg, const QString& name)
+    {
+        Seen seen;
+        QTimer::singleShot(0, &dlg, [&] {
+            QFileDialog* chooser = dlg.getFileDialog();
+            auto* edit = chooser->findChild<QLineEdit*>("fileNameEdit");
+            seen.chooserVisible = chooser->isVisible();
+            seen.chooserIsWindow = chooser->isWindow();
+            seen.nameFieldVisible = edit && edit->isVisible();
+            if (!edit || !seen.nameFieldVisible) {
+                dlg.reject();
+                return;
+            }
+            edit->setFocus();
+            // Into the folder as by clicking through it, then the name typed.
+            chooser->setDirectory(QFileInfo(name).absolutePath());
+            QTest::keyClicks(edit, QFileInfo(name).fileName());
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (dlg.isVisible())
+                dlg.reject();
+        });
+        dlg.exec();
+        return seen;
     }
 };
 
@@ -281,6 +317,34 @@ TEST_F(FileDialog, ConfirmingTheChooserAcceptsTheDialog)
     gcFileDialog cancelled(gcFileSupport::foRead, QString());
     cancelled.getFileDialog()->reject();
     EXPECT_EQ(cancelled.result(), QDialog::Rejected);
+}
+
+TEST_F(FileDialog, TheChooserIsAVisibleChildThatTakesATypedName)
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("typed.hex");
+    struct Case {
+        gcFileSupport::tFOperation operation;
+        QString typed;
+        QString expected;
+    };
+    const Case cases[] = {
+        {gcFileSupport::foRead, data("prog.hex"), data("prog.hex")},
+        {gcFileSupport::foWrite, saved, saved},
+    };
+    for (const Case& c : cases) {
+        gcFileDialog dlg(c.operation, QString());
+        const Seen seen = typeAndAccept(dlg, c.typed);
+        EXPECT_TRUE(seen.chooserVisible) << "operation " << c.operation;
+        EXPECT_FALSE(seen.chooserIsWindow) << "operation " << c.operation;
+        EXPECT_TRUE(seen.nameFieldVisible) << "operation " << c.operation;
+        EXPECT_EQ(dlg.result(), QDialog::Accepted) << "operation " << c.operation;
+        EXPECT_EQ(dlg.selectedFile(), c.expected);
+    }
+
+    // The next dialog starts in the folder used last.
+    gcFileDialog next(gcFileSupport::foRead, QString());
+    EXPECT_EQ(next.getFileDialog()->directory().absolutePath(), QDir(dir.path()).absolutePath());
 }
 
 } // namespace
