@@ -141,13 +141,21 @@ std::string gcDataFile::getFileWatchName()
 
 void gcDataFile::handleError(std::string text)
 {
-    if (!m_mute)
+    if (m_mute)
+        return;
+    if (m_sink)
+        m_sink(true, text);
+    else
         std::cerr << "Error: " << text << std::endl;
 }
 
 void gcDataFile::handleWarning(std::string text)
 {
-    if (!m_mute)
+    if (m_mute)
+        return;
+    if (m_sink)
+        m_sink(false, text);
+    else
         std::cerr << "Warning: " << text << std::endl;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -155,6 +156,11 @@ public:
 
     bool isMuted() const { return m_mute; }
 
+    // Where the default handleError and handleWarning send their text instead of
+    // standard error (error true for errors); muting still applies.
+    using tMessageSink = std::function<void(bool error, const std::string &text)>;
+    void setMessageSink(tMessageSink sink) { m_sink = std::move(sink); }
+
 protected:
     // Every message of the current read or write names this file.
     void setMessageFile(std::string name) { m_messageFile = std::move(name); }
@@ -204,6 +210,7 @@ private:
     std::unique_ptr<gcDFReplacement> m_replacement;
     std::string m_messageFile;
     unsigned long m_errorCount = 0;
+    tMessageSink m_sink;
     bool m_mute = false;
     bool m_check4CheckSum = true;
     tFileWatch m_fileWatch = fwNone;

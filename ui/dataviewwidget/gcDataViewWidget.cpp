@@ -22,6 +22,7 @@
 #endif
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QCursor>
 #include <QLabel>
 #include <QMdiArea>
@@ -30,11 +31,14 @@
 #include <QTabWidget>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <list>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -369,47 +373,119 @@ bool gcDataViewWidget::refuseBufferChange()
     return true;
 }
 
-void gcDataViewWidget::globalLoadFromFile(QString n, gcDataFile* f, gcDataViewOptionWidget* o)
+namespace {
+
+// Sends the file object's errors and warnings to the message log, naming the file.
+void logFileMessages(gcDataFile* f, const QString& fileName)
+{
+    const QString shown = QFileInfo(fileName).fileName();
+    f->setMessageSink([shown](bool error, const std::string& text) {
+        QString line = QString::fromLocal8Bit(text.c_str());
+        if (!line.contains(shown))
+            line = shown + ": " + line;
+        gcAddLog(line, error ? 2 : 1);
+    });
+}
+
+// Bytes in the blocks the file object's last read noted.
+uint64_t patchedBytes(gcDataFile* f)
+{
+    uint64_t sum = 0;
+    for (int i = 0; i < f->getNumPatchBlocks(); ++i)
+        if (gcDFPatchEntry* block = f->getPatchBlock(i))
+            sum += block->getSizeInBuffer();
+    return sum;
+}
+
+// Data bytes the whole file holds, read quietly without storing anything.
+uint64_t fileDataBytes(gcDataFile* f, const std::string& name)
+{
+    const bool muted = f->isMuted();
+    f->suppressMessages(true);
+    std::unique_ptr<gcDFInfo> info(f->doReadFileInfo(name));
+    f->suppressMessages(muted);
+    return info ? patchedBytes(f) : 0;
+}
+
+} // namespace
+
+bool gcDataViewWidget::globalLoadFromFile(QString n, gcDataFile* f, gcDataViewOptionWidget* o)
 {
     if (!f || !o)
-        return;
+        return false;
     gcBufferDesc* b = o->getDefaultBufferDesc();
     gcDataViewEditorTabWidget* e = o->getAssignedEditor();
     if (!b || !b->getData())
-        return;
+        return false;
     if (refuseBufferChange())
-        return;
+        return false;
     if (!o->fileLoadOptionsValid()) {
         gcAddLog("File load refused: the load range in the buffer options is not valid.", 2);
-        return;
+        return false;
     }
     const unsigned start = o->getFlBufferByteStartAddr();
     const unsigned end = o->getFlBufferByteEndAddr();
     const unsigned offset = o->getFlByteAddrOffset();
     gcAddLog(QString::asprintf("doReadFile (0x%x - 0x%x / ofs: 0x%x)", start, end, offset), 0);
-    f->doReadFile(gcFileDialog::encodeFileName(n), b->getData(), start, end, offset);
+    const std::string name = gcFileDialog::encodeFileName(n);
+    const unsigned long size = b->getByteSize();
+    if (end < start || end >= size) {
+        gcAddLog(QString::asprintf("%s: the load window 0x%x - 0x%x lies outside the buffer (0x%lx bytes); nothing loaded",
+                                   qPrintable(QFileInfo(n).fileName()), start, end, size),
+                 2);
+        return false;
+    }
+    // A failed read leaves the buffer as it was before the load.
+    char* data = static_cast<char*>(b->getData());
+    std::vector<char> before;
+    try {
+        before.assign(data + start, data + end + 1);
+    } catch (const std::bad_alloc&) {
+        gcAddLog(QFileInfo(n).fileName() + ": not enough memory to load safely; nothing loaded", 2);
+        return false;
+    }
+    logFileMessages(f, n);
+    const bool ok = f->doReadFile(name, b->getData(), start, end, offset);
+    if (!ok) {
+        std::copy(before.begin(), before.end(), data + start);
+        gcAddLog("Loading " + n + " failed; the buffer is unchanged.", 2);
+    } else {
+        const uint64_t stored = patchedBytes(f);
+        const uint64_t inFile = fileDataBytes(f, name);
+        if (inFile > stored)
+            gcAddLog(QString::asprintf("%s: %llu of %llu bytes lie outside the buffer window and were ignored",
+                                       qPrintable(QFileInfo(n).fileName()),
+                                       static_cast<unsigned long long>(inFile - stored),
+                                       static_cast<unsigned long long>(inFile)),
+                     1);
+    }
     if (!e)
         e = getActiveEditorWidget();
     if (e)
         e->repaintContent();
+    return ok;
 }
 
-void gcDataViewWidget::globalSaveToFile(QString n, gcDataFile* f, gcDataViewOptionWidget* o)
+bool gcDataViewWidget::globalSaveToFile(QString n, gcDataFile* f, gcDataViewOptionWidget* o)
 {
     if (!f || !o)
-        return;
+        return false;
     gcBufferDesc* b = o->getDefaultBufferDesc();
     if (!b || !b->getData())
-        return;
+        return false;
     if (!o->fileSaveOptionsValid()) {
         gcAddLog("File save refused: the save range in the buffer options is not valid.", 2);
-        return;
+        return false;
     }
     const unsigned start = o->getFsBufferByteStartAddr();
     const unsigned end = o->getFsBufferByteEndAddr();
     const unsigned offset = o->getFsByteAddrOffset();
     gcAddLog(QString::asprintf("doWriteFile (0x%x - 0x%x / ofs: 0x%x)", start, end, offset), 0);
-    f->doWriteFile(gcFileDialog::encodeFileName(n), b->getData(), start, end, offset);
+    logFileMessages(f, n);
+    const bool ok = f->doWriteFile(gcFileDialog::encodeFileName(n), b->getData(), start, end, offset);
+    if (!ok)
+        gcAddLog("Saving " + n + " failed.", 2);
+    return ok;
 }
 
 namespace {

@@ -54,9 +54,9 @@ public:
     virtual void makeSureAddressVisible(unsigned v);
     virtual gcDataViewOptionWidget* getActiveBufferOptionWidget();
     virtual gcDataViewEditorTabWidget* getActiveEditorWidget();
-    virtual void globalLoadFromFile(QString fileName, gcDataFile* file,
+    virtual bool globalLoadFromFile(QString fileName, gcDataFile* file,
                                     gcDataViewOptionWidget* options);
-    virtual void globalSaveToFile(QString fileName, gcDataFile* file,
+    virtual bool globalSaveToFile(QString fileName, gcDataFile* file,
                                   gcDataViewOptionWidget* options);
     virtual void globalFileLoad();
     virtual void globalFileSave();

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -392,8 +393,10 @@ TEST_F(FileTest, LoadAndSaveUseTheOptionsRanges)
 
     clearLog();
     auto f = binary();
-    v->globalLoadFromFile(path("in.bin"), f.get(), o);
-    EXPECT_EQ(logLines(), QStringList{"0 doReadFile (0x100 - 0x1ff / ofs: 0x0)"});
+    EXPECT_TRUE(v->globalLoadFromFile(path("in.bin"), f.get(), o));
+    // The file holds more than the window: the rest is ignored, and the log says how much.
+    EXPECT_EQ(logLines(), QStringList({"0 doReadFile (0x100 - 0x1ff / ofs: 0x0)",
+                                       "1 in.bin: 512 of 768 bytes lie outside the buffer window and were ignored"}));
     const auto* bytes = static_cast<const unsigned char*>(v->getInitialBuffer()->getData());
     EXPECT_EQ(bytes[0xFF], 0xFF);
     EXPECT_EQ(bytes[0x100], 0x00);
@@ -465,6 +468,64 @@ TEST_F(FileTest, TransfersWithInvalidRangesAreRefused)
                   QStringList{"2 File save refused: the save range in the buffer options is not valid."});
         EXPECT_FALSE(QFile::exists(path("never.bin")));
     }
+}
+
+// A load that fails leaves the buffer as it was and says why in the log, naming the
+// file; the file object's own messages reach the log, not standard error.
+TEST_F(FileTest, FailedLoadsKeepTheBufferAndReachTheLog)
+{
+    hub.config().dataView.initialBufferSize = 0x100;
+    auto v = makeView();
+    gcDataViewOptionWidget* o = v->getActiveBufferOptionWidget();
+    auto write = [&](const char* name, const QByteArray& content) {
+        QFile out(path(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    };
+    // Checksum error on line 3: lines 1 and 2 are good.
+    write("sum.hex", ":0400000001020304F2\n:0400040005060708DE\n:04000800090A0B0C00\n:00000001FF\n");
+    write("corrupt.hex", ":0400000001020304F2\n:04000400GG060708DE\n:00000001FF\n");
+    write("empty.bin", QByteArray());
+    struct Case {
+        const char* file;
+        const char* format;
+        const char* reason;  // expected in an error line naming the file
+    };
+    const Case cases[] = {
+        {"sum.hex", "Intel hex-file", "check sum error (line 3)"},
+        {"corrupt.hex", "Intel hex-file", "corrupt"},
+        {"empty.bin", "Binaray file", "invalid buffer size or offset"},
+        {"missing.hex", "Intel hex-file", "unable to open file"},
+        {"sum.hex", "Motorola s-record file", "no data read"},
+    };
+    auto* bytes = static_cast<unsigned char*>(v->getInitialBuffer()->getData());
+    for (const Case& c : cases) {
+        for (int i = 0; i < 0x100; ++i)
+            bytes[i] = static_cast<unsigned char>(0x80 + i);
+        clearLog();
+        std::unique_ptr<gcDataFile> f(formats.createFileSupport(c.format));
+        ASSERT_NE(f, nullptr);
+        EXPECT_FALSE(v->globalLoadFromFile(path(c.file), f.get(), o)) << c.file;
+        bool unchanged = true;
+        for (int i = 0; i < 0x100; ++i)
+            unchanged = unchanged && bytes[i] == static_cast<unsigned char>(0x80 + i);
+        EXPECT_TRUE(unchanged) << c.file << " " << c.format;
+        const QStringList errors = logLinesWith(c.file).filter(QRegularExpression("^2 "));
+        EXPECT_FALSE(errors.filter(c.reason).isEmpty()) << c.file << ": " << logLines().join(" | ").toStdString();
+        EXPECT_EQ(logLinesWith("failed; the buffer is unchanged").size(), 1) << c.file;
+    }
+
+    // A file larger than the buffer: the bytes beyond it are counted in the log.
+    o->cbFlLtDO->setChecked(false);
+    o->inpFlBufferStartAddress->setText("0");
+    o->inpFlBufferEndAddress->setText("ff");
+    clearLog();
+    auto f = binary();
+    write("big.bin", QByteArray(0x200, '\x11'));
+    EXPECT_TRUE(v->globalLoadFromFile(path("big.bin"), f.get(), o));
+    EXPECT_EQ(logLinesWith("big.bin"),
+              QStringList{"1 big.bin: 256 of 512 bytes lie outside the buffer window and were ignored"});
+    EXPECT_EQ(bytes[0xFF], 0x11);
 }
 
 // Loading or changing buffers while a job may program from them is refused.
