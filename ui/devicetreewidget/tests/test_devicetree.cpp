@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -140,6 +141,42 @@ TEST_F(DeviceTree, ReadsTheFileAndGroupsByTypeThenMaker)
     EXPECT_TRUE(tree->lstDevices->header()->isHidden());
     EXPECT_EQ(tree->windowTitle(), QString("Devices..."));
     EXPECT_EQ(tree->objectName(), QString("tree"));
+}
+
+QStringList topTexts(QTreeWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(0);
+    return out;
+}
+
+QStringList childTexts(QTreeWidgetItem* item)
+{
+    QStringList out;
+    for (int i = 0; item && i < item->childCount(); ++i)
+        out << item->child(i)->text(0);
+    return out;
+}
+
+// The definition file the program ships: device types on top, makers below them,
+// and the other way round with the check box.
+TEST_F(DeviceTree, ShippedFileGroupsByTypeThenMaker)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QRN_SHIPPED_DEF), dir.filePath("quarn32.def")));
+    QDir::setCurrent(dir.path());
+    tree->doRead();
+    const QStringList types{"EEPROM-EPROM", "EPROM", "Flash", "MTP-EPROM", "PROM"};
+    EXPECT_EQ(topTexts(tree->lstDevices), types);
+    for (int i = 0; i < tree->lstDevices->topLevelItemCount(); ++i)
+        EXPECT_EQ(childTexts(tree->lstDevices->topLevelItem(i)), QStringList{"Generic"}) << i;
+    EXPECT_NE(findPath(tree->lstDevices, {"EPROM", "Generic", "27C256"}), nullptr);
+
+    tree->cbShowManuFirst->click();
+    EXPECT_EQ(topTexts(tree->lstDevices), QStringList{"Generic"});
+    EXPECT_EQ(childTexts(tree->lstDevices->topLevelItem(0)), types);
+    EXPECT_NE(findPath(tree->lstDevices, {"Generic", "EPROM", "27C256"}), nullptr);
 }
 
 TEST_F(DeviceTree, CheckBoxRegroupsByMakerThenType)
