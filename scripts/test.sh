@@ -12,7 +12,7 @@ export QT_QPA_PLATFORM=offscreen
 # Worker-thread tests under ThreadSanitizer.
 tsan=${QRN_TSAN_BUILD:-build-tsan}
 tsan_tests=(qrnmain_tests qrnalgo_tests)
-cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQRN_TSAN=ON -DQRN_SANITIZE=OFF -DQRN_TESTS=ON
+cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQRN_TSAN=ON -DQRN_SANITIZE=OFF -DQRN_TESTS=ON -DQRN_WERROR=ON
 cmake --build "$tsan" --target "${tsan_tests[@]}"
 for t in "${tsan_tests[@]}"; do
   echo "== ThreadSanitizer: $t"
@@ -20,6 +20,6 @@ for t in "${tsan_tests[@]}"; do
 done
 
 build=${QRN_TEST_BUILD:-build-test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQRN_SANITIZE=ON -DQRN_TESTS=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQRN_SANITIZE=ON -DQRN_TESTS=ON -DQRN_WERROR=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -120,23 +120,37 @@ inline int run(const std::string &command)
 
 namespace testutil {
 
-inline std::string hexByte(unsigned v)
+// The helpers below append to one string instead of adding temporaries: g++ 12
+// at -O3 reports a false -Wrestrict on `"literal" + std::string&&`.
+inline void appendHexByte(std::string &s, unsigned v)
 {
     static const char d[] = "0123456789ABCDEF";
-    return {d[(v >> 4) & 0xF], d[v & 0xF]};
+    s.push_back(d[(v >> 4) & 0xF]);
+    s.push_back(d[v & 0xF]);
+}
+
+inline std::string hexByte(unsigned v)
+{
+    std::string s;
+    appendHexByte(s, v);
+    return s;
 }
 
 // One Intel hex record with a correct checksum.
 inline std::string ihex(unsigned type, unsigned address, const std::vector<unsigned> &data)
 {
     unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-    std::string s = ":" + hexByte(static_cast<unsigned>(data.size())) + hexByte(address >> 8) + hexByte(address) +
-                    hexByte(type);
+    std::string s(1, ':');
+    appendHexByte(s, static_cast<unsigned>(data.size()));
+    appendHexByte(s, address >> 8);
+    appendHexByte(s, address);
+    appendHexByte(s, type);
     for (unsigned b : data) {
-        s += hexByte(b);
+        appendHexByte(s, b);
         sum += b;
     }
-    return s + hexByte((0x100 - (sum & 0xFF)) & 0xFF);
+    appendHexByte(s, (0x100 - (sum & 0xFF)) & 0xFF);
+    return s;
 }
 
 // One S-record with a correct checksum; addressBytes 2, 3 or 4.
@@ -144,24 +158,27 @@ inline std::string srec(unsigned type, uint64_t address, int addressBytes, const
 {
     const unsigned count = static_cast<unsigned>(data.size()) + static_cast<unsigned>(addressBytes) + 1;
     unsigned sum = count;
-    std::string s = "S" + std::to_string(type) + hexByte(count);
+    std::string s(1, 'S');
+    s.append(std::to_string(type));
+    appendHexByte(s, count);
     for (int i = addressBytes - 1; i >= 0; --i) {
         const unsigned b = static_cast<unsigned>(address >> (8 * i)) & 0xFF;
-        s += hexByte(b);
+        appendHexByte(s, b);
         sum += b;
     }
     for (unsigned b : data) {
-        s += hexByte(b);
+        appendHexByte(s, b);
         sum += b;
     }
-    return s + hexByte(0xFF - (sum & 0xFF));
+    appendHexByte(s, 0xFF - (sum & 0xFF));
+    return s;
 }
 
 inline std::string lines(const std::vector<std::string> &ls, const char *end = "\r\n")
 {
     std::string s;
     for (const auto &l : ls)
-        s += l + end;
+        s.append(l).append(end);
     return s;
 }
 
