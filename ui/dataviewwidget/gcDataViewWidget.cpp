@@ -11,6 +11,7 @@
 #include "gcHdwAccess.h"
 #include "gcHdwAccessInfo.h"
 #include "gcMainProgDataExchange.h"
+#include "gcTabLabel.h"
 #include "gcdatafile.h"
 
 #if defined(QRN_HAVE_PGMFACTORY) && __has_include("gcProgrammerFactory.h")
@@ -160,7 +161,7 @@ gcDataViewEditorTabWidget* gcDataViewWidget::addBuffer(gcBufferDesc* b)
     page->setSelectable(selectable);
     page->setReadOnly(readOnly);
     showOrganisation(page, b->getOrganize());
-    mpMainTab->insertTab(0, page, b->getName());
+    mpMainTab->insertTab(0, page, gcTabLabel(b->getName()));
     return page;
 }
 
@@ -176,7 +177,7 @@ gcDataViewEditorTabWidget* gcDataViewWidget::addBuffer(QString name, void* data,
     page->setSelectable(selectable);
     page->setReadOnly(readOnly);
     showOrganisation(page, org);
-    mpMainTab->insertTab(0, page, name);
+    mpMainTab->insertTab(0, page, gcTabLabel(name));
     return page;
 }
 
@@ -196,7 +197,7 @@ void gcDataViewWidget::addBufferOptionTab(gcBufferDesc* b, gcDataViewEditorTabWi
     if (!b || !mpOptionsTab)
         return;
     auto* page = new gcDataViewOptionWidget(mpOptionsTab, b, e);
-    mpOptionsTab->insertTab(0, page, b->getName());
+    mpOptionsTab->insertTab(0, page, gcTabLabel(b->getName()));
     if (e)
         connect(e, &gcDataViewEditorTabWidget::sigBufferOrganizeChanged, page,
                 &gcDataViewOptionWidget::uiBufferOrgChanged);
@@ -221,7 +222,7 @@ void gcDataViewWidget::addDeviceOptionTab(gcDeviceAccess* d)
     if (!mpMainTab || !d)
         return;
     if (QWidget* w = d->createDeviceConfigDialog(mpMainTab))
-        mpMainTab->addTab(w, w->windowTitle());
+        mpMainTab->addTab(w, gcTabLabel(w->windowTitle()));
 }
 
 void gcDataViewWidget::removeAllDocumentTabs()
@@ -663,7 +664,7 @@ QMenu* gcDataViewWidget::createContextMenu()
         return nullptr;
     auto* menu = new QMenu(this);
     auto* title = new QLabel(
-        "<b>" + mpMainTab->tabText(mpMainTab->currentIndex()) + "</b>", this);
+        "<b>" + gcTabName(mpMainTab->tabText(mpMainTab->currentIndex())).toHtmlEscaped() + "</b>", this);
     title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     auto* titleAction = new QWidgetAction(menu);
     titleAction->setDefaultWidget(title);

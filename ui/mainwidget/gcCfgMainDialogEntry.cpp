@@ -4,6 +4,7 @@
 #include "gcMainWidget.h"
 
 #include "gcAddLog.h"
+#include "gcTabLabel.h"
 #include "gcHdwAccess.h"
 #include "gcHdwAccessInfo.h"
 #include "gcMainProgDataExchange.h"
@@ -192,7 +193,7 @@ void gcCfgMainDialogEntry::addProgrammerConfigTab(gcProgrammerFactory* factory, 
     gcHdwAccessInfo* info = factory->getInfo();
     if (!page || !info)
         return;
-    mpPluginConfigTab->addTab(page, info->getShortName() + (selected ? " (Selected)" : ""));
+    mpPluginConfigTab->addTab(page, gcTabLabel(info->getShortName() + (selected ? " (Selected)" : "")));
 }
 
 void gcCfgMainDialogEntry::removeConfigTabs()

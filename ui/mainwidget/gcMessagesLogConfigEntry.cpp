@@ -67,7 +67,7 @@ void uiMessagesWidgetConfigBase::languageChange()
     cbShowLineNumbers->setText(tr("Show Line Numbers"));
     cbWarnBeforeAutoclear->setText(tr("Warn Before Autoclear"));
     textLabel1->setText(tr("Number of messages allowed"));
-    tabWidget6->setTabText(tabWidget6->indexOf(tab), tr("Look & Feel"));
+    tabWidget6->setTabText(tabWidget6->indexOf(tab), tr("Look && Feel"));
     tabWidget6->setTabText(tabWidget6->indexOf(tab_2), tr("Colors"));
 }
 

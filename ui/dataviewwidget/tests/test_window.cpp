@@ -210,6 +210,18 @@ TEST_F(WindowTest, CaptionNamesProgrammerAndDevice)
     EXPECT_EQ(v->windowTitle(), QString("DataView (No Programmer)  / GAL16V8)"));
 }
 
+// A '&' in a buffer name shows as itself, not as a shortcut mark.
+TEST_F(WindowTest, AmpersandsInBufferNamesShowAsTheyAre)
+{
+    auto v = makeView();
+    auto* dev = new FakeDevice("D", {true});
+    gcDeviceBufferDesc* b = dev->getBuffer(0);
+    b->setRealBuffer("Code & Data", b->getData(), 0x100, 0x100, 0, gcBufferDesc::org8Bit);
+    v->selectDevice(dev);
+    EXPECT_EQ(tabLabels(v->mpMainTab), (QStringList{"Code && Data", "Buffer Options", "Fuses"}));
+    EXPECT_EQ(tabLabels(v->mpOptionsTab), QStringList{"Code && Data"});
+}
+
 TEST_F(WindowTest, DevicePagesFollowTheBufferOrder)
 {
     auto v = makeView();
