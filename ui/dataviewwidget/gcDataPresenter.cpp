@@ -31,11 +31,16 @@ const FontMetricsCache& metrics()
         FontMetricsCache c;
         c.font = font;
         QFontMetrics fm(font);
-        c.maxWidth = std::max(1, fm.maxWidth());
         c.height = fm.height();
         c.ascent = fm.ascent();
         for (int i = 0; i < 256; ++i)
             c.glyph[i] = fm.inFont(QChar(i));
+        // The widest character the views draw (bytes as characters, hex digits,
+        // the placeholder), not the font's widest glyph: some monospace fonts
+        // carry a few wide symbols that would blow every cell up.
+        for (int i = 0x20; i < 256; ++i)
+            if (c.glyph[i])
+                c.maxWidth = std::max(c.maxWidth, fm.horizontalAdvance(QChar(i)));
         cache = c;
     }
     return *cache;
@@ -633,7 +638,8 @@ void gcDataPresenterAscii::paintContent(QPainter& p)
     text.reserve(numChars);
     for (int i = 0; i < numChars && checkAdr(addr + i); ++i) {
         const unsigned char b = byteAt(addr + i);
-        text += fontHasGlyph(b) ? QChar(b) : QChar('.');
+        const bool control = b < 0x20 || (b >= 0x7F && b < 0xA0);
+        text += !control && fontHasGlyph(b) ? QChar(b) : QChar('.');
     }
     paintText(p, 2, 1, text);
 }

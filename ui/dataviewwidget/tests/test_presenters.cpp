@@ -99,11 +99,12 @@ TEST_F(PresenterTest, AddressCellsDrawTheirNumbers)
 TEST_F(PresenterTest, AsciiLineShowsGlyphsOrDots)
 {
     highlight.setEditorContext("no context");
-    std::vector<unsigned char> b{'A', 'b', 0x00, '7'};
+    // Control characters draw as a dot whatever the font has for them: a TAB
+    // drawn raw would shift the rest of the line.
+    std::vector<unsigned char> b{'A', 'b', 0x00, '7', 0x09, 0x7F, 0x1F, 'z'};
     gcDataPresenterAscii line(4, 4, &highlight);
-    line.setStringLength(4);
-    line.setBufferAndAddr(b.data(), 4, 0, 3);
-    const bool nulHasGlyph = gcDataPresenter::fontHasGlyph(0);
+    line.setStringLength(8);
+    line.setBufferAndAddr(b.data(), 8, 0, 7);
     QImage img(200, 40, QImage::Format_ARGB32);
     {
         QPixmap pm(200, 40);
@@ -113,8 +114,7 @@ TEST_F(PresenterTest, AsciiLineShowsGlyphsOrDots)
         p.end();
         img = pm.toImage();
     }
-    const QString text = QString("Ab") + (nulHasGlyph ? QChar(0) : QChar('.')) + "7";
-    EXPECT_EQ(img, expected(line, text, 1, 7));
+    EXPECT_EQ(img, expected(line, "Ab.7...z", 1, 7));
 
     // Without a buffer nothing is drawn.
     gcDataPresenterAscii unbound(4, 4, &highlight);
