@@ -7,8 +7,11 @@
 #include <QFont>
 #include <QImage>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -113,18 +116,45 @@ bool gcContentInfoScreenButton::handleMouseEvent(QMouseEvent& e)
 
 // --- gcContentInfoScreen ---
 
+QFont gcContentInfoScreen::titleFont() { return panelFont(20); }
+
+QFont gcContentInfoScreen::textFont() { return panelFont(15); }
+
+gcContentInfoScreen::TextLayout gcContentInfoScreen::measure()
+{
+    const QFontMetrics title(titleFont());
+    const QFontMetrics text(textFont());
+    TextLayout l{};
+    l.titleY = std::max(30, title.ascent() + 8);
+    l.addressY = l.titleY + std::max(50, title.descent() + text.lineSpacing() + 16);
+    l.rowStep = std::max(30, text.lineSpacing() + 6);
+    l.firstValueY = l.addressY + std::max(40, text.lineSpacing() + 12);
+    int labels = 0;
+    for (const char* label : {"Data (hex):", "Data (dec):", "Data (bin):", "Unicode:"})
+        labels = std::max(labels, text.horizontalAdvance(QString::fromLatin1(label)));
+    l.valueX = std::max(150, 10 + labels + 12);
+    // The widest values: 16 binary digits, a 32-bit address.
+    const int values = l.valueX + text.horizontalAdvance(QString(16, QLatin1Char('0')));
+    const int address = 10 + text.horizontalAdvance(QStringLiteral("Byte Address: 0xffffffff"));
+    const int heading = 10 + title.horizontalAdvance(QStringLiteral("- Info -")) + 2 * 12 + 4;
+    l.size = QSize(std::max({kWidth, values + 12, address + 12, heading}),
+                   std::max(kHeight, l.firstValueY + 3 * l.rowStep + text.descent() + 20));
+    return l;
+}
+
 gcContentInfoScreen::gcContentInfoScreen(gcDataViewContentWidget* owner)
-    : infoPixmap(new QPixmap(kWidth, kHeight)), contentWidget(owner)
+    : textLayout(measure()), infoPixmap(new QPixmap(textLayout.size)), contentWidget(owner)
 {
     if (!owner)
         return;
+    const int width = textLayout.size.width();
     closeButton = new gcContentInfoScreenButton(this, closeIcon());
     const int w = closeButton->sizeHint().width();
-    closeButton->setPos(kWidth - 1 - w, 1);
+    closeButton->setPos(width - 1 - w, 1);
     QObject::connect(closeButton, &gcContentInfoScreenButton::clicked, owner,
                      &gcDataViewContentWidget::handleContentWidgetClose);
     moveButton = new gcContentInfoScreenButton(this, moveIcon());
-    moveButton->setPos(kWidth - 1 - 2 * w, 1);
+    moveButton->setPos(width - 1 - 2 * w, 1);
     QObject::connect(moveButton, &gcContentInfoScreenButton::clicked, owner,
                      &gcDataViewContentWidget::handleContentWidgetMove);
 }
@@ -140,11 +170,12 @@ QRect gcContentInfoScreen::getRect()
 {
     if (!infoPixmap || !contentWidget)
         return QRect(0, 0, -1, -1);
-    const int x = (contentWidget->width() >> 1) - (kWidth >> 1);
-    const int y = (contentWidget->height() >> 1) - (kHeight >> 1);
+    const QSize size = textLayout.size;
+    const int x = (contentWidget->width() >> 1) - (size.width() >> 1);
+    const int y = (contentWidget->height() >> 1) - (size.height() >> 1);
     if (x < 0 || y < 0)
         return QRect(0, 0, -1, -1);
-    return QRect(x, y, kWidth, kHeight);
+    return QRect(QPoint(x, y), size);
 }
 
 void gcContentInfoScreen::setCurrentAddrAndValue(unsigned a, unsigned long v)
@@ -216,8 +247,9 @@ void gcContentInfoScreen::paintContent(QPixmap* target)
     QPainter p(infoPixmap);
     p.drawPixmap(QPoint(0, 0), scratch, r);
 
-    const QFont title = panelFont(20);
-    const QFont text = panelFont(15);
+    const QFont title = titleFont();
+    const QFont text = textFont();
+    const TextLayout& l = textLayout;
     const QStringList values = valueTexts(currentValue);
     p.setPen(QColor(255, 255, 255));
     p.setBrush(Qt::NoBrush);
@@ -227,15 +259,14 @@ void gcContentInfoScreen::paintContent(QPixmap* target)
     QColor labelColors[2] = {QColor(255, 255, 255), QColor(100, 100, 100)};
     QColor valueColors[2] = {QColor(255, 255, 255), QColor(50, 50, 50)};
     p.setFont(title);
-    paintShadedText(p, 10, 30, QStringLiteral("- Info -"), titleColors);
+    paintShadedText(p, 10, l.titleY, QStringLiteral("- Info -"), titleColors);
     p.setFont(text);
-    paintShadedText(p, 10, 80, QString::asprintf("Byte Address: 0x%x", currentAddr), labelColors);
-    paintShadedText(p, 10, 120, QStringLiteral("Data (hex):"), labelColors);
-    paintShadedText(p, 10, 150, QStringLiteral("Data (dec):"), labelColors);
-    paintShadedText(p, 10, 180, QStringLiteral("Data (bin):"), labelColors);
-    paintShadedText(p, 10, 210, QStringLiteral("Unicode:"), labelColors);
-    for (int i = 0; i < 4; ++i)
-        paintShadedText(p, 150, 120 + 30 * i, values[i], valueColors);
+    paintShadedText(p, 10, l.addressY, QString::asprintf("Byte Address: 0x%x", currentAddr), labelColors);
+    const char* labels[] = {"Data (hex):", "Data (dec):", "Data (bin):", "Unicode:"};
+    for (int i = 0; i < 4; ++i) {
+        paintShadedText(p, 10, l.firstValueY + l.rowStep * i, QString::fromLatin1(labels[i]), labelColors);
+        paintShadedText(p, l.valueX, l.firstValueY + l.rowStep * i, values[i], valueColors);
+    }
 }
 
 void gcContentInfoScreen::paintShadedText(QPainter& p, int x, int y, QString s, QColor* colors)

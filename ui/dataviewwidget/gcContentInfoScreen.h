@@ -1,9 +1,10 @@
 #pragma once
-// Floating 320 x 240 panel drawn over the centre of a buffer view: the byte
+// Floating panel (320 x 240, larger for a wide font) drawn over the centre of a buffer view: the byte
 // address last highlighted and its cell's value in hex, decimal, binary and
 // as a character, over the view redrawn in the dimmed colour set. Not a
 // widget: the owner feeds it, paints it and passes it mouse events.
 
+#include <QFont>
 #include <QObject>
 #include <QPixmap>
 #include <QRect>
@@ -70,10 +71,24 @@ public:
     // The texts of the value lines: hex (with 0x), decimal, binary, quoted character.
     static QStringList valueTexts(unsigned long value);
 
+    // The smallest panel; a wider or taller font makes it larger.
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 240;
+    // The panel's fonts and where its texts go, measured from the fonts.
+    struct TextLayout {
+        int titleY;
+        int addressY;
+        int firstValueY;
+        int rowStep;
+        int valueX;
+        QSize size;
+    };
+    static QFont titleFont();
+    static QFont textFont();
+    static TextLayout measure();
 
 private:
+    TextLayout textLayout;
     QPixmap* infoPixmap;
     unsigned currentAddr = 0;
     unsigned long currentValue = 0;

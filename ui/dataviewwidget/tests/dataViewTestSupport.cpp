@@ -2,6 +2,8 @@
 
 #include "gcAddLog.h"
 
+#include <QFont>
+
 gcMainProgDataExchange* gpGlobal = nullptr;
 
 QStringList& logLines()
@@ -27,6 +29,11 @@ HubScope::HubScope() : previous(gpGlobal)
 {
     qtTestApp();
     gpGlobal = &hub;
+    // One font for every run, whatever "fixed" resolves to on the machine.
+    QFont font(QStringLiteral("DejaVu Sans Mono"), 10);
+    font.setFixedPitch(true);
+    font.setStyleHint(QFont::TypeWriter, QFont::NoAntialias);
+    config().dataView.font = font;
     clearLog();
 }
 

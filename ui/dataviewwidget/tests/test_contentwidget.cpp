@@ -4,6 +4,9 @@
 #include "gcDataViewLayout.h"
 #include "gcGlobalConfig.h"
 
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
 
@@ -29,28 +32,43 @@ struct ContentWidgetTest : ::testing::Test {
     QColor color(int k) { return hub.config().dataView.colorSets[0].colors[k]; }
 };
 
+// The test font, and whatever the machine gives for the usual monospace names:
+// the line reflows the same way with each.
 TEST_F(ContentWidgetTest, CellsPerLineReflowAndKeepRoomForAscii)
 {
-    auto v = makeView(new gcDataViewLayoutHex8, 300, 200);
-    const int narrowCells = v->getCellsPerLine();
-    v->resize(900, 200);
-    const int wideCells = v->getCellsPerLine();
-    EXPECT_GT(wideCells, narrowCells);
-    EXPECT_GT(narrowCells, 0);
-    // The widest n whose data and ASCII widths fit.
-    const int s = v->getCellWidth() + v->getCellSpacing();
-    auto fits = [&](int n) {
-        return (900 - v->getMinAsciiViewWidth(n) - v->getDataLeft() - 10) / s >= n;
-    };
-    EXPECT_TRUE(fits(wideCells));
-    EXPECT_FALSE(fits(wideCells + 1));
-    v->getMinAsciiViewWidth(wideCells);  // restore the prototype's length
+    std::vector<QFont> fonts{hub.config().dataView.font};
+    for (const char* family : {"monospace", "fixed", "Noto Sans Mono"}) {
+        QFont f(QString::fromLatin1(family), 10);
+        f.setFixedPitch(true);
+        f.setStyleHint(QFont::TypeWriter, QFont::NoAntialias);
+        fonts.push_back(f);
+    }
+    for (const QFont& font : fonts) {
+        SCOPED_TRACE(QFontInfo(font).family().toStdString());
+        hub.config().dataView.font = font;
+        auto v = makeView(new gcDataViewLayoutHex8, 300, 200);
+        const int narrowCells = v->getCellsPerLine();
+        v->resize(900, 200);
+        const int wideCells = v->getCellsPerLine();
+        EXPECT_GT(wideCells, narrowCells);
+        EXPECT_GT(narrowCells, 0);
+        // A cell is as wide as its two digits, not as the font's widest symbol.
+        EXPECT_LE(v->getCellWidth(), 2 * QFontMetrics(font).horizontalAdvance(QLatin1Char('W')) + 8);
+        // The widest n whose data and ASCII widths fit.
+        const int s = v->getCellWidth() + v->getCellSpacing();
+        auto fits = [&](int n) {
+            return (900 - v->getMinAsciiViewWidth(n) - v->getDataLeft() - 10) / s >= n;
+        };
+        EXPECT_TRUE(fits(wideCells));
+        EXPECT_FALSE(fits(wideCells + 1));
+        v->getMinAsciiViewWidth(wideCells);  // restore the prototype's length
 
-    // Too narrow for one cell and its character.
-    v->resize(v->getDataLeft() + 12, 200);
-    EXPECT_EQ(v->getCellsPerLine(), 0);
-    EXPECT_EQ(v->getBytesPerLine(), 0);
-    EXPECT_EQ(v->mapDataViewCoordToAddr(v->getDataLeft() + 2, v->getDataTop() + 2), -1);
+        // Too narrow for one cell and its character.
+        v->resize(v->getDataLeft() + 12, 200);
+        EXPECT_EQ(v->getCellsPerLine(), 0);
+        EXPECT_EQ(v->getBytesPerLine(), 0);
+        EXPECT_EQ(v->mapDataViewCoordToAddr(v->getDataLeft() + 2, v->getDataTop() + 2), -1);
+    }
 }
 
 TEST_F(ContentWidgetTest, FixedLineWidthPinsTheWidth)

@@ -13,7 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -274,11 +280,34 @@ TEST_F(EditorTest, NarrowViewScrollingTerminates)
     ASSERT_EQ(narrow.getBytesPerLine(), 0);
     narrow.setCursorPos(0x800, 0, "dataView");
     EXPECT_EQ(narrow.getHighlight()->getCursorAddress(), 0x800u);
+    // A loop that never ends fails the test here instead of hanging the run.
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
+            std::fprintf(stderr, "NarrowViewScrollingTerminates: scrolling did not end\n");
+            std::_Exit(1);
+        }
+    });
     narrow.setStartAdr(0x900);
     narrow.makeSureAddressVisible(0x10);
+    const int start = narrow.getStartAdr();
     narrow.onKeyDown();
     narrow.onKeyPgDn();
-    SUCCEED();
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_one();
+    watchdog.join();
+    // Nothing can be shown: the view stays inside the buffer and the keys,
+    // which step by 0 bytes per line, leave the cursor where it was.
+    EXPECT_GE(start, 0);
+    EXPECT_LT(start, 0x1000);
+    EXPECT_EQ(narrow.getHighlight()->getCursorAddress(), 0x800u);
+    EXPECT_EQ(narrow.getStartAdr(), start);
 }
 
 TEST_F(EditorTest, CurrentBufferDescCarriesTheViewsOrganisation)

@@ -5,6 +5,7 @@
 #include "gcDataViewEditorWidget.h"
 #include "gcDataViewLayout.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -53,20 +54,39 @@ struct InfoScreenTest : ::testing::Test {
 
 TEST_F(InfoScreenTest, PanelAndButtonsSitCentred)
 {
-    open(640, 480);
+    open(800, 600);
     gcContentInfoScreen* info = view->getInfoScreen();
-    EXPECT_EQ(info->getRect(), QRect(160, 120, 320, 240));
-    EXPECT_EQ(info->getCloseButton()->getRect(), QRect(468, 121, 11, 11));
-    EXPECT_EQ(info->getMoveButton()->getRect(), QRect(457, 121, 11, 11));
+    const QSize size = info->getRect().size();
+    EXPECT_GE(size.width(), 320);
+    EXPECT_GE(size.height(), 240);
+    EXPECT_EQ(info->getRect(), QRect(QPoint(400 - size.width() / 2, 300 - size.height() / 2), size));
+    const QPoint corner = info->getRect().topRight();
+    EXPECT_EQ(info->getCloseButton()->getRect(), QRect(corner.x() - 11, corner.y() + 1, 11, 11));
+    EXPECT_EQ(info->getMoveButton()->getRect(), QRect(corner.x() - 22, corner.y() + 1, 11, 11));
 
-    view->resize(319, 480);
+    view->resize(size.width() - 2, 600);
     EXPECT_TRUE(info->getRect().isEmpty());
-    view->resize(640, 239);
+    view->resize(800, size.height() - 2);
     EXPECT_TRUE(info->getRect().isEmpty());
 
     gcContentInfoScreen orphan(nullptr);
     EXPECT_EQ(orphan.getCloseButton(), nullptr);
     EXPECT_TRUE(orphan.getRect().isEmpty());
+}
+
+// The panel grows with its fonts so that the widest texts fit: 16 binary digits
+// beside the labels, a 32-bit address, four value rows below the title.
+TEST(InfoScreenLayout, TheWidestTextsFitThePanel)
+{
+    qtTestApp();
+    const auto l = gcContentInfoScreen::measure();
+    const QFontMetrics text(gcContentInfoScreen::textFont());
+    EXPECT_LE(l.valueX + text.horizontalAdvance(QString(16, QLatin1Char('1'))), l.size.width() - 1);
+    EXPECT_LE(10 + text.horizontalAdvance("Byte Address: 0xffffffff"), l.size.width() - 1);
+    EXPECT_GE(l.valueX, 10 + text.horizontalAdvance("Data (bin):"));
+    EXPECT_GE(l.rowStep, text.height());
+    EXPECT_LE(l.firstValueY + 3 * l.rowStep + text.descent(), l.size.height() - 1);
+    EXPECT_GE(l.firstValueY - l.addressY, text.height());
 }
 
 TEST_F(InfoScreenTest, HighlightFeedsAddressAndCellValue)
@@ -88,8 +108,9 @@ TEST_F(InfoScreenTest, HighlightFeedsAddressAndCellValue)
 
     // The panel is drawn over the view with a white frame.
     const QImage img = view->getPixmap()->toImage();
-    EXPECT_EQ(img.pixelColor(160, 120), QColor(255, 255, 255));
-    EXPECT_EQ(img.pixelColor(160 + 100, 120), QColor(255, 255, 255));
+    const QPoint corner = info->getRect().topLeft();
+    EXPECT_EQ(img.pixelColor(corner), QColor(255, 255, 255));
+    EXPECT_EQ(img.pixelColor(corner + QPoint(100, 0)), QColor(255, 255, 255));
 }
 
 TEST_F(InfoScreenTest, ButtonsTakeTheirPressesAndHover)
@@ -130,7 +151,8 @@ TEST_F(InfoScreenTest, ButtonsTakeTheirPressesAndHover)
 // A hidden panel takes neither hovers nor presses where its buttons would be.
 TEST_F(InfoScreenTest, HiddenPanelLetsPressesThrough)
 {
-    open(640, 480);
+    // Wide enough that the panel's corner lies over data cells, not the ASCII column.
+    open(1280, 480);
     ASSERT_FALSE(view->isContentInfoScreenVisible());
     const QPoint spot = view->getInfoScreen()->getCloseButton()->getRect().center();
     const int addr = view->mapDataViewCoordToAddr(spot.x(), spot.y());
