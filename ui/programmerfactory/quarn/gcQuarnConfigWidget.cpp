@@ -1,6 +1,5 @@
 #include "gcQuarnConfigWidget.h"
 
-#include "QuarnLog.h"
 #include "gcQuarnConfig.h"
 #include "gcQuarnHdwAccess.h"
 #include "gcTestQuarnWidget.h"
@@ -56,7 +55,6 @@ void gcQuarnConfigWidget::takeSettings(gcQuarnConfig* config)
     config->delayBeforeStrobe = mpSbDelayBeforeStrobe->value();
     config->delayBeforeRead = mpSbDelayBeforeRead->value();
     config->delaySaveMargin = mpSbDelaySaveMargin->value();
-    quarnLog(config->device, 0);
 }
 
 void gcQuarnConfigWidget::makeSettings(gcQuarnConfig* config)

@@ -68,6 +68,8 @@ TEST_F(QuarnTest, ConfigPageShowsTheSettingsAndClampsThem)
     EXPECT_EQ(w->mpSbDelaySaveMargin->value(), 1);
     gcQuarnConfig back;
     w->takeSettings(&back);
+    // The device field is not what the link opens: taking the settings does not log it.
+    EXPECT_EQ(findLine("/dev/quarn0"), -1);
     EXPECT_EQ(back.delayBeforeStrobe, 99);
     EXPECT_EQ(back.delaySaveMargin, 1);
     EXPECT_EQ(back.portIndex, 1);
@@ -103,12 +105,12 @@ TEST_F(QuarnTest, BothConnectButtonsConnectWithTheEditedValues)
         w->findChild<QPushButton*>(button)->click();
         EXPECT_TRUE(p.isConnected());
         const int tryLine = findLine("try connect to quarn...");
-        const int device = findLine("/dev/edited");
         const int connecting = findLine("connecting...");
         ASSERT_GE(tryLine, 0);
-        EXPECT_GT(device, tryLine);
-        EXPECT_GT(connecting, device);
-        EXPECT_EQ(logLines()[device].level, 0);
+        EXPECT_GT(connecting, tryLine);
+        // The log names the link actually used, not the unused device field.
+        EXPECT_EQ(findLine("/dev/edited"), -1);
+        EXPECT_GT(findLine("  + link: simulated instrument"), connecting);
         EXPECT_EQ(p.getConfig()->device, QString("/dev/edited"));
         // Auto delay: the bring-up tuned the timing itself.
         EXPECT_TRUE(w->isAutoModeChecked());
