@@ -1,7 +1,8 @@
-// The whole program against the simulated instrument: start-up as the
-// program does it, device selection from the shipped definition file, a data
-// file loaded, program, verify on the chip, read back and compare; a
-// screenshot of the main window is kept in the build tree.
+// The whole program against the simulated instrument, driven as a user drives
+// it: the device clicked in the tree, File > Load through the file dialog with
+// the name typed into its chooser, Program and Start, the log read, Read back
+// and compared; then the usual mistakes, none of which may crash the program
+// or pass without a word in the log. Screenshots are kept in the build tree.
 
 #include "gcActionWidget.h"
 #include "gcMainWidget.h"
@@ -10,6 +11,7 @@
 
 #include "gcDataViewWidget.h"
 #include "gcDefDeviceTreeWidget.h"
+#include "gcFileDialog.h"
 #include "gcDeviceAccess.h"
 #include "gcDeviceBufferDesc.h"
 #include "gcMainProgDataExchange.h"
@@ -18,9 +20,15 @@
 #include "LinkTransport.h"
 #include "SimSocketStation.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
@@ -32,6 +40,8 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <iostream>
 #include <memory>
 #include <span>
@@ -124,16 +134,83 @@ struct Session {
         return out;
     }
     QStringList sinceMark() const { return lines().mid(mark); }
+    QStringList errorsSinceMark() const { return sinceMark().filter(QRegularExpression("^2 ")); }
     void setMark() { mark = static_cast<int>(lines().size()); }
-    // Runs one job: the tool button, then Start; returns when the loop ended.
+    std::string dump() const { return lines().join("\n").toStdString(); }
+
+    QPushButton* startButton() const { return window->getActionWidget()->btHdwAccessActionStart; }
+    QPushButton* cancelButton() const { return window->getActionWidget()->btHdwAccessActionCancel; }
+
+    // Brings a page of the left dock to the front by its tab.
+    void showPage(const QString& title)
+    {
+        QTabWidget* tabs = window->getDockTab();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == title)
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+    }
+
+    // Clicks the device in the tree (opening its folders); false when it is not there.
+    bool clickDevice(const QString& name)
+    {
+        showPage("Devices");
+        gcDefDeviceTreeWidget* tree = window->getDeviceTree();
+        gcDefListEntry* entry = findDevice(tree, name);
+        if (!entry)
+            return false;
+        tree->lstDevices->scrollToItem(entry);
+        const QRect r = tree->lstDevices->visualItemRect(entry);
+        if (r.isEmpty())
+            return false;
+        QTest::mouseClick(tree->lstDevices->viewport(), Qt::LeftButton, {}, r.center());
+        return true;
+    }
+
+    // File > Load: once the dialog is up, opens the file's folder in its chooser,
+    // types the name and presses Enter. False when no usable chooser showed.
+    bool loadFile(const QString& file)
+    {
+        bool typed = false;
+        int tries = 0;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<gcFileDialog*>(QApplication::activeModalWidget());
+            if (!dlg) {
+                if (++tries > 500)
+                    poll.stop();
+                return;
+            }
+            poll.stop();
+            QFileDialog* chooser = dlg->getFileDialog();
+            auto* edit = chooser->findChild<QLineEdit*>("fileNameEdit");
+            if (!chooser->isVisible() || !edit || !edit->isVisible()) {
+                dlg->reject();
+                return;
+            }
+            chooser->setDirectory(QFileInfo(file).absolutePath());
+            QTest::keyClicks(edit, QFileInfo(file).fileName());
+            QTest::keyClick(edit, Qt::Key_Return);
+            typed = true;
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+        poll.start();
+        window->fileLoadAction->trigger();
+        return typed;
+    }
+
+    // Presses an action's tool button, then Start; returns when the job loop ended.
     void run(QToolButton* button)
     {
         setMark();
         button->click();
-        window->getActionWidget()->btHdwAccessActionStart->click();
+        startButton()->click();
     }
-    std::string dump() const { return lines().join("\n").toStdString(); }
 };
+
+// A fresh file in the test's output folder.
+std::string outFile(const std::string& name) { return std::string(QRN_E2E_OUT) + "/" + name; }
 
 gcBufferDesc* firstBuffer(gcDataViewWidget* view)
 {
@@ -146,60 +223,80 @@ struct Part {
     uint32_t bytes;
 };
 
-// Selects the part (the simulated socket takes a blank chip for it), loads the file,
-// programs, checks the chip, reads back.
+// Clicks the part in the tree: the simulated socket takes a blank chip for it.
+const SimParallelChip* selectPart(Session& s, const Part& part)
+{
+    s.setMark();
+    if (!s.clickDevice(part.name)) {
+        ADD_FAILURE() << part.name << " is not in the device tree from the shipped quarn32.def";
+        return nullptr;
+    }
+    EXPECT_EQ(s.sinceMark().filter(QString("simulated socket: ") + part.name + " inserted").size(), 1) << s.dump();
+    SimSocketStation* socket = DefaultSimSocket();
+    if (!socket || !socket->Chip()) {
+        ADD_FAILURE() << "the program is not on the default simulated instrument";
+        return nullptr;
+    }
+    gcDataViewWidget* view = s.window->getSelectedView();
+    if (!view || !view->getDevice() || !view->getDevice()->getName().contains(part.name)) {
+        ADD_FAILURE() << "the selected view did not take " << part.name << "\n" << s.dump();
+        return nullptr;
+    }
+    return socket->Chip();
+}
+
+// Loads the file through File > Load; the bytes the buffer then holds.
+uint8_t* loadThroughTheDialog(Session& s, const std::string& file)
+{
+    s.setMark();
+    EXPECT_TRUE(s.loadFile(QString::fromStdString(file))) << "no file chooser to type into";
+    gcBufferDesc* buffer = firstBuffer(s.window->getSelectedView());
+    return buffer ? static_cast<uint8_t*>(buffer->getData()) : nullptr;
+}
+
+uint32_t cellsDiffering(const SimParallelChip& chip, const std::vector<uint8_t>& data)
+{
+    uint32_t wrong = 0;
+    for (uint32_t a = 0; a < data.size(); ++a)
+        wrong += chip.Cell(a) != data[a];
+    return wrong;
+}
+
+// Selects the part, loads a file through the dialog, programs, checks the chip,
+// reads back and compares.
 void programAndReadBack(Session& s, const Part& part, unsigned seed)
 {
     SCOPED_TRACE(part.name);
-    gcDefListEntry* entry = findDevice(s.window->getDeviceTree(), part.name);
-    ASSERT_NE(entry, nullptr) << part.name << " is not in the shipped quarn32.def";
-    s.setMark();
-    s.window->getDeviceTree()->doListClick(entry);
-    EXPECT_EQ(s.sinceMark().filter(QString("simulated socket: ") + part.name + " inserted").size(), 1) << s.dump();
-    SimSocketStation* socket = DefaultSimSocket();
-    ASSERT_NE(socket, nullptr) << "the program is not on the default simulated instrument";
-    ASSERT_NE(socket->Chip(), nullptr);
-    const SimParallelChip& chip = *socket->Chip();
+    const SimParallelChip* chip = selectPart(s, part);
+    ASSERT_NE(chip, nullptr);
     gcDataViewWidget* view = s.window->getSelectedView();
-    ASSERT_NE(view, nullptr);
-    ASSERT_NE(view->getDevice(), nullptr) << s.dump();
     gcBufferDesc* buffer = firstBuffer(view);
     ASSERT_NE(buffer, nullptr);
     ASSERT_GE(buffer->getByteSize(), part.bytes);
 
     const std::vector<uint8_t> data = pattern(part.bytes, seed);
-    const std::string file =
-        writeIntelHex(std::string(QRN_E2E_OUT) + "/" + part.name + ".hex", data);
-    gcFileSupport formats;
-    std::unique_ptr<gcDataFile> hex(formats.createFileSupport("Intel hex-file"));
-    ASSERT_NE(hex, nullptr);
-    view->globalLoadFromFile(QString::fromStdString(file), hex.get(), view->getActiveBufferOptionWidget());
-    auto* bytes = static_cast<uint8_t*>(buffer->getData());
+    const std::string file = writeIntelHex(outFile(std::string(part.name) + ".hex"), data);
+    uint8_t* bytes = loadThroughTheDialog(s, file);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
     ASSERT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "file not loaded into the buffer";
 
     s.run(s.window->btHdwAccessProgram);
-    EXPECT_EQ(s.sinceMark().filter(QRegularExpression("^2 ")), QStringList()) << s.dump();
+    EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
     EXPECT_TRUE(s.sinceMark().contains("0 All Jobs finished.")) << s.dump();
-    // Verify: the chip holds the file.
-    uint32_t wrong = 0;
-    for (uint32_t a = 0; a < part.bytes; ++a)
-        wrong += chip.Cell(a) != data[a];
-    EXPECT_EQ(wrong, 0u) << "cells differing from the file after programming";
+    EXPECT_EQ(cellsDiffering(*chip, data), 0u) << "cells differing from the file after programming";
 
     std::memset(bytes, 0, part.bytes);
     s.run(s.window->btHdwAccessRead);
-    EXPECT_EQ(s.sinceMark().filter(QRegularExpression("^2 ")), QStringList()) << s.dump();
+    EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
     EXPECT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "read-back differs from the file";
     EXPECT_TRUE(view->isCloseAllowed()) << "the view is free again";
 }
 
-// The program as a new user meets it: the default simulated instrument, the
-// shipped definition file, a chip in the socket for each selected device.
-TEST(QuarnApp, ProgramsAndReadsBackAnEpromAndAFlashFromTheShippedDefinitionFile)
+// Starts the program, runs the steps in it, closes it with File > Exit; the
+// program must end normally.
+void withTheProgram(const std::function<void(Session&)>& steps, const char* shot)
 {
-    if (!QFileInfo::exists("quarn32.def"))
-        GTEST_SKIP() << "no shipped quarn32.def next to the program";
-
     int argc = 1;
     char name[] = "quarnapp";
     char* argv[] = {name, nullptr};
@@ -208,16 +305,136 @@ TEST(QuarnApp, ProgramsAndReadsBackAnEpromAndAFlashFromTheShippedDefinitionFile)
     const int status = runQuarnApp(argc, argv, [&](gcMainWidget& window) {
         s.window = &window;
         EXPECT_TRUE(s.lines().filter("simulated").size() > 0) << s.dump();
-        programAndReadBack(s, Part{"27C256", 0x8000}, 1);
-        programAndReadBack(s, Part{"28F010", 0x20000}, 2);
-        const QString shot = QString(QRN_E2E_OUT) + "/quarnapp-main-window.png";
-        EXPECT_TRUE(window.grab().save(shot)) << shot.toStdString();
-        QTimer::singleShot(0, &window, [&window] { window.close(); });
+        steps(s);
+        const QString file = QString(QRN_E2E_OUT) + "/" + shot;
+        EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+        QTimer::singleShot(0, &window, [&window] { window.fileExitAction->trigger(); });
     });
     const std::string out = testing::internal::GetCapturedStdout();
     std::cerr << out;  // failures reported while stdout was captured
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("Finish.\n"), std::string::npos);
+}
+
+// The program as a new user meets it: the default simulated instrument, the
+// shipped definition file, a chip in the socket for each selected device.
+TEST(QuarnApp, ProgramsAndReadsBackAnEpromAndAFlashFromTheShippedDefinitionFile)
+{
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    withTheProgram(
+        [](Session& s) {
+            programAndReadBack(s, Part{"27C256", 0x8000}, 1);
+            programAndReadBack(s, Part{"28F010", 0x20000}, 2);
+        },
+        "quarnapp-main-window.png");
+}
+
+// Data files that do not fit: a corrupt one is refused with its file and line in
+// the log and the buffer kept; one larger than the device is cut with a count.
+TEST(QuarnApp, BadDataFilesReachTheLogAndKeepTheBuffer)
+{
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    withTheProgram(
+        [](Session& s) {
+            const Part part{"27C256", 0x8000};
+            ASSERT_NE(selectPart(s, part), nullptr);
+            const std::vector<uint8_t> data = pattern(part.bytes, 3);
+            uint8_t* bytes = loadThroughTheDialog(s, writeIntelHex(outFile("good.hex"), data));
+            ASSERT_NE(bytes, nullptr);
+            ASSERT_EQ(std::memcmp(bytes, data.data(), data.size()), 0);
+
+            // A checksum broken on the third line.
+            std::string text = writeIntelHex(outFile("corrupt.hex"), pattern(0x100, 4));
+            {
+                std::ifstream in(text, std::ios::binary);
+                std::string content((std::istreambuf_iterator<char>(in)), {});
+                std::size_t line = 0;
+                for (int n = 0; n < 2; ++n)
+                    line = content.find('\n', line) + 1;
+                const std::size_t end = content.find('\n', line);
+                content[end - 1] = content[end - 1] == '0' ? '1' : '0';
+                std::ofstream(text, std::ios::binary) << content;
+            }
+            loadThroughTheDialog(s, text);
+            const QStringList errors = s.errorsSinceMark();
+            EXPECT_FALSE(errors.filter("corrupt.hex").filter("line 3").isEmpty()) << s.dump();
+            EXPECT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "a failed load changed the buffer";
+
+            // Twice the device's size: the first half is loaded, the rest counted.
+            const std::vector<uint8_t> big = pattern(2 * part.bytes, 5);
+            loadThroughTheDialog(s, writeIntelHex(outFile("big.hex"), big));
+            EXPECT_EQ(s.sinceMark().filter(QRegularExpression("^1 big.hex: 32768 of 65536 bytes")).size(), 1)
+                << s.dump();
+            EXPECT_EQ(std::memcmp(bytes, big.data(), part.bytes), 0);
+        },
+        "quarnapp-bad-files.png");
+}
+
+// The usual mistakes around a job. Each leaves the program working: the same
+// file is programmed afterwards and the chip holds it.
+struct Mistake {
+    const char* name;
+    // Runs the mistake on a selected 27C256 with the file loaded.
+    std::function<void(Session&, const SimParallelChip&)> make;
+};
+
+void afterTheMistakeAJobStillWorks(Session& s, const SimParallelChip& chip, const std::vector<uint8_t>& data)
+{
+    s.run(s.window->btHdwAccessProgram);
+    EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
+    EXPECT_EQ(cellsDiffering(chip, data), 0u);
+    EXPECT_TRUE(s.window->getSelectedView()->isCloseAllowed());
+}
+
+void runMistake(const Mistake& m)
+{
+    SCOPED_TRACE(m.name);
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    withTheProgram(
+        [&](Session& s) {
+            const Part part{"27C256", 0x8000};
+            const SimParallelChip* chip = selectPart(s, part);
+            ASSERT_NE(chip, nullptr);
+            const std::vector<uint8_t> data = pattern(part.bytes, 6);
+            uint8_t* bytes = loadThroughTheDialog(s, writeIntelHex(outFile("mistake.hex"), data));
+            ASSERT_NE(bytes, nullptr);
+            ASSERT_EQ(std::memcmp(bytes, data.data(), data.size()), 0);
+            s.setMark();
+            m.make(s, *chip);
+            EXPECT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "the buffer changed";
+            afterTheMistakeAJobStillWorks(s, *chip, data);
+        },
+        (std::string("quarnapp-") + m.name + ".png").c_str());
+}
+
+TEST(QuarnAppMistakes, CancelWhileRunning)
+{
+    runMistake({"cancel-running", [](Session& s, const SimParallelChip&) {
+                    s.window->btHdwAccessProgram->click();
+                    // At the job loop's first pass.
+                    QTimer::singleShot(0, s.cancelButton(), [&s] { s.cancelButton()->click(); });
+                    s.startButton()->click();
+                    const QStringList log = s.sinceMark();
+                    EXPECT_TRUE(log.contains("0 Cancel Running")) << s.dump();
+                    EXPECT_TRUE(log.contains("0 All Jobs finished.")) << s.dump();
+                    EXPECT_TRUE(s.window->getSelectedView()->isCloseAllowed());
+                }});
+}
+
+TEST(QuarnAppMistakes, ClosingTheWindowDuringAJob)
+{
+    runMistake({"close-during-job", [](Session& s, const SimParallelChip&) {
+                    s.window->btHdwAccessProgram->click();
+                    bool closed = true;
+                    QTimer::singleShot(0, s.window, [&] { closed = s.window->close(); });
+                    s.startButton()->click();
+                    EXPECT_FALSE(closed) << "the window closed under a running job";
+                    EXPECT_FALSE(s.sinceMark().filter("Kann die Anwendung nicht beenden!").isEmpty()) << s.dump();
+                    EXPECT_TRUE(s.sinceMark().contains("0 All Jobs finished.")) << s.dump();
+                }});
 }
 
 TEST(QuarnApp, SurvivesSigtrapAndEndsWithStatusZero)
