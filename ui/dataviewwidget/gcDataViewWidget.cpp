@@ -376,12 +376,15 @@ bool gcDataViewWidget::refuseBufferChange()
 
 namespace {
 
-// Sends the file object's errors and warnings to the message log, naming the file.
-void logFileMessages(gcDataFile* f, const QString& fileName)
+// Sends the file object's errors and warnings to the message log, naming the
+// file; ignoredNoted, when given, turns true once a warning says data was ignored.
+void logFileMessages(gcDataFile* f, const QString& fileName, bool* ignoredNoted = nullptr)
 {
     const QString shown = QFileInfo(fileName).fileName();
-    f->setMessageSink([shown](bool error, const std::string& text) {
+    f->setMessageSink([shown, ignoredNoted](bool error, const std::string& text) {
         QString line = QString::fromLocal8Bit(text.c_str());
+        if (!error && ignoredNoted && line.contains(QStringLiteral("ignored")))
+            *ignoredNoted = true;
         if (!line.contains(shown))
             line = shown + ": " + line;
         gcAddLog(line, error ? 2 : 1);
@@ -445,14 +448,17 @@ bool gcDataViewWidget::globalLoadFromFile(QString n, gcDataFile* f, gcDataViewOp
         gcAddLog(QFileInfo(n).fileName() + ": not enough memory to load safely; nothing loaded", 2);
         return false;
     }
-    logFileMessages(f, n);
+    bool ignoredNoted = false;
+    logFileMessages(f, n, &ignoredNoted);
     const bool ok = f->doReadFile(name, b->getData(), start, end, offset);
+    logFileMessages(f, n);
     if (!ok) {
         std::copy(before.begin(), before.end(), data + start);
         gcAddLog("Loading " + n + " failed; the buffer is unchanged.", 2);
     } else {
         const uint64_t stored = patchedBytes(f);
-        const uint64_t inFile = fileDataBytes(f, name);
+        // The format may have counted them itself.
+        const uint64_t inFile = ignoredNoted ? stored : fileDataBytes(f, name);
         if (inFile > stored)
             gcAddLog(QString::asprintf("%s: %llu of %llu bytes lie outside the buffer window and were ignored",
                                        qPrintable(QFileInfo(n).fileName()),

@@ -365,7 +365,8 @@ TEST(QuarnApp, BadDataFilesReachTheLogAndKeepTheBuffer)
             // Twice the device's size: the first half is loaded, the rest counted.
             const std::vector<uint8_t> big = pattern(2 * part.bytes, 5);
             loadThroughTheDialog(s, writeIntelHex(outFile("big.hex"), big));
-            EXPECT_EQ(s.sinceMark().filter(QRegularExpression("^1 big.hex: 32768 of 65536 bytes")).size(), 1)
+            // One warning naming the file and the count, from the format or the view.
+            EXPECT_EQ(s.sinceMark().filter(QRegularExpression("^1 ")).filter("big.hex").filter("32768").size(), 1)
                 << s.dump();
             EXPECT_EQ(std::memcmp(bytes, big.data(), part.bytes), 0);
         },
