@@ -283,12 +283,14 @@ void programAndReadBack(Session& s, const Part& part, unsigned seed)
 
     s.run(s.window->btHdwAccessProgram);
     EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
+    EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
     EXPECT_TRUE(s.sinceMark().contains("0 All Jobs finished.")) << s.dump();
     EXPECT_EQ(cellsDiffering(*chip, data), 0u) << "cells differing from the file after programming";
 
     std::memset(bytes, 0, part.bytes);
     s.run(s.window->btHdwAccessRead);
     EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
+    EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
     EXPECT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "read-back differs from the file";
     EXPECT_TRUE(view->isCloseAllowed()) << "the view is free again";
 }
@@ -316,6 +318,22 @@ void withTheProgram(const std::function<void(Session&)>& steps, const char* shot
     EXPECT_NE(out.find("Finish.\n"), std::string::npos);
 }
 
+const Part k27C256{"27C256", 0x8000};
+
+// withTheProgram with a 27C256 selected first; skipped without the shipped file.
+void withA27C256(const std::function<void(Session&, const SimParallelChip&)>& steps, const char* shot)
+{
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    withTheProgram(
+        [&](Session& s) {
+            const SimParallelChip* chip = selectPart(s, k27C256);
+            ASSERT_NE(chip, nullptr);
+            steps(s, *chip);
+        },
+        shot);
+}
+
 // The program as a new user meets it: the default simulated instrument, the
 // shipped definition file, a chip in the socket for each selected device.
 TEST(QuarnApp, ProgramsAndReadsBackAnEpromAndAFlashFromTheShippedDefinitionFile)
@@ -334,12 +352,9 @@ TEST(QuarnApp, ProgramsAndReadsBackAnEpromAndAFlashFromTheShippedDefinitionFile)
 // the log and the buffer kept; one larger than the device is cut with a count.
 TEST(QuarnApp, BadDataFilesReachTheLogAndKeepTheBuffer)
 {
-    if (!QFileInfo::exists("quarn32.def"))
-        GTEST_SKIP() << "no shipped quarn32.def next to the program";
-    withTheProgram(
-        [](Session& s) {
-            const Part part{"27C256", 0x8000};
-            ASSERT_NE(selectPart(s, part), nullptr);
+    withA27C256(
+        [](Session& s, const SimParallelChip&) {
+            const Part& part = k27C256;
             const std::vector<uint8_t> data = pattern(part.bytes, 3);
             uint8_t* bytes = loadThroughTheDialog(s, writeIntelHex(outFile("good.hex"), data));
             ASSERT_NE(bytes, nullptr);
@@ -385,6 +400,7 @@ void afterTheMistakeAJobStillWorks(Session& s, const SimParallelChip& chip, cons
 {
     s.run(s.window->btHdwAccessProgram);
     EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
+    EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
     EXPECT_EQ(cellsDiffering(chip, data), 0u);
     EXPECT_TRUE(s.window->getSelectedView()->isCloseAllowed());
 }
@@ -392,23 +408,66 @@ void afterTheMistakeAJobStillWorks(Session& s, const SimParallelChip& chip, cons
 void runMistake(const Mistake& m)
 {
     SCOPED_TRACE(m.name);
-    if (!QFileInfo::exists("quarn32.def"))
-        GTEST_SKIP() << "no shipped quarn32.def next to the program";
-    withTheProgram(
-        [&](Session& s) {
-            const Part part{"27C256", 0x8000};
-            const SimParallelChip* chip = selectPart(s, part);
-            ASSERT_NE(chip, nullptr);
-            const std::vector<uint8_t> data = pattern(part.bytes, 6);
-            uint8_t* bytes = loadThroughTheDialog(s, writeIntelHex(outFile("mistake.hex"), data));
+    withA27C256(
+        [&](Session& s, const SimParallelChip& chip) {
+            const std::vector<uint8_t> data = pattern(k27C256.bytes, 6);
+            const std::string file = outFile(std::string("mistake-") + m.name + ".hex");
+            uint8_t* bytes = loadThroughTheDialog(s, writeIntelHex(file, data));
             ASSERT_NE(bytes, nullptr);
             ASSERT_EQ(std::memcmp(bytes, data.data(), data.size()), 0);
             s.setMark();
-            m.make(s, *chip);
+            m.make(s, chip);
             EXPECT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "the buffer changed";
-            afterTheMistakeAJobStillWorks(s, *chip, data);
+            afterTheMistakeAJobStillWorks(s, chip, data);
         },
         (std::string("quarnapp-") + m.name + ".png").c_str());
+}
+
+bool blank(const SimParallelChip& chip, uint32_t size)
+{
+    for (uint32_t a = 0; a < size; ++a)
+        if (chip.Cell(a) != 0xFF)
+            return false;
+    return true;
+}
+
+TEST(QuarnAppMistakes, ProgramThenCancelBeforeStart)
+{
+    runMistake({"cancel-before-start", [](Session& s, const SimParallelChip& chip) {
+                    s.window->btHdwAccessProgram->click();
+                    s.cancelButton()->click();
+                    EXPECT_TRUE(s.sinceMark().contains("0 Cancel Pending")) << s.dump();
+                    EXPECT_TRUE(blank(chip, 0x8000)) << "a withdrawn job wrote to the chip";
+                    EXPECT_FALSE(s.window->btHdwAccessProgram->isChecked());
+                }});
+}
+
+TEST(QuarnAppMistakes, ProgramPressedTwice)
+{
+    runMistake({"program-twice", [](Session& s, const SimParallelChip& chip) {
+                    s.window->btHdwAccessProgram->click();
+                    s.window->btHdwAccessProgram->click();
+                    EXPECT_TRUE(s.sinceMark().contains("0 Cancel Pending")) << s.dump();
+                    EXPECT_TRUE(blank(chip, 0x8000)) << "a withdrawn job wrote to the chip";
+                }});
+}
+
+TEST(QuarnAppMistakes, DeviceClickedWhileAJobIsPending)
+{
+    runMistake({"device-change-pending", [](Session& s, const SimParallelChip& chip) {
+                    s.window->btHdwAccessProgram->click();
+                    ASSERT_TRUE(s.clickDevice("28F010"));
+                    const QStringList log = s.sinceMark();
+                    EXPECT_FALSE(log.filter(QRegularExpression("^2 Device change is fobidden")).isEmpty()) << s.dump();
+                    EXPECT_TRUE(log.filter("28F010 inserted").isEmpty()) << "the refused device reached the socket";
+                    EXPECT_EQ(DefaultSimSocket()->Chip(), &chip);
+                    EXPECT_EQ(s.window->getSelectedView()->getDevice()->getName(), QString("27C256"));
+                    // The pending job still runs on the 27C256.
+                    s.startButton()->click();
+                    EXPECT_EQ(s.errorsSinceMark().filter(QRegularExpression("^2 (?!Device change)")), QStringList())
+                        << s.dump();
+                    EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
+                }});
 }
 
 TEST(QuarnAppMistakes, CancelWhileRunning)
@@ -420,6 +479,9 @@ TEST(QuarnAppMistakes, CancelWhileRunning)
                     s.startButton()->click();
                     const QStringList log = s.sinceMark();
                     EXPECT_TRUE(log.contains("0 Cancel Running")) << s.dump();
+                    EXPECT_EQ(log.filter(QRegularExpression("^1 Program cancelled at 0x[0-9A-F]{8}$")).size(), 1)
+                        << s.dump();
+                    EXPECT_TRUE(log.filter("Program OK").isEmpty()) << "a cancelled job read as finished";
                     EXPECT_TRUE(log.contains("0 All Jobs finished.")) << s.dump();
                     EXPECT_TRUE(s.window->getSelectedView()->isCloseAllowed());
                 }});
@@ -436,6 +498,29 @@ TEST(QuarnAppMistakes, ClosingTheWindowDuringAJob)
                     EXPECT_FALSE(s.sinceMark().filter("Kann die Anwendung nicht beenden!").isEmpty()) << s.dump();
                     EXPECT_TRUE(s.sinceMark().contains("0 All Jobs finished.")) << s.dump();
                 }});
+}
+
+// A UV EPROM that already holds other data cannot take the file: the log says
+// where programming failed, what was expected and what was read.
+TEST(QuarnApp, AFailedProgramSaysWhereInTheLog)
+{
+    withA27C256(
+        [](Session& s, const SimParallelChip&) {
+            std::vector<uint8_t> data(k27C256.bytes, 0x0F);
+            loadThroughTheDialog(s, writeIntelHex(outFile("low.hex"), data));
+            s.run(s.window->btHdwAccessProgram);
+            ASSERT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
+
+            std::fill(data.begin(), data.end(), 0xF0);
+            loadThroughTheDialog(s, writeIntelHex(outFile("high.hex"), data));
+            s.run(s.window->btHdwAccessProgram);
+            const QStringList failed =
+                s.sinceMark().filter(QRegularExpression("^2 Program failed at 0x00000000: expected 0xF0, read 0x00"));
+            EXPECT_EQ(failed.size(), 1) << s.dump();
+            EXPECT_TRUE(s.sinceMark().filter("Program OK").isEmpty()) << s.dump();
+            EXPECT_TRUE(s.window->getSelectedView()->isCloseAllowed());
+        },
+        "quarnapp-failed-program.png");
 }
 
 TEST(QuarnApp, SurvivesSigtrapAndEndsWithStatusZero)
