@@ -15,6 +15,15 @@ using namespace testutil;
 
 namespace {
 
+// "S" and a record type digit, appended rather than added: g++ 12 at -O3 reports
+// a false -Wrestrict on `"literal" + std::string&&`.
+std::string recordType(int type)
+{
+    std::string s(1, 'S');
+    s.append(std::to_string(type));
+    return s;
+}
+
 struct Block {
     uint64_t address;
     size_t size;
@@ -118,8 +127,9 @@ TEST(Interop, IntelFromSrecCat)
                       (v.dos ? " -CRLF" : "")),
                   0);
         const std::string text = readFile(dir.file("in.hex"));
-        EXPECT_NE(text.find(std::string(":02000000").replace(8, 1, v.addressing[0] == '3' ? "2" : "4")),
-                  std::string::npos);
+        // The extended address record: segment (02) or linear (04).
+        const char *extended = v.addressing[0] == '3' ? ":02000002" : ":02000004";
+        EXPECT_NE(text.find(extended), std::string::npos);
         EXPECT_EQ(text.find("\r\n") != std::string::npos, v.dos);
         ASSERT_EQ(run(srec_cat_path + " '" + dir.file("in.hex") + "' -intel -o '" + dir.file("peer.bin") +
                       "' -binary"),
@@ -155,8 +165,8 @@ TEST(Interop, SRecordsFromSrecCat)
                       " -Output_Block_Size=" + std::to_string(v.recordLength) + (v.dos ? " -CRLF" : "")),
                   0);
         const std::string text = readFile(dir.file("in.s"));
-        const std::string dataType = "S" + std::to_string(v.addressLength - 1);
-        const std::string endType = "S" + std::to_string(11 - v.addressLength);
+        const std::string dataType = recordType(v.addressLength - 1);
+        const std::string endType = recordType(11 - v.addressLength);
         EXPECT_EQ(text.substr(0, 2), "S0");
         EXPECT_NE(text.find("\n" + dataType), std::string::npos);
         EXPECT_NE(text.find("\nS5"), std::string::npos);
