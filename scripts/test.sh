@@ -22,4 +22,10 @@ done
 build=${QRN_TEST_BUILD:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQRN_SANITIZE=ON -DQRN_TESTS=ON -DQRN_WERROR=ON
 cmake --build "$build"
+
+# The program as scripts/run.sh builds and starts it, on a virtual X display: its
+# window comes up, a device is selected, File > Exit ends it with status 0.
+QRN_XVFB_TIMEOUT=3600 bash ui/mainwidget/tests/xvfb/run_under_xvfb.sh "$PWD/$build/uidriver" "$PWD" \
+  bash scripts/run.sh
+
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
