@@ -29,7 +29,7 @@
 namespace {
 
 const std::filesystem::path kDefFile =
-    std::filesystem::path(__FILE__).parent_path() / "../../qrn3algo/data/quarn32.def";
+    std::filesystem::path(__FILE__).parent_path() / "../../data/quarn32.def";
 
 // Every EPROM, PROM and flash algorithm number the library serves.
 constexpr int kServedNumbers[] = {
