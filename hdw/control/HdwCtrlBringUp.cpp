@@ -85,7 +85,7 @@ int GCHdwCtrl::EstablishBasiCommunication(short objectId, short fileId, char& fo
         return 0;
     // The port address goes to the driver inside a command block (kernel-driver mode only).
     if (KH.KernelMode)
-        CBH.SetFktNrAndArg(19, pInterfaceDat->PortAdr);
+        CBH.SetFktNrAndArg(quarndrv::kSetPortAddress, pInterfaceDat->PortAdr);
     mpHdw->EndKrnlOperation();
     if (pInterfaceDat->PortAdrErrorFlag != 0) {
         ::ErrFkt(2008);

@@ -74,7 +74,7 @@ tBasicLinuxIO::~tBasicLinuxIO()
     KH.aIO = nullptr;
 }
 
-unsigned char tBasicLinuxIO::Read(uint32_t code)
+unsigned char tBasicLinuxIO::Read(quarndrv::Code code)
 {
     CBH.SetFktNrAndArg(code, 0);
     CBH.SetLastCmd();
@@ -83,16 +83,16 @@ unsigned char tBasicLinuxIO::Read(uint32_t code)
     return static_cast<unsigned char>(CBH.GetRetVal(0) & 0xFF);
 }
 
-void tBasicLinuxIO::Out(unsigned char b) { mIO->addInstruction(1, b); }
-void tBasicLinuxIO::Move(unsigned char b) { mIO->addInstruction(2, b); }
-unsigned char tBasicLinuxIO::in() { return Read(3); }
-void tBasicLinuxIO::Clock() { mIO->addInstruction(4, 0); }
-void tBasicLinuxIO::Fastout(unsigned char b) { mIO->addInstruction(5, b); }
-void tBasicLinuxIO::Strobe(unsigned char b) { mIO->addInstruction(6, b); }
-unsigned char tBasicLinuxIO::QuickBusy() { return Read(7); }
-void tBasicLinuxIO::SetINI() { mIO->addInstruction(8, 0); }
-unsigned char tBasicLinuxIO::Busy() { return Read(9); }
-void tBasicLinuxIO::DataOut(unsigned char b) { mIO->addInstruction(10, b); }
+void tBasicLinuxIO::Out(unsigned char b) { mIO->addInstruction(quarndrv::kOut, b); }
+void tBasicLinuxIO::Move(unsigned char b) { mIO->addInstruction(quarndrv::kMove, b); }
+unsigned char tBasicLinuxIO::in() { return Read(quarndrv::kIn); }
+void tBasicLinuxIO::Clock() { mIO->addInstruction(quarndrv::kClock, 0); }
+void tBasicLinuxIO::Fastout(unsigned char b) { mIO->addInstruction(quarndrv::kFastOut, b); }
+void tBasicLinuxIO::Strobe(unsigned char b) { mIO->addInstruction(quarndrv::kStrobe, b); }
+unsigned char tBasicLinuxIO::QuickBusy() { return Read(quarndrv::kQuickBusy); }
+void tBasicLinuxIO::SetINI() { mIO->addInstruction(quarndrv::kSetIni, 0); }
+unsigned char tBasicLinuxIO::Busy() { return Read(quarndrv::kBusy); }
+void tBasicLinuxIO::DataOut(unsigned char b) { mIO->addInstruction(quarndrv::kDataOut, b); }
 void tBasicLinuxIO::SetLptDelay(unsigned long n) { mIO->configureLPTDelay(n); }
 void tBasicLinuxIO::SetBusyDelay(unsigned long n) { mIO->configureLPTBusyDelay(n); }
 void tBasicLinuxIO::StartKrnlOperation() { CBH.Execute(); }
@@ -113,7 +113,7 @@ GenericBasicIo::~GenericBasicIo() { delete mBackEnd; }
 
 // ---- command-buffer handle ----
 
-void CmdBufHandle::SetFktNrAndArg(unsigned int code, unsigned long argument)
+void CmdBufHandle::SetFktNrAndArg(quarndrv::Code code, unsigned long argument)
 {
     if (!KH.aIO) {
         std::fputs("!!!!!!!!!! no aIO !!!!!!!!! \n", stderr);
@@ -229,12 +229,12 @@ void Disable()
     if (!KH.KernelMode)
         return;
     CBH.EndKrnlOperation();
-    CBH.SetFktNrAndArg(16, 0);
+    CBH.SetFktNrAndArg(quarndrv::kDisable, 0);
 }
 
 void Enable()
 {
     if (!KH.KernelMode)
         return;
-    CBH.SetFktNrAndArg(15, 0);
+    CBH.SetFktNrAndArg(quarndrv::kEnable, 0);
 }

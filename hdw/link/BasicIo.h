@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "quarndrv/QuarnDriver.h"
+
 class GenericInterfaceHdw;
 class tQRNBasicIO_LPT;
 
@@ -90,7 +92,7 @@ public:
     tQRNBasicIO_LPT* Driver() { return mIO; }
 
 private:
-    unsigned char Read(uint32_t code);
+    unsigned char Read(quarndrv::Code code);
 
     tQRNBasicIO_LPT* mIO;
 };
@@ -132,7 +134,7 @@ private:
 // Stateless handle on the driver object in KH: queue codes, read return words, execute.
 class CmdBufHandle {
 public:
-    void SetFktNrAndArg(unsigned int code, unsigned long argument);
+    void SetFktNrAndArg(quarndrv::Code code, unsigned long argument);
     void SetLastCmd();
     unsigned long GetRetVal(int i);
     void EndKrnlOperation();

@@ -84,7 +84,7 @@ short InterfaceHdw::WaitForNotBusyClassic()
 short InterfaceHdw::WaitForNotBusyKernel()
 {
     CBH.SetBusyTimeOutCount(GetBusyTimeOutCount());
-    CBH.SetFktNrAndArg(21, 0);
+    CBH.SetFktNrAndArg(quarndrv::kWaitForNotBusy, 0);
     CBH.SetLastCmd();
     if (!CBH.GoToKernelMode())
         return 0;

@@ -157,7 +157,7 @@ unsigned long Ep16And8Hdw::ReadSerialRegister(unsigned char channel, int bits, b
     return result;
 }
 
-unsigned long Ep16And8Hdw::KernelRegisterRead(unsigned int code, bool* ok)
+unsigned long Ep16And8Hdw::KernelRegisterRead(quarndrv::Code code, bool* ok)
 {
     CBH.SetFktNrAndArg(code, 0);
     CBH.SetLastCmd();
@@ -192,7 +192,7 @@ unsigned short Ep8Hdw::ReadDatenRegClassic()
 
 unsigned short Ep8Hdw::ReadDatenRegKernel()
 {
-    return static_cast<unsigned short>(KernelRegisterRead(11) & 0xFFFF);
+    return static_cast<unsigned short>(KernelRegisterRead(quarndrv::kReadData8) & 0xFFFF);
 }
 
 Ep16Hdw::Ep16Hdw(short hdwFileId) : Ep16And8Hdw(hdwFileId)
@@ -213,5 +213,5 @@ unsigned short Ep16Hdw::ReadDatenRegClassic()
 
 unsigned short Ep16Hdw::ReadDatenRegKernel()
 {
-    return static_cast<unsigned short>(KernelRegisterRead(12) & 0xFFFF);
+    return static_cast<unsigned short>(KernelRegisterRead(quarndrv::kReadData16) & 0xFFFF);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "quarndrv/QuarnDriver.h"
+
 #include "Hdw.h"
 
 class Ep16And8Hdw : public Hdw {
@@ -75,7 +77,7 @@ protected:
     unsigned long ReadSerialRegister(unsigned char channel, int bits, bool resetEndo);
     // One kernel-driver register read (code 11, 12, 17, 18 or 20) with the latch state handed
     // over and taken back; return word 0, or 0 with ok false when the buffer did not run.
-    static unsigned long KernelRegisterRead(unsigned int code, bool* ok = nullptr);
+    static unsigned long KernelRegisterRead(quarndrv::Code code, bool* ok = nullptr);
     bool KernelMode() const;
 
     uint32_t lastAddress = 0xFFFFFFF0u;

@@ -40,8 +40,8 @@ unsigned long TestInHdw::ReadPinData21_40()
 
 unsigned long TestInHdw::ReadDataRegPin1_20_Classic() { return ReadSerialRegister(10, 20, false); }
 unsigned long TestInHdw::ReadDataRegPin21_40_Classic() { return ReadSerialRegister(12, 20, false); }
-unsigned long TestInHdw::ReadDataRegPin1_20_Kernel() { return KernelRegisterRead(17) & 0xFFFFFFFFu; }
-unsigned long TestInHdw::ReadDataRegPin21_40_Kernel() { return KernelRegisterRead(18) & 0xFFFFFFFFu; }
+unsigned long TestInHdw::ReadDataRegPin1_20_Kernel() { return KernelRegisterRead(quarndrv::kReadPins1_20) & 0xFFFFFFFFu; }
+unsigned long TestInHdw::ReadDataRegPin21_40_Kernel() { return KernelRegisterRead(quarndrv::kReadPins21_40) & 0xFFFFFFFFu; }
 
 bool TestInHdw::ApplyBusySpeed(unsigned long polls)
 {
@@ -75,7 +75,7 @@ short TestInHdw::MeasureBusySpeed_CLassic()
 short TestInHdw::MeasureBusySpeed_Kernel()
 {
     bool ran = false;
-    const unsigned long measured = KernelRegisterRead(20, &ran);
+    const unsigned long measured = KernelRegisterRead(quarndrv::kMeasureBusySpeed, &ran);
     if (!ran || measured == 0) {
         SetBusyTimeOutCount(kDefaultBusyTimeOut);
         return 0;

@@ -200,7 +200,7 @@ short GCQ4MeasureBusySpeed::MeasureClassic()
 
 short GCQ4MeasureBusySpeed::MeasureKernel()
 {
-    CBH.SetFktNrAndArg(20, 0);
+    CBH.SetFktNrAndArg(quarndrv::kMeasureBusySpeed, 0);
     CBH.SetLastCmd();
     CBH.SetInterfaceStatusToCmdBuf(m_q4);
     CBH.GoToKernelMode();

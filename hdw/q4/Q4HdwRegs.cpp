@@ -151,7 +151,7 @@ uint32_t GCQ4DataReg::ReadBits(unsigned char channel, int bits)
     return value;
 }
 
-uint32_t GCQ4DataReg::ReadKernel(unsigned int code)
+uint32_t GCQ4DataReg::ReadKernel(quarndrv::Code code)
 {
     CBH.SetFktNrAndArg(code, 0);
     CBH.SetLastCmd();
@@ -187,10 +187,10 @@ uint32_t GCQ4DataReg::ReadDataRegPin21_40_Classic()
     return ReadBits(12, 20);
 }
 
-unsigned short GCQ4DataReg::ReadDataRegKernel_16Bit() { return static_cast<unsigned short>(ReadKernel(12) & 0xFFFF); }
-unsigned short GCQ4DataReg::ReadDataRegKernel_8Bit() { return static_cast<unsigned short>(ReadKernel(11) & 0xFFFF); }
-uint32_t GCQ4DataReg::ReadDataRegPin1_20_Kernel() { return ReadKernel(17); }
-uint32_t GCQ4DataReg::ReadDataRegPin21_40_Kernel() { return ReadKernel(18); }
+unsigned short GCQ4DataReg::ReadDataRegKernel_16Bit() { return static_cast<unsigned short>(ReadKernel(quarndrv::kReadData16) & 0xFFFF); }
+unsigned short GCQ4DataReg::ReadDataRegKernel_8Bit() { return static_cast<unsigned short>(ReadKernel(quarndrv::kReadData8) & 0xFFFF); }
+uint32_t GCQ4DataReg::ReadDataRegPin1_20_Kernel() { return ReadKernel(quarndrv::kReadPins1_20); }
+uint32_t GCQ4DataReg::ReadDataRegPin21_40_Kernel() { return ReadKernel(quarndrv::kReadPins21_40); }
 
 // ---- EEPROM lines ----------------------------------------------------------
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "quarndrv/QuarnDriver.h"
+
 class GenericInterfaceHdw;
 
 // Device address register: loaded nibble by nibble or stepped by one.
@@ -67,7 +69,7 @@ private:
     void Prepare();
     void SendNibbles(unsigned long v, int nibbles, unsigned char base);
     uint32_t ReadBits(unsigned char channel, int bits);
-    uint32_t ReadKernel(unsigned int code);
+    uint32_t ReadKernel(quarndrv::Code code);
     void Capture(unsigned char byte);
 
     unsigned short (GCQ4DataReg::*m_read16)();

@@ -41,7 +41,7 @@ TEST(CmdBlock, FreshBufferHoldsEndPairsOnly)
     EXPECT_EQ(b.errorFlag, 0u);
     EXPECT_EQ(b.instructionCount, 0u);
     for (const CmdPair& p : b.pairs) {
-        ASSERT_EQ(p.command, 24u);
+        ASSERT_EQ(p.command, kEnd);
         ASSERT_EQ(p.argument, 0u);
     }
     for (uint32_t w : b.returnWords)
@@ -52,12 +52,12 @@ TEST(CmdBlock, BaseBufferRefusesThePairAfterTheLast)
 {
     auto buf = std::make_unique<tQuarnCmdBuffer>();
     for (int i = 0; i < kPairCount; ++i)
-        ASSERT_EQ(buf->addInstruction(1, i & 0x7F), 1);
-    EXPECT_EQ(buf->addInstruction(1, 0), 0);
+        ASSERT_EQ(buf->addInstruction(kOut, i & 0x7F), 1);
+    EXPECT_EQ(buf->addInstruction(kOut, 0), 0);
     EXPECT_EQ(buf->getAddressCounter(), 5000u);
     buf->clearCmdSet();
     EXPECT_EQ(buf->getAddressCounter(), 0u);
-    EXPECT_EQ(buf->getRealBuffer()->pairs[4999].command, 24u);
+    EXPECT_EQ(buf->getRealBuffer()->pairs[4999].command, kEnd);
 }
 
 TEST(CmdBlock, ClearKeepsStateAreaAndClearCmdSetKeepsResults)
@@ -66,7 +66,7 @@ TEST(CmdBlock, ClearKeepsStateAreaAndClearCmdSetKeepsResults)
     buf->getStateBuffer()->lptDelay = 7;
     buf->getReturnBuffer()[3] = 99;
     buf->getRealBuffer()->errorFlag = 2;
-    buf->addInstruction(10, 0x55);
+    buf->addInstruction(kDataOut, 0x55);
     buf->clearCmdSet();
     EXPECT_EQ(buf->getReturnBuffer()[3], 99u);
     EXPECT_EQ(buf->getRealBuffer()->errorFlag, 2u);
@@ -125,9 +125,9 @@ TEST(DriverAccess, ReadersQueueTheirCodeAndAnEnd)
     EXPECT_EQ(io->in(), 0x5A);
     const auto& pairs = sim.Driver().Executions().back().pairs;
     ASSERT_EQ(pairs.size(), 3u);
-    EXPECT_EQ(pairs[0].command, 1u);
-    EXPECT_EQ(pairs[1].command, 3u);
-    EXPECT_EQ(pairs[2].command, 24u);
+    EXPECT_EQ(pairs[0].command, kOut);
+    EXPECT_EQ(pairs[1].command, kIn);
+    EXPECT_EQ(pairs[2].command, kEnd);
     // The instrument sits in reset: BUSY low.
     EXPECT_EQ(io->quickBusy(), 0);
     EXPECT_EQ(io->busy(), 0);
@@ -219,7 +219,8 @@ TEST(DriverAccess, UnknownCodeStopsTheBlockWithAnError)
 {
     SimProgrammer sim;
     auto io = OpenDriver(sim);
-    io->addInstruction(22, 0);
+    constexpr unsigned long kUnknownCode = 22;  // between kWaitForNotBusy and kEnd
+    io->addInstruction(kUnknownCode, 0);
     io->out(0x33);
     io->lastCmd();
     EXPECT_FALSE(io->executeBuffer());

@@ -16,7 +16,7 @@ int CountDataOuts(const std::vector<quarndrv::CmdPair>& pairs)
 {
     int n = 0;
     for (const auto& p : pairs)
-        n += p.command == 10;
+        n += p.command == quarndrv::kDataOut;
     return n;
 }
 
@@ -252,7 +252,7 @@ TEST_F(SimLinkTest, MissingDirectoryIs2013AndSendsNothing)
     EXPECT_EQ(hdw->LoadFPGA(), 2013);
     hdw->EndKrnlOperation();
     for (const auto& p : Executed())
-        EXPECT_EQ(p.command, 24u);
+        EXPECT_EQ(p.command, quarndrv::kEnd);
 }
 
 TEST_F(SimLinkTest, DirectoryWithoutSlashRunsIntoTheName)

@@ -103,11 +103,11 @@ TEST_F(SimLinkTest, QuarnOnQueuesWithoutExecuting)
     hdw->EndKrnlOperation();
     const auto pairs = Executed();
     ASSERT_GE(pairs.size(), 4u);
-    EXPECT_EQ(pairs[0].command, 1u);
+    EXPECT_EQ(pairs[0].command, quarndrv::kOut);
     EXPECT_EQ(pairs[0].argument, 0x00u);
     EXPECT_EQ(pairs[1].argument, 0x80u);
     EXPECT_EQ(pairs[2].argument, 0x00u);
-    EXPECT_EQ(pairs[3].command, 13u);
+    EXPECT_EQ(pairs[3].command, quarndrv::kDelay);
     EXPECT_EQ(pairs[3].argument, 40000u);
 }
 
@@ -161,9 +161,9 @@ TEST_F(SimLinkTest, DisableAndEnableBracketASectionInAFreshBuffer)
     ASSERT_NE(KH.aIO, nullptr);
     const auto& b = *KH.aIO->getRealBuffer();
     EXPECT_EQ(b.instructionCount, 3u);
-    EXPECT_EQ(b.pairs[0].command, 16u);
-    EXPECT_EQ(b.pairs[1].command, 1u);
-    EXPECT_EQ(b.pairs[2].command, 15u);
+    EXPECT_EQ(b.pairs[0].command, quarndrv::kDisable);
+    EXPECT_EQ(b.pairs[1].command, quarndrv::kOut);
+    EXPECT_EQ(b.pairs[2].command, quarndrv::kEnable);
     EXPECT_EQ(sim.Driver().Executions().size(), 1u);
 }
 
@@ -174,7 +174,7 @@ TEST_F(SimLinkTest, DirectModeQueuesNoDelays)
     EXPECT_EQ(KH.aIO, nullptr);
     Disable();
     Enable();
-    CBH.SetFktNrAndArg(13, 100);
+    CBH.SetFktNrAndArg(quarndrv::kDelay, 100);
     EXPECT_TRUE(sim.Driver().Executions().empty());
     EXPECT_EQ(sim.Clock().NowUs(), 0u);
 }
@@ -249,7 +249,7 @@ TEST_F(SimLinkTest, RegisterReadsCarryTheLatchStateThroughTheDriver)
     hdw->SwitchInterfaceMode(0);
     for (uint8_t n : {0xA, 0x5, 0xC, 0x3})
         hdw->DataOut(n);
-    CBH.SetFktNrAndArg(12, 0);
+    CBH.SetFktNrAndArg(quarndrv::kReadData16, 0);
     CBH.SetLastCmd();
     CBH.SetInterfaceStatusToCmdBuf(hdw.get());
     ASSERT_TRUE(CBH.GoToKernelMode());

@@ -280,8 +280,8 @@ TEST_P(Q3DataRegisterTest, LoadAndReadBack)
     ep8.ReadDatenReg();
     const auto codes = Codes();
     const bool kernel = GetParam();
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), 12u), kernel ? 1 : 0);
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), 11u), kernel ? 1 : 0);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), quarndrv::kReadData16), kernel ? 1 : 0);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), quarndrv::kReadData8), kernel ? 1 : 0);
 }
 
 TEST_P(Q3DataRegisterTest, FpgaTestComparesWhatTravels)
@@ -314,7 +314,7 @@ TEST_P(Q3DataRegisterTest, DevicePinsAreCapturedAndCompared)
     EXPECT_EQ(pce.ReadEpromData(), 0xBEEF);
     EXPECT_TRUE(Latch(1, 0, 0));
     const auto codes = Codes();
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), 12u), 0);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), quarndrv::kReadData16), 0);
     pce.LoadDataReg(0x0F0F);
     Sent();
     pce.ReadDatenReg();
@@ -672,7 +672,7 @@ TEST_P(Q3TestObjectsTest, SocketPinsReadTheSameOnBothPaths)
     Codes();
     h.ReadDataRegPin1_20();
     const auto codes = Codes();
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), 17u), GetParam() ? 1 : 0);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), quarndrv::kReadPins1_20), GetParam() ? 1 : 0);
 }
 
 TEST_P(Q3TestObjectsTest, BusySpeedSetsTheTimeOut)

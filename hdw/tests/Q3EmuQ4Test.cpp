@@ -243,7 +243,7 @@ TEST_F(Q3EmuTest, PinAndTristateLinesRunInAnInterruptWindow)
     EXPECT_TRUE(Latch(2, 5, 0));
     EXPECT_TRUE(Latch(1, 7, 1));
     const auto codes = Codes();
-    const std::vector<uint32_t> window = {16, 10, 10, 15};
+    const std::vector<uint32_t> window = {quarndrv::kDisable, quarndrv::kDataOut, quarndrv::kDataOut, quarndrv::kEnable};
     EXPECT_NE(std::search(codes.begin(), codes.end(), window.begin(), window.end()), codes.end());
     obj->Ep8Hdw_FloatPin36();
     Sent();

@@ -74,12 +74,12 @@ protected:
         SimLinkTest::TearDown();
     }
 
-    // Command-13 delays (microseconds) the driver ran since the last call.
+    // Delay-command delays (microseconds) the driver ran since the last call.
     std::vector<uint32_t> Delays()
     {
         std::vector<uint32_t> us;
         for (const auto& p : Executed()) {
-            if (p.command == 13)
+            if (p.command == quarndrv::kDelay)
                 us.push_back(p.argument);
         }
         sim.Driver().ClearExecutions();
@@ -91,7 +91,7 @@ protected:
     {
         std::vector<uint32_t> codes;
         for (const auto& p : Executed()) {
-            if (p.command != 24)
+            if (p.command != quarndrv::kEnd)
                 codes.push_back(p.command);
         }
         sim.Driver().ClearExecutions();

@@ -119,8 +119,8 @@ TEST_P(Q4ReadTest, PinDataIsCapturedThenShiftedOut)
         std::vector<uint32_t> codes;
         for (const auto& p : Executed())
             codes.push_back(p.command);
-        EXPECT_NE(std::find(codes.begin(), codes.end(), 17u), codes.end());
-        EXPECT_NE(std::find(codes.begin(), codes.end(), 18u), codes.end());
+        EXPECT_NE(std::find(codes.begin(), codes.end(), quarndrv::kReadPins1_20), codes.end());
+        EXPECT_NE(std::find(codes.begin(), codes.end(), quarndrv::kReadPins21_40), codes.end());
     } else {
         EXPECT_EQ(sim.Instrument().ReadbackChannel(), 12);
     }

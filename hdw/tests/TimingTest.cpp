@@ -26,19 +26,20 @@ TEST_F(SimLinkTest, DelaysQueueTheirMicroseconds)
     struct Case {
         const char* what;
         void (*queue)();
-        uint32_t code, argument;
+        quarndrv::Code code;
+        uint32_t argument;
     };
     const Case cases[] = {
-        {"ndelay(999)", [] { cpu.ndelay(999); }, 13, 1},
-        {"ndelay(1000)", [] { cpu.ndelay(1000); }, 13, 2},
-        {"ndelay(0)", [] { cpu.ndelay(0); }, 13, 1},
-        {"udelay(7)", [] { cpu.udelay(7); }, 13, 7},
-        {"mdelay(5)", [] { cpu.mdelay(5); }, 13, 5000},
-        {"delay(5)", [] { cpu.delay(5); }, 13, 5000},
-        {"sdelay(2)", [] { cpu.sdelay(2); }, 13, 2000000},
-        {"StopClock.delay(3)", [] { StopClock.delay(3); }, 13, 3000},
-        {"ShortT.delay() after SetDelayCount(40)", [] { ShortT.SetDelayCount(40); ShortT.delay(); }, 14, 40},
-        {"ShortT.delay() after SetDelayCount(0)", [] { ShortT.SetDelayCount(0); ShortT.delay(); }, 14, 1},
+        {"ndelay(999)", [] { cpu.ndelay(999); }, quarndrv::kDelay, 1},
+        {"ndelay(1000)", [] { cpu.ndelay(1000); }, quarndrv::kDelay, 2},
+        {"ndelay(0)", [] { cpu.ndelay(0); }, quarndrv::kDelay, 1},
+        {"udelay(7)", [] { cpu.udelay(7); }, quarndrv::kDelay, 7},
+        {"mdelay(5)", [] { cpu.mdelay(5); }, quarndrv::kDelay, 5000},
+        {"delay(5)", [] { cpu.delay(5); }, quarndrv::kDelay, 5000},
+        {"sdelay(2)", [] { cpu.sdelay(2); }, quarndrv::kDelay, 2000000},
+        {"StopClock.delay(3)", [] { StopClock.delay(3); }, quarndrv::kDelay, 3000},
+        {"ShortT.delay() after SetDelayCount(40)", [] { ShortT.SetDelayCount(40); ShortT.delay(); }, quarndrv::kShortDelay, 40},
+        {"ShortT.delay() after SetDelayCount(0)", [] { ShortT.SetDelayCount(0); ShortT.delay(); }, quarndrv::kShortDelay, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
