@@ -210,6 +210,12 @@ int gcQuarnHdwAccess::getActionProgress()
     if (!isConnected() || !mRunning)
         return 0;
     if (mpFacade->GetAlgoTerminationFlag() != 0) {
+        // The last address the job reached stays on show, not the last one polled.
+        const int last = mpFacade->ShowProgress();
+        if (last != mLastShownAddress) {
+            mLastShownAddress = last;
+            doUpdateUIOnTheFly(last);
+        }
         mRunning = false;
         takeJobResult(false);
         doClearAction();

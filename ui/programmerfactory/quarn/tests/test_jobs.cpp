@@ -248,7 +248,8 @@ TEST_F(JobTest, AReadJobIsPreparedStartedAndPolledToItsEnd)
     EXPECT_FALSE(surface->mpProgress->isEnabled());
     EXPECT_EQ(surface->txtStartAddr->text(), QString("0x0"));
     EXPECT_EQ(surface->txtEndAddr->text(), QString("0x7fff"));
-    EXPECT_FALSE(surface->txtCurrentAddr->text().isEmpty());
+    // It shows the last address the job reached, not the last one polled.
+    EXPECT_EQ(surface->txtCurrentAddr->text(), QString("0x1ff"));
     // After a job the Q3 programmer is back on hardware object 11.
     ASSERT_NE(cHdwCtrl.GetCurrentHdw(), nullptr);
     EXPECT_EQ(cHdwCtrl.GetCurrentHdw()->GetHdwObjectId(), 11);
