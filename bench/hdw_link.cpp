@@ -15,8 +15,8 @@
 #include "GenericInterfaceHdw.h"
 #include "HdwFileData.h"
 #include "InterfaceDat.h"
-#include "LinkTransport.h"
 #include "SimImages.h"
+#include "SimLink.h"
 #include "SimProgrammer.h"
 
 namespace {

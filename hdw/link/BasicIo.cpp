@@ -6,23 +6,14 @@
 #include "GenericInterfaceHdw.h"
 #include "InterfaceDat.h"
 #include "InterfaceHdw.h"
-#include "LinkTransport.h"
 #include "PortIo.h"
-#include "SimProgrammer.h"
 #include "tQuarnCmdBuffer.h"
 
 CmdBufHandle CBH;
 
 // ---- direct port access ----
 
-Basic95IO::Basic95IO(uint16_t base) : mBase(base)
-{
-    // Without an explicitly granted port the simulated instrument's port is used.
-    if (!GetPortBus()) {
-        AttachSimProgrammer(&DefaultSimProgrammer());
-        std::fputs("Programmer link: direct port access on the simulated instrument\n", stderr);
-    }
-}
+Basic95IO::Basic95IO(uint16_t base) : mBase(base) {}
 
 uint8_t Basic95IO::Data() const { return static_cast<uint8_t>(DRVInPortB(mBase)); }
 uint8_t Basic95IO::Control() const { return static_cast<uint8_t>(DRVInPortB(mBase + 2)); }

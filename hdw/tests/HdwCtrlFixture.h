@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "HdwCtrl.h"
+#include "LinkTransport.h"
 #include "SimLinkFixture.h"
 #include "SimQ3Board.h"
 #include "StaticHdwData.h"

@@ -7,6 +7,7 @@
 
 #include "HdwCtrlFixture.h"
 #include "HdwFileData.h"
+#include "LinkTransport.h"
 #include "SimImageSet.h"
 #include "SimLinkFixture.h"
 

@@ -1,24 +1,43 @@
-// How the link chooses where its driver requests go.
+// How the link chooses where its driver requests go, and how the program installs the
+// simulated instrument and its "device selected" hook.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "DeviceSelected.h"
 #include "LinkTransport.h"
 #include "PortIo.h"
+#include "SimLink.h"
 #include "SimProgrammer.h"
 #include "SimSocketStation.h"
 #include "quarndrv/QuarnDriver.h"
+#include "tStopClock.h"
 
-TEST(LinkTransport, WithoutADriverNodeTheSimulatedInstrumentAnswers)
+TEST(LinkTransport, WithNothingInstalledTheLinkUsesTheDriverNode)
 {
-    if (quarndrv::DeviceNodeExists())
-        GTEST_SKIP() << "this machine has a driver node";
     SetDriverTransportFactory(nullptr);
     auto t = MakeDriverTransport();
     ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->Name(), quarndrv::kDeviceNode);
+    EXPECT_EQ(GetPortBus(), nullptr) << "the link attaches no simulated port by itself";
+    if (quarndrv::DeviceNodeExists())
+        return;
+    EXPECT_FALSE(t->Open()) << "a missing node must not read as an open link";
+    EXPECT_EQ(LinkTransportDescription(), std::string("no driver node ") + quarndrv::kDeviceNode);
+}
+
+TEST(LinkTransport, WithoutADriverNodeTheProgramInstallsTheSimulatedInstrument)
+{
+    if (quarndrv::DeviceNodeExists())
+        GTEST_SKIP() << "this machine has a driver node";
+    ASSERT_TRUE(InstallSimulatedInstrumentIfNoDriverNode());
+    auto t = MakeDriverTransport();
+    ASSERT_NE(t, nullptr);
     EXPECT_STREQ(t->Name(), "simulated driver");
-    EXPECT_NE(LinkTransportDescription().find("simulated instrument"), std::string::npos);
+    EXPECT_EQ(LinkTransportDescription(),
+              std::string("no driver node ") + quarndrv::kDeviceNode + ", using the simulated instrument");
     EXPECT_EQ(GetPortBus(), &DefaultSimProgrammer().Port());
     // A session-long instrument keeps no trace.
     ASSERT_TRUE(t->Open());
@@ -29,11 +48,23 @@ TEST(LinkTransport, WithoutADriverNodeTheSimulatedInstrumentAnswers)
     EXPECT_EQ(t->Ioctl(quarndrv::kExecute, block.get()), 0);
     EXPECT_TRUE(DefaultSimProgrammer().Driver().Executions().empty());
     EXPECT_TRUE(DefaultSimProgrammer().Instrument().Trace().empty());
-    // Its socket takes a chip per device while it is the link's instrument.
+
+    // Its socket takes a chip per selected device while it is the link's instrument.
     ASSERT_NE(DefaultSimSocket(), nullptr);
+    SelectedDevice eprom;
+    eprom.name = "27C256";
+    eprom.number = 10;
+    eprom.lastAddr = 0x7FFF;
+    const std::string line = NotifyDeviceSelected(eprom);
+    EXPECT_NE(line.find("27C256"), std::string::npos) << line;
+    EXPECT_NE(DefaultSimSocket()->Chip(), nullptr) << line;
+
+    t.reset();
     AttachSimProgrammer(nullptr);
     EXPECT_EQ(GetPortBus(), nullptr);
     EXPECT_EQ(DefaultSimSocket(), nullptr);
+    EXPECT_EQ(NotifyDeviceSelected(eprom), "") << "a detached simulated socket fits nothing";
+    SetDeviceSelectedHook(nullptr);
 }
 
 TEST(LinkTransport, TestsChooseTheirOwnTransport)
@@ -44,6 +75,8 @@ TEST(LinkTransport, TestsChooseTheirOwnTransport)
     ASSERT_TRUE(t->Open());
     EXPECT_EQ(sim.Driver().OpenCount(), 1);
     EXPECT_EQ(GetPortBus(), &sim.Port());
+    sim.Clock().AdvanceUs(1500);
+    EXPECT_EQ(tStopClock().getTimerTicks(), sim.Clock().NowUs()) << "the stopwatch reads the virtual clock";
     EXPECT_EQ(DefaultSimSocket(), nullptr) << "only the default simulated programmer fits chips";
     t.reset();
     AttachSimProgrammer(nullptr);
@@ -57,4 +90,18 @@ TEST(LinkTransport, TestsChooseTheirOwnTransport)
     EXPECT_TRUE(made);
     EXPECT_FALSE(node->Open());
     SetDriverTransportFactory(nullptr);
+}
+
+TEST(DeviceSelected, TheInstalledHookAnswersAndIsReplaced)
+{
+    SelectedDevice device;
+    device.name = "AT29C010A";
+    device.number = 7;
+    EXPECT_EQ(NotifyDeviceSelected(device), "");
+    SetDeviceSelectedHook([](const SelectedDevice& d) { return d.name + " #" + std::to_string(d.number); });
+    EXPECT_EQ(NotifyDeviceSelected(device), "AT29C010A #7");
+    DeviceSelectedHook previous = SetDeviceSelectedHook(nullptr);
+    ASSERT_TRUE(previous);
+    EXPECT_EQ(previous(device), "AT29C010A #7");
+    EXPECT_EQ(NotifyDeviceSelected(device), "");
 }

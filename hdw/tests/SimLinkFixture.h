@@ -16,9 +16,9 @@
 #include "GenericInterfaceHdw.h"
 #include "HdwFileData.h"
 #include "InterfaceDat.h"
-#include "LinkTransport.h"
 #include "PortIo.h"
 #include "SimImages.h"
+#include "SimLink.h"
 #include "SimProgrammer.h"
 
 // A hardware object with nothing device-specific.

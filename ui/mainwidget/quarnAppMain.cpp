@@ -1,5 +1,6 @@
 #include "quarnAppMain.h"
 
+#include "SimLink.h"
 #include "gcMainWidget.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@ int runQuarnApp(int argc, char** argv, const std::function<void(gcMainWidget&)>&
 {
     std::signal(SIGTRAP, ignoreTrap);
     auto* app = new QApplication(argc, argv);
+    // Without a driver node the simulated instrument stands in; the link's description says so.
+    InstallSimulatedInstrumentIfNoDriverNode();
     // The main window is the application's last window: closing it ends the loop.
     auto* window = new gcMainWidget(nullptr, QString());
     window->showMaximized();

@@ -5,10 +5,9 @@
 #include "AlgoWrapCore.h"
 #include "Algostrc.h"
 #include "GCAlgoQrn3UiControl.h"
-#include "LinkTransport.h"
+#include "DeviceSelected.h"
 #include "QuarnControl.h"
 #include "QuarnLog.h"
-#include "SimSocketStation.h"
 #include "gcQuarnDeviceAccess.h"
 #include "gcQuarnPSWidget.h"
 
@@ -33,23 +32,26 @@ uint32_t rangeEnd(const TAG_BUFFER_RANGE& r) { return r.ViewDevEnd != 0xFFFFFFFF
 
 QString hex(uint32_t v) { return QString::asprintf("0x%x", v); }
 
-// On the default simulated instrument a blank chip fitting the new device goes into the socket.
-void fitSimulatedSocket(gcQuarnDeviceAccess& device)
+// Tells the program which device the user selected (on the simulated instrument a blank chip
+// fitting it goes into the socket).
+void announceSelectedDevice(gcQuarnDeviceAccess& device)
 {
-    SimSocketStation* station = DefaultSimSocket();
     const TAG_DEVICE_PARA* parameters = device.getQuarnDeviceParam();
-    if (!station || !parameters || !parameters->CfgStruct)
+    if (!parameters || !parameters->CfgStruct)
         return;
     const auto* base = static_cast<const BASE_PARAM_STRUCT*>(parameters->CfgStruct);
-    SimSocketRequest request;
-    request.number = parameters->AlgoNumber;
-    request.lastAddr = base->LastAddr;
-    request.width = base->DataWidth;
-    // Both identifier fields; the socket's table says which one the family checks.
+    SelectedDevice selected;
+    selected.name = device.getName().toStdString();
+    selected.number = parameters->AlgoNumber;
+    selected.lastAddr = base->LastAddr;
+    selected.width = base->DataWidth;
+    // Both identifier fields; the listener says which one the family checks.
     // (The record buffer has the size of the largest record.)
-    request.flashId = static_cast<const FlBC_CFG_STRUCT*>(parameters->CfgStruct)->DeviceId;
-    request.deviceCode = static_cast<const I_BaseClass_CFG_STRUCT*>(parameters->CfgStruct)->DeviceCode;
-    quarnLog(QString::fromStdString(station->Fit(request, device.getName().toStdString())), 0);
+    selected.flashId = static_cast<const FlBC_CFG_STRUCT*>(parameters->CfgStruct)->DeviceId;
+    selected.deviceCode = static_cast<const I_BaseClass_CFG_STRUCT*>(parameters->CfgStruct)->DeviceCode;
+    const std::string line = NotifyDeviceSelected(selected);
+    if (!line.empty())
+        quarnLog(QString::fromStdString(line), 0);
 }
 
 } // namespace
@@ -87,7 +89,7 @@ gcDeviceAccess* gcQuarnHdwAccess::createDevice(gcDefDeviceInfo* device, int hous
     }
     object->setupDevicePara(&record, &parameters);
     object->setupDeviceBuffers();
-    fitSimulatedSocket(*object);
+    announceSelectedDevice(*object);
     return object.release();
 }
 

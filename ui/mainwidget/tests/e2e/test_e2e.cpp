@@ -17,7 +17,7 @@
 #include "gcMainProgDataExchange.h"
 #include "gcfilesupport.h"
 
-#include "LinkTransport.h"
+#include "SimLink.h"
 #include "SimSocketStation.h"
 
 #include <QApplication>

@@ -8,9 +8,9 @@
 
 #include "HdwCtrl.h"
 #include "InterfaceDat.h"
-#include "LinkTransport.h"
 #include "QuarnLog.h"
 #include "SimImageSet.h"
+#include "SimLink.h"
 #include "SimProgrammer.h"
 #include "SimQ3Board.h"
 #include "gcDeviceBufferDesc.h"

@@ -4,7 +4,7 @@
 // companion plug-in.
 #include <gtest/gtest.h>
 
-#include "LinkTransport.h"
+#include "SimLink.h"
 #include "InterfaceDat.h"
 #include "HdwCtrl.h"
 #include "SimImageSet.h"
