@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "EpFlashHdw.h"
+#include "Q3EmuQ4.h"
 #include "SimChipFixture.h"
 #include "SimEpromChip.h"
 #include "SimFlashChip.h"
+#include "SimQ4Socket.h"
 
 namespace {
 
@@ -124,6 +126,91 @@ TEST_F(SimEpromChipTest, FaultsAndSignature)
     Supply(h, 2, 30, 12.0f);
     EXPECT_EQ(Read(h, 0), 0x20);
     EXPECT_EQ(Read(h, 1), 0x3D);
+}
+
+// The same EPROM model in the Q4 socket: the Q3 EPROM class runs under the Q3 emulation, whose
+// CPD01 pin words and VCP1-3 outputs put the supplies on the chip's pins.
+class SimQ4SocketEpromTest : public SimEpromChipTest {
+protected:
+    void SetUp() override
+    {
+        Q3HdwTest::SetUp();
+        Start(1);
+        q4Socket = std::make_unique<SimQ4Socket>(sim.Instrument(), sim.Q4Board());
+    }
+    void TearDown() override
+    {
+        q4Socket.reset();
+        Q3HdwTest::TearDown();
+    }
+    void InsertQ4(SimChip& chip)
+    {
+        q4Socket->Insert(&chip);
+        sim.Instrument().SetDataWidth(static_cast<uint8_t>(chip.Width()));
+    }
+
+    std::unique_ptr<SimQ4Socket> q4Socket;
+};
+
+TEST_F(SimQ4SocketEpromTest, SuppliesComeFromThePinWordsAndTheVcpOutputs)
+{
+    SimEpromChip chip(0x10000, 8, Dip28());
+    chip.SetCell(5, 0x12);
+    InsertQ4(chip);
+    Ep8Hdw h(2);
+    h.CfgCPD01AfterFpgaLoadIfNecessary();
+    EXPECT_EQ(Read(h, 5), 0xFF) << "no supply: the pins float high";
+    Power(h, 12.75f);
+    h.EndKrnlOperation();
+    sim.Clock().AdvanceUs(1000);  // the DAC outputs settle
+    const SimQ4Board& board = sim.Q4Board();
+    // Socket pin 34 is the chip's Vcc (VCP1), 28 its Vpp (VCP2).
+    EXPECT_EQ(SimQ4Socket::ConnectedSupply(board.ActivePinWord(34)), 1);
+    EXPECT_EQ(SimQ4Socket::ConnectedSupply(board.ActivePinWord(28)), 2);
+    EXPECT_DOUBLE_EQ(q4Socket->PinVolts(34), board.VcpOutput(SimQ4Board::Vcp1));
+    EXPECT_DOUBLE_EQ(q4Socket->PinVolts(28), board.VcpOutput(SimQ4Board::Vcp2));
+    EXPECT_NEAR(q4Socket->PinVolts(34), 5.0, 0.3);
+    EXPECT_GT(q4Socket->PinVolts(28), 12.0);
+    EXPECT_EQ(q4Socket->PinVolts(20), 0.0) << "a pin no supply reaches";
+    EXPECT_FALSE(q4Socket->PinGrounded(34));
+
+    // Programs 1 to 0 only, and reads back through the comparator and the data pins.
+    Pulse(h, 0x1234, 0x5A);
+    EXPECT_EQ(chip.Cell(0x1234), 0x5A);
+    chip.SetCell(0x2000, 0xF0);
+    Pulse(h, 0x2000, 0x5A);
+    EXPECT_EQ(Read(h, 0x2000), 0x50);
+    EXPECT_TRUE(Equal(h, 0x2000, 0x50));
+    EXPECT_FALSE(Equal(h, 0x2000, 0x51));
+    EXPECT_EQ(Read(h, 5), 0x12);
+
+    // Ground through its pin word; with the pin drivers off nothing reaches the socket.
+    h.ConfigGndDriverReg(static_cast<unsigned short>(PinGNDDefArray[20]));  // the chip's pin 14
+    h.SetGnd_OE();
+    h.EndKrnlOperation();
+    EXPECT_EQ(Read(h, 5), 0x12);
+    EXPECT_TRUE(q4Socket->PinGrounded(20));
+    auto* emulation = dynamic_cast<Q3HdwEmulation*>(h.GetEmuPointer());
+    ASSERT_NE(emulation, nullptr);
+    emulation->DisableCPD01();
+    h.EndKrnlOperation();
+    EXPECT_EQ(Read(h, 5), 0xFF);
+    EXPECT_EQ(q4Socket->PinVolts(34), 0.0);
+    EXPECT_FALSE(q4Socket->PinGrounded(20));
+}
+
+TEST(SimQ4Socket, PinWordsConnectTheirSelectedSupply)
+{
+    struct Case {
+        uint16_t word;
+        std::optional<int> supply;
+    };
+    const Case cases[] = {
+        {0x0C0, 0}, {0x6D1, 1}, {0x0E0, 2}, {0x0F0, 3},
+        {0x010, std::nullopt}, {0x611, std::nullopt}, {0x090, std::nullopt}, {0x000, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SimQ4Socket::ConnectedSupply(c.word), c.supply) << std::hex << c.word;
 }
 
 TEST_F(SimEpromChipTest, SixteenBitPartOnTheWordWideClass)

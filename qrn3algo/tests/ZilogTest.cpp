@@ -350,7 +350,7 @@ TEST_F(ZilogTest, FailedOptionProgrammingReportsTargetAndReadWord)
     // A device whose option bits do not take: the high option byte stays 0xC0.
     class StuckOptions : public SimZ8Chip {
     public:
-        void OnEvent(const SimEvent &e, const SimQ3Socket &s) override
+        void OnEvent(const SimEvent &e, const SimSocket &s) override
         {
             SimZ8Chip::OnEvent(e, s);
             SetOptionWord(0xC000);

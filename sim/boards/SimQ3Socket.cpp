@@ -20,6 +20,8 @@ struct SimQ3Socket::Model {
     std::array<uint32_t, 41> vcp1{}, vcp2{}, gnd{};
     bool attached = true;
     SimChip* chip = nullptr;
+    // What the chip sees as its socket (this one, or a board that takes the supplies over).
+    const SimSocket* view = nullptr;
     // Shift registers of the three driver chains and their strobed contents.
     uint32_t shift1 = 0, shift2 = 0, shiftGnd = 0;
     uint32_t mask1 = 0, mask2 = 0, maskGnd = 0;
@@ -76,7 +78,7 @@ struct SimQ3Socket::Model {
         }
         // Chips act on control-line changes and program pulses only.
         if (chip && (e.kind == SimEvent::Latch || e.kind == SimEvent::PulseStart))
-            chip->OnEvent(e, *owner);
+            chip->OnEvent(e, *view);
     }
 
     void Strobe(SimLine l, bool& level, uint32_t shift, uint32_t& mask)
@@ -113,9 +115,12 @@ SimQ3Socket::~SimQ3Socket()
     m->attached = false;
 }
 
-void SimQ3Socket::Insert(SimChip* chip)
+void SimQ3Socket::Insert(SimChip* chip) { Insert(chip, *this); }
+
+void SimQ3Socket::Insert(SimChip* chip, const SimSocket& view)
 {
     m->chip = chip;
+    m->view = &view;
     if (!chip) {
         m->inst.SetSocketData(nullptr);
         m->inst.SetReadbackSource(0, nullptr);
@@ -181,7 +186,7 @@ bool SimQ3Socket::PinGrounded(int pin) const
 uint16_t SimQ3Socket::DataPins()
 {
     if (m->chip) {
-        if (const auto out = m->chip->Output(*this))
+        if (const auto out = m->chip->Output(*m->view))
             return *out;
     }
     return DataDriven() ? DataRegister() : 0xFFFF;

@@ -12,8 +12,9 @@
 
 #include "SimChip.h"
 #include "SimInstrument.h"
+#include "SimSocket.h"
 
-class SimQ3Socket {
+class SimQ3Socket final : public SimSocket {
 public:
     // The three tables give each socket pin's driver bit (index 1-40), as the board is wired.
     SimQ3Socket(SimInstrument& instrument, std::span<const uint32_t, 41> vcp1Pins,
@@ -24,19 +25,18 @@ public:
 
     // Puts a chip into the socket (null empties it). The chip must outlive its place here.
     void Insert(SimChip* chip);
+    // The same, with the chip seeing view as its socket (lines and data from here, supplies
+    // from view).
+    void Insert(SimChip* chip, const SimSocket& view);
 
-    uint32_t Address() const;
-    uint16_t DataRegister() const;
-    bool DataDriven() const { return Line(simlines::Endo); }
-    bool Line(SimLine l) const;
-    bool OeLow() const { return !Line(simlines::Oel); }
-    bool CeLow() const { return !Line(simlines::Cel); }
-    uint64_t NowNs() const;
-    // Width of the program pulse that starts now (valid at its start event).
-    uint64_t PulseWidthNs() const;
-    // Pulse output (0-3) the pulse selector lines choose, and whether the pulse is active low.
-    int PulseOutput() const;
-    bool PulseActiveLow() const;
+    uint32_t Address() const override;
+    uint16_t DataRegister() const override;
+    bool DataDriven() const override { return Line(simlines::Endo); }
+    bool Line(SimLine l) const override;
+    uint64_t NowNs() const override;
+    uint64_t PulseWidthNs() const override;
+    int PulseOutput() const override;
+    bool PulseActiveLow() const override;
 
     // Supply VCP1 (1) or VCP2 (2) as its DAC was last set, 0 V before any word.
     double VcpVolts(int channel) const;
@@ -45,8 +45,8 @@ public:
     uint32_t Vcp2Mask() const;
     uint32_t GndMask() const;
     // Supply on socket pin 1-40 (0 V when no enabled driver reaches it).
-    double PinVolts(int pin) const;
-    bool PinGrounded(int pin) const;
+    double PinVolts(int pin) const override;
+    bool PinGrounded(int pin) const override;
     // Levels on the data pins now: the chip's outputs, else the data register while driven,
     // else all high.
     uint16_t DataPins();

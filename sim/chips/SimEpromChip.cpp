@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "SimQ3Socket.h"
+#include "SimSocket.h"
 
 SimEpromChip::SimEpromChip(uint32_t words, int width, SimPackage package, SimEpromOptions options)
     : SimParallelChip(words, width, package, 0xFFFF), mOptions(options)
@@ -13,7 +13,7 @@ namespace {
 constexpr SimLine kPgminv{1, 3, 1};
 }
 
-void SimEpromChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
+void SimEpromChip::OnEvent(const SimEvent& e, const SimSocket& s)
 {
     if (e.kind == SimEvent::Latch && mOptions.eraseByLevel && e.latch == 1 && e.cell == 3) {
         const bool inv = s.Line(kPgminv);
@@ -70,7 +70,7 @@ void SimEpromChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
     ++mWrong;
 }
 
-bool SimEpromChip::PulseConditionsOk(const SimQ3Socket& s) const
+bool SimEpromChip::PulseConditionsOk(const SimSocket& s) const
 {
     if (mOptions.pulseOutput >= 0 &&
         (s.PulseOutput() != mOptions.pulseOutput || s.PulseActiveLow() != mOptions.pulseActiveLow))
@@ -88,7 +88,7 @@ bool SimEpromChip::PulseConditionsOk(const SimQ3Socket& s) const
     return true;
 }
 
-std::optional<uint16_t> SimEpromChip::Output(const SimQ3Socket& s)
+std::optional<uint16_t> SimEpromChip::Output(const SimSocket& s)
 {
     if (!VccOk(s) || !s.OeLow())
         return std::nullopt;

@@ -41,8 +41,8 @@ class SimEpromChip : public SimParallelChip {
 public:
     SimEpromChip(uint32_t words, int width, SimPackage package, SimEpromOptions options = {});
 
-    void OnEvent(const SimEvent& e, const SimQ3Socket& socket) override;
-    std::optional<uint16_t> Output(const SimQ3Socket& socket) override;
+    void OnEvent(const SimEvent& e, const SimSocket& socket) override;
+    std::optional<uint16_t> Output(const SimSocket& socket) override;
 
     int ErasePulses() const { return mErasePulses; }
     // Pulses given without the programming conditions (no Vpp, no Vcc or data drivers off).
@@ -59,7 +59,7 @@ private:
     int mWrong = 0;
     int mOver = 0;
     // The pulse's pin, polarity and levels as the options ask.
-    bool PulseConditionsOk(const SimQ3Socket& s) const;
+    bool PulseConditionsOk(const SimSocket& s) const;
     bool mLevelErase = false;
     bool mPgminv = false;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SimQ3Socket.h"
+#include "SimSocket.h"
 
 SimFlashChip::SimFlashChip(uint32_t words, int width, SimPackage package, SimFlashOptions options)
     : SimParallelChip(words, width, package, 0xFFFF), mOptions(std::move(options))
@@ -26,7 +26,7 @@ size_t SimFlashChip::SectorOf(uint32_t a) const
     return static_cast<size_t>(it - mOptions.sectors.begin()) - 1;
 }
 
-bool SimFlashChip::Locked(uint32_t a, const SimQ3Socket& s) const
+bool SimFlashChip::Locked(uint32_t a, const SimSocket& s) const
 {
     if (!SectorProtected(SectorOf(a)))
         return false;
@@ -50,7 +50,7 @@ void SimFlashChip::EraseSector(size_t sector)
     }
 }
 
-void SimFlashChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
+void SimFlashChip::OnEvent(const SimEvent& e, const SimSocket& s)
 {
     const uint64_t now = s.NowNs();
     if (mPageOpen && now - mLastLoad >= mOptions.pageLoadNs)
@@ -93,12 +93,12 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
     mPrevCeLow = ceLow;
 }
 
-bool SimFlashChip::Raised(const SimQ3Socket& s, int devicePin) const
+bool SimFlashChip::Raised(const SimSocket& s, int devicePin) const
 {
     return devicePin != 0 && s.PinVolts(SocketPin(devicePin)) >= mPackage.idMin;
 }
 
-bool SimFlashChip::HighVoltageProtection(const SimQ3Socket& s, bool weFalls)
+bool SimFlashChip::HighVoltageProtection(const SimSocket& s, bool weFalls)
 {
     if (mOptions.hvOePin == 0)
         return false;
@@ -125,7 +125,7 @@ bool SimFlashChip::HighVoltageProtection(const SimQ3Socket& s, bool weFalls)
     return op != HvOp::None;
 }
 
-void SimFlashChip::Write(uint32_t a, uint16_t d, const SimQ3Socket& s)
+void SimFlashChip::Write(uint32_t a, uint16_t d, const SimSocket& s)
 {
     ++mWrites;
     switch (mOptions.style) {
@@ -141,7 +141,7 @@ void SimFlashChip::Write(uint32_t a, uint16_t d, const SimQ3Socket& s)
     }
 }
 
-void SimFlashChip::WriteEmbedded(uint32_t a, uint16_t d, const SimQ3Socket& s)
+void SimFlashChip::WriteEmbedded(uint32_t a, uint16_t d, const SimSocket& s)
 {
     const uint64_t now = s.NowNs();
     if (Busy(now))
@@ -279,7 +279,7 @@ void SimFlashChip::CommitPage(uint64_t at)
     mPageData.clear();
 }
 
-void SimFlashChip::WriteStatus(uint32_t a, uint16_t d, const SimQ3Socket& s)
+void SimFlashChip::WriteStatus(uint32_t a, uint16_t d, const SimSocket& s)
 {
     const uint64_t now = s.NowNs();
     if (Busy(now))
@@ -352,7 +352,7 @@ bool SimFlashChip::PulseFits(uint32_t wantUs)
     return false;
 }
 
-void SimFlashChip::WritePulse(uint32_t a, uint16_t d, const SimQ3Socket& s)
+void SimFlashChip::WritePulse(uint32_t a, uint16_t d, const SimSocket& s)
 {
     if (!VppOk(s))
         return;
@@ -393,7 +393,7 @@ void SimFlashChip::WritePulse(uint32_t a, uint16_t d, const SimQ3Socket& s)
     }
 }
 
-std::optional<uint16_t> SimFlashChip::Output(const SimQ3Socket& s)
+std::optional<uint16_t> SimFlashChip::Output(const SimSocket& s)
 {
     if (!VccOk(s) || s.Line(mOptions.oe) || s.Line(mOptions.ce))
         return std::nullopt;

@@ -71,8 +71,8 @@ class SimFlashChip : public SimParallelChip {
 public:
     SimFlashChip(uint32_t words, int width, SimPackage package, SimFlashOptions options);
 
-    void OnEvent(const SimEvent& e, const SimQ3Socket& socket) override;
-    std::optional<uint16_t> Output(const SimQ3Socket& socket) override;
+    void OnEvent(const SimEvent& e, const SimSocket& socket) override;
+    std::optional<uint16_t> Output(const SimSocket& socket) override;
 
     // Faults and set-up.
     void SetStuckBusy(bool on) { mStuckBusy = on; }
@@ -94,19 +94,19 @@ public:
 
 private:
     enum class Mode { Read, Id, Status };
-    void Write(uint32_t a, uint16_t d, const SimQ3Socket& s);
-    void WriteEmbedded(uint32_t a, uint16_t d, const SimQ3Socket& s);
-    void WriteStatus(uint32_t a, uint16_t d, const SimQ3Socket& s);
-    void WritePulse(uint32_t a, uint16_t d, const SimQ3Socket& s);
+    void Write(uint32_t a, uint16_t d, const SimSocket& s);
+    void WriteEmbedded(uint32_t a, uint16_t d, const SimSocket& s);
+    void WriteStatus(uint32_t a, uint16_t d, const SimSocket& s);
+    void WritePulse(uint32_t a, uint16_t d, const SimSocket& s);
     void LoadPage(uint32_t a, uint16_t d, uint64_t now);
     // A write-enable pulse under raised voltages: true when it protected or unprotected.
-    bool HighVoltageProtection(const SimQ3Socket& s, bool weFalls);
-    bool Raised(const SimQ3Socket& s, int devicePin) const;
+    bool HighVoltageProtection(const SimSocket& s, bool weFalls);
+    bool Raised(const SimSocket& s, int devicePin) const;
     void CommitPage(uint64_t now);
     void Start(uint64_t now, uint64_t ns, uint16_t pollData);
     void EraseSector(size_t sector);
     // A protected sector that the unlock pin does not open.
-    bool Locked(uint32_t a, const SimQ3Socket& s) const;
+    bool Locked(uint32_t a, const SimSocket& s) const;
 
     SimFlashOptions mOptions;
     Mode mMode = Mode::Read;

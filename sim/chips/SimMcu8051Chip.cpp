@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SimQ3Socket.h"
+#include "SimSocket.h"
 
 namespace {
 
@@ -105,19 +105,19 @@ void SimMcu8051Chip::SetErasePulsesNeeded(int security, int code, int config)
     mConfigNeeded = config;
 }
 
-uint8_t SimMcu8051Chip::ModeCode(const SimQ3Socket& s) const
+uint8_t SimMcu8051Chip::ModeCode(const SimSocket& s) const
 {
     return static_cast<uint8_t>((s.Line(kP2_6) ? 8 : 0) | (s.Line(kP3_7) ? 4 : 0) | (s.Line(kP3_1) ? 2 : 0) |
                                 (s.Line(kP3_0) ? 1 : 0));
 }
 
-bool SimMcu8051Chip::Active(const SimQ3Socket& s) const
+bool SimMcu8051Chip::Active(const SimSocket& s) const
 {
     return s.PinVolts(kVccPin) >= kVccMin && s.PinGrounded(kGndPin) && s.Line(kRst) && !s.Line(kPsen) &&
            s.Line(kXtalSelect) && s.Line(kXtalEnable);
 }
 
-bool SimMcu8051Chip::VppOk(const SimQ3Socket& s) const
+bool SimMcu8051Chip::VppOk(const SimSocket& s) const
 {
     return s.PinVolts(kVppPin) >= kVppMin;
 }
@@ -130,7 +130,7 @@ std::vector<SimMcu8051Chip::Pulse> SimMcu8051Chip::PulsesOf(SimMcuRole role) con
     return out;
 }
 
-bool SimMcu8051Chip::OutputsOn(const SimQ3Socket& s) const
+bool SimMcu8051Chip::OutputsOn(const SimSocket& s) const
 {
     if (!Active(s) || s.Line(kCe) || s.Line(kOe))
         return false;
@@ -156,7 +156,7 @@ bool SimMcu8051Chip::Takes(SimMcuRole role, uint64_t lengthNs) const
     }
 }
 
-void SimMcu8051Chip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
+void SimMcu8051Chip::OnEvent(const SimEvent& e, const SimSocket& s)
 {
     const bool contending = OutputsOn(s) && s.DataDriven();
     if (contending && !mContending)
@@ -188,7 +188,7 @@ void SimMcu8051Chip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
     }
 }
 
-void SimMcu8051Chip::Apply(const SimQ3Socket& s, bool longPulse, uint64_t lengthNs)
+void SimMcu8051Chip::Apply(const SimSocket& s, bool longPulse, uint64_t lengthNs)
 {
     if (!Active(s) || s.Line(kCe))
         return;
@@ -315,7 +315,7 @@ uint8_t SimMcu8051Chip::StatusByte(uint16_t a) const
     }
 }
 
-std::optional<uint16_t> SimMcu8051Chip::Output(const SimQ3Socket& s)
+std::optional<uint16_t> SimMcu8051Chip::Output(const SimSocket& s)
 {
     if (!OutputsOn(s))
         return std::nullopt;

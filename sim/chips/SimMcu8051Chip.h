@@ -66,8 +66,8 @@ public:
 
     explicit SimMcu8051Chip(const SimMcu8051Config& config);
 
-    void OnEvent(const SimEvent& e, const SimQ3Socket& socket) override;
-    std::optional<uint16_t> Output(const SimQ3Socket& socket) override;
+    void OnEvent(const SimEvent& e, const SimSocket& socket) override;
+    std::optional<uint16_t> Output(const SimSocket& socket) override;
     int Width() const override { return 8; }
 
     uint8_t Code(uint32_t a) const { return mCode[a & (mCfg.codeSize - 1)]; }
@@ -97,16 +97,16 @@ public:
     // Times the chip's outputs came on while the programmer drove the data lines.
     int Contentions() const { return mContentions; }
     // Mode code on the port pins now.
-    uint8_t ModeCode(const SimQ3Socket& s) const;
-    bool Active(const SimQ3Socket& s) const;
+    uint8_t ModeCode(const SimSocket& s) const;
+    bool Active(const SimSocket& s) const;
 
 private:
-    bool VppOk(const SimQ3Socket& s) const;
-    bool OutputsOn(const SimQ3Socket& s) const;
+    bool VppOk(const SimSocket& s) const;
+    bool OutputsOn(const SimSocket& s) const;
     // Whether a pulse of this role and length does anything.
     bool Takes(SimMcuRole role, uint64_t lengthNs) const;
     uint8_t StatusByte(uint16_t a) const;
-    void Apply(const SimQ3Socket& s, bool longPulse, uint64_t lengthNs);
+    void Apply(const SimSocket& s, bool longPulse, uint64_t lengthNs);
     void WriteCode(uint32_t a, uint8_t data);
     void Erase();
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SimQ3Socket.h"
+#include "SimSocket.h"
 
 SimParallelChip::SimParallelChip(uint32_t words, int width, SimPackage package, uint16_t blank)
     : mCells(words, static_cast<uint16_t>(blank & (width == 8 ? 0xFF : 0xFFFF))),
@@ -24,22 +24,22 @@ int SimParallelChip::PulsesAt(uint32_t a) const
     return a < mPulses.size() ? mPulses[a] : 0;
 }
 
-bool SimParallelChip::VccOk(const SimQ3Socket& s) const
+bool SimParallelChip::VccOk(const SimSocket& s) const
 {
     return s.PinVolts(SocketPin(mPackage.vccPin)) >= mPackage.vccMin;
 }
 
-bool SimParallelChip::VppOk(const SimQ3Socket& s) const
+bool SimParallelChip::VppOk(const SimSocket& s) const
 {
     return mPackage.vppPin == 0 || s.PinVolts(SocketPin(mPackage.vppPin)) >= mPackage.vppMin;
 }
 
-bool SimParallelChip::IdMode(const SimQ3Socket& s) const
+bool SimParallelChip::IdMode(const SimSocket& s) const
 {
     return mPackage.idPin != 0 && s.PinVolts(SocketPin(mPackage.idPin)) >= mPackage.idMin;
 }
 
-uint32_t SimParallelChip::CellAddress(const SimQ3Socket& s) const
+uint32_t SimParallelChip::CellAddress(const SimSocket& s) const
 {
     // Sizes are powers of two; address lines above the device are not connected.
     uint32_t a = s.Address();
@@ -69,7 +69,7 @@ void SimParallelChip::ProgramCell(uint32_t a, uint16_t data)
     mCells[a] = static_cast<uint16_t>(mCells[a] & (data | keep) & WidthMask());
 }
 
-uint16_t SimParallelChip::SignatureWord(const SimQ3Socket& s) const
+uint16_t SimParallelChip::SignatureWord(const SimSocket& s) const
 {
     return (s.Address() & 1) ? mDevice : mMaker;
 }

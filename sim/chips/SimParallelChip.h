@@ -48,17 +48,17 @@ public:
 
     // Socket pin of a device pin.
     int SocketPin(int devicePin) const { return devicePin + (40 - mPackage.pins) / 2; }
-    bool VccOk(const SimQ3Socket& s) const;
-    bool VppOk(const SimQ3Socket& s) const;
-    bool IdMode(const SimQ3Socket& s) const;
+    bool VccOk(const SimSocket& s) const;
+    bool VppOk(const SimSocket& s) const;
+    bool IdMode(const SimSocket& s) const;
     const SimPackage& Package() const { return mPackage; }
 
 protected:
     uint16_t WidthMask() const { return mWidth == 8 ? 0xFF : 0xFFFF; }
-    uint32_t CellAddress(const SimQ3Socket& s) const;
+    uint32_t CellAddress(const SimSocket& s) const;
     // One programming operation of `data` at cell a: zeros take once the cell had its pulses.
     void ProgramCell(uint32_t a, uint16_t data);
-    uint16_t SignatureWord(const SimQ3Socket& s) const;
+    uint16_t SignatureWord(const SimSocket& s) const;
 
     std::vector<uint16_t> mCells;
     int mWidth;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SimQ3Socket.h"
+#include "SimSocket.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ struct SimSt62Chip::Model {
         }
     }
 
-    void ProgramCell(const SimQ3Socket& s)
+    void ProgramCell(const SimSocket& s)
     {
         std::vector<unsigned>* seen = nullptr;
         uint8_t* c = WindowCell(addr, &seen);
@@ -177,7 +177,7 @@ struct SimSt62Chip::Model {
             *c = static_cast<uint8_t>(*c | writeData);
     }
 
-    void WriteData(uint8_t value, const SimQ3Socket& s)
+    void WriteData(uint8_t value, const SimSocket& s)
     {
         if (addr >= 0x80) {
             if (!KnownRegister(addr))
@@ -195,7 +195,7 @@ struct SimSt62Chip::Model {
         }
     }
 
-    void CompleteCycle(uint16_t raw, const SimQ3Socket& s)
+    void CompleteCycle(uint16_t raw, const SimSocket& s)
     {
         wire.push_back(raw);
         const auto b = static_cast<uint8_t>(v.invertedInput ? ~raw : raw);
@@ -254,9 +254,9 @@ struct SimSt62Chip::Model {
         }
     }
 
-    bool VppOn(const SimQ3Socket& s) const { return s.PinVolts(vppPin) >= 11.0; }
+    bool VppOn(const SimSocket& s) const { return s.PinVolts(vppPin) >= 11.0; }
 
-    void OnEvent(const SimEvent& e, const SimQ3Socket& s)
+    void OnEvent(const SimEvent& e, const SimSocket& s)
     {
         if (!attached || e.kind != SimEvent::Latch)
             return;
@@ -338,7 +338,7 @@ SimSt62Chip::~SimSt62Chip()
     m->inst.SetReadbackSource(10, nullptr);
 }
 
-void SimSt62Chip::OnEvent(const SimEvent& e, const SimQ3Socket& socket) { m->OnEvent(e, socket); }
+void SimSt62Chip::OnEvent(const SimEvent& e, const SimSocket& socket) { m->OnEvent(e, socket); }
 
 uint8_t SimSt62Chip::Rom(uint32_t address) const { return address < m->rom.size() ? m->rom[address] : 0; }
 void SimSt62Chip::SetRom(uint32_t address, uint8_t value)

@@ -48,8 +48,8 @@ public:
     SimSt62Chip(const SimSt62Chip&) = delete;
     SimSt62Chip& operator=(const SimSt62Chip&) = delete;
 
-    void OnEvent(const SimEvent& e, const SimQ3Socket& socket) override;
-    std::optional<uint16_t> Output(const SimQ3Socket&) override { return std::nullopt; }
+    void OnEvent(const SimEvent& e, const SimSocket& socket) override;
+    std::optional<uint16_t> Output(const SimSocket&) override { return std::nullopt; }
     int Width() const override { return 8; }
 
     uint8_t Rom(uint32_t address) const;

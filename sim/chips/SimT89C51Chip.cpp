@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SimQ3Socket.h"
+#include "SimSocket.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ void SimT89C51Core::WriteHsb(uint8_t value, uint64_t now)
 
 SimT89C51Chip::SimT89C51Chip(SimT89C51Options options) : SimT89C51Core(options) {}
 
-bool SimT89C51Chip::Powered(const SimQ3Socket& s) const
+bool SimT89C51Chip::Powered(const SimSocket& s) const
 {
     return s.PinVolts(mOpt.vccPin) >= 4.5 && s.PinGrounded(mOpt.gndPin) && s.Line(kRst) && s.Line(kLVcc);
 }
@@ -159,7 +159,7 @@ bool Known(uint16_t w)
 
 } // namespace
 
-uint16_t SimT89C51Chip::ModeWord(const SimQ3Socket& s, bool outputEnabled) const
+uint16_t SimT89C51Chip::ModeWord(const SimSocket& s, bool outputEnabled) const
 {
     uint16_t w = outputEnabled ? 0x0080 : 0;
     w |= s.Line(kP3_7) ? 0x8000 : 0;
@@ -174,7 +174,7 @@ uint16_t SimT89C51Chip::ModeWord(const SimQ3Socket& s, bool outputEnabled) const
     return w;
 }
 
-uint16_t SimT89C51Chip::AddressLines(const SimQ3Socket& s) const
+uint16_t SimT89C51Chip::AddressLines(const SimSocket& s) const
 {
     // The address register's low 16 bits; A15 carries P3.5 and is no address bit then.
     return static_cast<uint16_t>(s.Address() & 0x7FFF);
@@ -190,7 +190,7 @@ void SimT89C51Chip::PowerLost()
     ClearLatches();
 }
 
-void SimT89C51Chip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
+void SimT89C51Chip::OnEvent(const SimEvent& e, const SimSocket& s)
 {
     const bool active = Powered(s);
     if (mActive && !active)
@@ -200,7 +200,7 @@ void SimT89C51Chip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
         OnPulse(s, static_cast<uint16_t>(e.value));
 }
 
-void SimT89C51Chip::OnPulse(const SimQ3Socket& s, uint16_t timer)
+void SimT89C51Chip::OnPulse(const SimSocket& s, uint16_t timer)
 {
     const uint64_t now = s.NowNs();
     const uint32_t lengthUs = (timer == 0 ? 0x10000u : 0x10000u - timer) * 2;
@@ -309,7 +309,7 @@ void SimT89C51Chip::OnPulse(const SimQ3Socket& s, uint16_t timer)
     }
 }
 
-std::optional<uint16_t> SimT89C51Chip::Output(const SimQ3Socket& s)
+std::optional<uint16_t> SimT89C51Chip::Output(const SimSocket& s)
 {
     // Output enable is P2.7 low; the read modes are those words with P2.7 high.
     if (!Powered(s) || s.Line(kP2_7) || s.DataDriven())

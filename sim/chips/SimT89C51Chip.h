@@ -108,8 +108,8 @@ public:
 
     explicit SimT89C51Chip(SimT89C51Options options = {});
 
-    void OnEvent(const SimEvent& e, const SimQ3Socket& socket) override;
-    std::optional<uint16_t> Output(const SimQ3Socket& socket) override;
+    void OnEvent(const SimEvent& e, const SimSocket& socket) override;
+    std::optional<uint16_t> Output(const SimSocket& socket) override;
 
     uint8_t ShadowHsb() const { return mShadowHsb; }
     bool ShadowHsbWritten() const { return mShadowWritten; }
@@ -126,12 +126,12 @@ public:
     bool Active() const { return mActive; }
 
 private:
-    bool Powered(const SimQ3Socket& s) const;
+    bool Powered(const SimSocket& s) const;
     // The mode word on the pins; with outputEnabled P2.7 (held low as output enable) counts as
     // set, as in every read mode.
-    uint16_t ModeWord(const SimQ3Socket& s, bool outputEnabled = false) const;
-    uint16_t AddressLines(const SimQ3Socket& s) const;
-    void OnPulse(const SimQ3Socket& s, uint16_t timer);
+    uint16_t ModeWord(const SimSocket& s, bool outputEnabled = false) const;
+    uint16_t AddressLines(const SimSocket& s) const;
+    void OnPulse(const SimSocket& s, uint16_t timer);
     void PowerLost();
 
     uint8_t mShadowHsb = 0xFF;

@@ -1,7 +1,7 @@
 #include "SimT89C51ChipLpc.h"
 
 #include "SimInstrument.h"
-#include "SimQ3Socket.h"
+#include "SimSocket.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void SimT89C51ChipLpc::Connect(SimInstrument& instrument)
     instrument.SetReadbackSource(14, [this] { return mAckLevel; });
 }
 
-bool SimT89C51ChipLpc::Powered(const SimQ3Socket& s) const
+bool SimT89C51ChipLpc::Powered(const SimSocket& s) const
 {
     return s.PinVolts(mOpt.vccPin) >= 4.5 && s.PinGrounded(mOpt.gndPin) && (!mWithRst || s.Line(kRst));
 }
@@ -58,7 +58,7 @@ void SimT89C51ChipLpc::Reset()
     ClearLatches();
 }
 
-void SimT89C51ChipLpc::OnEvent(const SimEvent& e, const SimQ3Socket& s)
+void SimT89C51ChipLpc::OnEvent(const SimEvent& e, const SimSocket& s)
 {
     if (e.kind != SimEvent::Latch)
         return;
@@ -88,7 +88,7 @@ void SimT89C51ChipLpc::StartAck()
     mAckClock = 0;
 }
 
-void SimT89C51ChipLpc::OnClock(const SimQ3Socket& s)
+void SimT89C51ChipLpc::OnClock(const SimSocket& s)
 {
     const uint64_t now = s.NowNs();
     // Outputs move on at each clock after the one that asked for them.

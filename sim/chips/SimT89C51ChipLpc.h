@@ -27,9 +27,9 @@ public:
     // withRst: the device needs RST high (the T89C51CC02 sockets).
     explicit SimT89C51ChipLpc(SimT89C51Options options = {}, bool withRst = true);
 
-    void OnEvent(const SimEvent& e, const SimQ3Socket& socket) override;
+    void OnEvent(const SimEvent& e, const SimSocket& socket) override;
     // The device answers on its serial line only, never on the data pins.
-    std::optional<uint16_t> Output(const SimQ3Socket&) override { return std::nullopt; }
+    std::optional<uint16_t> Output(const SimSocket&) override { return std::nullopt; }
 
     // Read-back channels 12 (serial data out) and 14 (acknowledge).
     bool DataLine() const { return mOutLevel; }
@@ -56,8 +56,8 @@ public:
 private:
     enum class Rx { Idle, Bits, Stop };
 
-    bool Powered(const SimQ3Socket& s) const;
-    void OnClock(const SimQ3Socket& s);
+    bool Powered(const SimSocket& s) const;
+    void OnClock(const SimSocket& s);
     void OnFrame(uint8_t value, bool command, uint64_t now);
     void OnStrobe(unsigned clocks, uint64_t now);
     void Answer(uint8_t value);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SimQ3Socket.h"
+#include "SimSocket.h"
 
 namespace {
 
@@ -32,12 +32,12 @@ uint8_t SimT89C51xx2Chip::SignatureByte(uint32_t a) const
     return 0xFF;
 }
 
-bool SimT89C51xx2Chip::Powered(const SimQ3Socket& s) const
+bool SimT89C51xx2Chip::Powered(const SimSocket& s) const
 {
     return s.PinVolts(kVccPin) >= 4.5 && s.PinGrounded(kGndPin);
 }
 
-int SimT89C51xx2Chip::Mode(const SimQ3Socket& s) const
+int SimT89C51xx2Chip::Mode(const SimSocket& s) const
 {
     if (!s.Line(kRst) || !s.Line(kP3_0) || !s.Line(kP3_1) || !s.Line(kSlx1) || !s.Line(kEnx1))
         return -1;
@@ -55,7 +55,7 @@ void SimT89C51xx2Chip::PowerLost()
     mMode = -1;
 }
 
-void SimT89C51xx2Chip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
+void SimT89C51xx2Chip::OnEvent(const SimEvent& e, const SimSocket& s)
 {
     if (!Powered(s)) {
         if (mPowered)
@@ -94,7 +94,7 @@ bool SimT89C51xx2Chip::LoadPulse(const SimEvent& e)
     return true;
 }
 
-void SimT89C51xx2Chip::Pulse(const SimEvent& e, const SimQ3Socket& s)
+void SimT89C51xx2Chip::Pulse(const SimEvent& e, const SimSocket& s)
 {
     const bool driven = s.DataDriven();
     const bool oeLow = !s.Line(kOe);
@@ -217,7 +217,7 @@ void SimT89C51xx2Chip::ProgramLoaded(uint8_t mode)
     mOps.push_back(std::move(op));
 }
 
-std::optional<uint16_t> SimT89C51xx2Chip::Output(const SimQ3Socket& s)
+std::optional<uint16_t> SimT89C51xx2Chip::Output(const SimSocket& s)
 {
     if (!Powered(s) || s.Line(kOe))
         return std::nullopt;

@@ -55,8 +55,8 @@ public:
 
     explicit SimT89C51xx2Chip(SimT89C51xx2Options options = {});
 
-    void OnEvent(const SimEvent& e, const SimQ3Socket& s) override;
-    std::optional<uint16_t> Output(const SimQ3Socket& s) override;
+    void OnEvent(const SimEvent& e, const SimSocket& s) override;
+    std::optional<uint16_t> Output(const SimSocket& s) override;
     int Width() const override { return 8; }
 
     uint8_t Code(uint32_t a) const { return mCode.at(a); }
@@ -88,10 +88,10 @@ public:
     bool Unlocked() const { return mUnlocked; }
 
 private:
-    bool Powered(const SimQ3Socket& s) const;
-    int Mode(const SimQ3Socket& s) const;
+    bool Powered(const SimSocket& s) const;
+    int Mode(const SimSocket& s) const;
     void PowerLost();
-    void Pulse(const SimEvent& e, const SimQ3Socket& s);
+    void Pulse(const SimEvent& e, const SimSocket& s);
     void Load(int mode, uint32_t address, uint8_t data);
     void ProgramLoaded(uint8_t mode);
     void WriteHsb(uint8_t value);

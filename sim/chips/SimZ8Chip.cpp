@@ -1,6 +1,6 @@
 #include "SimZ8Chip.h"
 
-#include "SimQ3Socket.h"
+#include "SimSocket.h"
 
 namespace {
 constexpr SimLine kPgm{1, 5, 1};
@@ -20,12 +20,12 @@ void SimZ8Chip::SetOptionWord(uint16_t w)
     mOption[1] = static_cast<uint8_t>(w >> 8);
 }
 
-bool SimZ8Chip::Powered(const SimQ3Socket& s) const
+bool SimZ8Chip::Powered(const SimSocket& s) const
 {
     return s.PinVolts(SocketPin(mPackage.vccPin)) >= mPackage.vccMin && s.PinGrounded(SocketPin(mPackage.gndPin));
 }
 
-bool SimZ8Chip::VppOn(const SimQ3Socket& s) const
+bool SimZ8Chip::VppOn(const SimSocket& s) const
 {
     return s.PinVolts(SocketPin(mPackage.vppPin)) >= mPackage.vppMin;
 }
@@ -38,7 +38,7 @@ void SimZ8Chip::Leave(uint64_t now)
     mEntry = Entry::Idle;
 }
 
-void SimZ8Chip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
+void SimZ8Chip::OnEvent(const SimEvent& e, const SimSocket& s)
 {
     if (e.kind != SimEvent::Latch)
         return;
@@ -85,7 +85,7 @@ void SimZ8Chip::OnEvent(const SimEvent& e, const SimQ3Socket& s)
     }
 }
 
-void SimZ8Chip::OnClock(const SimQ3Socket& s)
+void SimZ8Chip::OnClock(const SimSocket& s)
 {
     if (mAdclk)
         mAdclkClocked = true;
@@ -106,7 +106,7 @@ void SimZ8Chip::OnClock(const SimQ3Socket& s)
     }
 }
 
-void SimZ8Chip::OnPgmFall(const SimQ3Socket& s)
+void SimZ8Chip::OnPgmFall(const SimSocket& s)
 {
     if (mMode == 0)
         return;
@@ -130,7 +130,7 @@ void SimZ8Chip::OnPgmFall(const SimQ3Socket& s)
         mArray[mCounter] &= data;
 }
 
-std::optional<uint16_t> SimZ8Chip::Output(const SimQ3Socket& s)
+std::optional<uint16_t> SimZ8Chip::Output(const SimSocket& s)
 {
     if (mMode == 0 || mPgm || s.DataDriven() || !Powered(s))
         return std::nullopt;

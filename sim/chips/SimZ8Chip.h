@@ -49,8 +49,8 @@ public:
 
     explicit SimZ8Chip(uint32_t bytes = 1024, SimZ8Package package = {});
 
-    void OnEvent(const SimEvent& e, const SimQ3Socket& socket) override;
-    std::optional<uint16_t> Output(const SimQ3Socket& socket) override;
+    void OnEvent(const SimEvent& e, const SimSocket& socket) override;
+    std::optional<uint16_t> Output(const SimSocket& socket) override;
     int Width() const override { return 8; }
 
     uint8_t Byte(uint32_t a) const { return mArray.at(a); }
@@ -73,15 +73,15 @@ public:
     const std::vector<ModeChange>& ModeChanges() const { return mModes; }
     // PGM pulses in a mode that did not program: no Vpp, drivers off or no clock.
     int IgnoredPulses() const { return mIgnored; }
-    bool Powered(const SimQ3Socket& s) const;
+    bool Powered(const SimSocket& s) const;
     int SocketPin(int devicePin) const { return devicePin + (40 - mPackage.pins) / 2; }
 
 private:
     enum class Entry { Idle, Preamble, Select, Done };
-    bool VppOn(const SimQ3Socket& s) const;
+    bool VppOn(const SimSocket& s) const;
     void Leave(uint64_t now);
-    void OnClock(const SimQ3Socket& s);
-    void OnPgmFall(const SimQ3Socket& s);
+    void OnClock(const SimSocket& s);
+    void OnPgmFall(const SimSocket& s);
 
     std::vector<uint8_t> mArray;
     uint8_t mOption[2] = {0x00, 0xC0};

@@ -1,0 +1,44 @@
+// The 40-pin socket of a Q4 programmer running a Q3 image's latch and register protocol: the
+// address, data, control lines and pulses reach the chip as in the Q3 socket, but each pin's
+// supply is the Q4's: its active CPD01 pin word connects it to ground or to one of the VCP1-3
+// outputs of the DAC (while the pin drivers and the VCP supplies are on).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "SimInstrument.h"
+#include "SimQ3Socket.h"
+#include "SimQ4Board.h"
+#include "SimSocket.h"
+
+class SimQ4Socket final : public SimSocket {
+public:
+    SimQ4Socket(SimInstrument& instrument, const SimQ4Board& board);
+    SimQ4Socket(const SimQ4Socket&) = delete;
+    SimQ4Socket& operator=(const SimQ4Socket&) = delete;
+
+    // Puts a chip into the socket (null empties it). The chip must outlive its place here.
+    void Insert(SimChip* chip) { mLines.Insert(chip, *this); }
+
+    uint32_t Address() const override { return mLines.Address(); }
+    uint16_t DataRegister() const override { return mLines.DataRegister(); }
+    bool DataDriven() const override { return mLines.DataDriven(); }
+    bool Line(SimLine l) const override { return mLines.Line(l); }
+    uint64_t NowNs() const override { return mLines.NowNs(); }
+    uint64_t PulseWidthNs() const override { return mLines.PulseWidthNs(); }
+    int PulseOutput() const override { return mLines.PulseOutput(); }
+    bool PulseActiveLow() const override { return mLines.PulseActiveLow(); }
+    double PinVolts(int pin) const override;
+    bool PinGrounded(int pin) const override;
+    // Levels on the data pins now (as in the Q3 socket).
+    uint16_t DataPins() { return mLines.DataPins(); }
+
+    // What a CPD01 pin word connects: the supply selector (0 ground, 1-3 VCP1-3) when the
+    // supply switch is closed, else nullopt.
+    static std::optional<int> ConnectedSupply(uint16_t pinWord);
+
+private:
+    const SimQ4Board& mBoard;
+    SimQ3Socket mLines;
+};
