@@ -10,14 +10,24 @@ SimSocketStation::~SimSocketStation() { mSocket.Insert(nullptr); }
 
 std::string SimSocketStation::Fit(const SimSocketRequest& request, const std::string& deviceName)
 {
-    mSocket.Insert(nullptr);
-    mChip = MakeSocketChip(request);
+    std::unique_ptr<SimParallelChip> chip = MakeSocketChip(request);
     const SimSocketRow* row = FindSocketRow(request.number);
-    if (mChip == nullptr || row == nullptr) {
-        mChip.reset();
+    if (chip == nullptr || row == nullptr) {
+        Place(nullptr);
         return "simulated socket: no chip model for " + deviceName;
     }
-    mSocket.Insert(mChip.get());
-    mInstrument.SetDataWidth(static_cast<uint8_t>(request.width));
+    Place(std::move(chip));
     return "simulated socket: " + deviceName + " inserted (" + DescribeSocketChip(*row, request) + ")";
 }
+
+void SimSocketStation::Place(std::unique_ptr<SimChip> chip)
+{
+    mSocket.Insert(nullptr);
+    mChip = std::move(chip);
+    if (!mChip)
+        return;
+    mSocket.Insert(mChip.get());
+    mInstrument.SetDataWidth(static_cast<uint8_t>(mChip->Width()));
+}
+
+SimParallelChip* SimSocketStation::MemoryChip() const { return dynamic_cast<SimParallelChip*>(mChip.get()); }

@@ -1,5 +1,6 @@
 // The socket of a simulated Q3 programmer that takes a blank chip fitting each device the
-// program selects, as a user inserts the chip. Only the simulated instrument has one.
+// program selects, as a user inserts the chip. It holds any chip model: the memory chips its
+// table fits, or whatever model is placed in it. Only the simulated instrument has one.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +23,16 @@ public:
     // when no model fits); returns the line for the message log.
     std::string Fit(const SimSocketRequest& request, const std::string& deviceName);
 
+    // Puts a chip model into the socket in place of the one there (null empties it).
+    void Place(std::unique_ptr<SimChip> chip);
+
     // The chip in the socket, null when empty.
-    SimParallelChip* Chip() const { return mChip.get(); }
+    SimChip* Chip() const { return mChip.get(); }
+    // The chip as a parallel memory, null when empty or when it is another kind of chip.
+    SimParallelChip* MemoryChip() const;
 
 private:
     SimInstrument& mInstrument;
     SimQ3Socket mSocket;
-    std::unique_ptr<SimParallelChip> mChip;
+    std::unique_ptr<SimChip> mChip;
 };

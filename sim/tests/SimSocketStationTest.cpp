@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 
 #include "SimEpromChip.h"
 #include "SimFlashChip.h"
+#include "SimMcu8051Chip.h"
 #include "SimProgrammer.h"
 #include "SimSocketStation.h"
 
@@ -68,14 +70,38 @@ TEST(SimSocketStation, EachDeviceReplacesTheChipAndTheLogSaysWhichOne)
               "simulated socket: 27C256 inserted (blank 8-bit EPROM, 32768 words, 28 pins)");
     ASSERT_NE(station.Chip(), nullptr);
     EXPECT_NE(dynamic_cast<SimEpromChip*>(station.Chip()), nullptr);
-    station.Chip()->SetCell(0, 0x12);
+    station.MemoryChip()->SetCell(0, 0x12);
 
     // The next device gets a new blank chip of its own.
     EXPECT_EQ(station.Fit({1, 0xFFFF, 16}, "27C1024"),
               "simulated socket: 27C1024 inserted (blank 16-bit EPROM, 65536 words, 40 pins)");
     ASSERT_NE(station.Chip(), nullptr);
-    EXPECT_EQ(station.Chip()->Cell(0), 0xFFFF);
+    ASSERT_NE(station.MemoryChip(), nullptr);
+    EXPECT_EQ(station.MemoryChip()->Cell(0), 0xFFFF);
 
     EXPECT_EQ(station.Fit({9999, 0xFF, 8}, "GAL16V8"), "simulated socket: no chip model for GAL16V8");
     EXPECT_EQ(station.Chip(), nullptr) << "the socket is empty";
+}
+
+TEST(SimSocketStation, HoldsAnyChipModel)
+{
+    SimProgrammer sim;
+    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
+    station.Fit({1, 0xFFFF, 16}, "27C1024");
+    ASSERT_NE(station.MemoryChip(), nullptr);
+    EXPECT_EQ(sim.Instrument().DataWidth(), 16);
+
+    // A microcontroller model takes the place of the memory chip, with its own data width.
+    auto mcu = std::make_unique<SimMcu8051Chip>(SimMcu8051Config{});
+    SimMcu8051Chip* placed = mcu.get();
+    station.Place(std::move(mcu));
+    EXPECT_EQ(station.Chip(), placed);
+    EXPECT_EQ(station.MemoryChip(), nullptr) << "not a parallel memory";
+    EXPECT_EQ(sim.Instrument().DataWidth(), 8);
+
+    // A device without a model empties the socket whatever sat in it.
+    station.Fit({9999, 0xFF, 8}, "GAL16V8");
+    EXPECT_EQ(station.Chip(), nullptr);
+    station.Place(nullptr);
+    EXPECT_EQ(station.Chip(), nullptr);
 }

@@ -233,7 +233,7 @@ const SimParallelChip* selectPart(Session& s, const Part& part)
     }
     EXPECT_EQ(s.sinceMark().filter(QString("simulated socket: ") + part.name + " inserted").size(), 1) << s.dump();
     SimSocketStation* socket = DefaultSimSocket();
-    if (!socket || !socket->Chip()) {
+    if (!socket || !socket->MemoryChip()) {
         ADD_FAILURE() << "the program is not on the default simulated instrument";
         return nullptr;
     }
@@ -242,7 +242,7 @@ const SimParallelChip* selectPart(Session& s, const Part& part)
         ADD_FAILURE() << "the selected view did not take " << part.name << "\n" << s.dump();
         return nullptr;
     }
-    return socket->Chip();
+    return socket->MemoryChip();
 }
 
 // Loads the file through File > Load; the bytes the buffer then holds.
