@@ -184,9 +184,9 @@ TEST_F(Q4LinkTest, PulseTimer)
         EXPECT_EQ(dev.CalcTimerWert(c.us), c.t) << c.us;
 
     dev.LoadTimerSerReg(0x8001);
-    Bytes expected{0x31};
-    expected.insert(expected.end(), 14, 0x30);
-    expected.push_back(0x31);
+    Bytes expected(16, 0x30);
+    expected.front() = 0x31;
+    expected.back() = 0x31;
     EXPECT_EQ(Sent(), expected);
     EXPECT_EQ(sim.Instrument().TimerValue(), 0x8001);
 
