@@ -11,6 +11,8 @@ class OpcCfgStatusArray {
 public:
     static constexpr int kPins = 40;
 
+    OpcCfgStatusArray() = default;
+    OpcCfgStatusArray(const OpcCfgStatusArray& other) = default;
     OpcCfgStatusArray& operator=(const OpcCfgStatusArray& other) = default;
     OpcCfgStatusArray& operator=(unsigned short w)
     {

@@ -662,8 +662,8 @@ TEST_P(Q3TestObjectsTest, ProgrammerTypeFromFourBits)
 
 TEST_P(Q3TestObjectsTest, SocketPinsReadTheSameOnBothPaths)
 {
-    const uint64_t pins = 0xABCDE'12345ull;
-    sim.Instrument().SetSocketPins([pins] { return pins; });
+    static constexpr uint64_t pins = 0xABCDE'12345ull;
+    sim.Instrument().SetSocketPins([] { return pins; });
     TestInHdw h(34);
     EXPECT_EQ(h.ReadPinData1_20(), 0x12345u);
     EXPECT_EQ(h.ReadPinData21_40(), 0xABCDEu);
