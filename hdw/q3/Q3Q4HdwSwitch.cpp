@@ -51,33 +51,10 @@ unsigned char Q3_Q4_HdwSwitch::ucCalcVcp(float volts, unsigned short channel)
 }
 
 void Q3_Q4_HdwSwitch::SetDac(unsigned short channel, unsigned char value) { if (backEnd) backEnd->SetDac(channel, value); }
-void Q3_Q4_HdwSwitch::ucSetVcp1(unsigned char value) { if (backEnd) backEnd->ucSetVcp1(value); }
-void Q3_Q4_HdwSwitch::ucSetVcp2(unsigned char value) { if (backEnd) backEnd->ucSetVcp2(value); }
-void Q3_Q4_HdwSwitch::SelectDacclk() { if (backEnd) backEnd->SelectDacclk(); }
-void Q3_Q4_HdwSwitch::SelectVcp1Sclk() { if (backEnd) backEnd->SelectVcp1Sclk(); }
-void Q3_Q4_HdwSwitch::SelectVcp2Sclk() { if (backEnd) backEnd->SelectVcp2Sclk(); }
-void Q3_Q4_HdwSwitch::SelectGndSclk() { if (backEnd) backEnd->SelectGndSclk(); }
-void Q3_Q4_HdwSwitch::SetDacCs() { if (backEnd) backEnd->SetDacCs(); }
-void Q3_Q4_HdwSwitch::ResetDacCs() { if (backEnd) backEnd->ResetDacCs(); }
-void Q3_Q4_HdwSwitch::SetVcp1_ST() { if (backEnd) backEnd->SetVcp1_ST(); }
-void Q3_Q4_HdwSwitch::ResetVcp1_ST() { if (backEnd) backEnd->ResetVcp1_ST(); }
-void Q3_Q4_HdwSwitch::SetVcp1_OE() { if (backEnd) backEnd->SetVcp1_OE(); }
-void Q3_Q4_HdwSwitch::ResetVcp1_OE() { if (backEnd) backEnd->ResetVcp1_OE(); }
-void Q3_Q4_HdwSwitch::SetVcp2_ST() { if (backEnd) backEnd->SetVcp2_ST(); }
-void Q3_Q4_HdwSwitch::ResetVcp2_ST() { if (backEnd) backEnd->ResetVcp2_ST(); }
-void Q3_Q4_HdwSwitch::SetVcp2_OE() { if (backEnd) backEnd->SetVcp2_OE(); }
-void Q3_Q4_HdwSwitch::ResetVcp2_OE() { if (backEnd) backEnd->ResetVcp2_OE(); }
-void Q3_Q4_HdwSwitch::SetGnd_ST() { if (backEnd) backEnd->SetGnd_ST(); }
-void Q3_Q4_HdwSwitch::ResetGnd_ST() { if (backEnd) backEnd->ResetGnd_ST(); }
-void Q3_Q4_HdwSwitch::SetGnd_OE() { if (backEnd) backEnd->SetGnd_OE(); }
-void Q3_Q4_HdwSwitch::ResetGnd_OE() { if (backEnd) backEnd->ResetGnd_OE(); }
-void Q3_Q4_HdwSwitch::ConfigVcp1DriverReg(unsigned long mask) { if (backEnd) backEnd->ConfigVcp1DriverReg(mask); }
-void Q3_Q4_HdwSwitch::LoadVcp1Reg(unsigned long mask) { if (backEnd) backEnd->LoadVcp1Reg(mask); }
-void Q3_Q4_HdwSwitch::ConfigVcp2DriverReg(unsigned long mask) { if (backEnd) backEnd->ConfigVcp2DriverReg(mask); }
-void Q3_Q4_HdwSwitch::LoadVcp2Reg(unsigned long mask) { if (backEnd) backEnd->LoadVcp2Reg(mask); }
-void Q3_Q4_HdwSwitch::ConfigGndDriverReg(unsigned short mask) { if (backEnd) backEnd->ConfigGndDriverReg(mask); }
-int Q3_Q4_HdwSwitch::GetDacOffset(unsigned short channel) { return backEnd ? backEnd->GetDacOffset(channel) : 0; }
-void Q3_Q4_HdwSwitch::Ep8Hdw_FloatPin36() { if (backEnd) backEnd->Ep8Hdw_FloatPin36(); }
-void Q3_Q4_HdwSwitch::Ep8Hdw_ResetPin36() { if (backEnd) backEnd->Ep8Hdw_ResetPin36(); }
-void Q3_Q4_HdwSwitch::Ep16And8Hdw_SetOetri() { if (backEnd) backEnd->Ep16And8Hdw_SetOetri(); }
-void Q3_Q4_HdwSwitch::Ep16And8Hdw_ResetOetri() { if (backEnd) backEnd->Ep16And8Hdw_ResetOetri(); }
+// The back-end operation of the same name; without a back-end nothing happens and a result reads 0.
+#define QRN_Q3_SWITCH_SKIP(ret, name, params, args)
+#define QRN_Q3_SWITCH_FORWARD(ret, name, params, args) \
+    ret Q3_Q4_HdwSwitch::name params { return backEnd ? backEnd->name args : ret(); }
+QRN_Q3_VOLTAGE_OPERATIONS(QRN_Q3_SWITCH_SKIP, QRN_Q3_SWITCH_SKIP, QRN_Q3_SWITCH_FORWARD)
+#undef QRN_Q3_SWITCH_FORWARD
+#undef QRN_Q3_SWITCH_SKIP

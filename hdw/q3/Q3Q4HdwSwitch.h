@@ -28,36 +28,11 @@ public:
     void CfgCPD01AfterFpgaLoadIfNecessary();
     unsigned char ucCalcVcp(float volts, unsigned short channel);
     void SetDac(unsigned short channel, unsigned char value);
-    void ucSetVcp1(unsigned char value);
-    void ucSetVcp2(unsigned char value);
-    void SelectDacclk();
-    void SelectVcp1Sclk();
-    void SelectVcp2Sclk();
-    void SelectGndSclk();
-    void SetDacCs();
-    void ResetDacCs();
-    void SetVcp1_ST();
-    void ResetVcp1_ST();
-    void SetVcp1_OE();
-    void ResetVcp1_OE();
-    void SetVcp2_ST();
-    void ResetVcp2_ST();
-    void SetVcp2_OE();
-    void ResetVcp2_OE();
-    void SetGnd_ST();
-    void ResetGnd_ST();
-    void SetGnd_OE();
-    void ResetGnd_OE();
-    void ConfigVcp1DriverReg(unsigned long mask);
-    void LoadVcp1Reg(unsigned long mask);
-    void ConfigVcp2DriverReg(unsigned long mask);
-    void LoadVcp2Reg(unsigned long mask);
-    void ConfigGndDriverReg(unsigned short mask);
-    int GetDacOffset(unsigned short channel);
-    void Ep8Hdw_FloatPin36();
-    void Ep8Hdw_ResetPin36();
-    void Ep16And8Hdw_SetOetri();
-    void Ep16And8Hdw_ResetOetri();
+#define QRN_Q3_SWITCH_SKIP(ret, name, params, args)
+#define QRN_Q3_SWITCH_FORWARD(ret, name, params, args) ret name params;
+    QRN_Q3_VOLTAGE_OPERATIONS(QRN_Q3_SWITCH_SKIP, QRN_Q3_SWITCH_SKIP, QRN_Q3_SWITCH_FORWARD)
+#undef QRN_Q3_SWITCH_FORWARD
+#undef QRN_Q3_SWITCH_SKIP
 
 private:
     // Null only when the hardware API was outside -1..1; forwarders then do nothing.

@@ -19,48 +19,8 @@ public:
     unsigned char ReadQuarnHdw() override;
     short GetDataWidth() override;
 
-    // AbstractHdwBase and AbstractQ3EmuTemplate
-    short GetHdwClassType() override;
-    void SetVcp1(float volts) override;
-    void SetVcp2(float volts) override;
-    int CalibDac() override;
-    float ScanVsupply() override;
-    float ScanVBatt() override;
-
-    // AbstractQ3EmuTemplate
-    void CfgCPD01AfterFpgaLoad() override;
-    unsigned char ucCalcVcp(float volts, unsigned short channel) override;
-    void SetDac(unsigned short channel, unsigned short value) override;
-    void ucSetVcp1(unsigned char value) override;
-    void ucSetVcp2(unsigned char value) override;
-    void SelectDacclk() override;
-    void SelectVcp1Sclk() override;
-    void SelectVcp2Sclk() override;
-    void SelectGndSclk() override;
-    void SetDacCs() override;
-    void ResetDacCs() override;
-    void SetVcp1_ST() override;
-    void ResetVcp1_ST() override;
-    void SetVcp1_OE() override;
-    void ResetVcp1_OE() override;
-    void SetVcp2_ST() override;
-    void ResetVcp2_ST() override;
-    void SetVcp2_OE() override;
-    void ResetVcp2_OE() override;
-    void SetGnd_ST() override;
-    void ResetGnd_ST() override;
-    void SetGnd_OE() override;
-    void ResetGnd_OE() override;
-    void ConfigVcp1DriverReg(unsigned long mask) override;
-    void LoadVcp1Reg(unsigned long mask) override;
-    void ConfigVcp2DriverReg(unsigned long mask) override;
-    void LoadVcp2Reg(unsigned long mask) override;
-    void ConfigGndDriverReg(unsigned short mask) override;
-    int GetDacOffset(unsigned short channel) override;
-    void Ep8Hdw_FloatPin36() override;
-    void Ep8Hdw_ResetPin36() override;
-    void Ep16And8Hdw_SetOetri() override;
-    void Ep16And8Hdw_ResetOetri() override;
+    // AbstractQ3EmuTemplate (some also AbstractHdwBase)
+    QRN_Q3_VOLTAGE_OVERRIDES
 
     void ResetFPGA();
 

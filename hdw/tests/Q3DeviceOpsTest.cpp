@@ -18,6 +18,7 @@
 #include "Q3HdwFixture.h"
 #include "SerialHdw.h"
 #include "TestHdw.h"
+#include "UnservedOps.h"
 
 namespace {
 
@@ -84,6 +85,37 @@ TEST_P(Q3DeviceIdentityTest, EveryClassReportsItsIdsAndWidth)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, Q3DeviceIdentityTest, testing::Values<short>(0, 1));
+
+// An operation left at its empty default is recorded by object id and name, once per pair with
+// a count; one the class serves is not. Either way nothing reaches the instrument but the
+// served line.
+TEST_F(Q3HdwTest, UnservedOperationsAreRecordedByObjectAndName)
+{
+    Start(0);
+    ASSERT_TRUE(unservedops::Recording());
+    unservedops::Take();
+    Hdw plain(80);
+    Ep8Hdw ep8(2);
+    Sent();
+    plain.SetEndo();
+    plain.SetEndo();
+    EXPECT_EQ(plain.ReadEpromData(), 0);
+    EXPECT_EQ(Sent(), Bytes{});
+    ep8.SetEndo();
+    ep8.SetMclr();
+    Sent();
+    EXPECT_TRUE(Latch(1, 0, 0));
+    const auto calls = unservedops::Take();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].objectId, 1);
+    EXPECT_EQ(calls[0].operation, "SetEndo");
+    EXPECT_EQ(calls[0].count, 2u);
+    EXPECT_EQ(calls[1].objectId, 1);
+    EXPECT_EQ(calls[1].operation, "ReadEpromData");
+    EXPECT_EQ(calls[2].objectId, 3);
+    EXPECT_EQ(calls[2].operation, "SetMclr");
+    EXPECT_TRUE(unservedops::Take().empty());
+}
 
 // Register and timer operations do not depend on the voltage back-end: the same bytes on both.
 class Q3BothBackEndsTest : public Q3HdwTest, public testing::WithParamInterface<short> {};
