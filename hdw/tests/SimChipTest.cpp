@@ -163,12 +163,12 @@ TEST_F(SimQ4SocketEpromTest, SuppliesComeFromThePinWordsAndTheVcpOutputs)
     Power(h, 12.75f);
     h.EndKrnlOperation();
     sim.Clock().AdvanceUs(1000);  // the DAC outputs settle
-    const SimQ4Board& board = sim.Q4Board();
+    const SimQ4Board& q4Board = sim.Q4Board();
     // Socket pin 34 is the chip's Vcc (VCP1), 28 its Vpp (VCP2).
-    EXPECT_EQ(SimQ4Socket::ConnectedSupply(board.ActivePinWord(34)), 1);
-    EXPECT_EQ(SimQ4Socket::ConnectedSupply(board.ActivePinWord(28)), 2);
-    EXPECT_DOUBLE_EQ(q4Socket->PinVolts(34), board.VcpOutput(SimQ4Board::Vcp1));
-    EXPECT_DOUBLE_EQ(q4Socket->PinVolts(28), board.VcpOutput(SimQ4Board::Vcp2));
+    EXPECT_EQ(SimQ4Socket::ConnectedSupply(q4Board.ActivePinWord(34)), 1);
+    EXPECT_EQ(SimQ4Socket::ConnectedSupply(q4Board.ActivePinWord(28)), 2);
+    EXPECT_DOUBLE_EQ(q4Socket->PinVolts(34), q4Board.VcpOutput(SimQ4Board::Vcp1));
+    EXPECT_DOUBLE_EQ(q4Socket->PinVolts(28), q4Board.VcpOutput(SimQ4Board::Vcp2));
     EXPECT_NEAR(q4Socket->PinVolts(34), 5.0, 0.3);
     EXPECT_GT(q4Socket->PinVolts(28), 12.0);
     EXPECT_EQ(q4Socket->PinVolts(20), 0.0) << "a pin no supply reaches";
