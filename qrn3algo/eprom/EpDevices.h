@@ -137,6 +137,8 @@ using EpTMS27C240 = TwoPassEp<EpBC4002, true>;
 // Byte-wide PROMs that can only be read.
 class PromBCCY7C2 : public AlgoBaseEp {
 public:
+    // The configuration record this class reads, as the loader of its number stamps it.
+    using Record = EP_CFG_STRUCT;
     PromBCCY7C2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     using AlgoBaseEp::Read;
     using AlgoBaseEp::Verify;

@@ -8,6 +8,8 @@
 
 class MX26CxxxP : public I_BaseClass {
 public:
+    // The configuration record this class reads, as the loader of its number stamps it.
+    using Record = MX26CxxxP_CFG_STRUCT;
     MX26CxxxP(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
 
     using AlgoBaseEp::Program;

@@ -1,6 +1,7 @@
-// The algorithm numbers of both factory stages with their classes, as data. A row whose
-// maker is null names a class whose family is not part of the library yet: the factory
-// answers null for it until that family fills its maker in.
+// The algorithm numbers of both factory stages with their classes, as data. Each family
+// exports its own rows (FamilyAlgoRows.h) and the factory joins them. A row whose maker is
+// null names a class whose family is not part of the library yet: the factory answers null
+// for it until that family fills its maker in.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "AlgoData.h"
+#include "Algostrc.h"
 
 class AlgoBase;
 class Hdw;
@@ -39,11 +41,31 @@ struct AlgoRow {
     std::string_view ClassName;
     AlgoFamily Family;
     AlgoMakerFn Make;  // null until the family is built
+    uint32_t RecordIdent = 0;  // identity of the record type the class reads; 0 while not built
 };
+
+// The row of a built class: its maker and the identity of its record type (Class::Record).
+template <class Class>
+constexpr AlgoRow AlgoRowOf(uint32_t number, std::string_view className, AlgoFamily family)
+{
+    using Record = typename Class::Record;
+    static_assert(CfgIdentity<Record>::known, "an algorithm reads a record type with an identity");
+    return {number, className, family, &MakeAlgoOf<Class>, CfgIdentity<Record>::ident};
+}
+
+// True when the numbers of a table rise strictly.
+constexpr bool AscendingAlgoRows(std::span<const AlgoRow> table)
+{
+    for (std::size_t i = 1; i < table.size(); ++i)
+        if (table[i].Number <= table[i - 1].Number)
+            return false;
+    return true;
+}
 
 // The row of number in a table sorted by number, or null.
 const AlgoRow *FindAlgoRow(std::span<const AlgoRow> table, uint32_t number);
 
+// The joined rows of every family, sorted by number.
 std::span<const AlgoRow> FirstStageTable();
 std::span<const AlgoRow> SecondStageTable();
 

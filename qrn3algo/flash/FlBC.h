@@ -19,6 +19,8 @@ inline unsigned char *const kEmptyValueBuffer = reinterpret_cast<unsigned char *
 
 class FlBC : public AlgoBaseEp {
 public:
+    // The configuration record this class reads, as the loader of its number stamps it.
+    using Record = FlBC_CFG_STRUCT;
     FlBC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
 
     using AlgoBaseEp::Program;

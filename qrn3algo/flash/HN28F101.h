@@ -8,6 +8,8 @@ inline constexpr uint32_t kHnIdleAddress = 0x80000;
 
 class HN28F101 : public I_BaseClass {
 public:
+    // The configuration record this class reads, as the loader of its number stamps it.
+    using Record = MX26CxxxP_CFG_STRUCT;
     HN28F101(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
 
     using AlgoBaseEp::Program;

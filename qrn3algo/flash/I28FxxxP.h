@@ -16,6 +16,8 @@ struct I28BlockLayout {
 
 class I28FxxxP : public I_BaseClass {
 public:
+    // The configuration record this class reads, as the loader of its number stamps it.
+    using Record = I28FxxxP_CFG_STRUCT;
     I28FxxxP(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
 
     using AlgoBaseEp::Program;

@@ -15,6 +15,8 @@
 
 class Q4MCU_8051 : public MCUAlgo {
 public:
+    // The configuration record this class reads, as the loader of its number stamps it.
+    using Record = XX_Q4CFG_STRUCT;
     Q4MCU_8051(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     ~Q4MCU_8051() override;
 

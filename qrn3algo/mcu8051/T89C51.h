@@ -250,6 +250,8 @@ inline constexpr std::array<T89C51HsbOption, 8> kT89C51HsbOptions{{
 
 class T89C51 : public MCUAlgo {
 public:
+    // The configuration record this class reads, as the loader of its number stamps it.
+    using Record = T89C51_CFG_STRUCT;
     T89C51(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     ~T89C51() override;
 

@@ -15,6 +15,8 @@
 
 class Q4MCU_ST62Txx : public MCUAlgo {
 public:
+    // The configuration record this class reads, as the loader of its number stamps it.
+    using Record = ST62Txx_Q4CFG_STRUCT;
     Q4MCU_ST62Txx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     // Takes a device left in programming mode out of it and powers it down.
     ~Q4MCU_ST62Txx() override;

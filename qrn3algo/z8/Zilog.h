@@ -35,6 +35,8 @@ inline constexpr int kMsgZ8NoDevice = 2410;
 
 class Zilog : public AlgoBaseEp {
 public:
+    // The configuration record this class reads, as the loader of its number stamps it.
+    using Record = XX_Q3CFG_STRUCT;
     Zilog(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     ~Zilog() override;
 

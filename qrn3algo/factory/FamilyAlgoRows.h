@@ -1,0 +1,20 @@
+// The factory rows each family exports; the factory joins them into its two stages.
+#pragma once
+
+#include <span>
+
+#include "AlgoNumberTable.h"
+
+struct FamilyAlgoRows {
+    std::span<const AlgoRow> FirstStage;   // looked up by the whole algorithm number
+    std::span<const AlgoRow> SecondStage;  // looked up by the number's low 16 bits
+};
+
+FamilyAlgoRows EpromAlgoRows();     // eprom/
+FamilyAlgoRows FlashAlgoRows();     // flash/
+FamilyAlgoRows Mcu8051AlgoRows();   // mcu8051/
+FamilyAlgoRows St62AlgoRows();      // st62/
+FamilyAlgoRows Z8AlgoRows();        // z8/
+// The rows of the families that have no folder yet (PLD, serial memories, AVR and further
+// controllers, PIC and Fujitsu, universal): every maker is null.
+FamilyAlgoRows NotBuiltAlgoRows();  // factory/

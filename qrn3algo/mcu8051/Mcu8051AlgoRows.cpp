@@ -1,0 +1,61 @@
+// The factory rows of the 8051-family; the classes not built yet have null makers algorithms.
+#include "FamilyAlgoRows.h"
+
+#include "Q3T89C51xx2.h"
+#include "Q3T89C51xx2Leaves.h"
+#include "Q4MCU_P89C51Rx2.h"
+#include "T89C51.h"
+
+namespace {
+
+// clang-format off
+constexpr AlgoRow kFirstStage[] = {
+    AlgoRowOf<T89C51CC01>(381, "T89C51CC01", AlgoFamily::Mcu8051),
+    AlgoRowOf<T89C51AC2>(382, "T89C51AC2", AlgoFamily::FactoryLeaf),
+    {40026, "P8xCxxx", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<Q4MCU_P89C51RA2>(40040, "Q4MCU_P89C51RA2", AlgoFamily::FactoryLeaf),
+    AlgoRowOf<Q4MCU_P89C51RB2>(40041, "Q4MCU_P89C51RB2", AlgoFamily::FactoryLeaf),
+    AlgoRowOf<Q4MCU_P89C51RC2>(40042, "Q4MCU_P89C51RC2", AlgoFamily::FactoryLeaf),
+    AlgoRowOf<Q4MCU_P89C51RD2>(40043, "Q4MCU_P89C51RD2", AlgoFamily::FactoryLeaf),
+    {40051, "MX10FMAXD", AlgoFamily::Mcu8051, nullptr},
+    {40058, "AT89S51_PPI", AlgoFamily::Mcu8051, nullptr},
+};
+constexpr AlgoRow kSecondStage[] = {
+    {301, "Mic8751", AlgoFamily::Mcu8051, nullptr},
+    {302, "AT89C51", AlgoFamily::Mcu8051, nullptr},
+    {303, "At89C1051", AlgoFamily::Mcu8051, nullptr},
+    {304, "Mic87XTPulse", AlgoFamily::Mcu8051, nullptr},
+    {306, "Mic87C748", AlgoFamily::Mcu8051, nullptr},
+    {307, "Mic87C575", AlgoFamily::Mcu8051, nullptr},
+    {308, "Mic87C749", AlgoFamily::Mcu8051, nullptr},
+    {312, "MicW78C51", AlgoFamily::Mcu8051, nullptr},
+    {313, "AT89S8252", AlgoFamily::Mcu8051, nullptr},
+    {320, "PH89CxxP", AlgoFamily::Mcu8051, nullptr},
+    {321, "MicP8751", AlgoFamily::Mcu8051, nullptr},
+    {327, "PH89C51RX", AlgoFamily::Mcu8051, nullptr},
+    {334, "P87LPC762", AlgoFamily::Mcu8051, nullptr},
+    {347, "W78Exxx", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<Q3T89C51RD2>(350, "Q3T89C51RD2", AlgoFamily::Mcu8051),
+    {351, "AT89C51RC", AlgoFamily::Mcu8051, nullptr},
+    {355, "At87F51RC", AlgoFamily::Mcu8051, nullptr},
+    {357, "GMS97C1051", AlgoFamily::Mcu8051, nullptr},
+    {364, "P89C5xB", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<Q3T89C51RB2>(365, "Q3T89C51RB2", AlgoFamily::FactoryLeaf),
+    AlgoRowOf<Q3T89C51IB2>(366, "Q3T89C51IB2", AlgoFamily::FactoryLeaf),
+    {367, "DS89C420", AlgoFamily::Mcu8051, nullptr},
+    {368, "IS89C54", AlgoFamily::Mcu8051, nullptr},
+    {369, "IS89C51", AlgoFamily::Mcu8051, nullptr},
+    {383, "P89C5xX2", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<Q3T89C51RC2>(386, "Q3T89C51RC2", AlgoFamily::FactoryLeaf),
+    AlgoRowOf<Q3T89C51IC2>(387, "Q3T89C51IC2", AlgoFamily::FactoryLeaf),
+};
+// clang-format on
+static_assert(AscendingAlgoRows(kFirstStage));
+static_assert(AscendingAlgoRows(kSecondStage));
+
+} // namespace
+
+FamilyAlgoRows Mcu8051AlgoRows()
+{
+    return {kFirstStage, kSecondStage};
+}
