@@ -26,7 +26,9 @@ bool inNoLoader(unsigned short number)
     return false;
 }
 
-const ArgLoaderEntry *findEntry(unsigned short number)
+} // namespace
+
+const ArgLoaderEntry *FindArgLoaderEntry(unsigned short number)
 {
     for (auto get : {GetMemLoaderEntries, GetMcuLoaderEntries}) {
         std::size_t count = 0;
@@ -38,6 +40,8 @@ const ArgLoaderEntry *findEntry(unsigned short number)
     }
     return nullptr;
 }
+
+namespace {
 
 // Quoted excerpt of the text around a position, for messages.
 std::string excerpt(const char *text, std::size_t pos)
@@ -132,7 +136,7 @@ unsigned GCLoadArguments::LoadArguments(unsigned short number, char *text, TAG_D
 unsigned GCLoadArguments::Dispatch(unsigned short number, char *text, TAG_DEVICE_PARA *dev,
                                    TAG_UI_ALGODATA_QRN3 *ui)
 {
-    const ArgLoaderEntry *entry = findEntry(number);
+    const ArgLoaderEntry *entry = FindArgLoaderEntry(number);
     if (entry == nullptr) {
         SetLoadError(inNoLoader(number) ? "no argument loader for this algorithm number"
                                         : "argument loader not yet supported");
@@ -151,6 +155,11 @@ unsigned GCLoadArguments::Dispatch(unsigned short number, char *text, TAG_DEVICE
     mNumber = number;
     if (result == 0)
         return 0;
+    if (const uint32_t stamped = Record<ALGO_STRUCT_IDENT>(dev)->Ident; stamped != entry->record) {
+        SetLoadError("internal error: the loader stamped record type " + std::to_string(stamped) + ", its row names " +
+                     std::to_string(entry->record));
+        return 0;
+    }
     if (entry->flags & kArgWidthFromText) {
         const unsigned width = Record<BASE_PARAM_STRUCT>(dev)->DataWidth;
         if (width < 8) {

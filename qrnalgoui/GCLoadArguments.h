@@ -8,6 +8,7 @@
 #include <string>
 
 #include "AlgoData.h"
+#include "Algostrc.h"
 #include "ArgScanner.h"
 
 class GCLoadArguments;
@@ -19,14 +20,23 @@ using ArgTableStep = unsigned (*)(TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui
 // The loader reads DataWidth from the text; widths below 8 are refused.
 inline constexpr uint8_t kArgWidthFromText = 1;
 
-// One row of the dispatch table: the numbers first..last run loader.
+// Identity of the record type a loader stamps, for the dispatch rows.
+template <class Rec>
+inline constexpr uint32_t kStamps = CfgIdentity<Rec>::ident;
+
+// One row of the dispatch table: the numbers first..last run loader, which stamps the
+// record as the type of identity record.
 struct ArgLoaderEntry {
     uint16_t first;
     uint16_t last;
     ArgLoaderFn loader;
     ArgTableStep tableStep;
     uint8_t flags;
+    uint32_t record;
 };
+
+// The dispatch row of number, or null when no loader serves it.
+const ArgLoaderEntry *FindArgLoaderEntry(unsigned short number);
 
 // Rows of the memory, PLD, serial, AVR, PIC and SX families.
 const ArgLoaderEntry *GetMemLoaderEntries(std::size_t &count);

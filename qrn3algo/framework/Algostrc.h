@@ -2,8 +2,11 @@
 // AlgoStrC, which stamps a record's header from its static type.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "AlgostrcBase.h"
 #include "AlgostrcMcu.h"
@@ -44,12 +47,20 @@ struct CfgIdentity {
     static constexpr bool known = false;
 };
 
+// Record type of an identity number.
+template <uint32_t Ident>
+struct CfgTypeOf;
+
 #define QRN_CFG_IDENTITY(Type, IdentNo, StoredSize)        \
     template <>                                            \
     struct CfgIdentity<Type> {                             \
         static constexpr bool known = true;                \
         static constexpr uint32_t ident = IdentNo;         \
         static constexpr uint16_t size = StoredSize;       \
+    };                                                     \
+    template <>                                            \
+    struct CfgTypeOf<IdentNo> {                            \
+        using type = Type;                                 \
     };                                                     \
     static_assert(sizeof(Type) == (StoredSize), #Type);    \
     static_assert(CfgStructSizeTable[IdentNo] == (StoredSize), #Type); \
@@ -106,6 +117,49 @@ QRN_CFG_IDENTITY(Pic16F_Univ_CFG_STRUCT, 46, 320)
 QRN_CFG_IDENTITY(PM16_CFG_STRUCT, 47, 1704)
 
 #undef QRN_CFG_IDENTITY
+
+namespace cfg_detail {
+// Entry i: a record stamped with identity i can be read as a T (i names T or a type derived
+// from it). Entry 0, the unstamped record, never can.
+template <class T, std::size_t... I>
+constexpr std::array<bool, kCfgIdentityCount> ReadableAs(std::index_sequence<I...>)
+{
+    return {false, std::is_base_of_v<T, typename CfgTypeOf<I + 1>::type>...};
+}
+
+template <std::size_t... I>
+constexpr std::array<std::array<bool, kCfgIdentityCount>, kCfgIdentityCount> ReadableTable(std::index_sequence<I...> seq)
+{
+    return {std::array<bool, kCfgIdentityCount>{}, ReadableAs<typename CfgTypeOf<I + 1>::type>(seq)...};
+}
+
+inline constexpr auto kReadable = ReadableTable(std::make_index_sequence<kCfgIdentityCount - 1>());
+} // namespace cfg_detail
+
+// True when a record stamped with ident can be read as a T: the stamp names T or a type
+// derived from T. An unstamped record (0) or an unknown stamp is none.
+template <class T>
+constexpr bool CfgRecordIs(uint32_t ident)
+{
+    constexpr auto readable = cfg_detail::ReadableAs<T>(std::make_index_sequence<kCfgIdentityCount - 1>());
+    return ident < readable.size() && readable[ident];
+}
+
+// The same by identity numbers: a record stamped stamped can be read as the type of asIdent.
+constexpr bool CfgIdentReadableAs(uint32_t stamped, uint32_t asIdent)
+{
+    return stamped < kCfgIdentityCount && asIdent < kCfgIdentityCount && cfg_detail::kReadable[asIdent][stamped];
+}
+
+// The record as a T when its stamp says it is one (or a type derived from T); null for no
+// record, an unstamped record or a record of another type.
+template <class T>
+T *CfgRecordAs(void *record)
+{
+    if (record == nullptr || !CfgRecordIs<T>(static_cast<const ALGO_STRUCT_IDENT *>(record)->Ident))
+        return nullptr;
+    return static_cast<T *>(record);
+}
 
 // Size of the record buffer that holds any record (5620).
 unsigned int GetMaxCfgStructSize();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -20,85 +19,16 @@
 #include "SimFlashChip.h"
 #include "SimQ3Board.h"
 #include "SimQ3Socket.h"
+#include "ShippedDefFile.h"
 #include "SimSocketChips.h"
-#include "gcdefinterpreter.h"
-#include "gcdefrecords.h"
-#include "gcdeviceqrnxitem.h"
-#include "gctextcontent.h"
 
 namespace {
-
-const std::filesystem::path kDefFile =
-    std::filesystem::path(__FILE__).parent_path() / "../../data/quarn32.def";
 
 // Every EPROM, PROM and flash algorithm number the library serves.
 constexpr int kServedNumbers[] = {
     1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27, 30, 31,
     32, 35, 36, 38, 39, 40, 50, 51, 52, 54, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 74, 75, 77, 78, 79, 80,
     81, 323, 324, 325, 326, 384, 389, 390, 391,
-};
-
-struct DefDevice {
-    std::string name;
-    gcDefDeviceInfo info;
-    gcDeviceQRNXItem item;
-    uint32_t bufferBytes = 0;
-};
-
-// Every device of the file with its Q3 definition line, in file order.
-std::vector<std::unique_ptr<DefDevice>> LoadDevices(gcDefInterpreter &def)
-{
-    std::vector<std::unique_ptr<DefDevice>> devices;
-    def.getAdapterArray();
-    EXPECT_NE(def.getHousingArray(), nullptr);
-    def.getBufferLayoutNameArray();
-    EXPECT_NE(def.getBufferLayoutArray(), nullptr);
-    gcTextContent *main = def.getMainContext();
-    if (main == nullptr || main->getChilds() == nullptr)
-        return devices;
-    const gcTextContentList &children = *main->getChilds();
-    bool category = false, maker = false;
-    for (auto it = children.begin(); it != children.end(); ++it) {
-        auto *s = dynamic_cast<gcTextStringContent *>(it->get());
-        if (s == nullptr || s->getString().empty())
-            continue;
-        if (s->getString().front() == ':' || s->getString().back() == ':') {
-            (s->getString().front() == ':' ? category : maker) = true;
-            continue;
-        }
-        if (!category || !maker)
-            continue;
-        auto next = std::next(it);
-        auto *block = next == children.end() ? nullptr : dynamic_cast<gcTextBlockContent *>(next->get());
-        auto d = std::make_unique<DefDevice>();
-        d->name = s->getString();
-        EXPECT_TRUE(def.getDeviceInformation(d->name, block, &d->info, true)) << d->name;
-        const std::vector<int> packages = d->info.getHousingIdList();
-        EXPECT_FALSE(packages.empty()) << d->name;
-        EXPECT_TRUE(d->info.applyDeviceInformation("QRN3DEF", packages.empty() ? 0 : packages.front(), &d->item))
-            << d->name;
-        if (gcDefBufferLayoutInfo *layout = d->info.getBufferLayout(); layout && layout->getNumBuffers() > 0)
-            d->bufferBytes = static_cast<uint32_t>(layout->getBuffer(0)->getByteSize());
-        devices.push_back(std::move(d));
-        it = next;
-    }
-    return devices;
-}
-
-// The records of a device as the facade builds them on device selection.
-struct DeviceRecords {
-    TAG_UI_ALGODATA_QRN3 ui{};
-    TAG_DEVICE_PARA para{};
-    GCAlgoQrn3UiControl facade;
-
-    bool Select(gcDeviceQRNXItem &item)
-    {
-        facade.SetActiveQrnCfgDataPointer(&ui, &para);
-        facade.InitAlgoDocData(&ui, &para);
-        return facade.CfgAlgoDataOnDeviceSelect(0, &item) != 0;
-    }
-    ~DeviceRecords() { delete[] static_cast<uint8_t *>(para.CfgStruct); }
-    BASE_PARAM_STRUCT *Base() { return static_cast<BASE_PARAM_STRUCT *>(para.CfgStruct); }
 };
 
 }  // namespace

@@ -1,0 +1,87 @@
+// The shipped definition file "quarn32.def" read as the device tree reads it: every device with
+// its Q3 definition line, and the records the facade builds for a line on device selection.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Algostrc.h"
+#include "GCAlgoQrn3UiControl.h"
+#include "gcdefinterpreter.h"
+#include "gcdefrecords.h"
+#include "gcdeviceqrnxitem.h"
+#include "gctextcontent.h"
+
+namespace {
+
+const std::filesystem::path kDefFile =
+    std::filesystem::path(__FILE__).parent_path() / "../../data/quarn32.def";
+
+struct DefDevice {
+    std::string name;
+    gcDefDeviceInfo info;
+    gcDeviceQRNXItem item;
+    uint32_t bufferBytes = 0;
+};
+
+// Every device of the file with its Q3 definition line, in file order.
+std::vector<std::unique_ptr<DefDevice>> LoadDevices(gcDefInterpreter &def)
+{
+    std::vector<std::unique_ptr<DefDevice>> devices;
+    def.getAdapterArray();
+    EXPECT_NE(def.getHousingArray(), nullptr);
+    def.getBufferLayoutNameArray();
+    EXPECT_NE(def.getBufferLayoutArray(), nullptr);
+    gcTextContent *main = def.getMainContext();
+    if (main == nullptr || main->getChilds() == nullptr)
+        return devices;
+    const gcTextContentList &children = *main->getChilds();
+    bool category = false, maker = false;
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        auto *s = dynamic_cast<gcTextStringContent *>(it->get());
+        if (s == nullptr || s->getString().empty())
+            continue;
+        if (s->getString().front() == ':' || s->getString().back() == ':') {
+            (s->getString().front() == ':' ? category : maker) = true;
+            continue;
+        }
+        if (!category || !maker)
+            continue;
+        auto next = std::next(it);
+        auto *block = next == children.end() ? nullptr : dynamic_cast<gcTextBlockContent *>(next->get());
+        auto d = std::make_unique<DefDevice>();
+        d->name = s->getString();
+        EXPECT_TRUE(def.getDeviceInformation(d->name, block, &d->info, true)) << d->name;
+        const std::vector<int> packages = d->info.getHousingIdList();
+        EXPECT_FALSE(packages.empty()) << d->name;
+        EXPECT_TRUE(d->info.applyDeviceInformation("QRN3DEF", packages.empty() ? 0 : packages.front(), &d->item))
+            << d->name;
+        if (gcDefBufferLayoutInfo *layout = d->info.getBufferLayout(); layout && layout->getNumBuffers() > 0)
+            d->bufferBytes = static_cast<uint32_t>(layout->getBuffer(0)->getByteSize());
+        devices.push_back(std::move(d));
+        it = next;
+    }
+    return devices;
+}
+
+// The records of a device as the facade builds them on device selection.
+struct DeviceRecords {
+    TAG_UI_ALGODATA_QRN3 ui{};
+    TAG_DEVICE_PARA para{};
+    GCAlgoQrn3UiControl facade;
+
+    bool Select(gcDeviceQRNXItem &item)
+    {
+        facade.SetActiveQrnCfgDataPointer(&ui, &para);
+        facade.InitAlgoDocData(&ui, &para);
+        return facade.CfgAlgoDataOnDeviceSelect(0, &item) != 0;
+    }
+    ~DeviceRecords() { delete[] static_cast<uint8_t *>(para.CfgStruct); }
+    BASE_PARAM_STRUCT *Base() { return static_cast<BASE_PARAM_STRUCT *>(para.CfgStruct); }
+};
+
+}  // namespace
