@@ -4,10 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build=${QRN_RUN_BUILD:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_TESTS=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_TESTS=OFF -DQRN_GUI=ON
 cmake --build "$build"
-if [ -x "$build/bin/quarnapp" ]; then
-  cd "$build/bin" && exec ./quarnapp "$@"
-else
-  exec "$build/bin/defcheck" "$@"
+if [ ! -x "$build/bin/quarnapp" ]; then
+  echo "run.sh: the program was not built: $build/bin/quarnapp is missing (see the CMake output above)" >&2
+  exit 1
 fi
+cd "$build/bin" && exec ./quarnapp "$@"
