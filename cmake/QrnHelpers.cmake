@@ -1,6 +1,7 @@
 # Shared build settings for the project's own targets.
 
-set(QRN_WARNINGS -Wall -Wextra)
+set(QRN_WARNINGS -Wall -Wextra -Wsuggest-override -Woverloaded-virtual -Wshadow -Wnon-virtual-dtor
+    -Wswitch-enum)
 if(QRN_WERROR)
   list(APPEND QRN_WARNINGS -Werror)
 endif()

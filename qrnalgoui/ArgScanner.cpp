@@ -354,6 +354,9 @@ const char *ScanTextQ4(short &count, const char *text, const char *format, std::
     case ScanReport::End::ConversionFailed:
     case ScanReport::End::WordTooLong:
         return nullptr;
+    case ScanReport::End::BadDestination:
+    case ScanReport::End::LiteralMismatch:
+    case ScanReport::End::TextEnded:
     default:
         count = -1;
         return text + r.textPos;

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Types, BringUpTest,
                          ::testing::Values(EndState{0, 0, 11, 3, "TEST1.HDW"}, EndState{1, 0, 11, 3, "TEST1.HDW"},
                                            EndState{4, 0, 11, 3, "TEST1.HDW"},
                                            EndState{2, 1, 10, 4, "4TEST1.HDW"}),
-                         [](const auto& info) { return "Type" + std::to_string(info.param.type); });
+                         [](const auto& p) { return "Type" + std::to_string(p.param.type); });
 
 // ---- failing steps ----
 
@@ -134,37 +134,37 @@ TEST_P(BringUpFailureTest, EndsWithTheStepsCodes)
 INSTANTIATE_TEST_SUITE_P(
     Steps, BringUpFailureTest,
     ::testing::Values(
-        FailCase{"NoBusyAnswer", 2, [](BringUpFailureTest& t) { t.sim.Instrument().SetBusyStuck(false); },
+        FailCase{"NoBusyAnswer", 2, [](BringUpFailureTest& fx) { fx.sim.Instrument().SetBusyStuck(false); },
                  {2002, 2009}, -1, true},
-        FailCase{"BusyStuckHigh", 0, [](BringUpFailureTest& t) { t.sim.Instrument().SetBusyStuck(true); },
+        FailCase{"BusyStuckHigh", 0, [](BringUpFailureTest& fx) { fx.sim.Instrument().SetBusyStuck(true); },
                  {2001, 2009}, -1, true},
-        FailCase{"TestImageMissing", 2, [](BringUpFailureTest& t) { t.RemoveImage("4TEST1.HDW"); }, {2003, 2009},
+        FailCase{"TestImageMissing", 2, [](BringUpFailureTest& fx) { fx.RemoveImage("4TEST1.HDW"); }, {2003, 2009},
                  -1, true},
-        FailCase{"TestImageChecksumWrong", 2, [](BringUpFailureTest& t) { t.WrongChecksumFor("4TEST1.HDW"); },
+        FailCase{"TestImageChecksumWrong", 2, [](BringUpFailureTest& fx) { fx.WrongChecksumFor("4TEST1.HDW"); },
                  {2006}, 10, false},
         FailCase{"PortAddressRefused", 2, [](BringUpFailureTest&) { InterfaceDat.PortAdrErrorFlag = 1; }, {2008}, 10,
                  false},
         FailCase{"Type3", 3, [](BringUpFailureTest&) {}, {2019}, -1, false},
         FailCase{"Type5", 5, [](BringUpFailureTest&) {}, {2019}, -1, false},
         FailCase{"Type7", 7, [](BringUpFailureTest&) {}, {2019}, -1, false},
-        FailCase{"Q3ImageMissing", 1, [](BringUpFailureTest& t) { t.RemoveImage("TEST1.HDW"); }, {2003, 2009}, -1,
+        FailCase{"Q3ImageMissing", 1, [](BringUpFailureTest& fx) { fx.RemoveImage("TEST1.HDW"); }, {2003, 2009}, -1,
                  true},
         FailCase{"BusyPulseNeverSeen", 2,
-                 [](BringUpFailureTest& t) { t.sim.Instrument().SetReadbackSource(6, [] { return false; }); },
+                 [](BringUpFailureTest& fx) { fx.sim.Instrument().SetReadbackSource(6, [] { return false; }); },
                  {2012}, 10, false},
         FailCase{"TransferFailsAtFixedDelays", 2,
-                 [](BringUpFailureTest& t) {
-                     t.sim.Instrument().SetMinLptDelay(4);
+                 [](BringUpFailureTest& fx) {
+                     fx.sim.Instrument().SetMinLptDelay(4);
                      BringUpFailureTest::FixedDelays(3, 0, 1);
                  },
                  {2010, 2009}, -1, false},
         FailCase{"TuningCannotStartFromZero", 4,
-                 [](BringUpFailureTest& t) {
-                     t.sim.Instrument().SetMinLptDelay(4);
+                 [](BringUpFailureTest& fx) {
+                     fx.sim.Instrument().SetMinLptDelay(4);
                      BringUpFailureTest::FixedDelays(0, 0, 0);
                  },
                  {2010}, -1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(HdwCtrlTest, UnknownTypeLeavesNoHardwareApi)
 {

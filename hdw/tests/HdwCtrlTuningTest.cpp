@@ -45,9 +45,9 @@ TEST_P(TuningTest, BringUpFindsTheDelaysThePortNeeds)
 INSTANTIATE_TEST_SUITE_P(Ports, TuningTest,
                          ::testing::Values(PortNeeds{4, 0, 2, 4, 1}, PortNeeds{7, 2, 2, 7, 2},
                                            PortNeeds{3, 3, 5, 3, 3}),
-                         [](const auto& info) {
-                             return "Lpt" + std::to_string(info.param.minLpt) + "Busy" +
-                                    std::to_string(info.param.minBusy);
+                         [](const auto& p) {
+                             return "Lpt" + std::to_string(p.param.minLpt) + "Busy" +
+                                    std::to_string(p.param.minBusy);
                          });
 
 namespace {
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LptSpeedTest,
                                            LptCase{"NeverFailsWiderMargin", 5, 3, 0, 1, 3},
                                            LptCase{"VerificationFails", 10, 0, 4, 0, 3},
                                            LptCase{"StartTooLowForTheFirstTest", 2, 1, 4, 0, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(HdwCtrlTest, BusyDelayTuningFollowsTheSameRules)
 {

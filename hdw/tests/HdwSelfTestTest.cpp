@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Tests, BenchTest,
                                            BenchCase{"BusyCrossTalk", &GCTestQrn4::BusyCrossTalkTest, 3},
                                            BenchCase{"ManufactureTest", &GCTestQrn4::Q4ManTstTest, 50},
                                            BenchCase{"VcpDischarge", &GCTestQrn4::VcpDischargeTest, 10}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SelfTestTest, BenchTestsLeaveTheStateTheyDescribe)
 {

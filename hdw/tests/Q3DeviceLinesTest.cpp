@@ -210,6 +210,6 @@ TEST_P(Q3DeviceLinesTest, SupplyStrobesFollowTheBackEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, Q3DeviceLinesTest, testing::Values<short>(0, 1),
-                         [](const testing::TestParamInfo<short>& info) {
-                             return info.param == 0 ? std::string("OriginalQ3") : std::string("EmulationOnQ4");
+                         [](const testing::TestParamInfo<short>& p) {
+                             return p.param == 0 ? std::string("OriginalQ3") : std::string("EmulationOnQ4");
                          });

@@ -121,8 +121,8 @@ TEST_F(Q3HdwTest, UnservedOperationsAreRecordedByObjectAndName)
 class Q3BothBackEndsTest : public Q3HdwTest, public testing::WithParamInterface<short> {};
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, Q3BothBackEndsTest, testing::Values<short>(0, 1),
-                         [](const testing::TestParamInfo<short>& info) {
-                             return info.param == 0 ? std::string("OriginalQ3") : std::string("EmulationOnQ4");
+                         [](const testing::TestParamInfo<short>& p) {
+                             return p.param == 0 ? std::string("OriginalQ3") : std::string("EmulationOnQ4");
                          });
 
 // ---- timers -----------------------------------------------------------------------------
@@ -380,8 +380,8 @@ TEST_P(Q3DataRegisterTest, EightBitDevicePins)
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelAndDirectPort, Q3DataRegisterTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("Kernel") : std::string("DirectPort");
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return p.param ? std::string("Kernel") : std::string("DirectPort");
                          });
 
 // ---- paged EPROM ------------------------------------------------------------------------
@@ -724,8 +724,8 @@ TEST_P(Q3TestObjectsTest, BusySpeedSetsTheTimeOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelAndDirectPort, Q3TestObjectsTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("Kernel") : std::string("DirectPort");
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return p.param ? std::string("Kernel") : std::string("DirectPort");
                          });
 
 TEST_F(Q3HdwTest, BusySpeedWithAStuckLineEndsAsAFailure)

@@ -17,6 +17,7 @@ public:
         calls.push_back(arg);
         return failOn == arg ? 1 : 0;
     }
+    using AlgoBaseEp::Verify;
     short Verify(unsigned char *) override
     {
         calls.push_back(900);

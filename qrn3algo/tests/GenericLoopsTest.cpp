@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A pulse count of 0 still gives each word a pulse and its compare.
                     PulseCase{"ZeroStillPulsesAndCompares", 0, 1, 0, 1},
                     PulseCase{"ZeroFailsAWordThatDoesNotTake", 0, 0, -1, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(AlgoSimTest, ChipProgramsOnlyWithSuppliesDataDriversAndOutputsOff)
 {

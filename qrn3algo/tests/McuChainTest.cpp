@@ -18,6 +18,7 @@ public:
         pHdw->SetGnd_OE();
         SetupDone = 1;
     }
+    using MCUAlgo::Read;
     short Read(unsigned char *) override { return 0; }
     int Walk(std::vector<uint32_t> &addresses)
     {

@@ -257,8 +257,8 @@ TEST_F(PinTest, DCInterfaceAndPinListBasesConfigureTheDrivers)
     EXPECT_EQ(drivers->Vcp2(), PinVCP2DefArray[1]);
     EXPECT_TRUE(Latch(2, 2, 0));
 
-    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto *rec = reinterpret_cast<I_BaseClass2_CFG_STRUCT *>(record.data());
+    std::vector<uint8_t> recordBytes(GetMaxCfgStructSize(), 0);
+    auto *rec = reinterpret_cast<I_BaseClass2_CFG_STRUCT *>(recordBytes.data());
     rec->DataWidth = 8;
     rec->VoltagePair[0] = {5.0f, 0.0f};
     rec->VoltagePair[1] = {5.0f, 12.0f};

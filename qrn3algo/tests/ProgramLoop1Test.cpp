@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         Loop1Case{"OverProgramCountAndWidthByPulses", kOptOverProgram | kOptOverCountByPulses | kOptOverWidthByPulses, 25,
                   3, 0, {100, 100, 100, 900, 900, 900}, false},
         Loop1Case{"Vcp2PerPulse", kOptVcp2PerPulse, 25, 1, 0, {100}, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(AlgoSimTest, SkipErasedGivesErasedWordsNoPulseAndNoProgress)
 {

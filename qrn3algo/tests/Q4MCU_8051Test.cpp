@@ -110,7 +110,7 @@ TEST_F(Q4Mcu8051Test, SetAddrLoadsCountsOrSendsNothing)
 
 TEST_F(Q4Mcu8051Test, ModeStringsDriveTheirPinsAndLeaveXAsTheyWere)
 {
-    auto algo = Make<Q4MCU_8051>();
+    auto mcu = Make<Q4MCU_8051>();
     // P2.6, P2.7, P3.0, P3.1, P3.3, P3.6, P3.7
     const int lines[7][3] = {{1, 2, 0}, {1, 2, 1}, {2, 5, 0}, {2, 6, 1}, {1, 7, 1}, {1, 5, 1}, {1, 6, 0}};
     auto state = [&] {
@@ -119,7 +119,7 @@ TEST_F(Q4Mcu8051Test, ModeStringsDriveTheirPinsAndLeaveXAsTheyWere)
             s += Latch(l[0], l[1], l[2]) ? '1' : '0';
         return s;
     };
-    algo->SetDeviceMode("1111111");
+    mcu->SetDeviceMode("1111111");
     EXPECT_EQ(state(), "1111111");
     struct Case {
         const char *mode, *after;
@@ -129,7 +129,7 @@ TEST_F(Q4Mcu8051Test, ModeStringsDriveTheirPinsAndLeaveXAsTheyWere)
         {"1x1xx1x1", "1010010"},  // the first seven characters count
     };
     for (const Case &c : cases) {
-        algo->SetDeviceMode(c.mode);
+        mcu->SetDeviceMode(c.mode);
         EXPECT_EQ(state(), c.after) << c.mode;
     }
 }
@@ -143,12 +143,12 @@ TEST_F(Q4Mcu8051Test, InitNeedsARecordHardwareAndAKnownPinVariant)
     } cases[] = {{1, 1, false}, {2, 1, true}, {0, 0, false}, {3, 0, false}};
     for (const Case &c : cases) {
         cfg->PinClassSelect = c.variant;
-        Q4MCU_8051 algo(hdwObj.get(), &para, &ui);
-        algo.SetAlgoCtrlData(&ctrl);
-        EXPECT_EQ(algo.Init(), c.result) << c.variant;
-        EXPECT_EQ(dynamic_cast<Q4MCU_8051Rx2HDWInterface *>(algo.GetPins()) != nullptr, c.rx2);
+        Q4MCU_8051 mcu(hdwObj.get(), &para, &ui);
+        mcu.SetAlgoCtrlData(&ctrl);
+        EXPECT_EQ(mcu.Init(), c.result) << c.variant;
+        EXPECT_EQ(dynamic_cast<Q4MCU_8051Rx2HDWInterface *>(mcu.GetPins()) != nullptr, c.rx2);
         if (c.result == 0) {
-            EXPECT_EQ(algo.Read(buffer.data()), -1);  // no pin object: no action
+            EXPECT_EQ(mcu.Read(buffer.data()), -1);  // no pin object: no action
         }
     }
     Q4MCU_8051 bare(hdwObj.get(), nullptr, &ui);
@@ -245,10 +245,10 @@ TEST_F(Q4Mcu8051Test, EraseComparesAFailingByteAgainAfterTheNextPulse)
 
 TEST_F(Q4Mcu8051Test, BlankCheckLoadsTheBlankValueOnceAndReportsTheFirstByte)
 {
-    auto algo = Make<Q4MCU_8051>();
+    auto mcu = Make<Q4MCU_8051>();
     hdwObj->EndKrnlOperation();
     sim.Instrument().ClearTrace();
-    EXPECT_EQ(algo->BlankCheck(), 0);
+    EXPECT_EQ(mcu->BlankCheck(), 0);
     hdwObj->EndKrnlOperation();
     std::vector<uint16_t> loaded;  // data register after each load
     for (const SimEvent &e : sim.Instrument().Trace())

@@ -136,8 +136,8 @@ TEST_F(P89Test, IdentityIsComparedInTheFirstActionOnly)
         NewChip(SimP89C51Rx2Config(0x8000, c.onChip, 0x55));
         cfg->DeviceId = c.inRecord;
         ui.ErrorInfo = {};
-        auto algo = Make<Q4MCU_P89C51RC2>();
-        EXPECT_EQ(algo->BlankCheck(), c.result) << std::hex << c.onChip;
+        auto mcu = Make<Q4MCU_P89C51RC2>();
+        EXPECT_EQ(mcu->BlankCheck(), c.result) << std::hex << c.onChip;
         if (c.result == 0)
             continue;
         EXPECT_EQ(ui.ErrorInfo.ErrKind, 2);
@@ -146,8 +146,8 @@ TEST_F(P89Test, IdentityIsComparedInTheFirstActionOnly)
         EXPECT_EQ(ui.ErrorInfo.ErrRead, c.onChip);
         EXPECT_TRUE(chip->PulsesOf(SimMcuRole::ReadCode).empty());
         // The same object reads the identity again without comparing it.
-        ASSERT_EQ(algo->Init(), 1);
-        EXPECT_EQ(algo->BlankCheck(), 0);
+        ASSERT_EQ(mcu->Init(), 1);
+        EXPECT_EQ(mcu->BlankCheck(), 0);
     }
 }
 
@@ -187,10 +187,10 @@ TEST_F(P89Test, BlankCheckPassesOnlyWithCodeProtectionAndConfigurationBlank)
 TEST_F(P89Test, LockBitsOneAndThreeAreWrittenInOrderWithTheBitsAlreadySet)
 {
     cfg->OptSelected = 0x1 | 0x1000 | 0x4000;
-    auto algo = Make<Q4MCU_P89C51RC2>();
-    ASSERT_EQ(algo->Program(buffer.data()), 0);
+    auto mcu = Make<Q4MCU_P89C51RC2>();
+    ASSERT_EQ(mcu->Program(buffer.data()), 0);
     EXPECT_EQ(chip->Lock(), 10);
-    EXPECT_EQ(algo->Security(), 10);
+    EXPECT_EQ(mcu->Security(), 10);
     const Pulses w = chip->PulsesOf(SimMcuRole::WriteProtection);
     ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(w[0].address, 0x3000);
@@ -343,8 +343,8 @@ TEST_F(P89Test, EraseRunsItsPassesAndLeavesTheDeviceBlank)
         chip->SetLock(0x0E);
         chip->SetBit7(true);
         chip->SetCfg(0x34, 0x12);
-        auto algo = Make<Q4MCU_P89C51RC2>();
-        ASSERT_EQ(algo->Erase(), 0) << last;
+        auto mcu = Make<Q4MCU_P89C51RC2>();
+        ASSERT_EQ(mcu->Erase(), 0) << last;
         EXPECT_EQ(chip->Lock(), 0);
         EXPECT_FALSE(chip->Bit7());
         EXPECT_EQ(chip->Cfg0(), 0);
@@ -368,7 +368,7 @@ TEST_F(P89Test, EraseRunsItsPassesAndLeavesTheDeviceBlank)
             EXPECT_GE(p[0].lengthNs, l.ms * 1000000);
             EXPECT_LT(p[0].lengthNs, (l.ms + 5) * 1000000);
         }
-        EXPECT_EQ(algo->Security(), 0);
+        EXPECT_EQ(mcu->Security(), 0);
         EXPECT_FALSE(DeviceLive());
     }
 }
@@ -426,10 +426,10 @@ TEST_F(P89Test, CancelStopsProgrammingAndPowersDown)
 
 TEST_F(P89Test, DestroyingAPoweredObjectPowersTheDeviceDown)
 {
-    auto algo = Make<Q4MCU_P89C51RD2>();
-    algo->Setup();
+    auto mcu = Make<Q4MCU_P89C51RD2>();
+    mcu->Setup();
     EXPECT_TRUE(DeviceLive());
-    algo.reset();
+    mcu.reset();
     EXPECT_FALSE(DeviceLive());
 }
 

@@ -313,12 +313,12 @@ TEST_F(St62TxxOptionTest, OptionBytesAreCheckedByteByByte)
     };
     const Case cases[] = {{0xFF0, 0xC8, 0xC0}, {0xFF1, 0x3E, 0x3F}, {0xFF2, 0x03, 0x01}, {0xFF3, 0xFF, 0xFE}};
     for (const Case &k : cases) {
-        SimSt62Chip &chip = InsertChip(kChip);
-        chip.SetOption(0xFF0, 0xC0);
-        chip.SetOption(0xFF1, 0x3F);
-        chip.SetOption(0xFF2, 0x01);
-        chip.SetOption(0xFF3, 0xFE);
-        chip.SetOption(k.address, k.value);
+        SimSt62Chip &fitted = InsertChip(kChip);
+        fitted.SetOption(0xFF0, 0xC0);
+        fitted.SetOption(0xFF1, 0x3F);
+        fitted.SetOption(0xFF2, 0x01);
+        fitted.SetOption(0xFF3, 0xFE);
+        fitted.SetOption(k.address, k.value);
         auto v = Make();
         v->defaultBits = 0x0100;
         EXPECT_EQ(v->Verify(buffer.data()), -1) << std::hex << k.address;

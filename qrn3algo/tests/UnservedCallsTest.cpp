@@ -35,10 +35,10 @@ TEST_F(AlgoSimTest, AnEpromReadOverAnotherFamilysObjectShowsItsUnservedCalls)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<Hdw> other = c.make ? c.make() : nullptr;
-        Hdw *hdw = other ? other.get() : ep.get();
-        ASSERT_EQ(hdw->GetHdwObjectId(), c.objectId);
+        Hdw *algoHdw = other ? other.get() : ep.get();
+        ASSERT_EQ(algoHdw->GetHdwObjectId(), c.objectId);
         unservedops::Take();
-        TestEpromAlgo algo(hdw, &para, &ui);
+        TestEpromAlgo algo(algoHdw, &para, &ui);
         algo.SetAlgoCtrlData(&ctrl);
         algo.Read();
         const auto calls = unservedops::Take();

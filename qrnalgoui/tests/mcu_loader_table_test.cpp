@@ -112,6 +112,6 @@ TEST_P(McuLoaderTable, BrokenTextFailsAndLeavesRecordsAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loaders, McuLoaderTable, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return "Algo" + std::to_string(info.param.number); });
+                         [](const auto& p) { return "Algo" + std::to_string(p.param.number); });
 
 }  // namespace

@@ -116,16 +116,16 @@ TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
         ASSERT_NE(row, nullptr) << "no simulated chip for algorithm " << number;
         const bool flash = row->kind >= SimChipKind::PulseFlash;
 
-        std::unique_ptr<Hdw> hdw;
+        std::unique_ptr<Hdw> hdwObject;
         if (number == 323)
-            hdw = std::make_unique<Fl28F002Hdw>(59);
+            hdwObject = std::make_unique<Fl28F002Hdw>(59);
         else if (width == 16)
-            hdw = std::make_unique<Ep16Hdw>(1);
+            hdwObject = std::make_unique<Ep16Hdw>(1);
         else if (flash)
-            hdw = std::make_unique<Flash8Hdw>(6);
+            hdwObject = std::make_unique<Flash8Hdw>(6);
         else
-            hdw = std::make_unique<Ep8Hdw>(2);
-        ASSERT_EQ(hdw->LoadFPGA(), -1);
+            hdwObject = std::make_unique<Ep8Hdw>(2);
+        ASSERT_EQ(hdwObject->LoadFPGA(), -1);
 
         // Page loads need the real port speed: a slowed port misses the 150 us load window.
         sim.Port().SetAccessNs(row->page ? 1000 : 100'000);
@@ -166,7 +166,7 @@ TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
         r.ui.Range[0].Data = handle;
         TAG_GLOBAL_ALGOCTRL_DATA ctrl;
         auto make = [&] {
-            std::unique_ptr<AlgoBase> a(CreateQrn3Algo(hdw.get(), &r.para, &r.ui));
+            std::unique_ptr<AlgoBase> a(CreateQrn3Algo(hdwObject.get(), &r.para, &r.ui));
             a->SetAlgoCtrlData(&ctrl);
             EXPECT_EQ(a->Init(), 1);
             a->Config();

@@ -216,9 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
         InterpCase{"device_parenthesised", lists + "D ( x )\n", readDevice, false,
                    {"E: invalid device-block-type in device D (do you forget qouting?)"}},
         InterpCase{"housing_out_of_range", lists + "D { device_housing_list { 0, 3 }\n" + defLine + "}\n",
-                   [](RecordingInterpreter &d, gcDefDeviceInfo &info) {
-                       bool r = readDevice(d, info);
-                       return r || info.getHousingEntries() != std::vector<int>{0};
+                   [](RecordingInterpreter &d, gcDefDeviceInfo &dev) {
+                       bool r = readDevice(d, dev);
+                       return r || dev.getHousingEntries() != std::vector<int>{0};
                    },
                    false, {"E: device housing list entry out of range (DEVICE_HOUSING_LIST)"}},
         InterpCase{"housing_before_array", "D { device_housing_list { 0 }\n" + defLine + "}\n", deviceWithoutLists,
@@ -248,25 +248,25 @@ INSTANTIATE_TEST_SUITE_P(
         InterpCase{"twenty_digit_size_refused", sizedDevice("99999999999999999999, 0"), layoutRefused, true,
                    {"E: Buffer Mem of layout (L) has an unusable size (9223372036854775807) in device D (line 8)"}},
         InterpCase{"size_of_full_32_bits_kept", sizedDevice("0x40000000, 3"),
-                   [](RecordingInterpreter &d, gcDefDeviceInfo &info) {
-                       return readDevice(d, info) && info.getBufferLayout() &&
-                              info.getBufferLayout()->getBuffer(0)->getByteSize() == 0x100000000l;
+                   [](RecordingInterpreter &d, gcDefDeviceInfo &dev) {
+                       return readDevice(d, dev) && dev.getBufferLayout() &&
+                              dev.getBufferLayout()->getBuffer(0)->getByteSize() == 0x100000000l;
                    },
                    true, {}},
         InterpCase{"no_layouts", "D { BL { L ( 1, 2 ) }\n" + defLine + "}\n", deviceWithoutLists, true,
                    {"E: Unable to apply buffer-layout (no layouts defined)"}},
         InterpCase{"no_buffer_names", "buffer_layouts { F ( ) { { \"P\", 0, 0, 1, 0 } } }\nD { BL { F }\n" + defLine + "}\n",
-                   [](RecordingInterpreter &d, gcDefDeviceInfo &info) {
+                   [](RecordingInterpreter &d, gcDefDeviceInfo &dev) {
                        d.getBufferLayoutArray();
-                       return d.getDeviceInformation("D", &info) && info.getBufferLayout() &&
-                              info.getBufferLayout()->getBuffer(0)->getName() == "???";
+                       return d.getDeviceInformation("D", &dev) && dev.getBufferLayout() &&
+                              dev.getBufferLayout()->getBuffer(0)->getName() == "???";
                    },
                    true, {"W: No buffer names defined"}},
         InterpCase{"no_def_line", lists + "D { BL { FIX }\n}\n", readDevice, true,
                    {"W: Device (D) has no def-line! [check device-name for special chars]"}},
         InterpCase{"def_lines_up_to_block", lists + "D {\n" + defLine + defLine + " ( x )\n" + defLine + "}\n",
-                   [](RecordingInterpreter &d, gcDefDeviceInfo &info) {
-                       return readDevice(d, info) && info.getDefLines().size() == 2;
+                   [](RecordingInterpreter &d, gcDefDeviceInfo &dev) {
+                       return readDevice(d, dev) && dev.getDefLines().size() == 2;
                    },
                    true, {}},
         InterpCase{"check_only", lists + "D { }\n",
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return d.getDeviceInformation("D", d.getContext("D", nullptr), nullptr, true);
                    },
                    true, {}}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &p) { return std::string(p.param.label); });
 
 TEST(Interpreter, ResolvedLayoutIsCopiedIntoEachRecord)
 {

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         BufferCase{"unbound_variable", "\"P\" , 0 , 0 , size , 0", "org", "1", {"A"}, false, "", 0, 0, 0, 0, 0, false},
         BufferCase{"parameter_without_arguments", "\"P\" , 0 , 0 , size , 0", "size", nullptr, {"A"}, false, "", 0, 0, 0, 0, 0, false},
         BufferCase{"unquoted_kind", "M , 0 , 0 , 1 , 0", nullptr, nullptr, {"A"}, false, "", 0, 0, 0, 0, 0, false}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &p) { return std::string(p.param.label); });
 
 TEST(BufferInfo, ItemWalkStopsAtNestedBlocks)
 {
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"undefined_variable", {"\"P\" , 0 , 0 , size , orgx"}, "size , org", "In Layout BLYT_T : undefined variable orgx"},
         CheckCase{"too_few", {"\"P\" , 0 , 0 , 1 , 0", "\"P\" , 0 , 0 , 1"}, "", "In Layout BLYT_T / 2. bufferdef: too few parameters"},
         CheckCase{"no_commas", {"\"P\" 0 0 1 0"}, "", "internal 1"}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &p) { return std::string(p.param.label); });
 
 TEST(BufferLayout, ApplyStopsAtFirstFailureAndCopiesAreResolvedOnly)
 {

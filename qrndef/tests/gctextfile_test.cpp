@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"dos_then_lf_only_lines", "a\r\nb\r\nc\nd\ne\n", gcTextFile::ftDos, {"a", " b", " c", "d", "e"}, 2},
         ReadCase{"dos_cr_only_lines", "a\rb\rc\r", gcTextFile::ftDos, {"a", "b", "c"}, 1},
         ReadCase{"high_bytes_kept", "\xf0\xfc\xff\n", gcTextFile::ftUnix, {"\xf0\xfc\xff"}, 3}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &p) { return std::string(p.param.label); });
 
 TEST(TextFile, LongestReadableLineAndOverLongLine)
 {

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"parse error - line 1 too long (more than 16382 characters)"}},
         TokenCase{"over_long_quoted_text", "a\n\"" + longLine + "\"\n", false, "^a$",
                   {"parse error - line 2 too long (more than 16382 characters)"}}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &p) { return std::string(p.param.label); });
 
 TEST(DefTokenize, LastErrorIsKeptForTheCaller)
 {

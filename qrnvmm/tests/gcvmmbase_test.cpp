@@ -49,17 +49,17 @@ class MemoryModel : public testing::Test
 protected:
     void SetUp() override
     {
-        vmm = makeMemory<Model>();
-        P = vmm->getPageSize();
+        memory = makeMemory<Model>();
+        pageSize = memory->getPageSize();
     }
     void TearDown() override
     {
         testing::internal::CaptureStderr();
-        vmm.reset();
+        memory.reset();
         testing::internal::GetCapturedStderr();
     }
-    std::unique_ptr<gcVMM> vmm;
-    vmm_int P = 0;
+    std::unique_ptr<gcVMM> memory;
+    vmm_int pageSize = 0;
 };
 
 using Models = testing::Types<gcVMM32BitCompact, gcVMM32BitFast, gcVMM32BitSmall>;
@@ -67,7 +67,7 @@ TYPED_TEST_SUITE(MemoryModel, Models);
 
 TYPED_TEST(MemoryModel, BytesAtTheEdgesOfPagesRegionsAndAddressSpace)
 {
-    gcVMM &vmm = *this->vmm;
+    gcVMM &vmm = *this->memory;
     const vmm_int addrs[] = {0,          1,          0xFFF,      0x1000,     0xFFFF,     0x10000,
                              0x00FFFFFF, 0x01000000, 0x12345678, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE,
                              0xFFFFFFFF};
@@ -88,7 +88,7 @@ TYPED_TEST(MemoryModel, BytesAtTheEdgesOfPagesRegionsAndAddressSpace)
 
 TYPED_TEST(MemoryModel, UnknownAddressReadsZeroAndCreatesNothing)
 {
-    gcVMM &vmm = *this->vmm;
+    gcVMM &vmm = *this->memory;
     const vmm_int before = vmm.getUsedPhysicalMemory();
     EXPECT_EQ(vmm.getByte(0x40000000), 0);
     EXPECT_FALSE(vmm.isByteMapped(0x40000000));
@@ -96,13 +96,13 @@ TYPED_TEST(MemoryModel, UnknownAddressReadsZeroAndCreatesNothing)
     EXPECT_EQ(vmm.getUsedPhysicalMemory(), before);
     // An unwritten byte of the prototype page gives that page its data.
     EXPECT_EQ(vmm.getByte(5), 0);
-    EXPECT_EQ(vmm.getUsedPhysicalMemory() - before, this->P + this->P / 8);
+    EXPECT_EQ(vmm.getUsedPhysicalMemory() - before, this->pageSize + this->pageSize / 8);
 }
 
 TYPED_TEST(MemoryModel, BlockAcrossAPageBoundaryMarksExactlyItsBytes)
 {
-    gcVMM &vmm = *this->vmm;
-    const vmm_int P = this->P;
+    gcVMM &vmm = *this->memory;
+    const vmm_int P = this->pageSize;
     const char src[4] = {'a', 'b', 'c', 'd'};
     vmm.setBlock(P - 2, src, 4);
     for (vmm_int a = P - 4; a < P + 4; ++a) {
@@ -116,8 +116,8 @@ TYPED_TEST(MemoryModel, BlockAcrossAPageBoundaryMarksExactlyItsBytes)
 
 TYPED_TEST(MemoryModel, OnePageBlockMapsOnlyItsPage)
 {
-    gcVMM &vmm = *this->vmm;
-    const vmm_int P = this->P;
+    gcVMM &vmm = *this->memory;
+    const vmm_int P = this->pageSize;
     std::vector<char> src(P, 'x');
     vmm.setBlock(P, src.data(), P);
     EXPECT_NE(vmm.getPage(P), nullptr);
@@ -127,8 +127,8 @@ TYPED_TEST(MemoryModel, OnePageBlockMapsOnlyItsPage)
 
 TYPED_TEST(MemoryModel, TopPageBlockAndBlocksPastTheEnd)
 {
-    gcVMM &vmm = *this->vmm;
-    const vmm_int P = this->P;
+    gcVMM &vmm = *this->memory;
+    const vmm_int P = this->pageSize;
     std::vector<char> src(P);
     for (vmm_int i = 0; i < P; ++i)
         src[i] = static_cast<char>(i * 13);
@@ -150,7 +150,7 @@ TYPED_TEST(MemoryModel, TopPageBlockAndBlocksPastTheEnd)
 
 TYPED_TEST(MemoryModel, EmptyBlockMakesThePageAndStoresNothing)
 {
-    gcVMM &vmm = *this->vmm;
+    gcVMM &vmm = *this->memory;
     const char c = 1;
     testing::internal::CaptureStderr();
     vmm.setBlock(0x00300010, &c, 0);
@@ -162,7 +162,7 @@ TYPED_TEST(MemoryModel, EmptyBlockMakesThePageAndStoresNothing)
 
 TYPED_TEST(MemoryModel, RandomBlocksReadBackAndGapsStayUnmapped)
 {
-    gcVMM &vmm = *this->vmm;
+    gcVMM &vmm = *this->memory;
     std::mt19937 rng(7);
     struct Block {
         vmm_int addr;
@@ -192,8 +192,8 @@ TYPED_TEST(MemoryModel, RandomBlocksReadBackAndGapsStayUnmapped)
 
 TYPED_TEST(MemoryModel, ReadingABlockMakesItsPagesVisibleToTheWalk)
 {
-    gcVMM &vmm = *this->vmm;
-    const vmm_int P = this->P;
+    gcVMM &vmm = *this->memory;
+    const vmm_int P = this->pageSize;
     std::vector<char> dst(P * 2, 0x55);
     vmm.getBlock(4 * P, dst.data(), P * 2);
     EXPECT_EQ(dst, std::vector<char>(P * 2, 0));
@@ -203,12 +203,12 @@ TYPED_TEST(MemoryModel, ReadingABlockMakesItsPagesVisibleToTheWalk)
 
 TYPED_TEST(MemoryModel, FirstWalkVisitsThePrototypePage)
 {
-    EXPECT_EQ(walk(*this->vmm), std::vector<vmm_int>{0});
+    EXPECT_EQ(walk(*this->memory), std::vector<vmm_int>{0});
 }
 
 TYPED_TEST(MemoryModel, StopKeepsTheDataAndASecondModelIsRefused)
 {
-    gcVMM &vmm = *this->vmm;
+    gcVMM &vmm = *this->memory;
     vmm.setByte(0x123456, 'q');
     vmm.stopVMM();
     EXPECT_EQ(vmm.getMemoryModell(), nullptr);
@@ -217,12 +217,12 @@ TYPED_TEST(MemoryModel, StopKeepsTheDataAndASecondModelIsRefused)
     vmm.setMemoryModell(new gcVMM32BitFast);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("ALREADY INSTALLED"), std::string::npos);
     EXPECT_EQ(vmm.getByte(0x123456), 'q');
-    EXPECT_EQ(vmm.getPageSize(), this->P);
+    EXPECT_EQ(vmm.getPageSize(), this->pageSize);
 }
 
 TYPED_TEST(MemoryModel, DestroyingTheMemoryReleasesEverything)
 {
-    gcVMM &vmm = *this->vmm;
+    gcVMM &vmm = *this->memory;
     vmm.setByte(0x01000000, 1);
     vmm.setByte(0x90000000, 1);
     // Counters go back to zero as the tree is torn down.

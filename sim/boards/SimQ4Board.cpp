@@ -138,6 +138,19 @@ void SimQ4Board::OnEvent(const SimEvent& e)
     case SimEvent::ChainBit:
         OnChainBit(static_cast<uint8_t>(e.value & 1));
         break;
+    case SimEvent::AddressCount:
+    case SimEvent::AddressNibble:
+    case SimEvent::Capture:
+    case SimEvent::ConfigFailed:
+    case SimEvent::ConfigReset:
+    case SimEvent::DataNibble:
+    case SimEvent::ModeRegNibble:
+    case SimEvent::ModeSwitch:
+    case SimEvent::PulseStart:
+    case SimEvent::ReadbackSelect:
+    case SimEvent::Shift:
+    case SimEvent::TimerBit:
+    case SimEvent::Unknown:
     default:
         break;
     }

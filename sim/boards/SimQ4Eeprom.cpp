@@ -149,6 +149,8 @@ void SimQ4Eeprom::Rising(bool sda)
     case Phase::TxAck:
         m_acked = !sda;
         break;
+    case Phase::Idle:
+    case Phase::RxAck:
     default:
         break;
     }

@@ -151,6 +151,11 @@ bool SimMcu8051Chip::Takes(SimMcuRole role, uint64_t lengthNs) const
     case R::ErasePulse:
     case R::ConfigErasePulse:
         return lengthNs >= kEraseMinNs;
+    case R::ClosingPulse:
+    case R::ConfigClosingPulse:
+    case R::None:
+    case R::ReadCode:
+    case R::ReadStatus:
     default:
         return true;
     }
@@ -247,6 +252,9 @@ void SimMcu8051Chip::Apply(const SimSocket& s, bool longPulse, uint64_t lengthNs
         mConfigErasing = false;
         mConfigPass.reset();
         break;
+    case R::None:
+    case R::ReadCode:
+    case R::ReadStatus:
     default:
         break;
     }
@@ -324,6 +332,15 @@ std::optional<uint16_t> SimMcu8051Chip::Output(const SimSocket& s)
     case R::ReadCode:
     case R::WriteCode:
         return Code(a);
+    case R::ClosingPulse:
+    case R::ConfigClosingPulse:
+    case R::ConfigErasePulse:
+    case R::ConfigPass:
+    case R::ErasePulse:
+    case R::EraseSecondPass:
+    case R::None:
+    case R::ReadStatus:
+    case R::WriteProtection:
     default:
         return StatusByte(a);
     }

@@ -42,6 +42,8 @@ std::vector<uint8_t>* SimT89C51Core::Memory(Target t)
         return &mEeprom;
     case Target::Boot:
         return &mBoot;
+    case Target::None:
+    case Target::Xaf:
     default:
         return nullptr;
     }

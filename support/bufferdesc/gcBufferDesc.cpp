@@ -9,6 +9,8 @@ unsigned gcBufferDesc::bytesPerAddress(organize org)
     case org24Bit: return 3;
     case org32Bit:
     case orgJedec: return 4;
+    case org8Bit:
+    case org8BitAlt:
     default: return 1;
     }
 }

@@ -201,18 +201,18 @@ void gcBufferChangeDialog::notifyInputInvalid()
     btOk->setEnabled(false);
 }
 
-void gcBufferChangeDialog::dispatchApply(void* data, gcBufferDesc::organize organize,
+void gcBufferChangeDialog::dispatchApply(void* bufferData, gcBufferDesc::organize organize,
                                          unsigned start, unsigned end, int value,
                                          const char* text, unsigned long blockSize)
 {
     if (mpBtValue->isChecked())
-        doApplyFillValue(data, organize, start, end, value, blockSize);
+        doApplyFillValue(bufferData, organize, start, end, value, blockSize);
     else if (mpBtString->isChecked())
-        doApplyFillString(data, organize, start, end, text, blockSize);
+        doApplyFillString(bufferData, organize, start, end, text, blockSize);
     else if (mpBtRandom->isChecked())
-        doApplyRandomize(data, organize, start, end, blockSize);
+        doApplyRandomize(bufferData, organize, start, end, blockSize);
     else if (mpBtSwapBytes->isChecked())
-        doApplySwapBytes(data, organize, start, end, blockSize);
+        doApplySwapBytes(bufferData, organize, start, end, blockSize);
 }
 
 void gcBufferChangeDialog::uiBtValueSelected(bool on)

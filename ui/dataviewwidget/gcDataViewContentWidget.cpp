@@ -61,10 +61,10 @@ int gcDataViewContentWidget::addressMultiply()
     return proto ? proto->getAddressMultiply() : 1;
 }
 
-void gcDataViewContentWidget::setBuffer(void* data, unsigned physSize, unsigned usedStart,
+void gcDataViewContentWidget::setBuffer(void* buffer, unsigned physSize, unsigned usedStart,
                                         unsigned visibleStart, unsigned usedSize, bool relative)
 {
-    bufferData = data;
+    bufferData = buffer;
     physicalByteSize = physSize;
     usedByteStart = usedStart;
     usedByteSize = usedSize;
@@ -142,9 +142,9 @@ void gcDataViewContentWidget::setupLayout(gcDataViewLayout* newLayout)
         }
         if (gcDataPresenter* hdr = layout->getAdrOffsetPresenter())
             dataTop += hdr->sizeHint().height();
-        if (gcDataPresenter* data = layout->getPresenterBase()) {
-            wl = std::max(1, data->getWordLength());
-            const QSize s = data->sizeHint();
+        if (gcDataPresenter* presenter = layout->getPresenterBase()) {
+            wl = std::max(1, presenter->getWordLength());
+            const QSize s = presenter->sizeHint();
             cellWidth = s.width();
             lineHeight = s.height();
         }

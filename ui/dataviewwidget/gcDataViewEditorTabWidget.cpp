@@ -203,12 +203,12 @@ bool gcDataViewEditorTabWidget::isContentInfoScreenVisible()
     return mpDataView && mpDataView->isContentInfoScreenVisible();
 }
 
-void gcDataViewEditorTabWidget::setBuffer(void* data, unsigned physicalSize, unsigned usedStart,
+void gcDataViewEditorTabWidget::setBuffer(void* buffer, unsigned physicalSize, unsigned usedStart,
                                           unsigned visibleStart, unsigned usedSize)
 {
     if (!mpDataView)
         return;
-    mpDataView->setBuffer(data, physicalSize, usedStart, visibleStart, usedSize, false);
+    mpDataView->setBuffer(buffer, physicalSize, usedStart, visibleStart, usedSize, false);
     doAdjustScroller();
 }
 

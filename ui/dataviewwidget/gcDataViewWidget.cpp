@@ -165,7 +165,7 @@ gcDataViewEditorTabWidget* gcDataViewWidget::addBuffer(gcBufferDesc* b)
     return page;
 }
 
-gcDataViewEditorTabWidget* gcDataViewWidget::addBuffer(QString name, void* data,
+gcDataViewEditorTabWidget* gcDataViewWidget::addBuffer(QString name, void* buffer,
                                                        unsigned physicalSize, unsigned usedStart,
                                                        unsigned visibleStart, unsigned usedSize,
                                                        gcBufferDesc::organize org)
@@ -173,7 +173,7 @@ gcDataViewEditorTabWidget* gcDataViewWidget::addBuffer(QString name, void* data,
     if (!mpMainTab)
         return nullptr;
     auto* page = new gcDataViewEditorTabWidget(mpMainTab);
-    page->setBuffer(data, physicalSize, usedStart, visibleStart, usedSize);
+    page->setBuffer(buffer, physicalSize, usedStart, visibleStart, usedSize);
     page->setSelectable(selectable);
     page->setReadOnly(readOnly);
     showOrganisation(page, org);
@@ -440,10 +440,10 @@ bool gcDataViewWidget::globalLoadFromFile(QString n, gcDataFile* f, gcDataViewOp
         return false;
     }
     // A failed read leaves the buffer as it was before the load.
-    char* data = static_cast<char*>(b->getData());
+    char* bufferBytes = static_cast<char*>(b->getData());
     std::vector<char> before;
     try {
-        before.assign(data + start, data + end + 1);
+        before.assign(bufferBytes + start, bufferBytes + end + 1);
     } catch (const std::bad_alloc&) {
         gcAddLog(QFileInfo(n).fileName() + ": not enough memory to load safely; nothing loaded", 2);
         return false;
@@ -453,7 +453,7 @@ bool gcDataViewWidget::globalLoadFromFile(QString n, gcDataFile* f, gcDataViewOp
     const bool ok = f->doReadFile(name, b->getData(), start, end, offset);
     logFileMessages(f, n);
     if (!ok) {
-        std::copy(before.begin(), before.end(), data + start);
+        std::copy(before.begin(), before.end(), bufferBytes + start);
         gcAddLog("Loading " + n + " failed; the buffer is unchanged.", 2);
     } else {
         const uint64_t stored = patchedBytes(f);

@@ -50,6 +50,8 @@ gcDeviceOptionMark::gcDeviceOptionMark(QWidget* w, direction d, int x, int y)
             tr("Theese options are device dependent. You can read out and program them.");
         picture = devicePicture();
         break;
+    case unmarkedLeft:
+    case unmarkedRight:
     default:
         toolTipText = tr("No help available.");
         break;

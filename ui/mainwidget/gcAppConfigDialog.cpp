@@ -110,34 +110,34 @@ gcAppConfigDialog::~gcAppConfigDialog() { detachPages(); }
 
 void gcAppConfigDialog::useAllCurrentSettings()
 {
-    forEachPage([](gcConfigDialogBase* page) { page->useCurrentSettings(); });
+    forEachPage([](gcConfigDialogBase* configPage) { configPage->useCurrentSettings(); });
 }
 
 void gcAppConfigDialog::detachPages()
 {
-    forEachPage([](gcConfigDialogBase* page) {
-        page->hide();
-        page->setParent(nullptr);
-        page->move(0, 0);
+    forEachPage([](gcConfigDialogBase* configPage) {
+        configPage->hide();
+        configPage->setParent(nullptr);
+        configPage->move(0, 0);
     });
 }
 
 void gcAppConfigDialog::buildPages()
 {
     detachPages();
-    forEachPage([this](gcConfigDialogBase* page) {
+    forEachPage([this](gcConfigDialogBase* configPage) {
         auto* item = new QTreeWidgetItem(mpIconView);
-        const QString caption = page->windowTitle();
+        const QString caption = configPage->windowTitle();
         // The icon carries the caption when there is one.
-        if (!page->windowIcon().isNull())
-            item->setIcon(0, page->windowIcon());
+        if (!configPage->windowIcon().isNull())
+            item->setIcon(0, configPage->windowIcon());
         item->setText(0, caption);
         item->setText(1, caption);
-        mpWidgetStack->addWidget(page);
-        mpWidgetStack->setCurrentWidget(page);
-        connect(btApply, &QPushButton::clicked, page, &gcConfigDialogBase::doApplySettings);
-        connect(btCancel, &QPushButton::clicked, page, &gcConfigDialogBase::doRestoreSettings);
-        connect(btOk, &QPushButton::clicked, page, &gcConfigDialogBase::doApplySettings);
+        mpWidgetStack->addWidget(configPage);
+        mpWidgetStack->setCurrentWidget(configPage);
+        connect(btApply, &QPushButton::clicked, configPage, &gcConfigDialogBase::doApplySettings);
+        connect(btCancel, &QPushButton::clicked, configPage, &gcConfigDialogBase::doRestoreSettings);
+        connect(btOk, &QPushButton::clicked, configPage, &gcConfigDialogBase::doApplySettings);
     });
     connect(btApply, &QPushButton::clicked, this, [this] { uiBtApply(); });
     connect(btCancel, &QPushButton::clicked, this, [this] { uiBtCancel(); });
@@ -153,9 +153,9 @@ void gcAppConfigDialog::uiTopicChanged(QTreeWidgetItem* item)
     if (!item)
         return;
     bool found = false;
-    forEachPage([&](gcConfigDialogBase* page) {
-        if (!found && page->windowTitle() == item->text(1)) {
-            mpWidgetStack->setCurrentWidget(page);
+    forEachPage([&](gcConfigDialogBase* configPage) {
+        if (!found && configPage->windowTitle() == item->text(1)) {
+            mpWidgetStack->setCurrentWidget(configPage);
             found = true;
         }
     });

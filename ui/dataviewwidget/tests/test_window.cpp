@@ -614,7 +614,7 @@ TEST_F(WindowTest, BufferDialogsListTheTickedBuffers)
     EXPECT_EQ(listed, 1);
 
     // Saving entries carry the save range and the signature.
-    gcDFInfo* info = nullptr;
+    gcDFInfo* fileInfo = nullptr;
     QString infoId;
     unsigned long long last = 0;
     onNextModal([&](QWidget* w) {
@@ -622,14 +622,14 @@ TEST_F(WindowTest, BufferDialogsListTheTickedBuffers)
         if (!fd || fd->getBufferList()->mpBufferList->topLevelItemCount() != 1)
             return;
         auto* e = static_cast<gcFileDialogBfEntry*>(fd->getBufferList()->mpBufferList->topLevelItem(0));
-        info = e->getSaveInfo();
-        if (info) {
-            infoId = QString::fromStdString(info->getId());
-            last = info->getLastAddr();
+        fileInfo = e->getSaveInfo();
+        if (fileInfo) {
+            infoId = QString::fromStdString(fileInfo->getId());
+            last = fileInfo->getLastAddr();
         }
     });
     v->globalFileSave();
-    EXPECT_NE(info, nullptr);
+    EXPECT_NE(fileInfo, nullptr);
     EXPECT_EQ(infoId, QString("Vantrel"));
     EXPECT_EQ(last, 0xFFu);
 }

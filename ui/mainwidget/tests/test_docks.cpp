@@ -116,20 +116,20 @@ TEST_F(MainDocksTest, ActionPageStartsEmptyAndShowsTheProgrammerSurface)
     EXPECT_FALSE(action.mpProgrammerPixmap->pixmap().isNull());
 
     // In the window: the current programmer's surface and hint.
-    gcActionWidget* page = window->getActionWidget();
+    gcActionWidget* actionPage = window->getActionWidget();
     window->notifyCurrentProgrammerPluginChanged();
-    ASSERT_NE(page->mpSurfaceStack->currentWidget(), nullptr);
-    EXPECT_EQ(page->mpSurfaceStack->currentWidget()->objectName(), "surface of Q");
-    EXPECT_FALSE(page->mpHdwAccessActionFrame->isHidden());
-    EXPECT_EQ(page->mpLblUserHint->text(), "Q");
+    ASSERT_NE(actionPage->mpSurfaceStack->currentWidget(), nullptr);
+    EXPECT_EQ(actionPage->mpSurfaceStack->currentWidget()->objectName(), "surface of Q");
+    EXPECT_FALSE(actionPage->mpHdwAccessActionFrame->isHidden());
+    EXPECT_EQ(actionPage->mpLblUserHint->text(), "Q");
 
     // A view without a programmer shows the empty page and hides Start and Cancel.
     window->getPFList()->setCurrentProgrammer(nullptr);
     window->uiFileNew();
     ASSERT_EQ(window->getSelectedView()->getProgrammer(), nullptr);
-    EXPECT_EQ(page->mpSurfaceStack->currentIndex(), 0);
-    EXPECT_TRUE(page->mpHdwAccessActionFrame->isHidden());
-    EXPECT_TRUE(page->mpLblUserHint->text().isEmpty());
+    EXPECT_EQ(actionPage->mpSurfaceStack->currentIndex(), 0);
+    EXPECT_TRUE(actionPage->mpHdwAccessActionFrame->isHidden());
+    EXPECT_TRUE(actionPage->mpLblUserHint->text().isEmpty());
 }
 
 } // namespace

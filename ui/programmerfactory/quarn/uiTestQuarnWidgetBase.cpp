@@ -26,9 +26,9 @@ uiTestQuarnWidgetBase::uiTestQuarnWidgetBase(QWidget* parent, const char* name, 
     grid->setContentsMargins(11, 11, 11, 11);
     grid->setSpacing(6);
 
-    auto field = [this](const char* name) {
+    auto field = [this](const char* objectName) {
         auto* e = new QLineEdit(mpTestQuarnFrame);
-        e->setObjectName(name);
+        e->setObjectName(objectName);
         e->setReadOnly(true);
         return e;
     };

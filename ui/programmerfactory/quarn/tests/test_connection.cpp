@@ -159,7 +159,7 @@ TEST_P(QuarnTypeTest, ConnectsAndIdentifiesTheProgrammer)
 INSTANTIATE_TEST_SUITE_P(Types, QuarnTypeTest,
                          ::testing::Values(TypeCase{0, "Quarn3", "QRN3DEF"}, TypeCase{1, "Quarn3", "QRN3DEF"},
                                            TypeCase{4, "Quarn3", "QRN3DEF"}, TypeCase{2, "Quarn4", "QRN4DEF"}),
-                         [](const auto& info) { return "Type" + std::to_string(info.param.type); });
+                         [](const auto& p) { return "Type" + std::to_string(p.param.type); });
 
 TEST_F(QuarnTest, AFailedBringUpLeavesTheProgrammerUnconnected)
 {

@@ -178,9 +178,9 @@ TEST_P(JobWrapperTest, AJobReachesTheWrapperOfItsDefinitionLine)
 INSTANTIATE_TEST_SUITE_P(Generations, JobWrapperTest,
                          ::testing::Values(WrapperCase{1, "27C256", 3}, WrapperCase{0, "27C256", 3},
                                            WrapperCase{2, "27C256", 4}, WrapperCase{2, "Q3 algorithm on Q4", 3}),
-                         [](const auto& info) {
-                             return "Type" + std::to_string(info.param.type) + "Wrapper" +
-                                    std::to_string(info.param.generation);
+                         [](const auto& p) {
+                             return "Type" + std::to_string(p.param.type) + "Wrapper" +
+                                    std::to_string(p.param.generation);
                          });
 
 TEST(QuarnGeneration, TheLinesAlgorithmGenerationWinsOverItsKeyword)
