@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "../../hdw/tests/Q3HdwFixture.h"
+#include "Q3HdwFixture.h"
 #include "Algostrc.h"
 #include "EpFlashHdw.h"
 #include "GCAlgoQrn3UiControl.h"
