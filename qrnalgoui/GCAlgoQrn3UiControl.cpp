@@ -162,9 +162,9 @@ int GCAlgoQrn3UiControl::LoadArguments(char *text, TAG_DEVICE_PARA *device, TAG_
     GCLoadArguments loader;
     const unsigned loaded =
         loader.LoadArguments(static_cast<unsigned short>(device->AlgoNumber), text, device, ui);
-    const auto *base = static_cast<const BASE_PARAM_STRUCT *>(device->CfgStruct);
+    const BASE_PARAM_STRUCT *base = GCLoadArguments::StampedRecord<BASE_PARAM_STRUCT>(device);
     TAG_BUFFER_RANGE *range = currentRange(ui);
-    if (loaded == 0 || range == nullptr) {
+    if (loaded == 0 || base == nullptr || range == nullptr) {
         ui->ArgsValid = 0;
         MarkFailure(kErrArgumentsNotLoaded, loaded == 0 ? loader.GetLastError() : "no current buffer range");
         return 0;

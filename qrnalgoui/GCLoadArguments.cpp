@@ -161,7 +161,7 @@ unsigned GCLoadArguments::Dispatch(unsigned short number, char *text, TAG_DEVICE
         return 0;
     }
     if (entry->flags & kArgWidthFromText) {
-        const unsigned width = Record<BASE_PARAM_STRUCT>(dev)->DataWidth;
+        const unsigned width = StampedRecord<BASE_PARAM_STRUCT>(dev)->DataWidth;
         if (width < 8) {
             SetLoadError("data width " + std::to_string(width) + " is not supported (8, 16 or 32)");
             return 0;

@@ -80,10 +80,18 @@ public:
     {
         return t >= 0 ? static_cast<uint32_t>(t) * 1000u : 0u - static_cast<uint32_t>(t);
     }
+    // The record a loader fills; its stamp comes last, so nothing can be checked yet.
     template <class T>
     static T *Record(TAG_DEVICE_PARA *dev)
     {
+        static_assert(sizeof(T) <= kMaxCfgStructSize, "a record fits the record buffer");
         return static_cast<T *>(dev->CfgStruct);
+    }
+    // The record after its loader stamped it, as a T when the stamp says it is one; else null.
+    template <class T>
+    static T *StampedRecord(TAG_DEVICE_PARA *dev)
+    {
+        return dev != nullptr ? CfgRecordAs<T>(dev->CfgStruct) : nullptr;
     }
 
     // ---- EPROM and flash ----

@@ -45,6 +45,7 @@ class EpBC : public AlgoBaseEp {
 public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = EP_CFG_STRUCT;
+    bool RecordFits() const override { return RecordIs<Record>(); }
     EpBC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui, const EpMember &member);
 
     using AlgoBaseEp::Program;

@@ -139,6 +139,7 @@ class PromBCCY7C2 : public AlgoBaseEp {
 public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = EP_CFG_STRUCT;
+    bool RecordFits() const override { return RecordIs<Record>(); }
     PromBCCY7C2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     using AlgoBaseEp::Read;
     using AlgoBaseEp::Verify;

@@ -10,6 +10,7 @@ class MX26CxxxP : public I_BaseClass {
 public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = MX26CxxxP_CFG_STRUCT;
+    bool RecordFits() const override { return RecordIs<Record>(); }
     MX26CxxxP(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
 
     using AlgoBaseEp::Program;
@@ -38,7 +39,7 @@ public:
     static bool IdentifierSettings(uint32_t id, uint32_t &idle, bool &vppOffDuringCompare);
 
 protected:
-    MX26CxxxP_CFG_STRUCT *MxCfg() const { return static_cast<MX26CxxxP_CFG_STRUCT *>(pCfg); }
+    MX26CxxxP_CFG_STRUCT *MxCfg() const { return CfgRecordAs<MX26CxxxP_CFG_STRUCT>(pCfg); }
     bool KnownDevice() const;
     unsigned char ReadDataByte(unsigned long adr);
     short CompareLoop(unsigned char *buffer);

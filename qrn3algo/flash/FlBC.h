@@ -21,6 +21,7 @@ class FlBC : public AlgoBaseEp {
 public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = FlBC_CFG_STRUCT;
+    bool RecordFits() const override { return RecordIs<Record>(); }
     FlBC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
 
     using AlgoBaseEp::Program;
@@ -60,7 +61,7 @@ public:
     virtual short ProgramLoop(unsigned char *buffer);
 
 protected:
-    FlBC_CFG_STRUCT *FlCfg() const { return static_cast<FlBC_CFG_STRUCT *>(pCfg); }
+    FlBC_CFG_STRUCT *FlCfg() const { return CfgRecordAs<FlBC_CFG_STRUCT>(pCfg); }
     bool ProgrammingEnabled() const { return FlCfg() != nullptr && (FlCfg()->SelectedOptions & 1) != 0; }
     // A bus write of data at the address set last: WE low, drivers on, WE high, drivers off.
     void WritePulse(unsigned char data);

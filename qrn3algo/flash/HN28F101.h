@@ -10,6 +10,7 @@ class HN28F101 : public I_BaseClass {
 public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = MX26CxxxP_CFG_STRUCT;
+    bool RecordFits() const override { return RecordIs<Record>(); }
     HN28F101(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
 
     using AlgoBaseEp::Program;
@@ -29,7 +30,7 @@ public:
     short WriteDataByte(unsigned long adr, unsigned char b);
 
 private:
-    MX26CxxxP_CFG_STRUCT *HnCfg() const { return static_cast<MX26CxxxP_CFG_STRUCT *>(pCfg); }
+    MX26CxxxP_CFG_STRUCT *HnCfg() const { return CfgRecordAs<MX26CxxxP_CFG_STRUCT>(pCfg); }
     void VerifySetup();
     unsigned char ReadDataByte(unsigned long adr);
     short CompareLoop(unsigned char *buffer);

@@ -18,6 +18,7 @@ class I28FxxxP : public I_BaseClass {
 public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = I28FxxxP_CFG_STRUCT;
+    bool RecordFits() const override { return RecordIs<Record>(); }
     I28FxxxP(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
 
     using AlgoBaseEp::Program;
@@ -36,7 +37,7 @@ public:
     short wait_for_READY(unsigned long n);
 
 private:
-    I28FxxxP_CFG_STRUCT *ICfg() const { return static_cast<I28FxxxP_CFG_STRUCT *>(pCfg); }
+    I28FxxxP_CFG_STRUCT *ICfg() const { return CfgRecordAs<I28FxxxP_CFG_STRUCT>(pCfg); }
     bool BootIncluded() const { return (ICfg()->SelectedOptions & 0x8000) != 0; }
     bool InBoot(unsigned long a) const { return a >= BootFirst && a <= BootLast; }
     void Setup(float vcc, float vpp);

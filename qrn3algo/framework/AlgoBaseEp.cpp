@@ -176,6 +176,9 @@ unsigned long AlgoBaseEp::GetEpEndAdr()
 
 short AlgoBaseEp::CheckProcess()
 {
+    // A record of another type reads as no record.
+    if (!RecordFits())
+        return kMsgBufferOutsideRange;
     const int32_t bufSize = pUiData ? pUiData->BufSize : 0;
     if (bufSize <= 0 || PufferEnd >= static_cast<uint32_t>(bufSize))
         return kMsgBufferOutsideRange;

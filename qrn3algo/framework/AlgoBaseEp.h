@@ -85,6 +85,9 @@ public:
     unsigned long GetEpEndAdr() override;
     short AB_ProgramLoop1(unsigned char *buffer, Hdw *hdw, unsigned long mask) override;
     virtual short Cancel() { return static_cast<short>(Q4Cancel()); }
+    // Whether the record is stamped as the type this family reads (the families name theirs);
+    // CheckProcess refuses to run on any other.
+    virtual bool RecordFits() const { return Cfg() != nullptr; }
     virtual void AfterReadSetup() {}
 
     int InitFIRST();
@@ -112,10 +115,16 @@ public:
     short PostBlankCheck();
 
 protected:
-    // The record's base part, or null without a device parameter record.
-    BASE_PARAM_STRUCT *Cfg() const { return static_cast<BASE_PARAM_STRUCT *>(pCfg); }
-    // The EP family part of the record (only the EP families call the program loops).
-    EP_CFG_STRUCT *EpCfg() const { return static_cast<EP_CFG_STRUCT *>(pCfg); }
+    // The record's base part, or null without a record or with one its loader did not stamp.
+    BASE_PARAM_STRUCT *Cfg() const { return CfgRecordAs<BASE_PARAM_STRUCT>(pCfg); }
+    // The EP family part of the record, or null when the record is not stamped as an EP record
+    // (only the EP families call the program loops).
+    EP_CFG_STRUCT *EpCfg() const { return CfgRecordAs<EP_CFG_STRUCT>(pCfg); }
+    template <class Record>
+    bool RecordIs() const
+    {
+        return CfgRecordAs<Record>(pCfg) != nullptr;
+    }
     uint32_t RecordLastAddr() const { return Cfg() ? Cfg()->LastAddr : 0; }
     unsigned RecordDataWidth() const { return Cfg() ? Cfg()->DataWidth : 0; }
     TAG_BUFFER_RANGE *CurrentRange() const;

@@ -16,7 +16,7 @@ class PinListBase : public AlgoBaseEp {
 public:
     PinListBase(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
         : AlgoBaseEp(hdw, devicePara, ui), pHdw(hdw),
-          pRecord(devicePara ? static_cast<Record *>(devicePara->CfgStruct) : nullptr)
+          pRecord(devicePara ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr)
     {
     }
 

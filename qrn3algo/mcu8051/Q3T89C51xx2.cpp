@@ -16,7 +16,7 @@ constexpr uint32_t kRowByte0 = 0, kRowByte1 = 1, kRowByte4 = 4, kRowByte5 = 5;
 
 Q3T89C51xx2::Q3T89C51xx2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : AlgoBaseEp(hdw, devicePara, ui),
-      mpCfg(devicePara ? static_cast<T89C51Rx2_CFG_STRUCT *>(devicePara->CfgStruct) : nullptr),
+      mpCfg(devicePara ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr),
       mpHdw(devicePara ? hdw : nullptr)
 {
 }

@@ -16,6 +16,7 @@ class Q3T89C51xx2 : public AlgoBaseEp {
 public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = T89C51Rx2_CFG_STRUCT;
+    bool RecordFits() const override { return RecordIs<Record>(); }
     Q3T89C51xx2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     ~Q3T89C51xx2() override = default;
 

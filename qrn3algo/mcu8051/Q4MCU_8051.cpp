@@ -1,3 +1,4 @@
+#include "Algostrc.h"
 #include "Q4MCU_8051.h"
 
 #include <cstring>
@@ -21,7 +22,7 @@ Q4MCU_8051::Q4MCU_8051(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QR
     : MCUAlgo(hdw, devicePara, ui)
 {
     if (devicePara != nullptr)
-        mpCfg = static_cast<XX_Q4CFG_STRUCT *>(devicePara->CfgStruct);
+        mpCfg = CfgRecordAs<Record>(devicePara->CfgStruct);
 }
 
 Q4MCU_8051::~Q4MCU_8051()

@@ -1,5 +1,6 @@
 // T89C51: the actions and memory-area loops of the line; the configuration step is in
 // T89C51Config.cpp.
+#include "Algostrc.h"
 #include "T89C51.h"
 
 #include "Hdw.h"
@@ -19,7 +20,7 @@ constexpr int kMsgEraseDone = 2349;
 
 T89C51::T89C51(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : MCUAlgo(hdw, devicePara, ui),
-      mpCfg(devicePara != nullptr ? static_cast<T89C51_CFG_STRUCT *>(devicePara->CfgStruct) : nullptr)
+      mpCfg(devicePara != nullptr ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr)
 {
     McuFlag = 1;
 }

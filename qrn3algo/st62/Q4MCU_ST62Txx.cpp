@@ -25,7 +25,7 @@ constexpr uint32_t kProtectOptionFlag = 0x2000;
 
 Q4MCU_ST62Txx::Q4MCU_ST62Txx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : MCUAlgo(hdw, devicePara, ui),
-      pCfg(devicePara != nullptr ? static_cast<ST62Txx_Q4CFG_STRUCT *>(devicePara->CfgStruct) : nullptr),
+      pCfg(devicePara != nullptr ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr),
       Port(*this),
       Link(Port, ReceivedByte, Counter, false)
 {

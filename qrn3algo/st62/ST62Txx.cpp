@@ -26,7 +26,7 @@ ST62Txx::ST62Txx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui
 {
     if (devicePara != nullptr) {
         pHdwObj = hdw;
-        pRec = static_cast<ST62Txx_Q3CFG_STRUCT *>(devicePara->CfgStruct);
+        pRec = CfgRecordAs<ST62Txx_Q3CFG_STRUCT>(devicePara->CfgStruct);
         OptionsPending = 1;
         ArrayPending = 1;
     }

@@ -145,6 +145,7 @@ TEST(AlgoBaseEpWalk, DataFrameAndRecordDrivenWalk)
 {
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
     auto *cfg = reinterpret_cast<EP_CFG_STRUCT *>(record.data());
+    AlgoStrC<EP_CFG_STRUCT>(cfg).SetIdent();
     cfg->DataWidth = 8;
     cfg->LastAddr = 3;
     TAG_DEVICE_PARA para{};
@@ -173,6 +174,7 @@ TEST(AlgoBaseEpWalk, DefaultsOfTheBaseActions)
 {
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
     auto *cfg = reinterpret_cast<EP_CFG_STRUCT *>(record.data());
+    AlgoStrC<EP_CFG_STRUCT>(cfg).SetIdent();
     cfg->DataWidth = 8;
     cfg->EpHeadWord = 0x1234;
     TAG_DEVICE_PARA para{};

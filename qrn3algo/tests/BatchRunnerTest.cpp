@@ -34,6 +34,7 @@ class BatchRunnerTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        AlgoStrC<EP_CFG_STRUCT>(&cfg).SetIdent();
         cfg.DataWidth = 8;
         cfg.LastAddr = 0xF;
         cfg.SelectedOptions = 0x01;

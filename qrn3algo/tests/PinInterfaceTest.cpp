@@ -259,6 +259,7 @@ TEST_F(PinTest, DCInterfaceAndPinListBasesConfigureTheDrivers)
 
     std::vector<uint8_t> recordBytes(GetMaxCfgStructSize(), 0);
     auto *rec = reinterpret_cast<I_BaseClass2_CFG_STRUCT *>(recordBytes.data());
+    AlgoStrC<I_BaseClass2_CFG_STRUCT>(rec).SetIdent();
     rec->DataWidth = 8;
     rec->VoltagePair[0] = {5.0f, 0.0f};
     rec->VoltagePair[1] = {5.0f, 12.0f};

@@ -160,3 +160,34 @@ TEST(AlgoCtrlData, WorkerPostsReachTheReaderInOrder)
 }
 
 } // namespace
+
+// A record is read as a type when its stamp names that type or one derived from it; an
+// unstamped record, a stamp of an unrelated type or no record at all gives none.
+TEST(Algostrc, TypedAccessFollowsTheStampAndTheClassTree)
+{
+    std::vector<unsigned char> buffer(GetMaxCfgStructSize(), 0);
+    auto *head = reinterpret_cast<BASE_PARAM_STRUCT *>(buffer.data());
+    const struct {
+        uint32_t stamp;
+        bool asBase, asEp, asFlash, asPinList, asXxQ3;
+    } cases[] = {
+        {0, false, false, false, false, false},  // not stamped
+        {CfgIdentity<EP_CFG_STRUCT>::ident, true, true, false, false, false},
+        {CfgIdentity<EP3_CFG_STRUCT>::ident, true, true, false, false, false},  // derived from EP
+        {CfgIdentity<FlBC_CFG_STRUCT>::ident, true, false, true, false, false},
+        {CfgIdentity<MX26CxxxP_CFG_STRUCT>::ident, true, false, false, true, false},
+        {CfgIdentity<W78Exxx_CFG_STRUCT>::ident, true, false, false, false, true},  // via XX_Q3CFG
+        {CfgIdentity<XX_Q4CFG_STRUCT>::ident, true, false, false, false, false},   // a sibling of XX_Q3CFG
+        {kCfgIdentityCount, false, false, false, false, false},                   // no such type
+    };
+    for (const auto &c : cases) {
+        head->Ident = c.stamp;
+        EXPECT_EQ(CfgRecordAs<BASE_PARAM_STRUCT>(buffer.data()) != nullptr, c.asBase) << c.stamp;
+        EXPECT_EQ(CfgRecordAs<EP_CFG_STRUCT>(buffer.data()) != nullptr, c.asEp) << c.stamp;
+        EXPECT_EQ(CfgRecordAs<FlBC_CFG_STRUCT>(buffer.data()) != nullptr, c.asFlash) << c.stamp;
+        EXPECT_EQ(CfgRecordAs<I_BaseClass_CFG_STRUCT>(buffer.data()) != nullptr, c.asPinList) << c.stamp;
+        EXPECT_EQ(CfgRecordAs<XX_Q3CFG_STRUCT>(buffer.data()) != nullptr, c.asXxQ3) << c.stamp;
+        EXPECT_EQ(CfgIdentReadableAs(c.stamp, CfgIdentity<EP_CFG_STRUCT>::ident), c.asEp) << c.stamp;
+    }
+    EXPECT_EQ(CfgRecordAs<BASE_PARAM_STRUCT>(nullptr), nullptr);
+}

@@ -6,7 +6,7 @@
 Zilog::Zilog(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : AlgoBaseEp(hdw, devicePara, ui),
       pZHdw(hdw),
-      pZCfg(devicePara ? static_cast<XX_Q3CFG_STRUCT *>(devicePara->CfgStruct) : nullptr),
+      pZCfg(devicePara ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr),
       ArrayPending(devicePara ? 1 : 0)
 {
 }

@@ -37,6 +37,7 @@ class Zilog : public AlgoBaseEp {
 public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = XX_Q3CFG_STRUCT;
+    bool RecordFits() const override { return RecordIs<Record>(); }
     Zilog(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     ~Zilog() override;
 

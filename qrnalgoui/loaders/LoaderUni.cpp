@@ -31,9 +31,10 @@ template <class Rec>
 unsigned RunQ4Table(TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     gTableError.clear();
-    if (dev == nullptr || ui == nullptr || dev->CfgStruct == nullptr)
+    Rec *rec = GCLoadArguments::StampedRecord<Rec>(dev);
+    if (rec == nullptr || ui == nullptr)
         return 0;
-    return algoargs::ApplyQ4DeviceTable(*GCLoadArguments::Record<Rec>(dev), ui->BufEnableFlags, gTableError);
+    return algoargs::ApplyQ4DeviceTable(*rec, ui->BufEnableFlags, gTableError);
 }
 
 }  // namespace
@@ -67,10 +68,10 @@ unsigned GCLoadArguments::LoadArg_Q4_ALGO_PM16(char* text, TAG_DEVICE_PARA* dev,
 unsigned Q3UC_Class_InitAlgoParameters(TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     gTableError.clear();
-    if (dev == nullptr || ui == nullptr || dev->CfgStruct == nullptr)
+    UC_CFG_STRUCT *rec = GCLoadArguments::StampedRecord<UC_CFG_STRUCT>(dev);
+    if (rec == nullptr || ui == nullptr)
         return 0;
-    return algoargs::ApplyUcDeviceTable(*GCLoadArguments::Record<UC_CFG_STRUCT>(dev), ui->ProgrammerType,
-                                        ui->BufEnableFlags, gTableError);
+    return algoargs::ApplyUcDeviceTable(*rec, ui->ProgrammerType, ui->BufEnableFlags, gTableError);
 }
 
 unsigned Q4UC_Class_InitAlgoParameters(TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
