@@ -14,6 +14,8 @@ struct SelectedDevice {
     // Both identifier fields of the record; the listener knows which one the family checks.
     uint32_t flashId = 0;
     uint32_t deviceCode = 0;
+    // The device's configuration record (read it with CfgRecordAs<T>); valid during the call.
+    void* record = nullptr;
 };
 
 // Returns a line for the message log, or empty for nothing to say.

@@ -19,7 +19,7 @@
 namespace {
 
 const std::filesystem::path kDefFile =
-    std::filesystem::path(__FILE__).parent_path() / "../../data/quarn32.def";
+    std::filesystem::path(QRN_SOURCE_DIR) / "data/quarn32.def";
 
 struct DefDevice {
     std::string name;

@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::filesystem::path kReadme = std::filesystem::path(__FILE__).parent_path() / "../../README.md";
+const std::filesystem::path kReadme = std::filesystem::path(QRN_SOURCE_DIR) / "README.md";
 
 // Numbers from this one on that have no first-stage row belong to the Q4 library (to come).
 constexpr uint32_t kFirstQ4Number = 40001;

@@ -8,6 +8,7 @@
 #include "LinkTransport.h"
 #include "PinDefArrays.h"
 #include "PortIo.h"
+#include "SimChipFitters.h"
 #include "SimProgrammer.h"
 #include "SimQ3Board.h"
 #include "SimSocketStation.h"
@@ -24,15 +25,7 @@ SimSocketStation* gDefaultStation = nullptr;
 std::string FitDefaultSocket(const SelectedDevice& device)
 {
     SimSocketStation* station = DefaultSimSocket();
-    if (!station)
-        return {};
-    SimSocketRequest request;
-    request.number = device.number;
-    request.lastAddr = device.lastAddr;
-    request.width = device.width;
-    request.flashId = device.flashId;
-    request.deviceCode = device.deviceCode;
-    return station->Fit(request, device.name);
+    return station ? FitChipForDevice(device, *station) : std::string();
 }
 
 }  // namespace

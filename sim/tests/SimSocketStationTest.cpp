@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "SimChipFitters.h"
 #include "SimEpromChip.h"
 #include "SimFlashChip.h"
 #include "SimMcu8051Chip.h"
@@ -103,5 +104,46 @@ TEST(SimSocketStation, HoldsAnyChipModel)
     station.Fit({9999, 0xFF, 8}, "GAL16V8");
     EXPECT_EQ(station.Chip(), nullptr);
     station.Place(nullptr);
+    EXPECT_EQ(station.Chip(), nullptr);
+}
+
+namespace {
+
+// A family fitter that takes algorithm number 300 and reads nothing else.
+std::optional<std::string> Fit8051(const SelectedDevice& device, SimSocketStation& station)
+{
+    if (device.number != 300)
+        return std::nullopt;
+    station.Place(std::make_unique<SimMcu8051Chip>(SimMcu8051Config{}));
+    return "simulated socket: " + device.name + " inserted (8051)";
+}
+
+std::optional<std::string> Decline(const SelectedDevice&, SimSocketStation&) { return std::nullopt; }
+
+}  // namespace
+
+TEST(SimChipFitters, AFamilyFitterTakesItsDevicesAndTheMemoryTableTheRest)
+{
+    SimProgrammer sim;
+    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
+    constexpr std::array<SimChipFitter, 2> fitters{Decline, Fit8051};
+
+    SelectedDevice mcu;
+    mcu.name = "AT89C51";
+    mcu.number = 300;
+    EXPECT_EQ(FitChipForDevice(mcu, station, fitters), "simulated socket: AT89C51 inserted (8051)");
+    EXPECT_NE(dynamic_cast<SimMcu8051Chip*>(station.Chip()), nullptr);
+
+    SelectedDevice eprom;
+    eprom.name = "27C256";
+    eprom.number = 9;
+    eprom.lastAddr = 0x7FFF;
+    EXPECT_EQ(FitChipForDevice(eprom, station, fitters),
+              "simulated socket: 27C256 inserted (blank 8-bit EPROM, 32768 words, 28 pins)");
+    EXPECT_NE(dynamic_cast<SimEpromChip*>(station.Chip()), nullptr);
+
+    // Without the family's fitter the microcontroller gets no model.
+    EXPECT_EQ(FitChipForDevice(mcu, station, std::span<const SimChipFitter>{}),
+              "simulated socket: no chip model for AT89C51");
     EXPECT_EQ(station.Chip(), nullptr);
 }

@@ -49,6 +49,7 @@ void announceSelectedDevice(gcQuarnDeviceAccess& device)
     // (The record buffer has the size of the largest record.)
     selected.flashId = static_cast<const FlBC_CFG_STRUCT*>(parameters->CfgStruct)->DeviceId;
     selected.deviceCode = static_cast<const I_BaseClass_CFG_STRUCT*>(parameters->CfgStruct)->DeviceCode;
+    selected.record = parameters->CfgStruct;
     const std::string line = NotifyDeviceSelected(selected);
     if (!line.empty())
         quarnLog(QString::fromStdString(line), 0);

@@ -1,0 +1,30 @@
+#include "SimChipFitters.h"
+
+#include <array>
+
+#include "SimSocketStation.h"
+
+namespace {
+
+// One line per family, in the order they are tried.
+constexpr std::array<SimChipFitter, 0> kFitters{};
+
+}  // namespace
+
+std::span<const SimChipFitter> SimFamilyFitters() { return kFitters; }
+
+std::string FitChipForDevice(const SelectedDevice& device, SimSocketStation& station,
+                             std::span<const SimChipFitter> fitters)
+{
+    for (SimChipFitter fitter : fitters) {
+        if (std::optional<std::string> line = fitter(device, station))
+            return *line;
+    }
+    SimSocketRequest request;
+    request.number = device.number;
+    request.lastAddr = device.lastAddr;
+    request.width = device.width;
+    request.flashId = device.flashId;
+    request.deviceCode = device.deviceCode;
+    return station.Fit(request, device.name);
+}
