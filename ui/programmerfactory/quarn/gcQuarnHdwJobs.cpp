@@ -39,16 +39,19 @@ void announceSelectedDevice(gcQuarnDeviceAccess& device)
     const TAG_DEVICE_PARA* parameters = device.getQuarnDeviceParam();
     if (!parameters || !parameters->CfgStruct)
         return;
-    const auto* base = static_cast<const BASE_PARAM_STRUCT*>(parameters->CfgStruct);
     SelectedDevice selected;
     selected.name = device.getName().toStdString();
     selected.number = parameters->AlgoNumber;
-    selected.lastAddr = base->LastAddr;
-    selected.width = base->DataWidth;
-    // Both identifier fields; the listener says which one the family checks.
-    // (The record buffer has the size of the largest record.)
-    selected.flashId = static_cast<const FlBC_CFG_STRUCT*>(parameters->CfgStruct)->DeviceId;
-    selected.deviceCode = static_cast<const I_BaseClass_CFG_STRUCT*>(parameters->CfgStruct)->DeviceCode;
+    // Size, width and the identifier fields of the records that have them, read by the
+    // record's stamp; the listener says which identifier the family checks.
+    if (const auto* base = CfgRecordAs<BASE_PARAM_STRUCT>(parameters->CfgStruct)) {
+        selected.lastAddr = base->LastAddr;
+        selected.width = base->DataWidth;
+    }
+    if (const auto* flash = CfgRecordAs<FlBC_CFG_STRUCT>(parameters->CfgStruct))
+        selected.flashId = flash->DeviceId;
+    if (const auto* coded = CfgRecordAs<I_BaseClass_CFG_STRUCT>(parameters->CfgStruct))
+        selected.deviceCode = coded->DeviceCode;
     selected.record = parameters->CfgStruct;
     const std::string line = NotifyDeviceSelected(selected);
     if (!line.empty())
