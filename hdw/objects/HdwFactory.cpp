@@ -81,13 +81,15 @@ bool HdwClassExists(short objectId)
     return false;
 }
 
-AbstractHdwBase* GCHdwCtrl::CreateHdw_xPointer(short objectId, short fileId)
+AbstractHdwBase* MakeHdwObject(short objectId, short fileId)
 {
     for (const HdwClassRow& row : kHdwClasses)
         if (row.objectId == objectId)
             return row.make(fileId);
     return nullptr;
 }
+
+AbstractHdwBase* GCHdwCtrl::CreateHdw_xPointer(short objectId, short fileId) { return MakeHdwObject(objectId, fileId); }
 
 AbstractHdwBase* GCHdwCtrl::CreateHdwPointer(short objectId, short fileId)
 {

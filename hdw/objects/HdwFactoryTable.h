@@ -9,3 +9,8 @@ extern const int32_t hdwObjectData[kHdwObjectDataWords];
 
 // Whether the factory can make an object of this id.
 bool HdwClassExists(short objectId);
+
+class AbstractHdwBase;
+// A new object of the id's class for the hardware file, null for an id without a class. The
+// programmer control's factory adds its checks on top.
+AbstractHdwBase* MakeHdwObject(short objectId, short fileId);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 
 #include "Q3HdwFixture.h"
@@ -95,18 +96,22 @@ protected:
 
 }  // namespace
 
+// One device of each hardware object and file that the number's lines name: the job runs on the
+// object the line names, so a line with the wrong object fails here.
 TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
 {
     gcDefInterpreter def;
     ASSERT_TRUE(def.loadFile(kDefFile.string()));
     const auto devices = LoadDevices(def);
     bool found = false;
+    std::set<std::pair<int, int>> objects;
     for (const auto &d : devices) {
         const int number = d->item.algoNumber;
-        if (number != GetParam() || found)
+        if (number != GetParam() || !objects.emplace(d->item.algoData1, d->item.algoData2).second)
             continue;
         found = true;
-        SCOPED_TRACE(d->name);
+        SCOPED_TRACE(d->name + ", hardware object " + std::to_string(d->item.algoData1) + " file " +
+                     std::to_string(d->item.algoData2));
         DeviceRecords r;
         ASSERT_TRUE(r.Select(d->item));
         const BASE_PARAM_STRUCT *cfg = r.Base();
@@ -116,15 +121,12 @@ TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
         ASSERT_NE(row, nullptr) << "no simulated chip for algorithm " << number;
         const bool flash = row->kind >= SimChipKind::PulseFlash;
 
-        std::unique_ptr<Hdw> hdwObject;
-        if (number == 323)
-            hdwObject = std::make_unique<Fl28F002Hdw>(59);
-        else if (width == 16)
-            hdwObject = std::make_unique<Ep16Hdw>(1);
-        else if (flash)
-            hdwObject = std::make_unique<Flash8Hdw>(6);
-        else
-            hdwObject = std::make_unique<Ep8Hdw>(2);
+        std::unique_ptr<AbstractHdwBase> made(
+            MakeHdwObject(static_cast<short>(d->item.algoData1), static_cast<short>(d->item.algoData2)));
+        ASSERT_NE(made, nullptr);
+        std::unique_ptr<Hdw> hdwObject(dynamic_cast<Hdw *>(made.get()));
+        ASSERT_NE(hdwObject, nullptr) << "not a Q3 hardware object";
+        made.release();
         ASSERT_EQ(hdwObject->LoadFPGA(), -1);
 
         // Page loads need the real port speed: a slowed port misses the 150 us load window.
