@@ -1,6 +1,7 @@
 // The factory rows of the 8051-family; the classes not built yet have null makers algorithms.
 #include "FamilyAlgoRows.h"
 
+#include "MicCntrl.h"
 #include "Q3T89C51xx2.h"
 #include "Q3T89C51xx2Leaves.h"
 #include "Q4MCU_P89C51Rx2.h"
@@ -21,23 +22,23 @@ constexpr AlgoRow kFirstStage[] = {
     {40058, "AT89S51_PPI", AlgoFamily::Mcu8051, nullptr},
 };
 constexpr AlgoRow kSecondStage[] = {
-    {301, "Mic8751", AlgoFamily::Mcu8051, nullptr},
-    {302, "AT89C51", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<Mic8751>(301, "Mic8751", AlgoFamily::Mcu8051),
+    AlgoRowOf<AT89C51>(302, "AT89C51", AlgoFamily::Mcu8051),
     {303, "At89C1051", AlgoFamily::Mcu8051, nullptr},
-    {304, "Mic87XTPulse", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<Mic87XTPulse>(304, "Mic87XTPulse", AlgoFamily::Mcu8051),
     {306, "Mic87C748", AlgoFamily::Mcu8051, nullptr},
-    {307, "Mic87C575", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<Mic87C575>(307, "Mic87C575", AlgoFamily::Mcu8051),
     {308, "Mic87C749", AlgoFamily::Mcu8051, nullptr},
     {312, "MicW78C51", AlgoFamily::Mcu8051, nullptr},
-    {313, "AT89S8252", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<AT89S8252>(313, "AT89S8252", AlgoFamily::Mcu8051),
     {320, "PH89CxxP", AlgoFamily::Mcu8051, nullptr},
-    {321, "MicP8751", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<MicP8751>(321, "MicP8751", AlgoFamily::Mcu8051),
     {327, "PH89C51RX", AlgoFamily::Mcu8051, nullptr},
     {334, "P87LPC762", AlgoFamily::Mcu8051, nullptr},
     {347, "W78Exxx", AlgoFamily::Mcu8051, nullptr},
     AlgoRowOf<Q3T89C51RD2>(350, "Q3T89C51RD2", AlgoFamily::Mcu8051),
     {351, "AT89C51RC", AlgoFamily::Mcu8051, nullptr},
-    {355, "At87F51RC", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<At87F51RC>(355, "At87F51RC", AlgoFamily::Mcu8051),
     {357, "GMS97C1051", AlgoFamily::Mcu8051, nullptr},
     {364, "P89C5xB", AlgoFamily::Mcu8051, nullptr},
     AlgoRowOf<Q3T89C51RB2>(365, "Q3T89C51RB2", AlgoFamily::FactoryLeaf),

@@ -1,0 +1,145 @@
+// Set-up of the direct-pin 8051 tests: the simulated original Q3 programmer with the device's
+// adapter image, a chip model in the 40-pin socket, the device's record and a buffer range,
+// and programs built by the 8051 tools (sdcc, as31) loaded through the Intel hex reader.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "AlgoCtrlData.h"
+#include "AlgoData.h"
+#include "Algostrc.h"
+#include "HdwCtrl.h"
+#include "PinDefArrays.h"
+#include "Q3HdwFixture.h"
+#include "RecordHandle.h"
+#include "SimQ3Board.h"
+#include "SimQ3Socket.h"
+#include "gcdfhexintel.h"
+
+#ifndef MCU8051_TEST_DATA
+#define MCU8051_TEST_DATA "."
+#endif
+
+// Builds a test program with an outside tool at test time and reads its Intel hex into a
+// buffer of size bytes (0xFF where the file has nothing). The tools are declared
+// dependencies: a missing one fails the test.
+inline std::vector<uint8_t> BuildHex(const std::string &tool, const std::string &source, size_t size)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("mcu51dp_" + tool + "_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path src = fs::path(MCU8051_TEST_DATA) / source;
+    fs::copy_file(src, dir / source, fs::copy_options::overwrite_existing);
+    std::string cmd, hex;
+    const std::string stem = fs::path(source).stem().string();
+    if (tool == "sdcc") {
+        cmd = "cd '" + dir.string() + "' && sdcc -mmcs51 --code-size " + std::to_string(size) + " " + source +
+              " >/dev/null 2>&1";
+        hex = (dir / (stem + ".ihx")).string();
+    } else {
+        cmd = "cd '" + dir.string() + "' && as31 -Fhex " + source + " >/dev/null 2>&1";
+        hex = (dir / (stem + ".hex")).string();
+    }
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::vector<uint8_t> out(size, 0xFF);
+    gcDFHexIntel reader;
+    EXPECT_TRUE(reader.doReadFile(hex, std::span<char>(reinterpret_cast<char *>(out.data()), out.size()), 0,
+                                  size - 1, 0))
+        << hex;
+    fs::remove_all(dir);
+    return out;
+}
+
+// The programmer, a chip of type Chip in the socket and a record of type Rec, driven through
+// a hardware object of type HdwT loaded from the named image.
+template <class HdwT, class Rec>
+class Mcu8051DirectTest : public Q3HdwTest {
+public:
+    void StartProgrammer(short hdwFileId, const char *image)
+    {
+        Start(0);
+        sim.Q4Board().Detach();
+        q3board = std::make_unique<SimQ3Board>(sim.Instrument());
+        socket = std::make_unique<SimQ3Socket>(sim.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
+                                               std::span<const uint32_t, 41>(PinVCP2DefArray),
+                                               std::span<const uint32_t, 41>(PinGNDDefArray));
+        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", image});
+        hdwObj = std::make_unique<HdwT>(hdwFileId);
+        ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+        record.assign(GetMaxCfgStructSize(), 0);
+        cfg = reinterpret_cast<Rec *>(record.data());
+        AlgoStrC<Rec>(cfg).SetIdent();
+        cfg->DataWidth = 8;
+        para = {};
+        para.CfgStruct = cfg;
+        std::memset(&ui.ErrorInfo, 0, sizeof ui.ErrorInfo);
+    }
+
+    void TearDown() override
+    {
+        socket.reset();
+        hdwObj.reset();
+        for (uint32_t h : handles)
+            ReleaseRecordPointer(h);
+        q3board.reset();
+        Q3HdwTest::TearDown();
+    }
+
+    void InsertChip(SimChip *chip)
+    {
+        socket->Insert(nullptr);
+        socket->Insert(chip);
+        sim.Instrument().SetDataWidth(8);
+    }
+
+    // One buffer range of size bytes over device addresses 0 to devEnd.
+    void SetBuffer(size_t size, uint32_t devEnd, uint8_t fill = 0xFF)
+    {
+        buffer.assign(size, fill);
+        ui.BufSize = static_cast<int32_t>(size);
+        ui.BufWidth = 8;
+        ui.RangeCount = 1;
+        ui.ActiveRange = 0;
+        ui.Range[0] = {};
+        ui.Range[0].BufEnd = static_cast<uint32_t>(std::min<size_t>(size - 1, devEnd));
+        ui.Range[0].DevEnd = devEnd;
+        const uint32_t h = RegisterRecordPointer(buffer.data());
+        handles.push_back(h);
+        ui.Range[0].Data = h;
+    }
+
+    template <class T>
+    std::unique_ptr<T> Make()
+    {
+        auto a = std::make_unique<T>(hdwObj.get(), &para, &ui);
+        a->SetAlgoCtrlData(&ctrl);
+        EXPECT_EQ(a->Init(), 1);
+        return a;
+    }
+
+    bool SuppliesOn()
+    {
+        hdwObj->EndKrnlOperation();
+        return sim.Instrument().LatchOutput(2, 1, 0) || sim.Instrument().LatchOutput(2, 2, 0);
+    }
+
+    std::unique_ptr<SimQ3Board> q3board;
+    std::unique_ptr<SimQ3Socket> socket;
+    std::unique_ptr<Hdw> hdwObj;
+    std::vector<uint8_t> record;
+    Rec *cfg = nullptr;
+    TAG_DEVICE_PARA para{};
+    TAG_UI_ALGODATA_QRN3 ui{};
+    TAG_GLOBAL_ALGOCTRL_DATA ctrl;
+    std::vector<uint8_t> buffer;
+    std::vector<uint32_t> handles;
+};

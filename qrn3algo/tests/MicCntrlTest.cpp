@@ -1,0 +1,309 @@
+// The direct-pin 8051 line (87C51 EPROM, AT89C51 flash and their variants) over the 87C5x
+// adapter and a strict chip model: programs built by sdcc and as31 round-trip, lock bits,
+// encryption table, watchdog bit, signature, erase, and the refusals and failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "McuHdw.h"
+#include "Mcu8051DirectFixture.h"
+#include "MicCntrl.h"
+#include "SimMcu8051DirectChip.h"
+
+namespace {
+
+constexpr uint32_t kCodeEnd = 0x7FF;
+constexpr std::array<uint8_t, 3> kAt89C51Sig{0x1E, 0x51, 0xFF};
+constexpr std::array<uint8_t, 3> k87C51Sig{0x89, 0x58, 0xFF};
+
+class MicCntrlTest : public Mcu8051DirectTest<Mcu87C5xHdw, MicCntrl_CFG_STRUCT> {
+public:
+    void SetUp() override
+    {
+        StartProgrammer(11, "MCU87C5X.HDW");
+        SetBuffer(kCodeEnd + 1 + 32, kCodeEnd);
+    }
+
+    // An AT89C51-like flash part: 12 V, one pulse of 50 us, 3 lock bits (readable), a table.
+    void At89C51Device()
+    {
+        para.AlgoNumber = 302;
+        cfg->LastAddr = kCodeEnd;
+        cfg->Voltage0 = 5.0f;
+        cfg->Voltage2 = 12.0f;
+        cfg->Voltage3 = 5.0f;
+        cfg->PulseTime = 50;
+        cfg->PulseCount = 1;
+        cfg->FeatureCode = 0x1 | 0x30 | 0x100 | kMicLockReadable;
+        cfg->AvailOptions = kMicCode | kMicEncTable | kMicLock1 | kMicLock2 | kMicLock3;
+        cfg->SelectedOptions = kMicCode;
+        cfg->BlankValue = 0xFF;
+        cfg->ExpectedSignature = 0x1E51;
+        chip = std::make_unique<SimMcu8051DirectChip>(SimDirectAt89C51Config(kCodeEnd + 1, kAt89C51Sig));
+        InsertChip(chip.get());
+    }
+
+    // An 87C51-like EPROM: 12.75 V, 25 pulses of 100 us, watchdog bit.
+    void Eprom8751Device()
+    {
+        para.AlgoNumber = 301;
+        cfg->LastAddr = kCodeEnd;
+        cfg->Voltage0 = 5.0f;
+        cfg->Voltage2 = 12.75f;
+        cfg->Voltage3 = 5.0f;
+        cfg->PulseTime = 100;
+        cfg->PulseCount = 5;
+        cfg->FeatureCode = 0x1 | 0x20 | 0x100 | kMicLockReadable;
+        cfg->AvailOptions = kMicCode | kMicEncTable | kMicLock1 | kMicWatchdog;
+        cfg->SelectedOptions = kMicCode;
+        cfg->BlankValue = 0xFF;
+        cfg->ExpectedSignature = 0;
+        SimMcu8051DirectConfig c = SimDirect8751Config(kCodeEnd + 1, k87C51Sig);
+        c.hasWatchdog = true;
+        chip = std::make_unique<SimMcu8051DirectChip>(c);
+        InsertChip(chip.get());
+    }
+
+    void Fill(const std::vector<uint8_t> &image)
+    {
+        std::copy_n(image.begin(), kCodeEnd + 1, buffer.begin());
+    }
+    bool ChipHolds(const std::vector<uint8_t> &image) const
+    {
+        return std::equal(image.begin(), image.begin() + kCodeEnd + 1, chip->CodeBytes().begin());
+    }
+
+    std::unique_ptr<SimMcu8051DirectChip> chip;
+};
+
+// ---- programs of the 8051 tools round-trip on each class --------------------------------
+
+struct RoundTripCase {
+    const char *name;
+    const char *tool;
+    const char *source;
+    bool flash;
+    std::unique_ptr<MicCntrl> (*make)(MicCntrlTest &);
+};
+
+template <class T>
+std::unique_ptr<MicCntrl> MakeAs(MicCntrlTest &t)
+{
+    return t.Make<T>();
+}
+
+class MicCntrlRoundTrip : public MicCntrlTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(MicCntrlRoundTrip, ToolBuiltProgramRoundTrips)
+{
+    const RoundTripCase &c = GetParam();
+    if (c.flash)
+        At89C51Device();
+    else
+        Eprom8751Device();
+    const std::vector<uint8_t> image = BuildHex(c.tool, c.source, kCodeEnd + 1);
+    ASSERT_NE(std::count(image.begin(), image.end(), 0xFF), static_cast<long>(image.size()));
+    Fill(image);
+    EXPECT_EQ(c.make(*this)->Program(buffer.data()), 0);
+    EXPECT_TRUE(ChipHolds(image));
+    EXPECT_EQ(chip->Refused(), 0);
+    EXPECT_EQ(chip->Contentions(), 0);
+    EXPECT_FALSE(SuppliesOn());
+
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(c.make(*this)->Read(buffer.data()), 0);
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + kCodeEnd + 1, buffer.begin()));
+    EXPECT_EQ(c.make(*this)->Verify(buffer.data()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, MicCntrlRoundTrip,
+    ::testing::Values(RoundTripCase{"At89C51Sdcc", "sdcc", "blink51.c", true, &MakeAs<AT89C51>},
+                      RoundTripCase{"At89C51As31", "as31", "count51.asm", true, &MakeAs<AT89C51>},
+                      RoundTripCase{"Mic8751Sdcc", "sdcc", "blink51.c", false, &MakeAs<Mic8751>},
+                      RoundTripCase{"MicP8751Sdcc", "sdcc", "blink51.c", false,
+                                    &MakeAs<MicP8751>},
+                      RoundTripCase{"Mic87XTPulseAs31", "as31", "count51.asm", false,
+                                    &MakeAs<Mic87XTPulse>},
+                      RoundTripCase{"At87F51RCSdcc", "sdcc", "blink51.c", true,
+                                    &MakeAs<At87F51RC>}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+// ---- lock bits, table, watchdog, signature ---------------------------------------------
+
+TEST_F(MicCntrlTest, LockBitsAndTableAfterTheCodeReadBackIntoTheSelection)
+{
+    At89C51Device();
+    const std::vector<uint8_t> image = BuildHex("sdcc", "blink51.c", kCodeEnd + 1);
+    Fill(image);
+    for (int i = 0; i < 32; ++i)
+        buffer[kCodeEnd + 1 + i] = static_cast<uint8_t>(0xF0 ^ i);
+    cfg->SelectedOptions = kMicCode | kMicEncTable | kMicLock1 | kMicLock2;
+    EXPECT_EQ(Make<AT89C51>()->Program(buffer.data()), 0);
+    EXPECT_TRUE(ChipHolds(image));
+    EXPECT_EQ(chip->Locks(), 0x3);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(chip->EncryptionTable()[i], static_cast<uint8_t>(0xF0 ^ i)) << i;
+
+    cfg->SelectedOptions = kMicCode;
+    std::vector<uint8_t> copy(buffer.size(), 0);
+    EXPECT_EQ(Make<AT89C51>()->Read(copy.data()), 0);
+    EXPECT_EQ(cfg->SelectedOptions & (kMicLock1 | kMicLock2 | kMicLock3), kMicLock1 | kMicLock2);
+    // Lock bit 2 hides the code.
+    EXPECT_EQ(std::count(copy.begin(), copy.begin() + kCodeEnd + 1, 0xFF), kCodeEnd + 1);
+}
+
+TEST_F(MicCntrlTest, SignatureReadsTheTwoBytes)
+{
+    At89C51Device();
+    EXPECT_EQ(Make<AT89C51>()->Signature(), 0x511Eu);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(MicCntrlTest, WatchdogBitProgramsAndVerifies)
+{
+    Eprom8751Device();
+    cfg->SelectedOptions = kMicWatchdog;
+    EXPECT_EQ(Make<Mic8751>()->Program(buffer.data()), 0);
+    EXPECT_TRUE(chip->Watchdog());
+    cfg->SelectedOptions = 0;
+    EXPECT_EQ(Make<Mic8751>()->Read(buffer.data()), 0);
+    EXPECT_NE(cfg->SelectedOptions & kMicWatchdog, 0u);
+}
+
+TEST_F(MicCntrlTest, Mic87XTPulseSkipsLockBit3ForItsSignatureAndRestoresTheSelection)
+{
+    Eprom8751Device();
+    chip->SetSignature({0x89, 0x57, 0xFF});
+    cfg->ExpectedSignature = 0x5789;
+    cfg->AvailOptions |= kMicLock2 | kMicLock3;
+    cfg->FeatureCode = 0x1 | 0x30 | 0x100;
+    cfg->SelectedOptions = kMicLock1 | kMicLock3;
+    cfg->AlgoOptions = 3;  // lock pulses
+    EXPECT_EQ(Make<Mic87XTPulse>()->Program(buffer.data()), 0);
+    EXPECT_EQ(chip->Locks(), 0x1);
+    EXPECT_EQ(cfg->SelectedOptions, kMicLock1 | kMicLock3);
+    EXPECT_EQ(cfg->PulseCount, 5u);
+    EXPECT_EQ(chip->PulsesOf(SimDirectRole::Lock1).size(), 3u);
+}
+
+// ---- erase ------------------------------------------------------------------------------
+
+TEST_F(MicCntrlTest, FlashEraseClearsCodeLocksAndTable)
+{
+    At89C51Device();
+    Fill(BuildHex("as31", "count51.asm", kCodeEnd + 1));
+    cfg->SelectedOptions = kMicCode | kMicLock1 | kMicLock3;
+    ASSERT_EQ(Make<AT89C51>()->Program(buffer.data()), 0);
+    ASSERT_EQ(chip->Locks(), 0x5);
+    EXPECT_EQ(Make<AT89C51>()->Erase(), 0);
+    EXPECT_EQ(std::count(chip->CodeBytes().begin(), chip->CodeBytes().end(), 0xFF), kCodeEnd + 1);
+    EXPECT_EQ(chip->Locks(), 0);
+    EXPECT_EQ(chip->PulsesOf(SimDirectRole::Erase).size(), 1u);
+    EXPECT_EQ(Make<AT89C51>()->BlankCheck(), 1);
+}
+
+TEST_F(MicCntrlTest, EpromLineHasNoErase)
+{
+    Eprom8751Device();
+    EXPECT_EQ(Make<Mic8751>()->Erase(), -1);
+    EXPECT_TRUE(chip->Pulses().empty());
+}
+
+// ---- refusals and failures --------------------------------------------------------------
+
+struct FailureCase {
+    const char *name;
+    std::function<void(MicCntrl_CFG_STRUCT &, SimMcu8051DirectChip &)> arrange;
+};
+
+class MicCntrlFailure : public MicCntrlTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(MicCntrlFailure, ProgramFailsAndPowersDown)
+{
+    At89C51Device();
+    GetParam().arrange(*cfg, *chip);
+    Fill(BuildHex("as31", "count51.asm", kCodeEnd + 1));
+    EXPECT_EQ(Make<AT89C51>()->Program(buffer.data()), -1);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chip, MicCntrlFailure,
+    ::testing::Values(
+        FailureCase{"VppTooLow", [](MicCntrl_CFG_STRUCT &c, SimMcu8051DirectChip &) { c.Voltage2 = 9.0f; }},
+        FailureCase{"VppTooHigh", [](MicCntrl_CFG_STRUCT &c, SimMcu8051DirectChip &) { c.Voltage2 = 21.0f; }},
+        FailureCase{"PulseTooLong", [](MicCntrl_CFG_STRUCT &c, SimMcu8051DirectChip &) { c.PulseTime = 500; }},
+        FailureCase{"VccProgTooLow", [](MicCntrl_CFG_STRUCT &c, SimMcu8051DirectChip &) { c.Voltage3 = 3.0f; }},
+        FailureCase{"NoClock", [](MicCntrl_CFG_STRUCT &c, SimMcu8051DirectChip &) { c.FeatureCode &= ~0xFu; }},
+        FailureCase{"StuckCell", [](MicCntrl_CFG_STRUCT &, SimMcu8051DirectChip &s) { s.SetStuck(2); }}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(MicCntrlTest, VerifyMismatchNamesAddressAndBytes)
+{
+    At89C51Device();
+    chip->SetCode(0x123, 0x5A);
+    EXPECT_EQ(Make<AT89C51>()->Verify(buffer.data()), -1);
+    auto a = Make<AT89C51>();
+    EXPECT_EQ(a->Verify(buffer.data()), -1);
+    EXPECT_EQ(a->GetErrorInfo()->ErrAddr, 0x123u);
+    EXPECT_EQ(a->GetErrorInfo()->ErrExpected, 0xFFu);
+    EXPECT_EQ(a->GetErrorInfo()->ErrRead & 0xFF, 0x5Au);
+    EXPECT_EQ(a->GetErrorInfo()->ErrCode, 1);
+}
+
+TEST_F(MicCntrlTest, BlankCheckFindsAProgrammedLockBit)
+{
+    At89C51Device();
+    cfg->SelectedOptions = kMicLock3;
+    ASSERT_EQ(Make<AT89C51>()->Program(buffer.data()), 0);
+    EXPECT_EQ(Make<AT89C51>()->BlankCheck(), -1);
+    EXPECT_EQ(ctrl.MessageId.load(), kMsgLockBitsFailed);
+}
+
+// Mended: a cancelled blank check reported the device blank.
+TEST_F(MicCntrlTest, CancelledBlankCheckIsNotBlank)
+{
+    At89C51Device();
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(Make<AT89C51>()->BlankCheck(), -1);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(MicCntrlTest, CancelledProgramFailsAndPowersDown)
+{
+    At89C51Device();
+    Fill(BuildHex("as31", "count51.asm", kCodeEnd + 1));
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(Make<AT89C51>()->Program(buffer.data()), -1);
+    EXPECT_FALSE(SuppliesOn());
+    EXPECT_LE(chip->PulsesOf(SimDirectRole::WriteCode).size(), 1u);
+}
+
+// Mended: the encryption table was taken from behind the code memory whatever the buffer's
+// size; a buffer that ends there fails the table step and writes no table byte.
+TEST_F(MicCntrlTest, TableBeyondTheBufferFailsCleanly)
+{
+    At89C51Device();
+    SetBuffer(kCodeEnd + 1, kCodeEnd);
+    cfg->SelectedOptions = kMicEncTable;
+    auto a = Make<AT89C51>();
+    EXPECT_EQ(a->Program(buffer.data()), -1);
+    EXPECT_TRUE(chip->PulsesOf(SimDirectRole::WriteEncryption).empty());
+    EXPECT_EQ(a->GetEpNumber(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(MicCntrlTest, RecordOfAnotherTypeRunsNothing)
+{
+    At89C51Device();
+    AlgoStrC<MicCntrl_CFG_STRUCT>(cfg).SetIdent();
+    cfg->Ident ^= 0x5A5A;
+    auto a = Make<AT89C51>();
+    EXPECT_EQ(a->Program(buffer.data()), -1);
+    EXPECT_EQ(a->BlankCheck(), -1);
+    EXPECT_TRUE(chip->Pulses().empty());
+}
+
+}  // namespace
