@@ -12,43 +12,18 @@
 #include <memory>
 #include <string>
 
-#include "GenericInterfaceHdw.h"
-#include "HdwFileData.h"
-#include "InterfaceDat.h"
-#include "SimImages.h"
-#include "SimLink.h"
-#include "SimProgrammer.h"
+#include "SimLinkWiring.h"
 
 namespace {
 
-class BenchHdw : public GenericInterfaceHdw {
-public:
-    BenchHdw() : GenericInterfaceHdw(9) {}
-    unsigned char FpgaTest(unsigned short, unsigned short*) override { return 0; }
-    void SetVcp1(float) override {}
-    void SetVcp2(float) override {}
-    void LoadBattOn() override {}
-    void LoadBattOff() override {}
-    short MeasureBusySpeed() override { return 0; }
-    unsigned char ReadQuarnHdw() override { return 0; }
-    short GetDataWidth() override { return 16; }
-    int CalibDac() override { return 0; }
-    float ScanVsupply() override { return 0.0f; }
-    float ScanVBatt() override { return 0.0f; }
-    short GetHdwClassType() override { return 0; }
-};
-
 struct Link {
     SimProgrammer sim;
-    std::unique_ptr<BenchHdw> hdw;
+    std::unique_ptr<BareHdw> hdw;
     explicit Link(bool kernel)
     {
         sim.SetQuiet(true);
-        AttachSimProgrammer(&sim);
-        KH.KernelMode = kernel ? 1 : 0;
-        InterfaceDat.LptDelay = 0;
-        InterfaceDat.BusyDelay = 0;
-        hdw = std::make_unique<BenchHdw>();
+        WireSimLink(sim, kernel);
+        hdw = std::make_unique<BareHdw>(9);
     }
     ~Link()
     {
@@ -80,18 +55,12 @@ BENCHMARK(BM_FullCommandBlocks)->Unit(benchmark::kMicrosecond);
 void BM_ImageLoad(benchmark::State& state)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("qrnbench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto image = MakeSimImage("4TEST1.HDW", 16);
-    std::ofstream(dir / "4TEST1.HDW", std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    char line[32];
-    std::snprintf(line, sizeof line, "4TEST1.HDW %04X\n", HdwCrc(image));
-    std::ofstream(dir / kHdwCrcFileName) << line;
+    WriteHdwDir(dir, {"4TEST1.HDW"});
     const std::string dirText = dir.string() + "/";
-    InterfaceDat.HdwDir = dirText.c_str();
-    InterfaceDat.SetHdwApi(1);
     {
         Link link(true);
+        InterfaceDat.HdwDir = dirText.c_str();
+        InterfaceDat.SetHdwApi(1);
         const uint64_t start = link.sim.Port().AccessCount();
         for (auto _ : state)
             if (link.hdw->LoadFPGA() != -1)

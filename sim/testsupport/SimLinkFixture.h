@@ -13,37 +13,7 @@
 
 #include <unistd.h>
 
-#include "GenericInterfaceHdw.h"
-#include "HdwFileData.h"
-#include "InterfaceDat.h"
-#include "PortIo.h"
-#include "SimImages.h"
-#include "SimLink.h"
-#include "SimProgrammer.h"
-
-// A hardware object with nothing device-specific.
-class BareHdw : public GenericInterfaceHdw {
-public:
-    explicit BareHdw(short fileId = 9) : GenericInterfaceHdw(fileId) {}
-    unsigned char FpgaTest(unsigned short, unsigned short*) override { return 0; }
-    void SetVcp1(float) override {}
-    void SetVcp2(float) override {}
-    void LoadBattOn() override {}
-    void LoadBattOff() override {}
-    short MeasureBusySpeed() override { return 0; }
-    unsigned char ReadQuarnHdw() override { return 0; }
-    short GetDataWidth() override { return 16; }
-    int CalibDac() override { return 0; }
-    float ScanVsupply() override { return 0.0f; }
-    float ScanVBatt() override { return 0.0f; }
-    short GetHdwClassType() override { return 0; }
-};
-
-inline void WriteFile(const std::filesystem::path& p, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+#include "SimLinkWiring.h"
 
 class SimLinkTest : public ::testing::Test {
 protected:
@@ -52,11 +22,7 @@ protected:
     // kernel: kernel-driver mode (else direct port access on the simulated port).
     void Wire(bool kernel)
     {
-        AttachSimProgrammer(&sim);
-        KH.KernelMode = kernel ? 1 : 0;
-        InterfaceDat = DAT_TAG();
-        InterfaceDat.PortAdr = 0x378;
-        InterfaceDat.HdwDir = nullptr;
+        WireSimLink(sim, kernel);
         GlobelErrorCount = 0;
         for (int32_t& e : GlobelErrorId)
             e = 2000;
@@ -80,15 +46,7 @@ protected:
         dir = std::filesystem::temp_directory_path() /
               ("qrnhdw-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-        std::ofstream crc(dir / kHdwCrcFileName);
-        for (const std::string& n : names) {
-            const auto image = MakeSimImage(n, SimImageDataWidth(n));
-            WriteFile(dir / n, image);
-            char line[64];
-            std::snprintf(line, sizeof line, "%s %04X\n", n.c_str(), HdwCrc(image));
-            crc << line;
-        }
+        WriteHdwDir(dir, names);
         dirText = dir.string() + "/";
         InterfaceDat.HdwDir = dirText.c_str();
         return dirText;
