@@ -8,7 +8,7 @@
 namespace {
 
 constexpr FamilyAlgoRows (*kFamilies[])() = {
-    &EpromAlgoRows, &FlashAlgoRows, &Mcu8051AlgoRows, &St62AlgoRows, &Z8AlgoRows, &NotBuiltAlgoRows,
+    &EpromAlgoRows, &FlashAlgoRows, &Mcu8051AlgoRows, &St62AlgoRows, &SerialAlgoRows, &Z8AlgoRows, &NotBuiltAlgoRows,
 };
 
 struct JoinedTables {

@@ -1,0 +1,174 @@
+#include "StdSeriel.h"
+
+#include "Hdw.h"
+#include "HdwTiming.h"
+#include "RecordHandle.h"
+
+StdSeriel::StdSeriel(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBaseEp(hdw, devicePara, ui)
+{
+    mHoldClock = 0;
+    if (devicePara != nullptr)
+        mpCfg = devicePara->CfgStruct;
+    if (hdw != nullptr) {
+        mpHdw = hdw;
+        mPinState = 0;
+    }
+}
+
+StdSeriel::~StdSeriel()
+{
+    if (mRegionHandle == 0)
+        return;
+    // The record outlives this object: it must not keep naming a descriptor that is gone.
+    if (BASE_PARAM_STRUCT *cfg = Cfg(); cfg != nullptr && cfg->AreaList == mRegionHandle)
+        cfg->AreaList = 0;
+    ReleaseRecordPointer(mRegionHandle);
+}
+
+void StdSeriel::SetRegion(uint32_t bytes, bool wanted)
+{
+    BASE_PARAM_STRUCT *cfg = Cfg();
+    if (cfg == nullptr)
+        return;
+    mRegion = {bytes, 1, 4096, 0, 0, 0};
+    if (mRegionHandle == 0)
+        mRegionHandle = RegisterRecordPointer(mRegion.data());
+    cfg->AreaList = wanted ? mRegionHandle : 0;
+}
+
+void StdSeriel::Step() { cpu.delay(0); }
+
+void StdSeriel::WaitMs(unsigned long ms) { cpu.delay(ms); }
+
+void StdSeriel::Apply(unsigned short word)
+{
+    SImpuls(word);
+    Step();
+}
+
+unsigned short StdSeriel::GetDataWord(unsigned char *buffer)
+{
+    if (buffer == BlankBuffer())
+        return SerCfg() ? SerCfg()->BlankValue : 0xFFFF;
+    if (buffer == nullptr)
+        return 0;
+    const unsigned long a = GetPufferAdr();
+    unsigned short w = buffer[a];
+    if (RecordDataWidth() > 8)
+        w = static_cast<unsigned short>(w | (buffer[a + 1] << 8));
+    return w;
+}
+
+void StdSeriel::SetDataWord(unsigned char *buffer, unsigned short value)
+{
+    if (buffer == nullptr || buffer == BlankBuffer())
+        return;
+    const unsigned long a = GetPufferAdr();
+    buffer[a] = static_cast<unsigned char>(value & 0xFF);
+    if (RecordDataWidth() >= 9)
+        buffer[a + 1] = static_cast<unsigned char>(value >> 8);
+}
+
+void StdSeriel::SImpuls(unsigned short word)
+{
+    const auto rises = [&](uint16_t bit) { return (word & bit) != 0 && (mPinState & bit) == 0; };
+    const auto falls = [&](uint16_t bit) { return (word & bit) == 0 && (mPinState & bit) != 0; };
+    using namespace serpin;
+    if (rises(ORG))
+        SetORG();
+    if (rises(CS))
+        SetCS();
+    if (rises(PRE))
+        SetPRE();
+    if (rises(A0))
+        SetA0();
+    if (rises(A1))
+        SetA1();
+    if (rises(A2))
+        SetA2();
+    if (rises(DI))
+        SetDI();
+    if (rises(CLK))
+        SetClk();
+    else if (falls(CLK))
+        ResetClk();
+    if (falls(DI))
+        ResetDI();
+    if (falls(A0))
+        ResetA0();
+    if (falls(A1))
+        ResetA1();
+    if (falls(A2))
+        ResetA2();
+    if (falls(PRE))
+        ResetPRE();
+    if (falls(CS))
+        ResetCS();
+    if (falls(ORG))
+        ResetORG();
+    mPinState = word;
+}
+
+void StdSeriel::WriteDATA_SEQ(unsigned long value, unsigned short firstMask, unsigned short lastMask)
+{
+    using namespace serpin;
+    auto w = static_cast<unsigned short>(mPinState & ~CLK);
+    Apply(w);
+    unsigned short mask = firstMask;
+    while (mask > lastMask) {
+        if (value & mask) {
+            w |= DI;
+            Apply(w);
+        }
+        Apply(static_cast<unsigned short>(w | CLK));
+        Apply(w);
+        mask = static_cast<unsigned short>(mask >> 1);
+        if ((value & mask) == 0) {
+            w = static_cast<unsigned short>(w & ~DI);
+            Apply(w);
+        }
+    }
+    if (value & mask) {
+        w |= DI;
+        Apply(w);
+    }
+    Apply(static_cast<unsigned short>(w | CLK));
+    if (mHoldClock == 0)
+        Apply(w);
+    else
+        w |= CLK;
+    w = static_cast<unsigned short>(w & ~DI);
+    Apply(w);
+    mPinState = w;
+}
+
+unsigned short StdSeriel::ReadDATA_SEQ(unsigned short firstMask)
+{
+    SetD0();
+    const unsigned short w = mPinState;
+    unsigned short result = 0;
+    for (unsigned short mask = firstMask; mask != 0; mask = static_cast<unsigned short>(mask >> 1)) {
+        if (GetD0() != 0)
+            result |= mask;
+        Apply(static_cast<unsigned short>(w | serpin::CLK));
+        Apply(w);
+    }
+    ResetD0();
+    return result;
+}
+
+void StdSeriel::ReadSetup()
+{
+    if (mpHdw != nullptr)
+        mpHdw->LedBusyOn();
+}
+
+void StdSeriel::AfterReadSetup()
+{
+    if (mpHdw != nullptr)
+        mpHdw->LedReadyOn();
+}
+
+void StdSeriel::ProgramSetup() { ReadSetup(); }
+
+void StdSeriel::AfterProgramSetup() { AfterReadSetup(); }

@@ -1,0 +1,109 @@
+// Base of the serial EEPROM algorithms: named pin operations that each family maps onto its
+// hardware object, one pin word with SImpuls to move the pins to a new word, bit-serial write
+// and read of a value, buffer word access, and the command-sequence interpreter.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "AlgoBaseEp.h"
+#include "Algostrc.h"
+
+class Hdw;
+
+// Bits of the pin word.
+namespace serpin {
+inline constexpr uint16_t CS = 0x0001;
+inline constexpr uint16_t CLK = 0x0002;
+inline constexpr uint16_t DI = 0x0004;
+inline constexpr uint16_t ORG = 0x0010;
+inline constexpr uint16_t A0 = 0x0020;
+inline constexpr uint16_t A1 = 0x0040;
+inline constexpr uint16_t A2 = 0x0080;
+inline constexpr uint16_t PRE = 0x0100;
+}  // namespace serpin
+
+// Result codes of the serial area operations.
+inline constexpr short kSerStepOk = 0;
+inline constexpr short kSerStepFailed = 1;
+
+class StdSeriel : public AlgoBaseEp {
+public:
+    StdSeriel(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    ~StdSeriel() override;
+    StdSeriel(const StdSeriel &) = delete;
+    StdSeriel &operator=(const StdSeriel &) = delete;
+
+    using AlgoBaseEp::Program;
+    using AlgoBaseEp::Read;
+    using AlgoBaseEp::Verify;
+
+    void AfterReadSetup() override;
+    bool RecordFits() const override { return SerCfg() != nullptr; }
+
+    virtual unsigned short GetDataWord(unsigned char *buffer);
+    virtual void SetDataWord(unsigned char *buffer, unsigned short value);
+    virtual void SetA0() {}
+    virtual void SetA1() {}
+    virtual void SetA2() {}
+    virtual void SetClk() {}
+    virtual void SetDI() {}
+    virtual void SetD0() {}
+    virtual void SetORG() {}
+    virtual void SetCS() {}
+    virtual void SetPRE() {}
+    virtual void ResetA0() {}
+    virtual void ResetA1() {}
+    virtual void ResetA2() {}
+    virtual void ResetClk() {}
+    virtual void ResetDI() {}
+    virtual void ResetD0() {}
+    virtual void ResetORG() {}
+    virtual void ResetCS() {}
+    virtual void ResetPRE() {}
+    virtual unsigned char GetD0() { return 0xFF; }
+    virtual void SImpuls(unsigned short word);
+    virtual void WriteDATA_SEQ(unsigned long value, unsigned short firstMask, unsigned short lastMask);
+    virtual void WriteBackwardDATA_SEQ(unsigned long, unsigned short, unsigned short) {}
+    virtual unsigned short ReadDATA_SEQ(unsigned short firstMask);
+    virtual void ProgramSetup();
+    virtual void AfterProgramSetup();
+    virtual void ReadSetup();
+
+    void SetPStatus(unsigned short word) { mPinState = word; }
+    unsigned short GetPStatus() const { return mPinState; }
+
+    // Runs one token string: 1 when every token ran, 0 on a failure.
+    int Commander(unsigned char *buffer, const unsigned char *text, unsigned char length, unsigned char mode);
+    // Runs a framed sequence around the address walk: 1 on success, -1 on failure.
+    int Sequencor(unsigned char *buffer, const char *framed, unsigned char mode);
+    int Sequencor(unsigned char *buffer, std::string_view framed, unsigned char mode);
+
+    unsigned short Register(int slot) const { return mReg[static_cast<std::size_t>(slot)]; }
+    void SetRegister(int slot, unsigned short value) { mReg[static_cast<std::size_t>(slot)] = value; }
+
+protected:
+    StdSeriel_CFG_STRUCT *SerCfg() const { return CfgRecordAs<StdSeriel_CFG_STRUCT>(pCfg); }
+    // Applies the word to the pins, then queues one step.
+    void Apply(unsigned short word);
+    // One zero-length delay in the command buffer.
+    static void Step();
+    // Waits ms milliseconds in the command buffer.
+    static void WaitMs(unsigned long ms);
+    // Fills this object's region descriptor for a memory of bytes bytes and points the record's
+    // region table at it (or clears it when wanted is false).
+    void SetRegion(uint32_t bytes, bool wanted);
+    // The buffer of all ones that stands for "every word blank".
+    static unsigned char *BlankBuffer() { return reinterpret_cast<unsigned char *>(~uintptr_t{0}); }
+
+    Hdw *mpHdw = nullptr;
+    void *mpCfg = nullptr;
+    unsigned short mPinState = 0;
+    std::array<unsigned short, 5> mReg{};
+    int mHoldClock = 0;
+
+private:
+    std::array<uint32_t, 6> mRegion{};
+    uint32_t mRegionHandle = 0;
+};
