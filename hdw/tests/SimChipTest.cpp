@@ -157,7 +157,10 @@ TEST_F(SimQ4SocketEpromTest, SuppliesComeFromThePinWordsAndTheVcpOutputs)
     SimEpromChip chip(0x10000, 8, Dip28());
     chip.SetCell(5, 0x12);
     InsertQ4(chip);
+    // The device image: on the test image read-back channel 0 is the EEPROM's data line.
+    MakeHdwDir({"4TEST1.HDW", "4EP8.HDW"});
     Ep8Hdw h(2);
+    ASSERT_EQ(h.LoadFPGA(), -1);
     h.CfgCPD01AfterFpgaLoadIfNecessary();
     EXPECT_EQ(Read(h, 5), 0xFF) << "no supply: the pins float high";
     Power(h, 12.75f);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "SimImages.h"
+
 namespace {
 
 // Board gain (volts per step) and offset of DAC channels 1-6; channels 1-5
@@ -25,6 +27,9 @@ constexpr Line kVcpOn{3, 5, 0};
 constexpr Line kDacClr{3, 7, 0};
 
 constexpr int kCpdChainBits = 40 * 12;
+
+// The image of the programmer's own tasks (EEPROM, calibration, self-tests).
+constexpr const char* kTestImageName = "4TEST1.HDW";
 
 } // namespace
 
@@ -129,9 +134,15 @@ void SimQ4Board::OnEvent(const SimEvent& e)
 {
     switch (e.kind) {
     case SimEvent::ConfigStart:
-    case SimEvent::ConfigDone:
         ResetBoard();
         break;
+    case SimEvent::ConfigDone: {
+        static const std::vector<uint8_t> kTestImage = MakeSimImage(kTestImageName, SimImageDataWidth(kTestImageName));
+        const auto& loaded = m_inst.LoadedImage();
+        m_testImage = std::equal(kTestImage.begin(), kTestImage.end(), loaded.begin(), loaded.end());
+        ResetBoard();
+        break;
+    }
     case SimEvent::Latch:
         OnLatch(e);
         break;

@@ -56,6 +56,11 @@ public:
     void SetCompareVolts(double v) { m_compareRef = v; }
     void SetSettleNs(uint64_t ns) { m_settleNs = ns; }
 
+    // Whether the image loaded last is the test image, on which read-back channel 0 is the
+    // EEPROM's data line (on a device image it is the socket's data comparator).
+    bool TestImageLoaded() const { return m_testImage; }
+    bool EepromSda() const { return m_eeprom.Sda(); }
+
     // CPD01.
     uint16_t ActivePinWord(int pin) const;
     uint16_t RegisterSetPinWord(int set, int pin) const;
@@ -97,6 +102,7 @@ private:
     bool m_dacClr = false;
     bool m_crs = false;
     bool m_attached = false;
+    bool m_testImage = false;
 
     double m_supply = 18.0;
     double m_battery = 9.0;

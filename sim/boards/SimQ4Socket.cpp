@@ -1,5 +1,6 @@
 #include "SimQ4Socket.h"
 
+#include <functional>
 #include <array>
 #include <span>
 
@@ -11,8 +12,31 @@ constexpr std::array<uint32_t, 41> kNoPins{};
 }  // namespace
 
 SimQ4Socket::SimQ4Socket(SimInstrument& instrument, const SimQ4Board& board)
-    : mBoard(board), mLines(instrument, kNoPins, kNoPins, kNoPins)
+    : mInstrument(instrument), mBoard(board),
+      mLines(std::make_unique<SimQ3Socket>(instrument, kNoPins, kNoPins, kNoPins))
 {
+}
+
+SimQ4Socket::~SimQ4Socket()
+{
+    mLines.reset();
+    const SimQ4Board& board = mBoard;
+    mInstrument.SetReadbackSource(0, board.Attached() ? std::function<bool()>([&board] { return board.EepromSda(); })
+                                                      : std::function<bool()>());
+}
+
+void SimQ4Socket::Insert(SimChip* chip)
+{
+    mLines->Insert(chip, *this);
+    mChip = chip;
+    mInstrument.SetReadbackSource(0, [this] {
+        if (mBoard.TestImageLoaded())
+            return mBoard.EepromSda();
+        if (mChip == nullptr)
+            return false;
+        const uint16_t mask = mChip->Width() == 8 ? 0xFF : 0xFFFF;
+        return (mLines->DataPins() & mask) == (DataRegister() & mask);
+    });
 }
 
 std::optional<int> SimQ4Socket::ConnectedSupply(uint16_t pinWord)

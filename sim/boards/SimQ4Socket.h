@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "SimInstrument.h"
@@ -15,30 +16,35 @@
 class SimQ4Socket final : public SimSocket {
 public:
     SimQ4Socket(SimInstrument& instrument, const SimQ4Board& board);
+    // Leaves read-back channel 0 to the board's EEPROM line.
+    ~SimQ4Socket() override;
     SimQ4Socket(const SimQ4Socket&) = delete;
     SimQ4Socket& operator=(const SimQ4Socket&) = delete;
 
     // Puts a chip into the socket (null empties it). The chip must outlive its place here.
-    void Insert(SimChip* chip) { mLines.Insert(chip, *this); }
+    // Read-back channel 0 stays the EEPROM's data line while the test image is loaded.
+    void Insert(SimChip* chip);
 
-    uint32_t Address() const override { return mLines.Address(); }
-    uint16_t DataRegister() const override { return mLines.DataRegister(); }
-    bool DataDriven() const override { return mLines.DataDriven(); }
-    bool Line(SimLine l) const override { return mLines.Line(l); }
-    uint64_t NowNs() const override { return mLines.NowNs(); }
-    uint64_t PulseWidthNs() const override { return mLines.PulseWidthNs(); }
-    int PulseOutput() const override { return mLines.PulseOutput(); }
-    bool PulseActiveLow() const override { return mLines.PulseActiveLow(); }
+    uint32_t Address() const override { return mLines->Address(); }
+    uint16_t DataRegister() const override { return mLines->DataRegister(); }
+    bool DataDriven() const override { return mLines->DataDriven(); }
+    bool Line(SimLine l) const override { return mLines->Line(l); }
+    uint64_t NowNs() const override { return mLines->NowNs(); }
+    uint64_t PulseWidthNs() const override { return mLines->PulseWidthNs(); }
+    int PulseOutput() const override { return mLines->PulseOutput(); }
+    bool PulseActiveLow() const override { return mLines->PulseActiveLow(); }
     double PinVolts(int pin) const override;
     bool PinGrounded(int pin) const override;
     // Levels on the data pins now (as in the Q3 socket).
-    uint16_t DataPins() { return mLines.DataPins(); }
+    uint16_t DataPins() { return mLines->DataPins(); }
 
     // What a CPD01 pin word connects: the supply selector (0 ground, 1-3 VCP1-3) when the
     // supply switch is closed, else nullopt.
     static std::optional<int> ConnectedSupply(uint16_t pinWord);
 
 private:
+    SimInstrument& mInstrument;
     const SimQ4Board& mBoard;
-    SimQ3Socket mLines;
+    std::unique_ptr<SimQ3Socket> mLines;
+    SimChip* mChip = nullptr;
 };

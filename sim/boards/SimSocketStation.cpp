@@ -6,7 +6,36 @@ SimSocketStation::SimSocketStation(SimInstrument& instrument, std::span<const ui
 {
 }
 
-SimSocketStation::~SimSocketStation() { mSocket.Insert(nullptr); }
+SimSocketStation::~SimSocketStation()
+{
+    mSocket.Insert(nullptr);
+    if (mQ4Socket)
+        mQ4Socket->Insert(nullptr);
+}
+
+void SimSocketStation::UseQ4Socket(const SimQ4Board* board)
+{
+    if (mQ4Socket)
+        mQ4Socket->Insert(nullptr);
+    mQ4Socket = board != nullptr ? std::make_unique<SimQ4Socket>(mInstrument, *board) : nullptr;
+    Seat();
+}
+
+void SimSocketStation::Seat()
+{
+    // Emptying a socket takes the instrument's data pins and comparator away from it, so the
+    // socket in use is filled last.
+    mSocket.Insert(nullptr);
+    if (mQ4Socket)
+        mQ4Socket->Insert(nullptr);
+    if (!mChip)
+        return;
+    if (mQ4Socket)
+        mQ4Socket->Insert(mChip.get());
+    else
+        mSocket.Insert(mChip.get());
+    mInstrument.SetDataWidth(static_cast<uint8_t>(mChip->Width()));
+}
 
 std::string SimSocketStation::Fit(const SimSocketRequest& request, const std::string& deviceName)
 {
@@ -23,11 +52,10 @@ std::string SimSocketStation::Fit(const SimSocketRequest& request, const std::st
 void SimSocketStation::Place(std::unique_ptr<SimChip> chip)
 {
     mSocket.Insert(nullptr);
+    if (mQ4Socket)
+        mQ4Socket->Insert(nullptr);
     mChip = std::move(chip);
-    if (!mChip)
-        return;
-    mSocket.Insert(mChip.get());
-    mInstrument.SetDataWidth(static_cast<uint8_t>(mChip->Width()));
+    Seat();
 }
 
 SimParallelChip* SimSocketStation::MemoryChip() const { return dynamic_cast<SimParallelChip*>(mChip.get()); }

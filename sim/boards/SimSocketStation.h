@@ -1,6 +1,7 @@
-// The socket of a simulated Q3 programmer that takes a blank chip fitting each device the
-// program selects, as a user inserts the chip. It holds any chip model: the memory chips its
-// table fits, or whatever model is placed in it. Only the simulated instrument has one.
+// The socket of a simulated programmer that takes a blank chip fitting each device the program
+// selects, as a user inserts the chip. It holds any chip model: the memory chips its table
+// fits, or whatever model is placed in it. The chip sits in the Q3 socket, or in the Q4 socket
+// while the programmer is a Q4. Only the simulated instrument has one.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "SimQ3Socket.h"
+#include "SimQ4Socket.h"
 #include "SimSocketChips.h"
 
 class SimSocketStation {
@@ -26,13 +28,21 @@ public:
     // Puts a chip model into the socket in place of the one there (null empties it).
     void Place(std::unique_ptr<SimChip> chip);
 
+    // The Q4 socket over board from now on (null: the Q3 socket); the chip moves with it.
+    void UseQ4Socket(const SimQ4Board* board);
+    bool InQ4Socket() const { return mQ4Socket != nullptr; }
+
     // The chip in the socket, null when empty.
     SimChip* Chip() const { return mChip.get(); }
     // The chip as a parallel memory, null when empty or when it is another kind of chip.
     SimParallelChip* MemoryChip() const;
 
 private:
+    // Empties both sockets, then puts the chip (if any) into the one in use.
+    void Seat();
+
     SimInstrument& mInstrument;
     SimQ3Socket mSocket;
+    std::unique_ptr<SimQ4Socket> mQ4Socket;
     std::unique_ptr<SimChip> mChip;
 };
