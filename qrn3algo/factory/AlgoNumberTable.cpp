@@ -40,9 +40,7 @@ const JoinedTables &Joined()
 
 const AlgoRow *FindAlgoRow(std::span<const AlgoRow> table, uint32_t number)
 {
-    auto it = std::lower_bound(table.begin(), table.end(), number,
-                               [](const AlgoRow &r, uint32_t n) { return r.Number < n; });
-    return it != table.end() && it->Number == number ? &*it : nullptr;
+    return FindRowByNumber(table, number);
 }
 
 std::span<const AlgoRow> FirstStageTable()

@@ -3,9 +3,7 @@
 #include <atomic>
 
 namespace {
-// A Q4 maker hands its algorithm GCHdwCtrl::GetQ4HdwPointer(), the Q4 hardware object of the
-// programmer control (native, or behind the Q3 emulation); the program has no Q4 factory yet.
-std::atomic<AlgoMaker> gMaker{nullptr};
+std::atomic<AlgoMaker> gMaker{&MakeQrn4Algo};
 } // namespace
 
 GCQrn4WrapAlgo::GCQrn4WrapAlgo(TAG_GLOBAL_ALGOCTRL_DATA *ctrl, TAG_UI_ALGODATA_QRN3 *ui, TAG_DEVICE_PARA *device)
@@ -13,4 +11,4 @@ GCQrn4WrapAlgo::GCQrn4WrapAlgo(TAG_GLOBAL_ALGOCTRL_DATA *ctrl, TAG_UI_ALGODATA_Q
 {
 }
 
-void GCQrn4WrapAlgo::SetAlgoMaker(AlgoMaker maker) { gMaker.store(maker); }
+void GCQrn4WrapAlgo::SetAlgoMaker(AlgoMaker maker) { gMaker.store(maker != nullptr ? maker : &MakeQrn4Algo); }

@@ -1,0 +1,12 @@
+// The Q4 factory rows each family exports (ascending by number); the factory joins them.
+// A family adds its function here and to the list in Q4AlgoNumberTable.cpp, and moves its
+// rows out of Q4NotBuiltAlgoRows.cpp.
+#pragma once
+
+#include <span>
+
+#include "Q4AlgoNumberTable.h"
+
+std::span<const Q4AlgoRow> Q4UniversalAlgoRows();  // universal/
+// The rows whose classes are not built yet: every maker is null.
+std::span<const Q4AlgoRow> Q4NotBuiltAlgoRows();   // factory/

@@ -1,0 +1,90 @@
+// The Q4 factory rows whose classes are not built yet (null makers).
+#include "Q4FamilyAlgoRows.h"
+
+namespace {
+
+// clang-format off
+constexpr Q4AlgoRow kRows[] = {
+    {40002, "Zilog", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40003, "Q4MCU_8051", AlgoFamily::Mcu8051, nullptr},
+    {40004, "Q4MCU_P89C51B", AlgoFamily::Mcu8051, nullptr},
+    {40005, "Q4MCU_ST62T00", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40006, "Q4MCU_ST62T08", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40007, "Q4MCU_ST62T15", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40008, "Q4MCU_ST62T18", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40009, "Q4MCU_ST62T28", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40010, "Q4MCU_ST62T30", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40011, "Q4MCU_ST62T52", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40012, "Q4MCU_ST62T52C", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40013, "Q4MCU_ST62T53", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40014, "Q4MCU_ST62T53C", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40015, "ATmega161", AlgoFamily::AvrOther, nullptr},
+    {40016, "ATmega161_SPI", AlgoFamily::AvrOther, nullptr},
+    {40017, "I8748", AlgoFamily::Mcu8051, nullptr},
+    {40018, "ATmega323", AlgoFamily::AvrOther, nullptr},
+    {40019, "T89C51LPC", AlgoFamily::Mcu8051, nullptr},
+    {40020, "T87C5101", AlgoFamily::Mcu8051, nullptr},
+    {40021, "CY7C63xxx", AlgoFamily::AvrOther, nullptr},
+    {40022, "MB90Fxxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40023, "ATtiny28", AlgoFamily::AvrOther, nullptr},
+    {40024, "ATtiny26", AlgoFamily::AvrOther, nullptr},
+    {40025, "ATmega8", AlgoFamily::AvrOther, nullptr},
+    {40026, "P8xCxxx", AlgoFamily::Mcu8051, nullptr},
+    {40027, "T89C51CC01", AlgoFamily::Mcu8051, nullptr},
+    {40028, "T89C51AC2", AlgoFamily::Mcu8051, nullptr},
+    {40029, "T89C51IB2", AlgoFamily::Mcu8051, nullptr},
+    {40030, "T89C51RB2", AlgoFamily::Mcu8051, nullptr},
+    {40031, "T89C51RD2", AlgoFamily::Mcu8051, nullptr},
+    {40032, "Gal4_16lv8", AlgoFamily::Pld, nullptr},
+    {40033, "Gal4_20lv8", AlgoFamily::Pld, nullptr},
+    {40034, "MB91F376", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40035, "MB91F361", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40036, "Gal4_18lv10", AlgoFamily::Pld, nullptr},
+    {40037, "Gal4_22lv10", AlgoFamily::Pld, nullptr},
+    {40038, "Gal4_22lv10", AlgoFamily::Pld, nullptr},
+    {40040, "Q4MCU_P89C51RA2", AlgoFamily::Mcu8051, nullptr},
+    {40041, "Q4MCU_P89C51RB2", AlgoFamily::Mcu8051, nullptr},
+    {40042, "Q4MCU_P89C51RC2", AlgoFamily::Mcu8051, nullptr},
+    {40043, "Q4MCU_P89C51RD2", AlgoFamily::Mcu8051, nullptr},
+    {40044, "Gal4_18lv10", AlgoFamily::Pld, nullptr},
+    {40046, "Gal4_26v12", AlgoFamily::Pld, nullptr},
+    {40047, "GAL4_ICT18CV8", AlgoFamily::Pld, nullptr},
+    {40048, "Gal4_20RA10", AlgoFamily::Pld, nullptr},
+    {40049, "Gal4_20RA10", AlgoFamily::Pld, nullptr},
+    {40050, "ATmega8515", AlgoFamily::AvrOther, nullptr},
+    {40051, "MX10FMAXD", AlgoFamily::Mcu8051, nullptr},
+    {40052, "Gal4_26cv12", AlgoFamily::Pld, nullptr},
+    {40053, "Gal4_20XV10", AlgoFamily::Pld, nullptr},
+    {40055, "ATmega8515_SPI", AlgoFamily::AvrOther, nullptr},
+    {40056, "GAL4_ICT18CV8", AlgoFamily::Pld, nullptr},
+    {40057, "GAL4_ICT22CV10A", AlgoFamily::Pld, nullptr},
+    {40058, "AT89S51_PPI", AlgoFamily::Mcu8051, nullptr},
+    {40059, "GAL4_ICT22CV10", AlgoFamily::Pld, nullptr},
+    {40060, "GAL4_ICT22CV10AP", AlgoFamily::Pld, nullptr},
+    {40062, "GAL4_ICT18LV8", AlgoFamily::Pld, nullptr},
+    {40063, "GAL4_ICTPA7024", AlgoFamily::Pld, nullptr},
+    {40066, "MB90Fxxxser", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40067, "MB91F109", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40068, "Z86Exxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40069, "MB89Pxxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
+    {40071, "ATmega8515_Parallel", AlgoFamily::AvrOther, nullptr},
+    {40072, "ATmega8515_Serial", AlgoFamily::AvrOther, nullptr},
+    {40073, "ATmega8_Parallel", AlgoFamily::AvrOther, nullptr},
+    {40074, "ATmega8_Serial", AlgoFamily::AvrOther, nullptr},
+    {40075, "ATmega16_Parallel", AlgoFamily::AvrOther, nullptr},
+    {40076, "ATmega16_Serial", AlgoFamily::AvrOther, nullptr},
+    {40077, "mcT89_AlgoRB2", AlgoFamily::Mcu8051, nullptr},
+    {40078, "mcT89_AlgoIB2", AlgoFamily::Mcu8051, nullptr},
+    {40079, "mcT89_AlgoCC01", AlgoFamily::Mcu8051, nullptr},
+    {40080, "mcM37753_Algo", AlgoFamily::AvrOther, nullptr},
+    {40081, "flashM5M28F101_Algo", AlgoFamily::AvrOther, nullptr},
+};
+// clang-format on
+static_assert(AscendingQ4AlgoRows(kRows));
+
+} // namespace
+
+std::span<const Q4AlgoRow> Q4NotBuiltAlgoRows()
+{
+    return kRows;
+}
