@@ -1,0 +1,136 @@
+// Common base of the GAL-type algorithms (GAL16V8/20V8, 22V10, 6001/6002 and the ATF devices
+// on them): the timing tables, the decoding of the device's electronic signature (PES), the
+// maker check, the stepping of the programming supply and the action frame over the family's
+// ReadAndVerify, BulkErase, ProgramData and ProgramSecurity.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "AlgoBasePld.h"
+
+class Hdw;
+
+// Message ids the GAL families post or record.
+namespace galmsg {
+inline constexpr uint16_t kEraseBlankCheck = 2353;
+inline constexpr uint16_t kVerifyAfterProgram = 2354;
+inline constexpr uint16_t kProgramSecurity = 2355;
+inline constexpr uint16_t kPesRejected = 2361;
+inline constexpr uint16_t kFuseMapOutside = 2328;
+}  // namespace galmsg
+
+// Results of the GAL actions.
+inline constexpr short kGalOk = 0;
+inline constexpr short kGalFailed = -1;     // time-out, mismatch, not blank, wrong maker
+inline constexpr short kGalWrongType = -2;  // device type code not accepted
+inline constexpr short kGalUnknownAlgo = -3; // algorithm code or PES field not known
+
+inline constexpr uint64_t kGalPulseTimeOutMs = 2000;
+
+class GalBC : public AlgoBasePld {
+public:
+    using Record = GalBC_CFG_STRUCT;
+
+    GalBC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    ~GalBC() override = default;
+
+    using AlgoBasePld::Program;
+    using AlgoBasePld::Read;
+    using AlgoBasePld::Verify;
+
+    short BlankCheck() override;
+    short Erase() override;
+    short Program(unsigned char *map) override;
+    short Verify(unsigned char *map) override;
+    short Read(unsigned char *map) override;
+
+    virtual void SetAlgoParam();
+    virtual void SetPesParam();
+    virtual short CheckManId();
+    virtual short ReadAndVerify(short mode, unsigned char *map) = 0;
+    virtual short BulkErase() = 0;
+    virtual short ProgramData(unsigned char *map) = 0;
+    virtual short ProgramSecurity() = 0;
+    virtual short Fail(short id);
+
+    // Parameters of algorithm 5 from the packed PES: 0, or -3 for a field out of range.
+    short SetAlgo5Data();
+    // Steps VCP1 or VCP2 from the base voltage up to target in 0.1 V steps of 1 ms.
+    void MikroSteppingVcp1(float target);
+    void MikroSteppingVcp2(float target);
+
+    // Ramps VCP1 or VCP2 to v and then sets v itself: a ramp starts at DAC step 41 and so
+    // leaves a lower target (the 5 V of a device supply) unset.
+    void RampVcp1(float v);
+    void RampVcp2(float v);
+
+    // Read-outs for tests and the families.
+    const std::array<uint8_t, 9> &PackedPes() const { return Pes; }
+    float Vpp() const { return VppVolts; }
+    float ReadVoltage() const { return ReadVolts; }
+    uint32_t EraseTimeUs() const { return EraseTime; }
+    uint32_t ProgramPulseUs() const { return ProgPulse; }
+    int32_t ReadPulseUs() const { return ReadPulse; }
+    uint32_t SecondPulseUs() const { return SecondPulse; }
+    float StepDelayMs() const { return StepDelay; }
+
+    // Action modes of ReadAndVerify.
+    static constexpr short kRead = 0;
+    static constexpr short kVerify = 1;
+    static constexpr short kBlank = 2;
+
+    static constexpr std::array<uint32_t, 14> kPulseWidthUs = {500,   1000,  5000,  10000, 20000, 30000,  40000,
+                                                               50000, 60000, 70000, 80000, 90000, 100000, 200000};
+    static constexpr std::array<uint32_t, 7> kEraseTimeMs = {10, 25, 50, 100, 200, 400, 800};
+    static constexpr std::array<int16_t, 4> kReadPulseUs = {5, 10, 50, 100};
+
+protected:
+    const GalBC_CFG_STRUCT *GalCfg() const { return CfgRecordAs<GalBC_CFG_STRUCT>(pCfgStruct); }
+    float EditVcc() const;   // record byte 52
+    float ReadVcc() const;   // record byte 60
+    uint32_t ActionFlags() const;
+
+    // Waits: one step delay (truncated to whole ms), or ms milliseconds.
+    void WaitS();
+    void WaitMs(unsigned long ms);
+    // Loads the pulse timer for a pulse of us microseconds. A pulse longer than the timer holds
+    // runs as several equal pulses back to back.
+    void LoadPulse(uint32_t us);
+    // Starts the loaded pulse (all its parts) and waits for its end: false on a time-out or
+    // cancel.
+    bool PulseAndAwait();
+    // Waits while read-back channel 6 shows a running pulse: false after 2000 ms or on cancel.
+    bool AwaitPulse();
+    bool Cancelled();
+    // The selected read-back signal as 0 or 1.
+    uint8_t BusyBit();
+    // Fails an action whose fuse map access was refused.
+    short FailMap();
+
+    Hdw *pHdw = nullptr;
+    std::array<uint8_t, 9> Pes{};
+    uint16_t PesReadPulse = 0;
+    float BaseVoltage = 0;
+    int16_t StepSource = 0;
+    int16_t SettleTime = 0;
+    float VppVolts = 0;
+    float ReadVolts = 0;
+    uint32_t EraseTime = 0;
+    uint32_t ProgPulse = 0;
+    int32_t ReadPulse = 0;
+    uint32_t SecondPulse = 0;
+    std::array<uint32_t, 14> PulseWidthTable{};
+    std::array<uint32_t, 7> EraseTimeTable{};
+    std::array<int16_t, 4> ReadPulseTable{};
+    float StepDelay = 0;
+    std::array<uint8_t, 132> PesBits{};
+    uint16_t PesOffset = 0;
+
+private:
+    void MikroStepping(float target, void (GalBC::*set)(float));
+    void SetVcp1Of(float v);
+    void SetVcp2Of(float v);
+    uint16_t PulseParts = 1;
+    uint32_t PartUs = 0;
+};

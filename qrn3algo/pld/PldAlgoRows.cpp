@@ -1,0 +1,31 @@
+// The factory rows of the GAL and ATF algorithms (the PALCE rows stay with the factory).
+#include "FamilyAlgoRows.h"
+
+#include "Gal16v8.h"
+
+namespace {
+
+// clang-format off
+constexpr AlgoRow kSecondStage[] = {
+    AlgoRowOf<Gal16v8>(201, "Gal16v8", AlgoFamily::Pld),
+    AlgoRowOf<Gal20v8>(202, "Gal20v8", AlgoFamily::Pld),
+    {203, "Gal22v10", AlgoFamily::Pld, nullptr},
+    {204, "Gal6001_2", AlgoFamily::Pld, nullptr},
+    {206, "Atf16v8", AlgoFamily::Pld, nullptr},
+    {207, "Atf20v8", AlgoFamily::Pld, nullptr},
+    {208, "Atf22v10", AlgoFamily::Pld, nullptr},
+    {209, "Atf16v8cz", AlgoFamily::Pld, nullptr},
+    AlgoRowOf<Gal16v8Std>(210, "Gal16v8Std", AlgoFamily::Pld),
+    AlgoRowOf<Gal20v8Std>(211, "Gal20v8Std", AlgoFamily::Pld),
+    {217, "Atf22v10cz", AlgoFamily::Pld, nullptr},
+    {218, "Atf22v10cz", AlgoFamily::Pld, nullptr},
+};
+// clang-format on
+static_assert(AscendingAlgoRows(kSecondStage));
+
+} // namespace
+
+FamilyAlgoRows PldAlgoRows()
+{
+    return {{}, kSecondStage};
+}

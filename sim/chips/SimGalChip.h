@@ -1,0 +1,109 @@
+// A GAL-type logic device in the simulated socket, in its edit mode: one model for the
+// GAL16V8/20V8 (row address on RAG pins clocked in), the 22V10 (row address shifted in on SDIN)
+// and the ATF variants, told apart by a geometry. The model holds its cells in the JEDEC fuse
+// numbering of the device's datasheet (array fuse = product term × inputs + input), so a test
+// compares a fuse map with the cells directly.
+// Edit mode needs Vcc on the Vcc pin, ground on the GND pin and the edit-mode voltage on the
+// edit pin. A strobe (pulse output 1, active low) with P/V low loads the addressed row into the
+// shift register for SDOUT (read-back channel 10); with P/V high it programs the row from the
+// bits clocked in on SDIN (cells go only from 1 to 0, under Vpp and a pulse of the device's
+// width; too long a pulse corrupts the row), erases the device (all cells 1, security cleared)
+// or programs the security cell, after which the array reads as erased.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "SimChip.h"
+
+enum class SimGalProtocol : uint8_t {
+    ParallelRow,  // 16V8/20V8: row address on the data register, RagClk
+    SerialRow,    // 22V10: 6 address bits on SDIN; architecture row by the Arch line
+};
+
+// Shape of one device type.
+struct SimGalGeometry {
+    const char *Name;
+    SimGalProtocol Protocol;
+    uint16_t Fuses;        // JEDEC fuse count
+    uint16_t Inputs;       // array rows the device addresses (inputs of the AND array)
+    uint16_t Terms;        // bits per array row (product terms)
+    uint16_t RowBits;      // bits shifted per row
+    uint16_t UesRow;       // row of the user signature
+    uint16_t UesFuse;      // its first fuse
+    uint16_t UesBits;      // its fuses
+    bool UesReversed;      // signature fuse m is row bit RowBits - 1 - m
+    uint16_t ArchBits;     // bits of the architecture row
+    uint16_t PesBits;      // bits of the PES row
+    uint8_t EditPin;       // socket pins (40-pin socket, device at the bottom)
+    uint8_t VccPin;
+    uint8_t GndPin;
+    bool BitBeforeClock;   // a bit shows before its clock (ATF), else after the rising edge
+    bool Row60OrderB;      // 16V8/20V8 architecture row in the order of the Std parts
+};
+
+// The geometry table: 16V8 (and in Std order), 20V8 (and Std), 22V10, ATF16V8, ATF22V10 (the
+// ATF20V8 is a 20V8 to the model).
+namespace simgal {
+extern const SimGalGeometry kGal16v8;
+extern const SimGalGeometry kGal16v8Std;
+extern const SimGalGeometry kGal20v8;
+extern const SimGalGeometry kGal20v8Std;
+extern const SimGalGeometry kGal22v10;
+extern const SimGalGeometry kAtf16v8;
+extern const SimGalGeometry kAtf22v10;
+// The geometry of a name in the table, or null.
+const SimGalGeometry *FindGeometry(std::string_view name);
+}  // namespace simgal
+
+// One chip's identity and programming characteristics.
+struct SimGalParams {
+    std::vector<uint8_t> Pes;    // PES bytes, bit 0 of byte 0 shifted first
+    double Vpp = 16.5;           // programming voltage at the edit pin
+    double EditMin = 10.0;       // edit mode from this voltage on
+    uint32_t ProgramUs = 10000;  // least program pulse
+    uint32_t EraseUs = 100000;   // least erase pulse
+    uint32_t MaxPulseFactor = 4; // a program pulse beyond this many times the least corrupts the row
+    double EraseVpp = 0;         // erase voltage; 0: Vpp
+};
+
+class SimGalChip : public SimChip {
+public:
+    SimGalChip(SimInstrument &instrument, const SimGalGeometry &geometry, SimGalParams params);
+    ~SimGalChip() override;
+    SimGalChip(const SimGalChip &) = delete;
+    SimGalChip &operator=(const SimGalChip &) = delete;
+
+    void OnEvent(const SimEvent &e, const SimSocket &socket) override;
+    std::optional<uint16_t> Output(const SimSocket &) override { return std::nullopt; }
+    int Width() const override { return 8; }
+
+    const SimGalGeometry &Geometry() const;
+    // The cells in JEDEC numbering, one byte (0 or 1) per fuse.
+    std::span<const uint8_t> Fuses() const;
+    void SetFuses(std::span<const uint8_t> fuses);
+    bool Secured() const;
+    void SetSecured(bool on);
+
+    // Fault injection: a row whose cells never program.
+    void SetStuckRow(int row);
+    // Another PES.
+    void SetPes(std::vector<uint8_t> pes);
+
+    // What the chip saw.
+    unsigned Erases() const;            // completed bulk erases
+    unsigned RowsProgrammed() const;    // completed row programs
+    unsigned RefusedPulses() const;     // write strobes refused (voltage, no edit mode)
+    unsigned OverstressedRows() const;  // rows corrupted by too long a pulse
+    unsigned ReadStrobes() const;
+    void ClearCounts();
+
+private:
+    struct Model;
+    std::shared_ptr<Model> m;
+};
