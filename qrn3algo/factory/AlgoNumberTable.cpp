@@ -9,7 +9,7 @@ namespace {
 
 constexpr FamilyAlgoRows (*kFamilies[])() = {
     &EpromAlgoRows, &FlashAlgoRows, &Mcu8051AlgoRows, &St62AlgoRows, &SerialAlgoRows, &Z8AlgoRows, &NotBuiltAlgoRows,
-    &PldAlgoRows,
+    &PldAlgoRows, &PicAlgoRows,
 };
 
 struct JoinedTables {

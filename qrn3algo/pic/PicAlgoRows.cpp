@@ -1,0 +1,27 @@
+// The factory rows of the PIC algorithms.
+#include "FamilyAlgoRows.h"
+
+#include "Pic16C6x.h"
+#include "Pic16Variants.h"
+
+namespace {
+
+// clang-format off
+constexpr AlgoRow kSecondStage[] = {
+    AlgoRowOf<Pic16C6x>(309, "Pic16C6x", AlgoFamily::PicZ8St62Fujitsu),
+    AlgoRowOf<Pic16C8x>(310, "Pic16C8x", AlgoFamily::PicZ8St62Fujitsu),
+    AlgoRowOf<Pic16C66x>(315, "Pic16C66x", AlgoFamily::PicZ8St62Fujitsu),
+    AlgoRowOf<Pic16C717>(361, "Pic16C717", AlgoFamily::PicZ8St62Fujitsu),
+    AlgoRowOf<Pic16F7x>(362, "Pic16F7x", AlgoFamily::PicZ8St62Fujitsu),
+    AlgoRowOf<Pic16C433>(363, "Pic16C433", AlgoFamily::PicZ8St62Fujitsu),
+    AlgoRowOf<Pic16F87xA>(377, "Pic16F87xA", AlgoFamily::PicZ8St62Fujitsu),
+};
+// clang-format on
+static_assert(AscendingAlgoRows(kSecondStage));
+
+} // namespace
+
+FamilyAlgoRows PicAlgoRows()
+{
+    return {{}, kSecondStage};
+}
