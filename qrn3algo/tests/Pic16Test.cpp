@@ -104,3 +104,250 @@ INSTANTIATE_TEST_SUITE_P(Parts, PicPartTest, ::testing::ValuesIn(kParts),
                          });
 
 }  // namespace
+
+namespace {
+
+class Pic16FaultTest : public Pic16Test {
+protected:
+    // The OTP part of the table with a program memory pattern.
+    Pic16C6x &Otp(SimPic16Variant variant = {Memory::Otp, 0x40})
+    {
+        Record(0x3F);
+        SetBuffer();
+        Insert(variant);
+        for (uint32_t a = 0; a < 0x40; ++a)
+            Word(2 * a, static_cast<uint16_t>(0x2000 | a));
+        return Make(309);
+    }
+    // Begin-programming commands the chip decoded.
+    size_t ProgramCycles() const
+    {
+        const auto &c = chip->Commands();
+        return static_cast<size_t>(std::count(c.begin(), c.end(), uint8_t{8}));
+    }
+};
+
+// Retries stop at field 7 (0 counts as one cycle, not 65,535); a word that verified after n
+// failed cycles gets n x factor more.
+TEST_F(Pic16FaultTest, RetriesAndOverProgrammingFollowTheCyclesAWordNeeded)
+{
+    struct Case {
+        uint16_t maxPulses;
+        unsigned needed;  // pulses word 5 needs (0 = never takes)
+        short result;
+        size_t cyclesForWord5;
+    };
+    const Case cases[] = {
+        {25, 1, 0, 1},      // verified at once: no extra cycle
+        {25, 3, 0, 3 + 6},  // two cycles did not verify: 2 x 3 extra
+        {2, 3, -1, 2},      // gives up after field 7 cycles
+        {0, 0, -1, 1},      // field 7 = 0 is one cycle
+    };
+    for (const Case &c : cases) {
+        Pic16C6x &a = Otp();
+        cfg->MaxPulses = c.maxPulses;
+        cfg->SelectedOptions = kPicAreaProgram;
+        chip->SetPulsesNeeded([&](uint32_t address) { return address == 5 ? c.needed : 1u; });
+        // Program only words 0-5.
+        ui.Range[0].BufEnd = 11;
+        a.SetEpNumber(1);
+        chip->ClearLog();
+        EXPECT_EQ(a.Program(buffer.data()), c.result) << c.maxPulses << "/" << c.needed;
+        EXPECT_EQ(ProgramCycles(), 5 + c.cyclesForWord5) << c.maxPulses << "/" << c.needed;
+        if (c.result != 0) {
+            const TAG_ALGO_ERRORINFO &e = *a.GetErrorInfo();
+            EXPECT_EQ(e.ErrAddr, 10u);
+            EXPECT_EQ(e.ErrCode, 1u);
+            EXPECT_EQ(e.ErrExpected, 0x2005u);
+            EXPECT_EQ(e.ErrRead, 0x3FFFu);
+        }
+        EXPECT_TRUE(SuppliesOff());
+    }
+}
+
+// A part whose configuration word protects the code reads zeros: verify fails; the erase of
+// the data EEPROM parts clears the protection with everything else.
+TEST_F(Pic16FaultTest, CodeProtectedPartFailsVerifyUntilErased)
+{
+    Record(0x3F, 0xF);
+    cfg->PulseTime = 5000;
+    SetBuffer();
+    Insert({Memory::EraseWrite, 0x40, 16, 0x3FFF, false, false, 0x0010});
+    for (uint32_t a = 0; a < 0x40; ++a)
+        Word(2 * a, static_cast<uint16_t>(a + 1));
+    Word(kPicConfigByte, 0x3FE5);  // CP bit 4 programmed
+    ASSERT_EQ(Make(310).Program(buffer.data()), 0);
+    EXPECT_EQ(chip->ConfigSpace(7), 0x3FE5);
+    EXPECT_EQ(Make(310).Verify(buffer.data()), -1);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrRead, 0u);
+    EXPECT_EQ(Make(310).Erase(), 1);
+    EXPECT_EQ(chip->ConfigSpace(7), 0x3FFF);
+    EXPECT_EQ(chip->Program(0), 0x3FFF);
+    EXPECT_EQ(chip->CutCycles(), 0u);
+}
+
+// Erase of each erasable kind leaves a blank part, and a command sent before the erase time
+// is over cuts it short: the part is not blank.
+TEST_F(Pic16FaultTest, EraseNeedsItsTime)
+{
+    struct Case {
+        uint32_t number;
+        Memory memory;
+        uint32_t pulseUs;
+        short result;
+    };
+    const Case cases[] = {
+        {310, Memory::EraseWrite, 5000, 1}, {377, Memory::RowFlash, 5000, 1}, {362, Memory::BulkFlash, 1000, 1},
+        {310, Memory::EraseWrite, 1000, -1}, {377, Memory::RowFlash, 1000, -1}, {362, Memory::BulkFlash, 100, -1},
+    };
+    for (const Case &c : cases) {
+        Record(0x3F, c.memory == Memory::BulkFlash ? 0 : 0xF);
+        cfg->PulseTime = c.pulseUs;
+        SetBuffer();
+        SimPic16Chip &chipRef = Insert({c.memory, 0x40, c.memory == Memory::BulkFlash ? 0u : 16u});
+        chipRef.SetProgram(3, 0x1234);
+        chipRef.SetConfigSpace(7, 0x0000);
+        chipRef.SetData(2, 0x00);
+        EXPECT_EQ(Make(c.number).Erase(), c.result) << c.number << " " << c.pulseUs;
+        EXPECT_EQ(chipRef.Program(3) == 0x3FFF, c.result == 1) << c.number;
+        EXPECT_EQ(chipRef.CutCycles() == 0, c.result == 1) << c.number;
+        EXPECT_TRUE(SuppliesOff());
+    }
+}
+
+// The ID area lies at buffer byte 0x4000 and the data EEPROM at 0x4200: a buffer that does
+// not reach them fails the action with the buffer error instead of reading past its end.
+TEST_F(Pic16FaultTest, BufferWithoutTheIdOrDataAreaFailsTheAction)
+{
+    Record(0x3F, 0xF);
+    cfg->PulseTime = 5000;
+    SetBuffer(0x80);
+    Insert({Memory::EraseWrite, 0x40, 16});
+    para.AlgoNumber = 310;
+    algo.reset(static_cast<Pic16C6x *>(CreateQrn3Algo(picHdw.get(), &para, &ui)));
+    algo->SetAlgoCtrlData(&ctrl);
+    ASSERT_EQ(algo->Init(), 1);
+    algo->Config();
+    for (uint32_t areas : {0x600u, 0xE00u, 0xA00u}) {
+        cfg->SelectedOptions = areas;
+        algo->SetEpNumber(1);
+        algo->GetErrorInfo()->ErrCode = 0;
+        EXPECT_EQ(algo->Program(buffer.data()), -1) << std::hex << areas;
+        EXPECT_EQ(algo->GetErrorInfo()->ErrCode, 2370u) << std::hex << areas;
+        algo->GetErrorInfo()->ErrCode = 0;
+        algo->GetErrorInfo()->BatchStep = kPicAreaProgram;
+        EXPECT_NE(algo->Read(buffer.data()), 0) << std::hex << areas;
+        EXPECT_EQ(algo->GetErrorInfo()->ErrCode, 2370u) << std::hex << areas;
+        EXPECT_TRUE(SuppliesOff());
+    }
+}
+
+TEST_F(Pic16FaultTest, CancelEndsTheActionWithTheSuppliesOff)
+{
+    Pic16C6x &a = Otp();
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(a.Program(buffer.data()), -1);
+    EXPECT_TRUE(SuppliesOff());
+    EXPECT_EQ(Make(309).Read(buffer.data()), -1);
+    EXPECT_TRUE(SuppliesOff());
+    EXPECT_EQ(Make(309).BlankCheck(), -1);
+    EXPECT_TRUE(SuppliesOff());
+    ctrl.CancelFlag = 0;
+}
+
+// Pin lists: digits only; an odd leading digit is a pin of its own. Routing 2 drives no supply.
+TEST_F(Pic16FaultTest, PinListsAndRouting)
+{
+    Record(0x3F);
+    SetBuffer();
+    Insert({Memory::Otp, 0x40});
+    std::strcpy(cfg->VccPins, "2a");
+    para.AlgoNumber = 309;
+    algo.reset(static_cast<Pic16C6x *>(CreateQrn3Algo(picHdw.get(), &para, &ui)));
+    EXPECT_EQ(algo->Init(), 0);
+    std::strcpy(cfg->VccPins, "525");
+    EXPECT_EQ(algo->Init(), 1);
+    EXPECT_EQ(cfg->VccPinMask, PinVCP1DefArray[25] | PinVCP1DefArray[5]);
+    cfg->DriverSelect = 2;
+    algo->SetAlgoCtrlData(&ctrl);
+    algo->BlankCheck();
+    EXPECT_EQ(chip->Entries(), 0u);
+    EXPECT_FALSE(Latch(2, 1, 0) || Latch(2, 2, 0)) << "no supply output enabled";
+}
+
+// Vcc before Vpp, or Vpp before Vcc: a part entered the other way does not answer.
+TEST_F(Pic16FaultTest, EntryOrderMustFitThePart)
+{
+    Record(0x3F);
+    SetBuffer();
+    Insert({Memory::Otp, 0x40, 0, 0x3FFF, false, true});
+    Word(0, 0x0123);
+    EXPECT_EQ(Make(309).Program(buffer.data()), -1);
+    EXPECT_EQ(chip->Entries(), 0u);
+    EXPECT_GT(chip->RefusedEntries(), 0u);
+    EXPECT_EQ(Make(361).Program(buffer.data()), 0);
+    EXPECT_EQ(chip->Program(0), 0x0123);
+}
+
+// A range from word 5 of a row part: positions 0-4 of the first row get the filler, the row is
+// programmed after its eighth load; a range ending inside a row fills the rest.
+TEST_F(Pic16FaultTest, RowPartFillsRowPositionsOutsideTheRange)
+{
+    Record(0x3F, 0xF);
+    cfg->PulseTime = 5000;
+    cfg->SelectedOptions = kPicAreaProgram;
+    SetBuffer(0, 5, 10, 2 * 0x0C + 1);
+    Insert({Memory::RowFlash, 0x40, 16});
+    for (uint32_t a = 0; a < 0x40; ++a)
+        Word(2 * a, static_cast<uint16_t>(0x1000 | a));
+    chip->SetProgram(2, 0x3FFF);
+    ASSERT_EQ(Make(377).Program(buffer.data()), 0);
+    for (uint32_t a = 0; a < 0x10; ++a)
+        EXPECT_EQ(chip->Program(a), a >= 5 && a <= 0x0C ? (0x1000 | a) : 0x3FFF) << a;
+    const auto &c = chip->Commands();
+    EXPECT_EQ(std::count(c.begin(), c.end(), uint8_t{24}), 2);
+}
+
+// Check bits: even and odd parity of the word; an erased word (check bits 11) is blank but has
+// no valid parity; a word whose check bits are 10 or 01 is not blank.
+TEST_F(Pic16FaultTest, ParityFramesAndTheirErrors)
+{
+    Record(0x3F);
+    cfg->SelectedOptions = 0x100600;
+    SetBuffer();
+    Insert({Memory::Otp, 0x40, 0, 0x3FFF, true});
+    auto &p = static_cast<Pic16C66x &>(Make(315));
+    EXPECT_EQ(p.CalcParity(0), 2);
+    EXPECT_EQ(p.CalcParity(0x3FFF), 0xFFFD);
+    EXPECT_EQ(p.CheckParity(0xFFFF), 0);
+    EXPECT_EQ(p.CheckParity(p.CalcParity(0x1234)), 1);
+    const uint16_t badFrame = static_cast<uint16_t>(p.CalcParity(0x0123) ^ 1);
+    chip->SetProgram(7, 0xFFFE);
+    EXPECT_EQ(Make(315).BlankCheck(), -1);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrKind, 5);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrCode, 2364);
+    // A programmed word with a bad check pair fails the read.
+    chip->SetProgram(7, badFrame);
+    EXPECT_EQ(Make(315).Read(buffer.data()), -1);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrCode, 2363);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrTail, 109);
+}
+
+// The calibration word of the 16C433 is handled only when its area flag is selected.
+TEST_F(Pic16FaultTest, CalibrationWordOnlyWithItsFlag)
+{
+    Record(0x3F);
+    SetBuffer();
+    Insert({Memory::Otp, 0x40, 0, 0x3FFF, false, true});
+    chip->SetProgram(0x3F, 0x3480);
+    Word(2 * 0x3F, 0x3400);
+    cfg->SelectedOptions = kPicAreaProgram;
+    ASSERT_EQ(Make(363).Program(buffer.data()), 0);
+    EXPECT_EQ(chip->Program(0x3F), 0x3480);
+    cfg->SelectedOptions = kPicAreaCalibration;
+    EXPECT_EQ(Make(363).Verify(buffer.data()), -1);
+    ASSERT_EQ(Make(363).Program(buffer.data()), 0);
+    EXPECT_EQ(chip->Program(0x3F), 0x3400);
+}
+
+}  // namespace

@@ -48,6 +48,7 @@ struct SimPic16Chip::Model {
     std::array<uint16_t, kRow> rowLatch{};
     uint8_t dataLatch = 0xFF;
     std::vector<uint8_t> history;  // commands since entry
+    std::vector<uint8_t> log;      // commands since the last ClearLog
 
     Pending pending = Pending::None;
     uint32_t pendingAt = 0;
@@ -216,6 +217,7 @@ struct SimPic16Chip::Model {
     void Dispatch()
     {
         history.push_back(command);
+        log.push_back(command);
         switch (command) {
         case 0:
         case 2:
@@ -242,7 +244,7 @@ struct SimPic16Chip::Model {
             else if (dataWrite)
                 StartTimed(Pending::DataByte, v.dataWriteNs);
             else if (v.memory == Memory::EraseWrite && Last(1, 7) && counter == kConfigBase + kConfigWordIndex)
-                StartTimed(Pending::EraseAll, v.eraseNs);
+                StartTimed(Pending::EraseAll, v.writeNs);
             else
                 StartTimed(Pending::Word, v.writeNs);
             if (v.memory == Memory::RowFlash)
@@ -433,9 +435,9 @@ unsigned SimPic16Chip::RefusedEntries() const { return m->refused; }
 unsigned SimPic16Chip::BadPulses() const { return m->badPulses; }
 unsigned SimPic16Chip::CutCycles() const { return m->cut; }
 unsigned SimPic16Chip::Contentions() const { return m->contentions; }
-const std::vector<uint8_t>& SimPic16Chip::Commands() const { return m->history; }
+const std::vector<uint8_t>& SimPic16Chip::Commands() const { return m->log; }
 void SimPic16Chip::ClearLog()
 {
-    m->history.clear();
+    m->log.clear();
     m->badPulses = m->cut = m->contentions = m->refused = 0;
 }

@@ -43,7 +43,7 @@ struct SimPic16Variant {
     uint64_t maxPulseNs = 20'000'000;
     uint64_t writeNs = 4'000'000;      // self-timed erase-write of one word
     uint64_t dataWriteNs = 4'000'000;  // self-timed data EEPROM write
-    uint64_t eraseNs = 8'000'000;      // bulk or chip erase
+    uint64_t eraseNs = 8'000'000;      // bulk or chip erase (the erase through the configuration word takes writeNs)
 };
 
 class SimPic16Chip : public SimChip {
@@ -81,7 +81,7 @@ public:
     unsigned CutCycles() const;
     // Clock edges while both the programmer and the device drove the data line.
     unsigned Contentions() const;
-    // Commands decoded in program mode, in order.
+    // Commands decoded in program mode since the last ClearLog, in order.
     const std::vector<uint8_t>& Commands() const;
     void ClearLog();
 
