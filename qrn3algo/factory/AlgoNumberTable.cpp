@@ -10,6 +10,7 @@ namespace {
 constexpr FamilyAlgoRows (*kFamilies[])() = {
     &EpromAlgoRows, &FlashAlgoRows, &Mcu8051AlgoRows, &St62AlgoRows, &SerialAlgoRows, &Z8AlgoRows, &NotBuiltAlgoRows,
     &PldAlgoRows, &PicAlgoRows,
+    &AvrAlgoRows,
 };
 
 struct JoinedTables {

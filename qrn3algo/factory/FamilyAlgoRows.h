@@ -18,6 +18,7 @@ FamilyAlgoRows SerialAlgoRows();    // serial/
 FamilyAlgoRows Z8AlgoRows();        // z8/
 FamilyAlgoRows PldAlgoRows();       // pld/
 FamilyAlgoRows PicAlgoRows();       // pic/
+FamilyAlgoRows AvrAlgoRows();       // avr/
 // The rows of the families that have no folder yet (PLD, AVR and further
 // controllers, PIC and Fujitsu, universal): every maker is null.
 FamilyAlgoRows NotBuiltAlgoRows();  // factory/

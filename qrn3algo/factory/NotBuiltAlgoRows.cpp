@@ -5,23 +5,10 @@ namespace {
 
 // clang-format off
 constexpr AlgoRow kFirstStage[] = {
-    {370, "ATmega161", AlgoFamily::AvrOther, nullptr},
-    {371, "ATmega323", AlgoFamily::AvrOther, nullptr},
     {373, "CY7C63xxx", AlgoFamily::AvrOther, nullptr},
-    {374, "ATtiny28", AlgoFamily::AvrOther, nullptr},
-    {375, "ATtiny26", AlgoFamily::AvrOther, nullptr},
-    {376, "ATmega8", AlgoFamily::AvrOther, nullptr},
     {40022, "MB90Fxxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40034, "MB91F376", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40035, "MB91F361", AlgoFamily::PicZ8St62Fujitsu, nullptr},
-    {40050, "ATmega8515", AlgoFamily::AvrOther, nullptr},
-    {40055, "ATmega8515_SPI", AlgoFamily::AvrOther, nullptr},
-    {40071, "ATmega8515_Parallel", AlgoFamily::AvrOther, nullptr},
-    {40072, "ATmega8515_Serial", AlgoFamily::AvrOther, nullptr},
-    {40073, "ATmega8_Parallel", AlgoFamily::AvrOther, nullptr},
-    {40074, "ATmega8_Serial", AlgoFamily::AvrOther, nullptr},
-    {40075, "ATmega16_Parallel", AlgoFamily::AvrOther, nullptr},
-    {40076, "ATmega16_Serial", AlgoFamily::AvrOther, nullptr},
     {40080, "mcM37753_Algo", AlgoFamily::AvrOther, nullptr},
     {40081, "flashM5M28F101_Algo", AlgoFamily::AvrOther, nullptr},
 };

@@ -1,0 +1,33 @@
+// The factory rows of the AVR lines on the microcontroller framework; classes not built yet
+// have null makers.
+#include "FamilyAlgoRows.h"
+
+#include "AvrParallel.h"
+
+namespace {
+
+// clang-format off
+constexpr AlgoRow kFirstStage[] = {
+    AlgoRowOf<ATmega161>(370, "ATmega161", AlgoFamily::AvrOther),
+    AlgoRowOf<ATmega323>(371, "ATmega323", AlgoFamily::AvrOther),
+    AlgoRowOf<ATtiny28>(374, "ATtiny28", AlgoFamily::AvrOther),
+    AlgoRowOf<ATtiny26>(375, "ATtiny26", AlgoFamily::AvrOther),
+    AlgoRowOf<ATmega8>(376, "ATmega8", AlgoFamily::AvrOther),
+    AlgoRowOf<ATmega8515>(40050, "ATmega8515", AlgoFamily::AvrOther),
+    {40055, "ATmega8515_SPI", AlgoFamily::AvrOther, nullptr},
+    {40071, "ATmega8515_Parallel", AlgoFamily::AvrOther, nullptr},
+    {40072, "ATmega8515_Serial", AlgoFamily::AvrOther, nullptr},
+    {40073, "ATmega8_Parallel", AlgoFamily::AvrOther, nullptr},
+    {40074, "ATmega8_Serial", AlgoFamily::AvrOther, nullptr},
+    {40075, "ATmega16_Parallel", AlgoFamily::AvrOther, nullptr},
+    {40076, "ATmega16_Serial", AlgoFamily::AvrOther, nullptr},
+};
+// clang-format on
+static_assert(AscendingAlgoRows(kFirstStage));
+
+}  // namespace
+
+FamilyAlgoRows AvrAlgoRows()
+{
+    return {kFirstStage, {}};
+}

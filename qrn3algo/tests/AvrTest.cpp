@@ -1,0 +1,297 @@
+// The AVR line on the microcontroller framework in high-voltage parallel mode, on the AVR
+// chip model: every device class from its factory number round-trips FLASH, EEPROM and fuses,
+// and the protocol's faults end the action with the device powered down.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AvrFixture.h"
+#include "AvrParallel.h"
+#include "Makealgo.h"
+
+namespace {
+
+class AvrDevices : public AvrTest, public ::testing::WithParamInterface<AvrDeviceCase> {
+protected:
+    std::unique_ptr<AVR> Make()
+    {
+        std::unique_ptr<AlgoBase> base(CreateQrn3Algo(avrHdw.get(), &para, &ui));
+        auto *avr = dynamic_cast<AVR *>(base.get());
+        EXPECT_NE(avr, nullptr) << GetParam().name;
+        if (avr == nullptr)
+            return nullptr;
+        base.release();
+        avr->SetAlgoCtrlData(&ctrl);
+        EXPECT_EQ(avr->Init(), 1);
+        return std::unique_ptr<AVR>(avr);
+    }
+};
+
+TEST_P(AvrDevices, ProgramReadVerifyEraseRoundTrip)
+{
+    const AvrDeviceCase &d = GetParam();
+    Configure(d);
+    SimAvrChip &c = Insert(VariantOf(d));
+    c.SetFuses(0x0000);  // every fuse programmed: Program writes the selected ones
+    auto algo = Make();
+    ASSERT_NE(algo, nullptr);
+    FillPattern(0x11);
+    ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations() << " kind " << ui.ErrorInfo.ErrKind;
+    EXPECT_TRUE(c.Violations().empty()) << Violations();
+    for (uint32_t a = 0; a <= d.flashEnd; ++a)
+        ASSERT_EQ(c.Flash(a), buffer[a]) << d.name << " FLASH " << a;
+    for (uint32_t e = 0; d.eepromExtent != 0 && e <= d.eepromExtent; ++e)
+        ASSERT_EQ(c.Eeprom(e), buffer[d.flashEnd + 1 + e]) << d.name << " EEPROM " << e;
+    // The selected options are the defaults: the shipped fuses of the datasheet.
+    const uint16_t fuseBits = d.fuseBytes == 2 ? 0xFFFF : (d.algo == 374 ? 0x1F : 0xFF);
+    EXPECT_EQ(c.Fuses() & fuseBits, d.fusesShipped & fuseBits) << d.name;
+    EXPECT_FALSE(Powered());
+    EXPECT_FALSE(VppOn());
+
+    std::vector<uint8_t> written = buffer;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    ASSERT_EQ(algo->Read(buffer.data()), 0);
+    EXPECT_EQ(buffer, written);
+    EXPECT_EQ(algo->Verify(buffer.data()), 0);
+
+    ASSERT_EQ(algo->Erase(), 0) << Violations();
+    EXPECT_EQ(c.ChipErases(), 1u);
+    for (uint32_t a = 0; a <= d.flashEnd; ++a)
+        ASSERT_EQ(c.Flash(a), 0xFF);
+    EXPECT_EQ(algo->BlankCheck(), 0);
+    EXPECT_TRUE(c.Violations().empty()) << Violations();
+}
+
+TEST_P(AvrDevices, ByteThatWillNotProgramFailsTheVerifyWithItsAddress)
+{
+    const AvrDeviceCase &d = GetParam();
+    Configure(d);
+    SimAvrChip &c = Insert(VariantOf(d));
+    c.SetStuckFlashByte(0x123);
+    auto algo = Make();
+    ASSERT_NE(algo, nullptr);
+    FillPattern(0x22);
+    buffer[0x123] = 0x5A;
+    EXPECT_EQ(algo->Program(buffer.data()), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrAddr, 0x123u);
+    EXPECT_EQ(ui.ErrorInfo.ErrExpected, 0x5Au);
+    EXPECT_EQ(ui.ErrorInfo.ErrRead, 0xFFu);
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, 1);
+    EXPECT_FALSE(Powered());
+}
+
+TEST_P(AvrDevices, WrongSignatureIsReportedOnceAndNothingIsWritten)
+{
+    const AvrDeviceCase &d = GetParam();
+    Configure(d);
+    SimAvrChip &c = Insert(VariantOf(d));
+    c.SetSignature(0x1E9999);
+    auto algo = Make();
+    ASSERT_NE(algo, nullptr);
+    FillPattern(0x33);
+    EXPECT_EQ(algo->Program(buffer.data()), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrKind, 2);
+    EXPECT_EQ(ui.ErrorInfo.ErrExpected, d.signature);
+    EXPECT_EQ(ui.ErrorInfo.ErrRead, 0x1E9999u);
+    EXPECT_EQ(c.Flash(0), 0xFF);
+    EXPECT_FALSE(Powered());
+    // The object compares only once.
+    ui.ErrorInfo = {};
+    EXPECT_EQ(algo->BlankCheck(), 0);
+}
+
+TEST_P(AvrDevices, StuckBusyEndsTheActionPoweredDown)
+{
+    const AvrDeviceCase &d = GetParam();
+    Configure(d);
+    SimAvrChip &c = Insert(VariantOf(d));
+    c.SetStuckBusy(true);
+    auto algo = Make();
+    ASSERT_NE(algo, nullptr);
+    FillPattern(0x44);
+    EXPECT_EQ(algo->Program(buffer.data()), -1);
+    EXPECT_EQ(algo->Erase(), -1);
+    EXPECT_FALSE(Powered());
+    EXPECT_FALSE(VppOn());
+}
+
+const AvrDeviceCase kDevices[] = {kATmega8Case,   kATmega8515Case, kATtiny26Case,
+                                  kATmega161Case, kATmega323Case,  kATtiny28Case};
+INSTANTIATE_TEST_SUITE_P(Parallel, AvrDevices, ::testing::ValuesIn(kDevices),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+// ---- behaviour of the line, on one device ----------------------------------------
+
+TEST_F(AvrTest, CancelEndsProgrammingPoweredDownWithoutSuccess)
+{
+    Configure(kATmega8Case);
+    SimAvrChip &c = Insert(VariantOf(kATmega8Case));
+    auto algo = MakeAlgo<ATmega8>();
+    FillPattern(1);
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(algo->Program(buffer.data()), -1);
+    EXPECT_EQ(c.Flash(0), 0xFF);
+    EXPECT_EQ(c.FlashPageWrites().size(), 0u);
+    EXPECT_EQ(c.Commands().back(), 0x00);  // the page programming is closed all the same
+    EXPECT_FALSE(Powered());
+    EXPECT_FALSE(VppOn());
+}
+
+TEST_F(AvrTest, OutOfRangeProgrammingVoltageNeverEntersTheMode)
+{
+    Configure(kATmega8Case);
+    cfg->Voltage2 = 13.5f;
+    SimAvrChip &c = Insert(VariantOf(kATmega8Case));
+    auto algo = MakeAlgo<ATmega8>();
+    EXPECT_EQ(algo->BlankCheck(), -1);
+    EXPECT_EQ(c.Entries(), 0u);
+    EXPECT_FALSE(c.Violations().empty());
+}
+
+TEST_F(AvrTest, EachEepromPageIsCommittedOnceAndAPartialLastPageIsNotLost)
+{
+    Configure(kATmega8Case);
+    cfg->EepromLastAddr = 0x0D;  // 14 bytes: three full pages of 4 and a half page
+    cfg->LastAddr = cfg->FlashLastAddr + 1 + cfg->EepromLastAddr;
+    Configure(kATmega8Case);
+    SimAvrChip &c = Insert(VariantOf(kATmega8Case));
+    cfg->EepromLastAddr = 0x0D;
+    cfg->LastAddr = cfg->FlashLastAddr + 1 + cfg->EepromLastAddr;
+    buffer.assign(cfg->LastAddr + 1, 0xFF);
+    ui.BufSize = static_cast<int32_t>(buffer.size());
+    ui.Range[0].BufEnd = static_cast<uint32_t>(buffer.size() - 1);
+    ui.Range[0].DevEnd = cfg->LastAddr;
+    cfg->AvrSelected = 2;  // EEPROM only
+    auto algo = MakeAlgo<ATmega8>();
+    FillPattern(5);
+    ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations();
+    for (uint32_t e = 0; e <= 0x0D; ++e) {
+        EXPECT_EQ(c.Eeprom(e), buffer[0x400 + e]) << e;
+        EXPECT_EQ(c.EepromWrites(e), 1u) << e;
+    }
+    EXPECT_EQ(c.Flash(0), 0xFF);  // FLASH not selected: untouched
+}
+
+TEST_F(AvrTest, ByteWiseEepromWritesEveryByteOnceAndNoClosingRewrite)
+{
+    Configure(kATmega8Case);
+    cfg->EepromPageSize = 0;
+    cfg->AvrSelected = 2;
+    SimAvrVariant v = VariantOf(kATmega8Case);
+    v.eepromPageBytes = 0;
+    SimAvrChip &c = Insert(v);
+    auto algo = MakeAlgo<ATmega8>();
+    FillPattern(9);
+    ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations();
+    for (uint32_t e = 0; e <= 0x3F; ++e)
+        ASSERT_EQ(c.EepromWrites(e), 1u) << e;
+}
+
+TEST_F(AvrTest, AddressBytesAreSentOnlyWhenTheyChange)
+{
+    Configure(kATmega8Case);
+    cfg->EepromLastAddr = 0x1FF;
+    SimAvrVariant v = VariantOf(kATmega8Case);
+    v.eepromBytes = 0x200;
+    SimAvrChip &c = Insert(v);
+    auto algo = MakeAlgo<ATmega8>();
+    algo->Setup(5.0f, 12.0f);
+    algo->SetMode_ReadEEPROM();
+    c.ClearLog();
+    algo->ReadDataByteEEPROM(0x00FF);
+    algo->ReadDataByteEEPROM(0x0100);
+    algo->ReadDataByteEEPROM(0x0101);
+    algo->ShutDown();
+    const std::vector<uint16_t> expected{0x100, 0xFF, 0x101, 0x00, 0x01};
+    EXPECT_EQ(c.AddressLoads(), expected);
+}
+
+TEST_F(AvrTest, PagedFlashPassWritesEachPageOnceAndFlushesAPartialPage)
+{
+    Configure(kATmega8Case);
+    cfg->AvrSelected = 1;
+    SimAvrChip &c = Insert(VariantOf(kATmega8Case));
+    ui.Range[0].DevEnd = 0x41;
+    ui.Range[0].BufEnd = 0x41;
+    auto algo = MakeAlgo<ATmega8>();
+    FillPattern(3);
+    algo->Setup(5.0f, 12.0f);
+    algo->CheckSignature();
+    AlgoBase &base = *algo;
+    base.SetNextAdr();
+    algo->ProgramFLASH(buffer.data());
+    algo->ShutDown();
+    const std::vector<uint32_t> pages{0x00, 0x40};
+    EXPECT_EQ(c.FlashPageWrites(), pages);
+    EXPECT_EQ(c.Flash(0x41), buffer[0x41]);
+    EXPECT_EQ(c.Flash(0x42), 0xFF);
+}
+
+TEST_F(AvrTest, SecondLockBitBlocksReadBackUntilErased)
+{
+    Configure(kATmega8Case);
+    SimAvrChip &c = Insert(VariantOf(kATmega8Case));
+    auto algo = MakeAlgo<ATmega8>();
+    FillPattern(7);
+    cfg->AvrSelected |= 0x8;  // both lock bits
+    ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations();
+    EXPECT_EQ(c.Lock() & 0x03, 0x00);
+    EXPECT_NE(cfg->AvrSelected & 0x4, 0u);
+    EXPECT_EQ(algo->Verify(buffer.data()), -1);  // the device no longer shows its FLASH
+    ASSERT_EQ(algo->Erase(), 0);
+    EXPECT_EQ(c.Lock(), 0xFF);
+}
+
+TEST_F(AvrTest, ReadTurnsTheDeviceFusesIntoOptionsThatProgramWritesBack)
+{
+    Configure(kATmega8515Case);
+    SimAvrChip &c = Insert(VariantOf(kATmega8515Case));
+    c.SetFuses(0x59E4);  // S8515C (bit 15) programmed, clock-select 4
+    auto algo = MakeAlgo<ATmega8515>();
+    ASSERT_EQ(algo->Read(buffer.data()), 0);
+    EXPECT_EQ(cfg->AvrSelected & 0x30000000u, 0x30000000u);
+    EXPECT_EQ(cfg->FuseField2, 4);
+    cfg->AvrSelected &= ~0x10000000u;  // one of the two still programs the fuse
+    c.SetFuses(0xFFFF);
+    ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations();
+    EXPECT_EQ(c.Fuses(), 0x59E4);
+}
+
+TEST_F(AvrTest, ATtiny28SecondLockModeWritesF9)
+{
+    Configure(kATtiny28Case);
+    SimAvrChip &c = Insert(VariantOf(kATtiny28Case));
+    auto algo = MakeAlgo<ATtiny28>();
+    cfg->AvrSelected = 0x8;
+    ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations();
+    EXPECT_EQ(c.Lock(), 0xF9);
+    EXPECT_NE(cfg->AvrSelected & 0x4, 0u);
+}
+
+TEST_F(AvrTest, ATmega323EraseClearsEesaveAndLocksBeforeTheRealErase)
+{
+    Configure(kATmega323Case);
+    SimAvrChip &c = Insert(VariantOf(kATmega323Case));
+    c.SetFuses(0x97F2);  // EEPROM-preserve programmed
+    c.SetLock(0xFC);
+    c.SetEeprom(0, 0x12);
+    auto algo = MakeAlgo<ATmega323>();
+    ASSERT_EQ(algo->Erase(), 0) << Violations();
+    EXPECT_EQ(c.ChipErases(), 2u);
+    EXPECT_EQ(c.Eeprom(0), 0xFF);  // erased with the preserve fuse unprogrammed
+    EXPECT_EQ(c.Fuses(), 0x9FF2);
+    EXPECT_EQ(c.Lock(), 0xFF);
+}
+
+TEST_F(AvrTest, InitRefusesAnAdapterCodeWithoutAPinInterfaceAndNoActionRuns)
+{
+    Configure(kATmega8Case, 16);
+    SimAvrChip &c = Insert(VariantOf(kATmega8Case));
+    auto algo = MakeAlgo<ATmega8>(0);
+    EXPECT_EQ(algo->Program(buffer.data()), -1);
+    EXPECT_EQ(algo->Erase(), -1);
+    EXPECT_EQ(c.Entries(), 0u);
+    EXPECT_FALSE(Powered());
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// An AVR microcontroller in the simulated socket, in high-voltage parallel or serial (SPI)
+// programming mode. Parallel: enters the mode when 11.5-12.5 V reach its reset pin with Vcc
+// on, at least six XTAL1 clocks given and the mode pins at 0; XA1/XA0 select command,
+// address or data byte, latched on the rising XTAL1 edge; BS1/BS2 pick the byte; PAGEL
+// latches the page buffer; the write pulse (pulse output 1, active low) programs and keeps
+// RDY/BSY (read-back channel 14) low for the write time. Serial: with Vcc on, the clock
+// enabled and reset low, four-byte instructions are shifted in on rising SCK edges, the
+// device's output (read-back channel 10) changes on falling edges and echoes the second
+// byte during the third. FLASH bits only go from 1 to 0 except by chip erase; EEPROM cells
+// take any value by their write cycle; lock bits only get programmed; a programmed second
+// lock bit blocks read-back, the first blocks memory writes. The line map is a parameter, so
+// the older AVR line's adapter (BS2 on L1 Q71, PAGEL on L2 Q40) reuses the model.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SimChip.h"
+
+struct SimAvrVariant {
+    uint32_t signature = 0x1E9307;
+    uint32_t flashBytes = 0x2000;
+    uint16_t flashPageBytes = 64;  // 0: byte-wise FLASH writes
+    uint32_t eepromBytes = 0x200;
+    uint16_t eepromPageBytes = 4;  // 0: byte-wise EEPROM writes
+    uint8_t fuseLow = 0xE1;        // state as shipped
+    uint8_t fuseHigh = 0xD9;
+    uint8_t fuseExt = 0xFF;
+    uint8_t lockBits = 0x3F;    // lock bits the device has (the others read 1)
+    uint16_t eesaveFuse = 0x800;  // fuse-word bit that keeps the EEPROM on erase (0: none)
+    uint16_t spienFuse = 0x2000;  // fuse-word bit that must be programmed for serial mode
+    std::array<uint8_t, 4> calibration{0xA1, 0xA2, 0xA3, 0xA4};
+};
+
+struct SimAvrParallelLines {
+    SimLine xtal1, oe, xa0, xa1, bs1, bs2, pagel, rst, lvcc;
+};
+struct SimAvrSerialLines {
+    SimLine sck, sdin, rst, lvcc, enXtal1;
+};
+
+// The socket pin interfaces of the microcontroller-framework AVR lines.
+inline constexpr SimAvrParallelLines kSimAvrParallelLines{{1, 0, 1}, {1, 5, 1}, {1, 6, 0}, {1, 6, 1}, {1, 7, 0},
+                                                          {2, 4, 0}, {2, 5, 0}, {1, 2, 1}, {1, 2, 0}};
+// The older AVR line's parallel adapter (its hardware class's lines).
+inline constexpr SimAvrParallelLines kSimAvrOldParallelLines{{1, 0, 1}, {1, 5, 1}, {1, 6, 0}, {1, 6, 1}, {1, 7, 0},
+                                                             {1, 7, 1}, {2, 4, 0}, {1, 2, 1}, {1, 2, 0}};
+inline constexpr SimAvrSerialLines kSimAvrSerialLines{{1, 7, 0}, {1, 7, 1}, {1, 2, 1}, {1, 6, 0}, {2, 5, 1}};
+
+struct SimAvrWiring {
+    int vccPin = 40;
+    int resetPin = 9;  // takes the programming voltage in parallel mode
+    bool serial = false;
+    SimAvrParallelLines parallel = kSimAvrParallelLines;
+    SimAvrSerialLines serialLines = kSimAvrSerialLines;
+};
+
+class SimAvrChip : public SimChip {
+public:
+    SimAvrChip(SimInstrument& instrument, SimAvrVariant variant, SimAvrWiring wiring);
+    ~SimAvrChip() override;
+    SimAvrChip(const SimAvrChip&) = delete;
+    SimAvrChip& operator=(const SimAvrChip&) = delete;
+
+    void OnEvent(const SimEvent& e, const SimSocket& socket) override;
+    std::optional<uint16_t> Output(const SimSocket& socket) override;
+    int Width() const override { return 8; }
+
+    uint8_t Flash(uint32_t address) const;
+    void SetFlash(uint32_t address, uint8_t value);
+    uint8_t Eeprom(uint32_t address) const;
+    void SetEeprom(uint32_t address, uint8_t value);
+    uint16_t Fuses() const;  // low | high << 8
+    uint8_t ExtendedFuse() const;
+    void SetFuses(uint16_t word);
+    uint8_t Lock() const;
+    void SetLock(uint8_t lock);
+
+    // Fault injection: RDY/BSY never returns; a FLASH byte that keeps its bits; another
+    // signature; a device that never answers in serial mode.
+    void SetStuckBusy(bool stuck);
+    void SetStuckFlashByte(uint32_t address);
+    void SetSignature(uint32_t signature);
+    void SetSilent(bool silent);
+
+    bool InProgrammingMode() const;
+    // Commands loaded (parallel) or first instruction bytes (serial), in order.
+    const std::vector<uint8_t>& Commands() const;
+    // Address bytes loaded in parallel mode: 0x100 | byte for a high byte, the byte for a low.
+    const std::vector<uint16_t>& AddressLoads() const;
+    // FLASH page writes (first byte address of the page) and EEPROM write cycles per byte.
+    const std::vector<uint32_t>& FlashPageWrites() const;
+    unsigned EepromWrites(uint32_t address) const;
+    unsigned FuseWrites() const;
+    unsigned LockWrites() const;
+    unsigned ChipErases() const;
+    unsigned Entries() const;
+    // Protocol violations (wrong sequence, voltage, timing, bus contention), in order.
+    const std::vector<std::string>& Violations() const;
+    void ClearLog();
+
+private:
+    struct Model;
+    std::shared_ptr<Model> m;
+};
