@@ -47,8 +47,10 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
         const BASE_PARAM_STRUCT *cfg = r.Base();
         EXPECT_NE(cfg->Ident, 0u) << d->name;
         EXPECT_NE(cfg->Size, 0u) << d->name;
-        // The record's last address and width agree with the device's buffer.
-        EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (cfg->DataWidth / 8), d->bufferBytes) << d->name;
+        // The record's last address and width agree with the device's buffer; a PLD's buffer is
+        // its fuse map, one byte per fuse, to the fuse count.
+        const bool pld = CfgRecordAs<GalBC_CFG_STRUCT>(r.para.CfgStruct) != nullptr;
+        EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (pld ? 1u : cfg->DataWidth / 8u), d->bufferBytes) << d->name;
         EXPECT_EQ(cfg->SelectedOptions & 1, 1u) << d->name;
         // The job's hardware object and image, and a buffer end over the whole device.
         EXPECT_TRUE(HdwClassExists(static_cast<short>(d->item.algoData1)))

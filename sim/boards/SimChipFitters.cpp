@@ -2,12 +2,15 @@
 
 #include <array>
 
+#include "SimGalFitter.h"
 #include "SimSocketStation.h"
 
 namespace {
 
 // One line per family, in the order they are tried.
-constexpr std::array<SimChipFitter, 0> kFitters{};
+constexpr std::array<SimChipFitter, 1> kFitters{
+    &FitGalChip,
+};
 
 }  // namespace
 

@@ -32,6 +32,7 @@ public:
     void UseQ4Socket(const SimQ4Board* board);
     bool InQ4Socket() const { return mQ4Socket != nullptr; }
 
+    SimInstrument& Instrument() const { return mInstrument; }
     // The chip in the socket, null when empty.
     SimChip* Chip() const { return mChip.get(); }
     // The chip as a parallel memory, null when empty or when it is another kind of chip.

@@ -1,0 +1,14 @@
+// Fits a GAL model into the simulated socket when the user selects a GAL or ATF device.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "DeviceSelected.h"
+
+class SimSocketStation;
+
+// A blank chip of the device's geometry and a PES its algorithm accepts; a definition line
+// whose fuse count does not hold the device's fuses gets a message and an empty socket.
+// Nothing (the station untouched) for another family's device.
+std::optional<std::string> FitGalChip(const SelectedDevice &device, SimSocketStation &station);

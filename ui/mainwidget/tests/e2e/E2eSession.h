@@ -1,0 +1,219 @@
+// What the family end-to-end tests share with the main one: the program driven as a user
+// drives it (tree clicks, File > Load through the dialog, action and Start buttons, the log).
+#pragma once
+
+#include "gcActionWidget.h"
+#include "gcMainWidget.h"
+#include "gcMessagesWidget.h"
+#include "quarnAppMain.h"
+
+#include "gcDataViewWidget.h"
+#include "gcDefDeviceTreeWidget.h"
+#include "gcDeviceAccess.h"
+#include "gcDeviceBufferDesc.h"
+#include "gcFileDialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Intel hex of the bytes from address 0, 16 bytes a line.
+inline std::string writeIntelHex(const std::string& path, const std::vector<uint8_t>& data)
+{
+    std::ofstream out(path, std::ios::binary);
+    uint32_t upper = 0xFFFFFFFF;
+    for (std::size_t at = 0; at < data.size(); at += 16) {
+        auto record = [&](uint8_t type, uint16_t addr, std::span<const uint8_t> bytes) {
+            uint8_t sum = static_cast<uint8_t>(bytes.size() + (addr >> 8) + (addr & 0xFF) + type);
+            char head[16];
+            std::snprintf(head, sizeof head, ":%02X%04X%02X", unsigned(bytes.size()), unsigned(addr), unsigned(type));
+            out << head;
+            for (uint8_t b : bytes) {
+                char h[3];
+                std::snprintf(h, sizeof h, "%02X", unsigned(b));
+                out << h;
+                sum = static_cast<uint8_t>(sum + b);
+            }
+            char tail[4];
+            std::snprintf(tail, sizeof tail, "%02X", unsigned(static_cast<uint8_t>(-sum)));
+            out << tail << "\n";
+        };
+        if ((at >> 16) != upper) {
+            upper = static_cast<uint32_t>(at >> 16);
+            const uint8_t ext[2] = {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)};
+            record(4, 0, ext);
+        }
+        const std::size_t n = std::min<std::size_t>(16, data.size() - at);
+        record(0, static_cast<uint16_t>(at & 0xFFFF), std::span<const uint8_t>(data.data() + at, n));
+    }
+    out << ":00000001FF\n";
+    return path;
+}
+
+// The device's entry, or for a device listed per housing its first housing.
+inline gcDefListEntry* findDevice(QTreeWidgetItem* item, const QString& name)
+{
+    if (auto* e = dynamic_cast<gcDefListEntry*>(item); e && item->text(0) == name) {
+        if (e->isDevice() && e->getDeviceInfo())
+            return e;
+        for (int i = 0; i < item->childCount(); ++i)
+            if (auto* housing = dynamic_cast<gcDefListEntry*>(item->child(i)); housing && housing->isDevice())
+                return housing;
+    }
+    for (int i = 0; i < item->childCount(); ++i)
+        if (gcDefListEntry* found = findDevice(item->child(i), name))
+            return found;
+    return nullptr;
+}
+
+inline gcDefListEntry* findDevice(gcDefDeviceTreeWidget* tree, const QString& name)
+{
+    for (int i = 0; i < tree->lstDevices->topLevelItemCount(); ++i)
+        if (gcDefListEntry* found = findDevice(tree->lstDevices->topLevelItem(i), name))
+            return found;
+    return nullptr;
+}
+
+struct Session {
+    gcMainWidget* window = nullptr;
+    int mark = 0;
+    QStringList lines() const
+    {
+        QStringList out;
+        QTreeWidget* list = window->getMessages()->txtMessages;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            auto* item = static_cast<gcLogTextListItem*>(list->topLevelItem(i));
+            out << QString::number(item->getLevel() & 127) + " " + item->text(1);
+        }
+        return out;
+    }
+    QStringList sinceMark() const { return lines().mid(mark); }
+    QStringList errorsSinceMark() const { return sinceMark().filter(QRegularExpression("^2 ")); }
+    void setMark() { mark = static_cast<int>(lines().size()); }
+    std::string dump() const { return lines().join("\n").toStdString(); }
+
+    QPushButton* startButton() const { return window->getActionWidget()->btHdwAccessActionStart; }
+    QPushButton* cancelButton() const { return window->getActionWidget()->btHdwAccessActionCancel; }
+
+    // Brings a page of the left dock to the front by its tab.
+    void showPage(const QString& title)
+    {
+        QTabWidget* tabs = window->getDockTab();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == title)
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+    }
+
+    // Clicks the device in the tree (opening its folders); false when it is not there.
+    bool clickDevice(const QString& name)
+    {
+        showPage("Devices");
+        gcDefDeviceTreeWidget* tree = window->getDeviceTree();
+        gcDefListEntry* entry = findDevice(tree, name);
+        if (!entry)
+            return false;
+        tree->lstDevices->scrollToItem(entry);
+        const QRect r = tree->lstDevices->visualItemRect(entry);
+        if (r.isEmpty())
+            return false;
+        QTest::mouseClick(tree->lstDevices->viewport(), Qt::LeftButton, {}, r.center());
+        return true;
+    }
+
+    // File > Load: once the dialog is up, opens the file's folder in its chooser,
+    // types the name and presses Enter. False when no usable chooser showed.
+    bool loadFile(const QString& file)
+    {
+        bool typed = false;
+        int tries = 0;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<gcFileDialog*>(QApplication::activeModalWidget());
+            if (!dlg) {
+                if (++tries > 500)
+                    poll.stop();
+                return;
+            }
+            poll.stop();
+            QFileDialog* chooser = dlg->getFileDialog();
+            auto* edit = chooser->findChild<QLineEdit*>("fileNameEdit");
+            if (!chooser->isVisible() || !edit || !edit->isVisible()) {
+                dlg->reject();
+                return;
+            }
+            chooser->setDirectory(QFileInfo(file).absolutePath());
+            QTest::keyClicks(edit, QFileInfo(file).fileName());
+            QTest::keyClick(edit, Qt::Key_Return);
+            typed = true;
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+        poll.start();
+        window->fileLoadAction->trigger();
+        return typed;
+    }
+
+    // Presses an action's tool button, then Start; returns when the job loop ended.
+    void run(QToolButton* button)
+    {
+        setMark();
+        button->click();
+        startButton()->click();
+    }
+};
+
+// A fresh file in the test's output folder.
+inline std::string outFile(const std::string& name) { return std::string(QRN_E2E_OUT) + "/" + name; }
+
+inline gcBufferDesc* firstBuffer(gcDataViewWidget* view)
+{
+    gcDeviceAccess* device = view ? view->getDevice() : nullptr;
+    return device && device->getNumBuffers() > 0 ? device->getBuffer(0) : nullptr;
+}
+
+// Starts the program, runs the steps in it, closes it with File > Exit; the
+// program must end normally.
+inline void withTheProgram(const std::function<void(Session&)>& steps, const char* shot)
+{
+    int argc = 1;
+    char name[] = "quarnapp";
+    char* argv[] = {name, nullptr};
+    Session s;
+    testing::internal::CaptureStdout();
+    const int status = runQuarnApp(argc, argv, [&](gcMainWidget& window) {
+        s.window = &window;
+        EXPECT_TRUE(s.lines().filter("simulated").size() > 0) << s.dump();
+        steps(s);
+        const QString file = QString(QRN_E2E_OUT) + "/" + shot;
+        EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+        QTimer::singleShot(0, &window, [&window] { window.fileExitAction->trigger(); });
+    });
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::cerr << out;  // failures reported while stdout was captured
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("Finish.\n"), std::string::npos);
+}
+
+} // namespace e2e

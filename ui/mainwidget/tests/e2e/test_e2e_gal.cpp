@@ -1,0 +1,107 @@
+// A GAL through the whole program on the simulated instrument: the GAL16V8 clicked in the
+// device tree (the socket takes a blank GAL model), a fuse map built from the datasheet's JEDEC
+// numbering loaded through File > Load, programmed, read back and compared, then erased.
+
+#include "gcMainWidget.h"
+#include "gcMessagesWidget.h"
+#include "quarnAppMain.h"
+
+#include "gcDataViewWidget.h"
+#include "gcDefDeviceTreeWidget.h"
+#include "gcDeviceAccess.h"
+#include "gcDeviceBufferDesc.h"
+#include "gcFileDialog.h"
+
+#include "SimGalChip.h"
+#include "SimLink.h"
+#include "SimSocketStation.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <vector>
+
+#include "E2eSession.h"
+
+namespace {
+
+// GAL16V8 fuses from the datasheet's JEDEC numbering: array fuse = 32 × product term + input,
+// XOR n at 2048 + n, signature 2056-2119, AC1 n at 2120 + n, PTD t at 2128 + t, SYN 2192,
+// AC0 2193; blank is 1. The buffer holds one byte beyond the fuses.
+std::vector<uint8_t> gal16v8Map()
+{
+    std::vector<uint8_t> f(2195, 1);
+    for (int term = 0; term < 64; term += 9)
+        f[static_cast<size_t>(32 * term + term % 32)] = 0;
+    f[2048 + 2] = 0;
+    for (int b = 0; b < 8; ++b)
+        f[static_cast<size_t>(2056 + b)] = ('Q' >> b) & 1;
+    f[2120 + 5] = 0;
+    f[2128 + 10] = 0;
+    f[2192] = 0;
+    f[2193] = 0;
+    return f;
+}
+
+TEST(QuarnAppGal, ProgramsReadsBackAndErasesAGal16v8FromAFuseMapFile)
+{
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    e2e::withTheProgram(
+        [](e2e::Session &s) {
+            s.setMark();
+            ASSERT_TRUE(s.clickDevice("GAL16V8")) << "GAL16V8 is not in the device tree";
+            EXPECT_EQ(s.sinceMark().filter("a blank GAL16V8").size(), 1) << s.dump();
+            SimSocketStation *socket = DefaultSimSocket();
+            ASSERT_NE(socket, nullptr);
+            auto *chip = dynamic_cast<SimGalChip *>(socket->Chip());
+            ASSERT_NE(chip, nullptr) << "no GAL model in the socket";
+            gcDataViewWidget *view = s.window->getSelectedView();
+            gcBufferDesc *buffer = e2e::firstBuffer(view);
+            ASSERT_NE(buffer, nullptr);
+            ASSERT_GE(buffer->getByteSize(), 2195u);
+
+            const std::vector<uint8_t> map = gal16v8Map();
+            const std::string file = e2e::writeIntelHex(e2e::outFile("GAL16V8-fuses.hex"), map);
+            s.setMark();
+            ASSERT_TRUE(s.loadFile(QString::fromStdString(file))) << "no file chooser to type into";
+            auto *bytes = static_cast<uint8_t *>(buffer->getData());
+            ASSERT_EQ(std::memcmp(bytes, map.data(), map.size()), 0) << "fuse map not loaded into the buffer";
+
+            s.run(s.window->btHdwAccessProgram);
+            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
+            EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
+            const std::vector<uint8_t> cells(chip->Fuses().begin(), chip->Fuses().end());
+            EXPECT_TRUE(std::equal(cells.begin(), cells.end(), map.begin())) << "cells differ from the fuse map";
+
+            std::memset(bytes, 0, map.size());
+            s.run(s.window->btHdwAccessRead);
+            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
+            EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
+            EXPECT_EQ(std::memcmp(bytes, map.data(), 2194), 0) << "read-back differs from the fuse map";
+
+            s.run(s.window->btHdwAccessErase);
+            EXPECT_TRUE(s.sinceMark().contains("0 Erase OK")) << s.dump();
+            EXPECT_EQ(std::count(chip->Fuses().begin(), chip->Fuses().end(), 1), 2194);
+        },
+        "gal16v8.png");
+}
+
+} // namespace
