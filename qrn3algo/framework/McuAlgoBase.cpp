@@ -1,8 +1,9 @@
 #include "McuAlgoBase.h"
 
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 
-Qrn3AlgoBase::Qrn3AlgoBase(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+#if QRN_MCU_GENERATION == 3
+Qrn3AlgoBase::Qrn3AlgoBase(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : AlgoBase(hdw, devicePara, ui), pMcuDevicePara(devicePara), pMcuUiData(ui)
 {
 }
@@ -18,13 +19,16 @@ unsigned long Qrn3AlgoBase::GetBufferStart() const
         return 0;
     return pMcuUiData->Range[pMcuUiData->ActiveRange].BufStart;
 }
+#endif
 
-stdAlgo::stdAlgo(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+QRN_MCU_NAMESPACE_BEGIN
+
+stdAlgo::stdAlgo(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : xAlgo(hdw, devicePara, ui), pStdUiData(ui)
 {
 }
 
-MCUAlgo::MCUAlgo(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+MCUAlgo::MCUAlgo(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : stdAlgo(hdw, devicePara, ui), pHdw(hdw)
 {
 }
@@ -36,9 +40,15 @@ MCUAlgo::~MCUAlgo()
     if (SetupDone == 0 || pHdw == nullptr)
         return;
     ShutDown();
+#if QRN_MCU_GENERATION == 4
+    pHdw->ResetOE_VCP1();
+    pHdw->ResetOE_VCP2();
+    pHdw->ResetOE_GND();
+#else
     pHdw->ResetVcp1_OE();
     pHdw->ResetVcp2_OE();
     pHdw->ResetGnd_OE();
+#endif
     pHdw->LedReadyOn();
     pHdw->EndKrnlOperation();
     SetupDone = 0;
@@ -59,3 +69,5 @@ void MCUAlgo::ActionMessage(unsigned short id)
     McuCtrlManager.Q4ShowMessage(id);
     LastActionMsg = id;
 }
+
+QRN_MCU_NAMESPACE_END

@@ -2,6 +2,8 @@
 
 #include "HdwTiming.h"
 
+QRN_MCU_NAMESPACE_BEGIN
+
 HDWInterface *xWriteImpulsePin::_hdw = nullptr;
 
 xWriteImpulsePin::xWriteImpulsePin()
@@ -69,7 +71,7 @@ void WriteImpulsePin250ns::SetImpulseLength(unsigned long ns)
         _hdw->LoadTimerSerReg(CalcTimerWert(ns));
 }
 
-MCUxHDWInterface::MCUxHDWInterface(Hdw *hdw) : xHDWInterface(hdw)
+MCUxHDWInterface::MCUxHDWInterface(McuHdw *hdw) : xHDWInterface(hdw)
 {
     xWriteImpulsePin::SetHDW(this);
 }
@@ -79,3 +81,5 @@ MCUxHDWInterface::~MCUxHDWInterface()
     if (xWriteImpulsePin::GetHDW() == this)
         xWriteImpulsePin::SetHDW(nullptr);
 }
+
+QRN_MCU_NAMESPACE_END

@@ -5,7 +5,15 @@
 
 #include <cstdint>
 
+#include "McuGeneration.h"
+
+#if QRN_MCU_GENERATION == 4
+#include "Q4HDWInterface.h"
+#else
 #include "HDWInterface.h"
+#endif
+
+QRN_MCU_NAMESPACE_BEGIN
 
 class xWriteImpulsePin {
 public:
@@ -49,7 +57,7 @@ public:
 
 class MCUxHDWInterface : public xHDWInterface {
 public:
-    explicit MCUxHDWInterface(Hdw *hdw);
+    explicit MCUxHDWInterface(McuHdw *hdw);
     // A destroyed interface no longer serves the pins.
     ~MCUxHDWInterface() override;
     virtual void ConfigLogicPins() {}
@@ -59,3 +67,5 @@ public:
 protected:
     WriteImpulsePin mWritePin;
 };
+
+QRN_MCU_NAMESPACE_END

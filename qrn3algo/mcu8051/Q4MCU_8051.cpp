@@ -3,8 +3,10 @@
 
 #include <cstring>
 
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 #include "HdwTiming.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 namespace {
 
@@ -18,7 +20,7 @@ constexpr int kEraseAttempts = 100;
 
 }  // namespace
 
-Q4MCU_8051::Q4MCU_8051(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+Q4MCU_8051::Q4MCU_8051(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : MCUAlgo(hdw, devicePara, ui)
 {
     if (devicePara != nullptr)
@@ -387,7 +389,7 @@ void Q4MCU_8051::VerifyMemory()
         const unsigned char d = BufferByte();
         VerifyDataByte(a, d);
         if (!Good()) {
-            TAG_ALGO_ERRORINFO *e = GetErrorInfo();
+            TAG_ALGO_ERRORINFO *e = ErrorBlock();
             e->ErrAddr = static_cast<uint32_t>(a);
             e->ErrExpected = d;
             e->ErrRead = ReadDataByte(a);
@@ -412,7 +414,7 @@ void Q4MCU_8051::BCheckMemory()
         Report(a);
         VerifyDataByte(a);
         if (!Good()) {
-            TAG_ALGO_ERRORINFO *e = GetErrorInfo();
+            TAG_ALGO_ERRORINFO *e = ErrorBlock();
             e->ErrAddr = static_cast<uint32_t>(a);
             e->ErrExpected = mpCfg->BlankValue;
             e->ErrRead = ReadDataByte(a);
@@ -478,3 +480,5 @@ void Q4MCU_8051::EraseDevice()
     p.RepairVpp();
     WaitMs(10);
 }
+
+QRN_MCU_NAMESPACE_END

@@ -11,13 +11,16 @@
 
 #include "AlgostrcMcu.h"
 #include "McuAlgoBase.h"
+#include "McuGeneration.h"
 #include "Q4MCU_8051HDWInterface.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 class Q4MCU_8051 : public MCUAlgo {
 public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = XX_Q4CFG_STRUCT;
-    Q4MCU_8051(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Q4MCU_8051(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     ~Q4MCU_8051() override;
 
     int Init() override;
@@ -26,9 +29,9 @@ public:
     short Program(unsigned char *buffer) override;
     short Verify(unsigned char *buffer) override;
     short Read(unsigned char *buffer) override;
-    using AlgoBase::Program;
-    using AlgoBase::Read;
-    using AlgoBase::Verify;
+    using MCUAlgo::Program;
+    using MCUAlgo::Read;
+    using MCUAlgo::Verify;
     void Setup() override;
     void ShutDown() override;
 
@@ -88,3 +91,5 @@ protected:
     unsigned char *mpBuffer = nullptr;
     std::unique_ptr<Q4MCU_8051HDWInterface> mpPins;
 };
+
+QRN_MCU_NAMESPACE_END

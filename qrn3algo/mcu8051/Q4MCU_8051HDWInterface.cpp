@@ -1,7 +1,9 @@
 #include "Q4MCU_8051HDWInterface.h"
 
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 #include "HdwTiming.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 void Q4MCU_8051HDWInterface::Initialize(HDW_CFG_STRUCT *cfg)
 {
@@ -66,3 +68,5 @@ void Q4MCU_8051HDWInterface::ResetQuarz()
     pHdw->ResetL2_Q51();
     pHdw->ResetL2_Q60();
 }
+
+QRN_MCU_NAMESPACE_END

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 
+#include "McuGeneration.h"
 #include "WriteImpulsePin.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 class Q4MCU_8051HDWInterface : public MCUxHDWInterface {
 public:
-    explicit Q4MCU_8051HDWInterface(Hdw *hdw) : MCUxHDWInterface(hdw) {}
+    explicit Q4MCU_8051HDWInterface(McuHdw *hdw) : MCUxHDWInterface(hdw) {}
     ~Q4MCU_8051HDWInterface() override = default;
 
     // Binds the record's power part, loads the pin drivers and lets them settle.
@@ -66,3 +69,5 @@ public:
     using Q4MCU_8051HDWInterface::Q4MCU_8051HDWInterface;
     void Initialize(HDW_CFG_STRUCT *cfg) override { Q4MCU_8051HDWInterface::Initialize(cfg); }
 };
+
+QRN_MCU_NAMESPACE_END

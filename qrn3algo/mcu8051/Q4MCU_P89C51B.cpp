@@ -1,6 +1,8 @@
 #include "Q4MCU_P89C51B.h"
 
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 namespace {
 
@@ -36,7 +38,7 @@ constexpr unsigned long kPassEnd = 0xFFF;
 
 }  // namespace
 
-Q4MCU_P89C51B::Q4MCU_P89C51B(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+Q4MCU_P89C51B::Q4MCU_P89C51B(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : Q4MCU_8051(hdw, devicePara, ui)
 {
     McuFlag = 1;
@@ -48,7 +50,7 @@ Q4MCU_P89C51B::~Q4MCU_P89C51B()
     ShutDownIfPowered();
 }
 
-Q4MCU_P89C51Rx2::Q4MCU_P89C51Rx2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+Q4MCU_P89C51Rx2::Q4MCU_P89C51Rx2(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : Q4MCU_P89C51B(hdw, devicePara, ui)
 {
     mHasCfgBytes = 1;
@@ -145,7 +147,7 @@ void Q4MCU_P89C51B::ReadDeviceData()
     ShowDeviceID(id, 3);
     const uint32_t expected = mpCfg->DeviceId;
     if (McuFlag != 0 && id != expected && !(id == kIdentAccepted && expected == kIdentExpected)) {
-        TAG_ALGO_ERRORINFO *e = GetErrorInfo();
+        TAG_ALGO_ERRORINFO *e = ErrorBlock();
         e->ErrExpected = expected;
         e->ErrRead = id;
         e->ErrKind = 2;
@@ -526,3 +528,5 @@ void Q4MCU_P89C51B::EraseDevice()
         mCfgByte1000 = 0;
     }
 }
+
+QRN_MCU_NAMESPACE_END

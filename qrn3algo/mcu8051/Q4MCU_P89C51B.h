@@ -6,7 +6,10 @@
 #include <array>
 #include <cstdint>
 
+#include "McuGeneration.h"
 #include "Q4MCU_8051.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 // Roles of the mode table entries.
 enum class P89Mode : uint8_t {
@@ -37,7 +40,7 @@ inline constexpr P89ModeTable kP89C51Rx2Modes = {0, 15, 1, 2, 2, 3, 4, 5, 7, 7, 
 
 class Q4MCU_P89C51B : public Q4MCU_8051 {
 public:
-    Q4MCU_P89C51B(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Q4MCU_P89C51B(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     ~Q4MCU_P89C51B() override;
 
     void Setup() override;
@@ -105,10 +108,12 @@ protected:
 
 class Q4MCU_P89C51Rx2 : public Q4MCU_P89C51B {
 public:
-    Q4MCU_P89C51Rx2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Q4MCU_P89C51Rx2(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     ~Q4MCU_P89C51Rx2() override = default;
 
     unsigned char bitLockBit1() override { return 2; }
     unsigned char bitLockBit2() override { return 4; }
     unsigned char bitLockBit3() override { return 8; }
 };
+
+QRN_MCU_NAMESPACE_END

@@ -3,8 +3,10 @@
 #include "Algostrc.h"
 #include "T89C51.h"
 
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 #include "HdwTiming.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 namespace {
 
@@ -18,7 +20,7 @@ constexpr int kMsgEraseDone = 2349;
 
 } // namespace
 
-T89C51::T89C51(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+T89C51::T89C51(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : MCUAlgo(hdw, devicePara, ui),
       mpCfg(devicePara != nullptr ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr)
 {
@@ -27,7 +29,7 @@ T89C51::T89C51(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
 
 T89C51::~T89C51() = default;
 
-void T89C51::CreateHDWInterface(Hdw *hdw)
+void T89C51::CreateHDWInterface(McuHdw *hdw)
 {
     mpPins = mpCfg != nullptr ? MakeT89C51Pins(PinVariant(), hdw) : nullptr;
 }
@@ -128,7 +130,7 @@ bool T89C51::RunAreaSteps(LoopKind kind, unsigned char *buffer)
 
 bool T89C51::PrepareConfigCheck()
 {
-    TAG_ALGO_ERRORINFO *e = GetErrorInfo();
+    TAG_ALGO_ERRORINFO *e = ErrorBlock();
     if (e->ErrWord != 0 && e->ErrAddr > mpCfg->LastAddr)
         return false;
     e->ErrAddr = mpCfg->LastAddr + 1;
@@ -215,7 +217,7 @@ void T89C51::ProgramBoot(unsigned char *buffer) { AreaLoop(LoopKind::Program, Ar
 
 void T89C51::ReportMismatch(uint32_t address, uint32_t expected, uint32_t actual)
 {
-    TAG_ALGO_ERRORINFO *e = GetErrorInfo();
+    TAG_ALGO_ERRORINFO *e = ErrorBlock();
     e->ErrAddr = address;
     e->ErrExpected = expected;
     e->ErrRead = actual;
@@ -296,3 +298,5 @@ void T89C51::AreaLoop(LoopKind kind, AreaId area, unsigned char *buffer)
     }
     AddrManager.ShowAddr(0, last);
 }
+
+QRN_MCU_NAMESPACE_END

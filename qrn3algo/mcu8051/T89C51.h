@@ -11,14 +11,17 @@
 
 #include "AlgostrcMcu.h"
 #include "McuAlgoBase.h"
+#include "McuGeneration.h"
 #include "WriteImpulsePin.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 // ---- pin interfaces ---------------------------------------------------------
 
 // Named device lines of the T89C51 sockets; every line does nothing here.
 class T89C51_HDWInterface : public MCUxHDWInterface {
 public:
-    explicit T89C51_HDWInterface(Hdw *hdw) : MCUxHDWInterface(hdw) {}
+    explicit T89C51_HDWInterface(McuHdw *hdw) : MCUxHDWInterface(hdw) {}
 
     // Supply routing, logic pins, power-pin drivers, then 100 ms to settle.
     void Initialize(HDW_CFG_STRUCT *block) override;
@@ -65,7 +68,7 @@ public:
 // register that is counted up for the next address and not touched for the same one.
 class T89C51Parallel_HDWInterface : public T89C51_HDWInterface {
 public:
-    explicit T89C51Parallel_HDWInterface(Hdw *hdw);
+    explicit T89C51Parallel_HDWInterface(McuHdw *hdw);
 
     void SetRST() override;
     void ResetRST() override;
@@ -185,7 +188,7 @@ public:
 };
 
 // The pin interface of a PinVariant (0, 1, 101-106, 222); null for any other value.
-std::unique_ptr<T89C51_HDWInterface> MakeT89C51Pins(uint16_t pinVariant, Hdw *hdw);
+std::unique_ptr<T89C51_HDWInterface> MakeT89C51Pins(uint16_t pinVariant, McuHdw *hdw);
 
 // ---- record, areas and configuration tables -----------------------------------
 
@@ -252,12 +255,12 @@ class T89C51 : public MCUAlgo {
 public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = T89C51_CFG_STRUCT;
-    T89C51(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    T89C51(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     ~T89C51() override;
 
-    using AlgoBase::Program;
-    using AlgoBase::Read;
-    using AlgoBase::Verify;
+    using MCUAlgo::Program;
+    using MCUAlgo::Read;
+    using MCUAlgo::Verify;
 
     int Init() override;
     short Read(unsigned char *buffer) override;
@@ -287,7 +290,7 @@ public:
     // Posts a message id, with one parameter when given, through the message manager.
     virtual void PostMessage(int id, std::optional<long> param = std::nullopt);
 
-    void CreateHDWInterface(Hdw *hdw);
+    void CreateHDWInterface(McuHdw *hdw);
 
     // Area loops over the walk.
     void ReadFLASH(unsigned char *buffer);
@@ -368,7 +371,7 @@ protected:
 
 class T89C51Parallel : public T89C51 {
 public:
-    T89C51Parallel(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    T89C51Parallel(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     ~T89C51Parallel() override;
 
     int Init() override;
@@ -405,7 +408,7 @@ protected:
 // start of every action.
 class T89C51Parallel_xx2 : public T89C51Parallel {
 public:
-    T89C51Parallel_xx2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    T89C51Parallel_xx2(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     ~T89C51Parallel_xx2() override;
 
     uint16_t PGXL() override { return 0x8180; }
@@ -416,7 +419,7 @@ public:
 // Algorithm 381: pages are given a fixed time instead of a ready wait.
 class T89C51CC01 : public T89C51Parallel {
 public:
-    T89C51CC01(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    T89C51CC01(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     ~T89C51CC01() override;
 
     uint8_t HSBReserved() override { return 0x38; }
@@ -427,7 +430,7 @@ public:
 // Algorithm 382.
 class T89C51AC2 : public T89C51Parallel_xx2 {
 public:
-    T89C51AC2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    T89C51AC2(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     ~T89C51AC2() override;
 
     uint8_t HSBReserved() override { return 0x38; }
@@ -440,7 +443,7 @@ public:
 // come back on the read-back line.
 class T89C51LPC : public T89C51 {
 public:
-    T89C51LPC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    T89C51LPC(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     ~T89C51LPC() override;
 
     void Setup() override;
@@ -485,3 +488,5 @@ protected:
     uint8_t mCommitCmd = 0;
     uint8_t mLastCmd = 0;
 };
+
+QRN_MCU_NAMESPACE_END

@@ -2,6 +2,8 @@
 // between the device and the configuration record.
 #include "T89C51.h"
 
+QRN_MCU_NAMESPACE_BEGIN
+
 namespace {
 
 constexpr int kMsgLockLevel = 2015;
@@ -203,3 +205,5 @@ void T89C51::BCheckConfigData()
         Fail();
     }
 }
+
+QRN_MCU_NAMESPACE_END

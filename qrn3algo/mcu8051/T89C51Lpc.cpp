@@ -1,7 +1,9 @@
 // T89C51LPC: the low-pin-count members of the line on their serial link.
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 #include "HdwTiming.h"
 #include "T89C51.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 namespace {
 
@@ -32,7 +34,7 @@ constexpr LpcMode kLpcModes[] = {
 
 } // namespace
 
-T89C51LPC::T89C51LPC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : T89C51(hdw, devicePara, ui)
+T89C51LPC::T89C51LPC(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : T89C51(hdw, devicePara, ui)
 {
 }
 
@@ -303,7 +305,7 @@ void T89C51LPC::CheckSignature()
     }
     ShowDeviceID(mSignature, 4);
     if (McuFlag != 0 && (mSignature >> 8) != DeviceIdent()) {
-        TAG_ALGO_ERRORINFO *e = GetErrorInfo();
+        TAG_ALGO_ERRORINFO *e = ErrorBlock();
         e->ErrExpected = DeviceIdent();
         e->ErrRead = mSignature >> 8;
         e->ErrKind = 2;
@@ -352,3 +354,5 @@ void T89C51LPC::ShutDown()
     // The power-down reaches the socket now, not with whatever runs next.
     pHdw->EndKrnlOperation();
 }
+
+QRN_MCU_NAMESPACE_END

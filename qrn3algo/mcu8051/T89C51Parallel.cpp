@@ -1,8 +1,10 @@
 // The T89C51 parallel programming family: mode words on seven port pins, address and data on
 // the programmer's registers, programming pulses from the pulse timer.
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 #include "HdwTiming.h"
 #include "T89C51.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 namespace {
 
@@ -31,7 +33,7 @@ constexpr ModePin kP3_5{0x2000, &T89C51_HDWInterface::SetP3_5, &T89C51_HDWInterf
 
 } // namespace
 
-T89C51Parallel::T89C51Parallel(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+T89C51Parallel::T89C51Parallel(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : T89C51(hdw, devicePara, ui)
 {
 }
@@ -263,7 +265,7 @@ void T89C51Parallel::CheckSignature()
         mSignature = (mSignature << 8) | ReadDataByte(a);
     ShowDeviceID(mSignature, 4);
     if (McuFlag != 0 && mSignature != DeviceIdent()) {
-        TAG_ALGO_ERRORINFO *e = GetErrorInfo();
+        TAG_ALGO_ERRORINFO *e = ErrorBlock();
         e->ErrExpected = DeviceIdent();
         e->ErrRead = mSignature;
         e->ErrKind = 2;
@@ -275,7 +277,7 @@ void T89C51Parallel::CheckSignature()
 
 // ---- the xx2 family and the leaves -------------------------------------------------
 
-T89C51Parallel_xx2::T89C51Parallel_xx2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+T89C51Parallel_xx2::T89C51Parallel_xx2(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : T89C51Parallel(hdw, devicePara, ui)
 {
 }
@@ -299,7 +301,7 @@ void T89C51Parallel_xx2::WriteShadowHSB()
     LockDevice();
 }
 
-T89C51CC01::T89C51CC01(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+T89C51CC01::T89C51CC01(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : T89C51Parallel(hdw, devicePara, ui)
 {
 }
@@ -311,9 +313,11 @@ void T89C51CC01::Wait4Ready()
     ShortDelay(48);
 }
 
-T89C51AC2::T89C51AC2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+T89C51AC2::T89C51AC2(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : T89C51Parallel_xx2(hdw, devicePara, ui)
 {
 }
 
 T89C51AC2::~T89C51AC2() = default;
+
+QRN_MCU_NAMESPACE_END

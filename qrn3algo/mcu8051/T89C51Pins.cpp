@@ -1,7 +1,9 @@
 // Socket pin interfaces of the T89C51 line.
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 #include "HdwTiming.h"
 #include "T89C51.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 void T89C51_HDWInterface::Initialize(HDW_CFG_STRUCT *block)
 {
@@ -13,7 +15,7 @@ void T89C51_HDWInterface::Initialize(HDW_CFG_STRUCT *block)
 
 // ---- parallel pin map ----------------------------------------------------------
 
-T89C51Parallel_HDWInterface::T89C51Parallel_HDWInterface(Hdw *hdw) : T89C51_HDWInterface(hdw)
+T89C51Parallel_HDWInterface::T89C51Parallel_HDWInterface(McuHdw *hdw) : T89C51_HDWInterface(hdw)
 {
     InvalidateAddr();
 }
@@ -80,14 +82,14 @@ void T89C51CC02LPCHDWInterface::ResetRST() { pHdw->ResetL1_Q21(); }
 namespace {
 
 template <class T>
-std::unique_ptr<T89C51_HDWInterface> Make(Hdw *hdw)
+std::unique_ptr<T89C51_HDWInterface> Make(McuHdw *hdw)
 {
     return std::make_unique<T>(hdw);
 }
 
 struct PinVariantRow {
     uint16_t variant;
-    std::unique_ptr<T89C51_HDWInterface> (*make)(Hdw *);
+    std::unique_ptr<T89C51_HDWInterface> (*make)(McuHdw *);
 };
 
 constexpr PinVariantRow kPinVariants[] = {
@@ -104,10 +106,12 @@ constexpr PinVariantRow kPinVariants[] = {
 
 } // namespace
 
-std::unique_ptr<T89C51_HDWInterface> MakeT89C51Pins(uint16_t pinVariant, Hdw *hdw)
+std::unique_ptr<T89C51_HDWInterface> MakeT89C51Pins(uint16_t pinVariant, McuHdw *hdw)
 {
     for (const PinVariantRow &row : kPinVariants)
         if (row.variant == pinVariant)
             return row.make(hdw);
     return nullptr;
 }
+
+QRN_MCU_NAMESPACE_END

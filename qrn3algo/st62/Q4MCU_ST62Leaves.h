@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include "McuGeneration.h"
 #include "Q4MCU_ST62Txx.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 // Device constants of one ST62 group.
 struct St62GroupConstants {
@@ -98,3 +101,5 @@ public:
     using Q4MCU_ST62T53::Q4MCU_ST62T53;
     unsigned short InvertSDIN() override { return 1; }
 };
+
+QRN_MCU_NAMESPACE_END

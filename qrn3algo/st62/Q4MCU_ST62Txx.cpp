@@ -1,7 +1,9 @@
 #include "Q4MCU_ST62Txx.h"
 
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 #include "HdwTiming.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 using st62link::kRegRomWindow;
 
@@ -23,7 +25,7 @@ constexpr uint32_t kProtectOptionFlag = 0x2000;
 
 }  // namespace
 
-Q4MCU_ST62Txx::Q4MCU_ST62Txx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+Q4MCU_ST62Txx::Q4MCU_ST62Txx(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
     : MCUAlgo(hdw, devicePara, ui),
       pCfg(devicePara != nullptr ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr),
       Port(*this),
@@ -215,7 +217,7 @@ void Q4MCU_ST62Txx::ShowAddr(unsigned short mode)
 
 void Q4MCU_ST62Txx::FillError(uint32_t address, uint32_t expected, uint32_t read, uint16_t kind, uint16_t code)
 {
-    TAG_ALGO_ERRORINFO *e = GetErrorInfo();
+    TAG_ALGO_ERRORINFO *e = ErrorBlock();
     e->ErrAddr = address;
     e->ErrExpected = expected;
     e->ErrRead = read;
@@ -256,7 +258,7 @@ short Q4MCU_ST62Txx::RomLoop(RomPass pass, unsigned char *buffer)
 {
     ModeByte = 0x00;
     McuCtrlManager.Q4ShowMessage(st62msg::kProgramRom);
-    TAG_ALGO_ERRORINFO *err = GetErrorInfo();
+    TAG_ALGO_ERRORINFO *err = ErrorBlock();
     if ((pass == RomPass::Verify || pass == RomPass::BlankCheck) && err->ErrWord != 0) {
         if (AddrManager.SetNextAddr() == 0)
             return 0;
@@ -331,7 +333,7 @@ short Q4MCU_ST62Txx::RomLoop(RomPass pass, unsigned char *buffer)
                 }
                 status = ProgrDataByteTurbo(dataAddr, buffer[b]);
                 if (status != 0)
-                    GetErrorInfo()->ErrAddr = static_cast<uint32_t>(a);
+                    ErrorBlock()->ErrAddr = static_cast<uint32_t>(a);
                 break;
             }
             if (status != 0) {
@@ -355,7 +357,7 @@ short Q4MCU_ST62Txx::EepromLoop(EepromPass pass, unsigned char *buffer)
 {
     ModeByte = 0x00;
     McuCtrlManager.Q4ShowMessage(st62msg::kEeprom);
-    TAG_ALGO_ERRORINFO *err = GetErrorInfo();
+    TAG_ALGO_ERRORINFO *err = ErrorBlock();
     if (pass == EepromPass::Verify && err->ErrWord != 0) {
         if (AddrManager.SetNextAddr() == 0)
             return 0;
@@ -411,7 +413,7 @@ short Q4MCU_ST62Txx::EepromLoop(EepromPass pass, unsigned char *buffer)
             case EepromPass::Program:
                 status = ProgrDataByteEEPROM(static_cast<unsigned char>(offset), buffer[b]);
                 if (status != 0)
-                    GetErrorInfo()->ErrAddr = static_cast<uint32_t>(a);
+                    ErrorBlock()->ErrAddr = static_cast<uint32_t>(a);
                 break;
             }
             if (status != 0 || AddrManager.SetNextAddr() == 0) {
@@ -545,14 +547,14 @@ short Q4MCU_ST62Txx::VerifyOptionBytes()
     uint16_t word = 0;
     s = ReadOptionWord(false, word);
     if (s == 0 && (expected & mask) != (word & mask)) {
-        FillError(GetErrorInfo()->ErrAddr, expected, word, 10, st62msg::kOptionMismatch);
+        FillError(ErrorBlock()->ErrAddr, expected, word, 10, st62msg::kOptionMismatch);
         s = -1;
     } else if (s == 0) {
         uint16_t comp = 0;
         s = ReadOptionWord(true, comp);
         if (s == 0 && comp != expectedComp && word != 0 && comp != 0) {
             McuCtrlManager.Q4ShowMessage(st62msg::kOptionComplement);
-            FillError(GetErrorInfo()->ErrAddr, expectedComp, comp, 10, st62msg::kOptionMismatch);
+            FillError(ErrorBlock()->ErrAddr, expectedComp, comp, 10, st62msg::kOptionMismatch);
             s = -1;
         }
     }
@@ -569,14 +571,14 @@ short Q4MCU_ST62Txx::BCheckOptionBytes()
     uint16_t word = 0;
     s = ReadOptionWord(false, word);
     if (s == 0 && (word & ~mayBeSet) != 0) {
-        FillError(GetErrorInfo()->ErrAddr, 0, word, 10, st62msg::kOptionMismatch);
+        FillError(ErrorBlock()->ErrAddr, 0, word, 10, st62msg::kOptionMismatch);
         s = -1;
     } else if (s == 0) {
         uint16_t comp = 0;
         s = ReadOptionWord(true, comp);
         if (s == 0 && (comp & ~mayBeSet) != 0) {
             McuCtrlManager.Q4ShowMessage(st62msg::kOptionComplement);
-            FillError(GetErrorInfo()->ErrAddr, 0, comp, 10, st62msg::kOptionMismatch);
+            FillError(ErrorBlock()->ErrAddr, 0, comp, 10, st62msg::kOptionMismatch);
             s = -1;
         }
     }
@@ -654,7 +656,7 @@ short Q4MCU_ST62Txx::EndAction(short status)
         return 0;
     }
     if (status > 0) {
-        TAG_ALGO_ERRORINFO *e = GetErrorInfo();
+        TAG_ALGO_ERRORINFO *e = ErrorBlock();
         e->ErrKind = 9;
         e->ErrCode = static_cast<uint16_t>(status);
         return -1;
@@ -672,7 +674,7 @@ short Q4MCU_ST62Txx::ProtectionCheck(short &status)
 
 void Q4MCU_ST62Txx::ClearKindAndCode()
 {
-    TAG_ALGO_ERRORINFO *e = GetErrorInfo();
+    TAG_ALGO_ERRORINFO *e = ErrorBlock();
     e->ErrKind = 0;
     e->ErrCode = 0;
 }
@@ -705,7 +707,7 @@ short Q4MCU_ST62Txx::Read(unsigned char *buffer)
     if (ProtectionCheck(status) != 0)
         return EndAction(status);
     ClearKindAndCode();
-    if (GetErrorInfo()->ErrWord == 0)
+    if (ErrorBlock()->ErrWord == 0)
         StartWalk();
     AddrManager.ForceAddrAt(pCfg->St62Start);
     status = ReadArray(buffer);
@@ -730,7 +732,7 @@ short Q4MCU_ST62Txx::Verify(unsigned char *buffer)
     if (ProtectionCheck(status) != 0)
         return EndAction(status);
     ClearKindAndCode();
-    if (GetErrorInfo()->ErrWord == 0)
+    if (ErrorBlock()->ErrWord == 0)
         StartWalk();
     status = VerifyAreas(buffer);
     if (status == 0 && OptionsPending != 0) {
@@ -745,7 +747,7 @@ short Q4MCU_ST62Txx::Verify(unsigned char *buffer)
 
 short Q4MCU_ST62Txx::VerifyAreas(unsigned char *buffer)
 {
-    TAG_ALGO_ERRORINFO *err = GetErrorInfo();
+    TAG_ALGO_ERRORINFO *err = ErrorBlock();
     short status = 0;
     if ((Selected() & kSelArray) != 0) {
         AddrManager.ForceAddrAt(pCfg->St62Start);
@@ -776,7 +778,7 @@ short Q4MCU_ST62Txx::Program(unsigned char *buffer)
     if (ProtectionCheck(status) != 0)
         return EndAction(status);
     ClearKindAndCode();
-    TAG_ALGO_ERRORINFO *err = GetErrorInfo();
+    TAG_ALGO_ERRORINFO *err = ErrorBlock();
     while (ArrayPending != 0) {
         StartWalk();
         if (err->ErrWord != 0)
@@ -824,7 +826,7 @@ short Q4MCU_ST62Txx::BlankCheck()
     if (ProtectionCheck(status) != 0)
         return EndAction(status) == 0 ? 0 : -1;
     ClearKindAndCode();
-    if (GetErrorInfo()->ErrWord == 0)
+    if (ErrorBlock()->ErrWord == 0)
         StartWalk();
     AddrManager.ForceAddrAt(pCfg->St62Start);
     status = BCheckArray();
@@ -837,3 +839,5 @@ short Q4MCU_ST62Txx::BlankCheck()
     }
     return EndAction(status) == 0 ? 0 : -1;
 }
+
+QRN_MCU_NAMESPACE_END

@@ -9,15 +9,18 @@
 
 #include "Algostrc.h"
 #include "McuAlgoBase.h"
+#include "McuGeneration.h"
 #include "ST62HDWInterface.h"
 #include "ST62Link.h"
 #include "ST62Protection.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 class Q4MCU_ST62Txx : public MCUAlgo {
 public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = ST62Txx_Q4CFG_STRUCT;
-    Q4MCU_ST62Txx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Q4MCU_ST62Txx(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
     // Takes a device left in programming mode out of it and powers it down.
     ~Q4MCU_ST62Txx() override;
 
@@ -162,3 +165,5 @@ private:
     LinkPort Port;
     St62Link Link;
 };
+
+QRN_MCU_NAMESPACE_END

@@ -1,7 +1,9 @@
 #include "ST62HDWInterface.h"
 
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 #include "HdwTiming.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 void ST62HDWInterface::SetRST() { pHdw->SetL1_Q40(); }
 void ST62HDWInterface::ResetRST() { pHdw->ResetL1_Q40(); }
@@ -23,7 +25,7 @@ void ST62SocketHDWInterface::Initialize(HDW_CFG_STRUCT *block)
     cpu.delay(100);
 }
 
-ST62HDWInterface *CreateST62HDWInterface(unsigned short adapterCode, Hdw *hdw)
+ST62HDWInterface *CreateST62HDWInterface(unsigned short adapterCode, McuHdw *hdw)
 {
     switch (adapterCode) {
     case 0:
@@ -42,3 +44,5 @@ ST62HDWInterface *CreateST62HDWInterface(unsigned short adapterCode, Hdw *hdw)
         return new ST62HDWInterface(hdw);
     }
 }
+
+QRN_MCU_NAMESPACE_END

@@ -3,11 +3,14 @@
 // that also wire the power pins.
 #pragma once
 
+#include "McuGeneration.h"
 #include "WriteImpulsePin.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 class ST62HDWInterface : public MCUxHDWInterface {
 public:
-    explicit ST62HDWInterface(Hdw *hdw) : MCUxHDWInterface(hdw) {}
+    explicit ST62HDWInterface(McuHdw *hdw) : MCUxHDWInterface(hdw) {}
 
     void SetRST();
     void ResetRST();
@@ -63,4 +66,6 @@ public:
 
 // The pin class of an adapter code: a socket class for 0-5, else the bare interface
 // (power pins left unwired).
-ST62HDWInterface *CreateST62HDWInterface(unsigned short adapterCode, Hdw *hdw);
+ST62HDWInterface *CreateST62HDWInterface(unsigned short adapterCode, McuHdw *hdw);
+
+QRN_MCU_NAMESPACE_END
