@@ -38,13 +38,14 @@ function(qrn_add_library name)
   endif()
 endfunction()
 
-# qrn_add_test(name SOURCES ... LIBS ...)
-# A GoogleTest executable whose cases are listed to CTest one by one.
+# qrn_add_test(name SOURCES ... LIBS ... [TEST_SUFFIX text])
+# A GoogleTest executable whose cases are listed to CTest one by one (their names ending in
+# TEST_SUFFIX, for a second build of the same test sources).
 function(qrn_add_test name)
   if(NOT QRN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "WORKING_DIRECTORY" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "" "WORKING_DIRECTORY;TEST_SUFFIX" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   qrn_target_settings(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -53,6 +54,7 @@ function(qrn_add_test name)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${A_WORKING_DIRECTORY}
+    TEST_SUFFIX "${A_TEST_SUFFIX}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENV}")

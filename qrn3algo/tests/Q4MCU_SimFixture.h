@@ -1,32 +1,51 @@
-// Set-up of the 8051 flash controller tests: the EPROM test set-up with the byte-wide image
-// and the XX_Q4CFG_STRUCT record (Vcc pin 40, Vpp pin 31, ground pin 20, the option list
-// of the Rx2 loader); an 8051 controller model goes into the socket, and leaves it without
-// having driven the data lines against the programmer.
+// Set-up of the 8051 flash controller tests on the programmer of the generation (Q3 or Q4)
+// with the byte-wide image and the XX_Q4CFG_STRUCT record (Vcc pin 40, Vpp pin 31, ground pin
+// 20, the option list of the Rx2 loader); an 8051 controller model goes into the socket, and
+// leaves it without having driven the data lines against the programmer.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
-#include "EpromAlgoFixture.h"
+#include "AlgoCtrlData.h"
+#include "Algostrc.h"
+#include "EpHdw.h"
+#include "HdwCtrl.h"
+#include "McuGenerationFixture.h"
+#include "RecordHandle.h"
 #include "SimMcu8051Chip.h"
 
-class Q4McuSimTest : public EpromAlgoTest {
+class Q4McuSimTest : public McuGenerationTest {
 protected:
     void SetUp() override
     {
-        EpromAlgoTest::SetUp();
-        Hardware(8);
+        StartDevice<Ep8Hdw>(2);
+        record.assign(GetMaxCfgStructSize(), 0);
+        para = {};
+        std::memset(&ui, 0, sizeof ui);
     }
     void TearDown() override
     {
         RemoveChip();
-        EpromAlgoTest::TearDown();
+        for (uint32_t h : handles)
+            ReleaseRecordPointer(h);
+        McuGenerationTest::TearDown();
     }
 
     // The record of a device with code bytes 0..lastAddr, Vcc 5 V, Vpp 12 V.
     XX_Q4CFG_STRUCT *Record(uint16_t pinVariant, uint32_t lastAddr, uint32_t ident, uint32_t options = 1)
     {
-        auto *r = EpromAlgoTest::Record<XX_Q4CFG_STRUCT>(8, lastAddr);
+        auto *r = reinterpret_cast<XX_Q4CFG_STRUCT *>(record.data());
+        AlgoStrC<XX_Q4CFG_STRUCT>(r).SetIdent();
+        r->DataWidth = 8;
+        r->LastAddr = lastAddr;
+        r->Voltage0 = 5.0f;
+        r->Voltage1 = 5.0f;
+        r->Voltage3 = 6.25f;
+        r->AvailOptions = 1;
+        r->SelectedOptions = 1;
+        para.CfgStruct = r;
         r->Voltage2 = 12.0f;
         r->PinClassSelect = pinVariant;
         r->DeviceId = ident;
@@ -61,6 +80,36 @@ protected:
         return cfg->OptionTable[0];
     }
 
+    // One buffer range over the whole buffer from device address 0.
+    void SetBuffer(size_t size, uint16_t width, uint8_t fill = 0xFF)
+    {
+        buffer.assign(size, fill);
+        ui.BufSize = static_cast<int32_t>(size);
+        ui.BufWidth = width;
+        ui.RangeCount = 1;
+        ui.ActiveRange = 0;
+        ui.Range[0] = {};
+        ui.Range[0].BufEnd = static_cast<uint32_t>(size - 1);
+        const uint32_t h = RegisterRecordPointer(buffer.data());
+        handles.push_back(h);
+        ui.Range[0].Data = h;
+    }
+
+    void InsertChip(SimChip &c)
+    {
+        socket->Insert(&c);
+        sim.Instrument().SetDataWidth(static_cast<uint8_t>(c.Width()));
+    }
+
+    // Buffer bytes of a test pattern.
+    static std::vector<uint8_t> Pattern(size_t n)
+    {
+        std::vector<uint8_t> p(n);
+        for (size_t i = 0; i < n; ++i)
+            p[i] = static_cast<uint8_t>((i * 37 + 11) ^ (i >> 8));
+        return p;
+    }
+
     // A new chip in the socket in place of the last one.
     void NewChip(const SimMcu8051Config &config)
     {
@@ -81,6 +130,7 @@ protected:
     template <class A>
     std::unique_ptr<A> Make()
     {
+        PrepareJob();
         auto a = std::make_unique<A>(hdwObj.get(), &para, &ui);
         a->SetAlgoCtrlData(&ctrl);
         EXPECT_EQ(a->Init(), 1);
@@ -98,4 +148,10 @@ protected:
 
     XX_Q4CFG_STRUCT *cfg = nullptr;
     std::unique_ptr<SimMcu8051Chip> chip;
+    std::vector<uint8_t> record;
+    TAG_DEVICE_PARA para{};
+    TAG_UI_ALGODATA_QRN3 ui{};
+    TAG_GLOBAL_ALGOCTRL_DATA ctrl;
+    std::vector<uint8_t> buffer;
+    std::vector<uint32_t> handles;
 };

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::span<const Q4AlgoRow> (*kFamilies[])() = {
     &Q4UniversalAlgoRows,
+    &Q4McuAlgoRows,
     &Q4NotBuiltAlgoRows,
 };
 

@@ -1,0 +1,47 @@
+// The Q4 factory rows of the microcontroller families built a second time for the Q4
+// hardware object.
+#include "Q4FamilyAlgoRows.h"
+
+#include "Q4MCU_P89C51Rx2.h"
+#include "Q4MCU_ST62Leaves.h"
+#include "Q4McuLeaves.h"
+#include "T89C51.h"
+
+namespace {
+
+using namespace q4;
+
+// clang-format off
+constexpr Q4AlgoRow kRows[] = {
+    Q4AlgoRowOf<Q4MCU_8051>(40003, "Q4MCU_8051", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<Q4MCU_P89C51B>(40004, "Q4MCU_P89C51B", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<Q4MCU_ST62T00>(40005, "Q4MCU_ST62T00", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<Q4MCU_ST62T08>(40006, "Q4MCU_ST62T08", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<Q4MCU_ST62T15>(40007, "Q4MCU_ST62T15", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<Q4MCU_ST62T18>(40008, "Q4MCU_ST62T18", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<Q4MCU_ST62T28>(40009, "Q4MCU_ST62T28", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<Q4MCU_ST62T30>(40010, "Q4MCU_ST62T30", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<Q4MCU_ST62T52>(40011, "Q4MCU_ST62T52", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<Q4MCU_ST62T52C>(40012, "Q4MCU_ST62T52C", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<Q4MCU_ST62T53>(40013, "Q4MCU_ST62T53", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<Q4MCU_ST62T53C>(40014, "Q4MCU_ST62T53C", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<T89C51LPC>(40019, "T89C51LPC", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<T89C51CC01>(40027, "T89C51CC01", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<T89C51AC2>(40028, "T89C51AC2", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<T89C51IB2>(40029, "T89C51IB2", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<T89C51RB2>(40030, "T89C51RB2", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<T89C51RD2>(40031, "T89C51RD2", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<Q4MCU_P89C51RA2>(40040, "Q4MCU_P89C51RA2", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<Q4MCU_P89C51RB2>(40041, "Q4MCU_P89C51RB2", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<Q4MCU_P89C51RC2>(40042, "Q4MCU_P89C51RC2", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<Q4MCU_P89C51RD2>(40043, "Q4MCU_P89C51RD2", AlgoFamily::Mcu8051),
+};
+// clang-format on
+static_assert(AscendingQ4AlgoRows(kRows));
+
+} // namespace
+
+std::span<const Q4AlgoRow> Q4McuAlgoRows()
+{
+    return kRows;
+}
