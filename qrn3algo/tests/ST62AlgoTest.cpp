@@ -22,7 +22,7 @@ TEST_F(St62Test, SetupEntersProgrammingModeAndShutDownPowersOff)
     SimSt62Chip &c = Insert(kSt62T00Chip);
     auto algo = MakeAlgo();
     ASSERT_EQ(algo->Setup(5.0f, 13.0f), 0);
-    st62Hdw->EndKrnlOperation();
+    hdwObj->EndKrnlOperation();
     EXPECT_TRUE(c.InProgrammingMode());
     EXPECT_EQ(c.Entries(), 1u);
     EXPECT_EQ(algo->GetCounter(), 11) << "2 plus three register writes";
@@ -68,7 +68,7 @@ TEST_F(St62Test, AnyOtherEntryHandshakeFailsSetupWithTheDeviceShutDown)
         auto algo = MakeAlgo();
         ctrl.MessageId = 0;
         EXPECT_EQ(algo->Setup(5.0f, 13.0f), k.result) << k.brokenWrite << " " << int{k.brokenRegister};
-        st62Hdw->EndKrnlOperation();
+        hdwObj->EndKrnlOperation();
         EXPECT_EQ(ctrl.MessageId.load() == st62msg::kSetupFailed, k.result != 0) << k.brokenWrite;
         EXPECT_EQ(c.InProgrammingMode(), k.result == 0) << k.brokenWrite;
         EXPECT_EQ(DevicePowered(), k.result == 0) << k.brokenWrite;
@@ -357,10 +357,10 @@ TEST_F(St62Test, DeletingTheAlgorithmInProgrammingModePowersTheDeviceDown)
     SimSt62Chip &c = Insert(kSt62T00Chip);
     auto algo = MakeAlgo();
     ASSERT_EQ(algo->Setup(5.0f, 13.0f), 0);
-    st62Hdw->EndKrnlOperation();
+    hdwObj->EndKrnlOperation();
     ASSERT_TRUE(DevicePowered());
     algo.reset();
-    st62Hdw->EndKrnlOperation();
+    hdwObj->EndKrnlOperation();
     EXPECT_FALSE(DevicePowered());
     EXPECT_FALSE(c.InProgrammingMode());
     EXPECT_FALSE(sim.Instrument().LatchOutput(1, 0, 0)) << "TM2";
@@ -371,11 +371,11 @@ TEST_F(St62Test, InitNeedsRecordHardwareAndASupportedWidth)
 {
     Q4MCU_ST62T00 noHdw(nullptr, &para, &ui);
     EXPECT_EQ(noHdw.Init(), 0);
-    Q4MCU_ST62T00 noPara(st62Hdw.get(), nullptr, &ui);
+    Q4MCU_ST62T00 noPara(hdwObj.get(), nullptr, &ui);
     EXPECT_EQ(noPara.Init(), 0);
     EXPECT_EQ(noPara.Read(buffer.data()), -1) << "an action without Init fails";
     cfg->DataWidth = 12;
-    Q4MCU_ST62T00 badWidth(st62Hdw.get(), &para, &ui);
+    Q4MCU_ST62T00 badWidth(hdwObj.get(), &para, &ui);
     EXPECT_EQ(badWidth.Init(), 0);
 }
 
@@ -388,8 +388,16 @@ TEST_F(St62Test, AdapterCodesPickTheSocketClassAndWireThePowerPins)
         ASSERT_NE(pins, nullptr);
         const bool socketClass = dynamic_cast<ST62SocketHDWInterface *>(pins) != nullptr;
         EXPECT_EQ(socketClass, code <= 5) << code;
+#if QRN_MCU_GENERATION == 4
+        // The Q4 pin drivers connect Vcc to VCP1 and Vpp to VCP2.
+        hdwObj->EndKrnlOperation();
+        const auto supply = [this](int pin) { return SimQ4Socket::ConnectedSupply(sim.Q4Board().ActivePinWord(pin)); };
+        EXPECT_EQ(supply(kSt62VccPin), code <= 5 ? std::optional<int>(1) : std::nullopt) << code;
+        EXPECT_EQ(supply(kSt62VppPin), code <= 5 ? std::optional<int>(2) : std::nullopt) << code;
+#else
         EXPECT_EQ(pins->GetVccMask(), code <= 5 ? PinVCP1DefArray[kSt62VccPin] : 0u) << code;
         EXPECT_EQ(pins->GetVppMask(), code <= 5 ? PinVCP2DefArray[kSt62VppPin] : 0u) << code;
+#endif
     }
     cfg->PinClassSelect = 3;
     EXPECT_NE(dynamic_cast<ST62T52HDWInterface *>(MakeAlgo()->GetPinInterface()), nullptr);

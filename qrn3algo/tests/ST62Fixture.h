@@ -1,6 +1,6 @@
-// ST62 algorithm tests: the simulated original Q3 board with an ST62 in its socket (Vcc on
-// pin 40 through VCP1, Vpp on pin 1 through VCP2, ground on pin 20), the device's records
-// and the handshake record.
+// ST62 algorithm tests: the simulated programmer of the generation (Q3 or Q4) with an ST62 in
+// its socket (Vcc on pin 40 through VCP1, Vpp on pin 1 through VCP2, ground on pin 20), the
+// device's records and the handshake record.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,12 +12,8 @@
 
 #include "AlgoCtrlData.h"
 #include "Algostrc.h"
-#include "Hdw.h"
-#include "PinDefArrays.h"
-#include "Q3HdwFixture.h"
+#include "McuGenerationFixture.h"
 #include "Q4MCU_ST62Leaves.h"
-#include "SimQ3Board.h"
-#include "SimQ3Socket.h"
 #include "SimSt62Chip.h"
 
 inline constexpr int kSt62VccPin = 40;
@@ -31,20 +27,12 @@ inline constexpr SimSt62Variant kSt62T30Chip{true, 0x40, 0xCB, 0xDF};
 inline constexpr SimSt62Variant kSt62T52Chip{false, 0x04, 0xE8, 0xEA};
 inline constexpr SimSt62Variant kSt62T52CChip{true, 0x04, 0xE8, 0xEA};
 
-class St62Test : public Q3HdwTest {
+class St62Test : public McuGenerationTest {
 protected:
     void SetUp() override
     {
-        Q3HdwTest::SetUp();
-        Start(0);
-        sim.Q4Board().Detach();
-        board = std::make_unique<SimQ3Board>(sim.Instrument());
-        socket = std::make_unique<SimQ3Socket>(sim.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
-                                               std::span<const uint32_t, 41>(PinVCP2DefArray),
-                                               std::span<const uint32_t, 41>(PinGNDDefArray));
-        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "ST62T00.HDW"});
-        st62Hdw = std::make_unique<Hdw>(80);
-        ASSERT_EQ(st62Hdw->LoadFPGA(), -1);
+        McuGenerationTest::SetUp();
+        StartDevice<Hdw>(80);
         record.assign(GetMaxCfgStructSize(), 0);
         cfg = reinterpret_cast<ST62Txx_Q4CFG_STRUCT *>(record.data());
         AlgoStrC<ST62Txx_Q4CFG_STRUCT>(cfg).SetIdent();
@@ -67,11 +55,9 @@ protected:
 
     void TearDown() override
     {
-        socket.reset();
+        socket->Insert(nullptr);
         chip.reset();
-        st62Hdw.reset();
-        board.reset();
-        Q3HdwTest::TearDown();
+        McuGenerationTest::TearDown();
     }
 
     // Array start, last offset and EEPROM extent; the buffer covers the device from address 0.
@@ -107,7 +93,8 @@ protected:
     template <class Leaf = Q4MCU_ST62T00>
     std::unique_ptr<Leaf> MakeAlgo()
     {
-        auto a = std::make_unique<Leaf>(st62Hdw.get(), &para, &ui);
+        PrepareJob();
+        auto a = std::make_unique<Leaf>(hdwObj.get(), &para, &ui);
         a->SetAlgoCtrlData(&ctrl);
         EXPECT_EQ(a->Init(), 1);
         return a;
@@ -117,10 +104,7 @@ protected:
     bool DevicePowered() const { return socket->PinVolts(kSt62VccPin) > 1.0; }
     bool VppOn() const { return socket->PinVolts(kSt62VppPin) > 6.0; }
 
-    std::unique_ptr<SimQ3Board> board;
-    std::unique_ptr<SimQ3Socket> socket;
     std::unique_ptr<SimSt62Chip> chip;
-    std::unique_ptr<Hdw> st62Hdw;
     std::vector<uint8_t> record;
     ST62Txx_Q4CFG_STRUCT *cfg = nullptr;
     TAG_DEVICE_PARA para{};

@@ -9,7 +9,7 @@ namespace {
 
 struct LeafRow {
     const char *name;
-    std::function<Q4MCU_ST62Txx *(Hdw *, TAG_DEVICE_PARA *, TAG_UI_ALGODATA_QRN3 *)> make;
+    std::function<Q4MCU_ST62Txx *(McuHdw *, TAG_DEVICE_PARA *, TAG_UI_ALGODATA_QRN3 *)> make;
     unsigned short invert;
     unsigned char sdop, drbr, eectl;
     unsigned short reservedValue, reservedBits, reservedBitsNP;
@@ -17,7 +17,7 @@ struct LeafRow {
 };
 
 template <class Leaf>
-Q4MCU_ST62Txx *Make(Hdw *h, TAG_DEVICE_PARA *p, TAG_UI_ALGODATA_QRN3 *u)
+Q4MCU_ST62Txx *Make(McuHdw *h, TAG_DEVICE_PARA *p, TAG_UI_ALGODATA_QRN3 *u)
 {
     return new Leaf(h, p, u);
 }
@@ -40,7 +40,7 @@ using St62LeafTest = St62Test;
 TEST_F(St62LeafTest, EachGroupAnswersItsConstants)
 {
     for (const LeafRow &row : kLeaves) {
-        std::unique_ptr<Q4MCU_ST62Txx> a(row.make(st62Hdw.get(), &para, &ui));
+        std::unique_ptr<Q4MCU_ST62Txx> a(row.make(hdwObj.get(), &para, &ui));
         EXPECT_EQ(a->InvertSDIN(), row.invert) << row.name;
         EXPECT_EQ(a->GetPin_SDOP(), row.sdop) << row.name;
         EXPECT_EQ(a->GetReg_DRBR(), row.drbr) << row.name;
@@ -49,7 +49,7 @@ TEST_F(St62LeafTest, EachGroupAnswersItsConstants)
         EXPECT_EQ(a->GetOptionWordReservedBits(), row.reservedBits) << row.name;
         EXPECT_EQ(a->GetOptionWordReservedBitsNP(), row.reservedBitsNP) << row.name;
     }
-    Q4MCU_ST62T52C t52c(st62Hdw.get(), &para, &ui);
+    Q4MCU_ST62T52C t52c(hdwObj.get(), &para, &ui);
     EXPECT_EQ(t52c.InvertSDIN(), 1);
     EXPECT_EQ(t52c.GetPin_SDOP(), 0x04);
 }
@@ -60,11 +60,11 @@ TEST_F(St62LeafTest, EachGroupEntersProgrammingModeOnItsDevice)
 {
     for (const LeafRow &row : kLeaves) {
         SimSt62Chip &c = Insert(row.chip);
-        std::unique_ptr<Q4MCU_ST62Txx> a(row.make(st62Hdw.get(), &para, &ui));
+        std::unique_ptr<Q4MCU_ST62Txx> a(row.make(hdwObj.get(), &para, &ui));
         a->SetAlgoCtrlData(&ctrl);
         ASSERT_EQ(a->Init(), 1);
         ASSERT_EQ(a->Setup(5.0f, 13.0f), 0) << row.name;
-        st62Hdw->EndKrnlOperation();
+        hdwObj->EndKrnlOperation();
         ASSERT_EQ(c.ResetRises().size(), 1u) << row.name;
         const SimSt62Chip::Entry &entry = c.ResetRises().front();
         EXPECT_TRUE(entry.tm2) << row.name;
@@ -87,7 +87,7 @@ TEST_F(St62LeafTest, AGroupOnAnotherGroupsDeviceFailsToEnter)
 {
     struct Case {
         const char *what;
-        std::function<Q4MCU_ST62Txx *(Hdw *, TAG_DEVICE_PARA *, TAG_UI_ALGODATA_QRN3 *)> make;
+        std::function<Q4MCU_ST62Txx *(McuHdw *, TAG_DEVICE_PARA *, TAG_UI_ALGODATA_QRN3 *)> make;
         SimSt62Variant chip;
     };
     const Case cases[] = {
@@ -99,7 +99,7 @@ TEST_F(St62LeafTest, AGroupOnAnotherGroupsDeviceFailsToEnter)
     };
     for (const Case &k : cases) {
         SimSt62Chip &c = Insert(k.chip);
-        std::unique_ptr<Q4MCU_ST62Txx> a(k.make(st62Hdw.get(), &para, &ui));
+        std::unique_ptr<Q4MCU_ST62Txx> a(k.make(hdwObj.get(), &para, &ui));
         a->SetAlgoCtrlData(&ctrl);
         ASSERT_EQ(a->Init(), 1);
         ctrl.MessageId = 0;

@@ -72,7 +72,7 @@ protected:
     template <class A = TestSt62>
     std::unique_ptr<A> Make()
     {
-        auto a = std::make_unique<A>(st62Hdw.get(), &para, &ui);
+        auto a = std::make_unique<A>(hdwObj.get(), &para, &ui);
         a->SetAlgoCtrlData(&ctrl);
         EXPECT_EQ(a->Init(), 1);
         return a;
@@ -238,7 +238,7 @@ TEST_F(St62TxxTest, TwoObjectsShareOneTransactionCounter)
     auto second = Make();
     ASSERT_EQ(first->Enter(), 0);
     EXPECT_EQ(ST62Txx::PC, 13) << "4 after the handshake, three register writes";
-    st62Hdw->EndKrnlOperation();
+    hdwObj->EndKrnlOperation();
     EXPECT_EQ(c.Register(0xC5), 0x80);
     EXPECT_EQ(c.Register(0xC8), 0x00);
     EXPECT_EQ(c.Register(0xD8), 0xFE);
@@ -401,9 +401,9 @@ TEST_F(St62TxxTest, OnlyAdapterZeroDrivesTheLinesAndBadPinListsFailInit)
 
     rec->PinClassSelect = 0;
     std::strcpy(rec->Dc.VccPins, "4x");
-    TestSt62 bad(st62Hdw.get(), &para, &ui);
+    TestSt62 bad(hdwObj.get(), &para, &ui);
     EXPECT_EQ(bad.Init(), 0);
-    TestSt62 none(st62Hdw.get(), nullptr, &ui);
+    TestSt62 none(hdwObj.get(), nullptr, &ui);
     EXPECT_EQ(none.Init(), 0);
     EXPECT_EQ(none.Read(buffer.data()), -1);
 }

@@ -198,6 +198,7 @@ TEST_F(T89C51PinsTest, BaseClassDrivesNoLineButKeepsPowerAndDataServices)
     pins.SetGnd_OE();
     pins.LoadDataRegister(0x5A);
     Flush();
+    sim.Clock().AdvanceUs(1000);  // the Q4's supply settles
     EXPECT_GT(socket->PinVolts(40), 4.5);
     EXPECT_TRUE(socket->PinGrounded(20));
     EXPECT_EQ(socket->DataRegister() & 0xFF, 0x5A);

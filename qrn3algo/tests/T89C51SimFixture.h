@@ -1,5 +1,6 @@
-// Set-up of the T89C51 tests: the simulated original Q3 programmer with the device's image on
-// the 8051 adapter class, a simulated T89C51 in the socket with its ready line on read-back
+// Set-up of the T89C51 tests: the simulated programmer of the generation (Q3 or Q4) with the
+// device's image on the 8051 adapter class (Q3) or the Q4 data-register object, a simulated
+// T89C51 in the socket with its ready line on read-back
 // channel 14, a T89C51AC2-like record (FLASH 0-7FF, EEPROM 800-8FF, boot area 900-9FF, pages
 // of 128 bytes) and a buffer range over all three areas.
 #pragma once
@@ -15,12 +16,9 @@
 #include "AlgoCtrlData.h"
 #include "Algostrc.h"
 #include "HdwCtrl.h"
+#include "McuGenerationFixture.h"
 #include "McuHdw.h"
-#include "PinDefArrays.h"
-#include "Q3HdwFixture.h"
 #include "RecordHandle.h"
-#include "SimQ3Board.h"
-#include "SimQ3Socket.h"
 #include "SimT89C51Chip.h"
 #include "T89C51.h"
 
@@ -74,19 +72,11 @@ inline SimT89C51Options T89C51ChipOptions()
     return o;
 }
 
-class T89C51SimTest : public Q3HdwTest {
+class T89C51SimTest : public McuGenerationTest {
 public:
     void SetUp() override
     {
-        Start(0);
-        sim.Q4Board().Detach();
-        q3board = std::make_unique<SimQ3Board>(sim.Instrument());
-        socket = std::make_unique<SimQ3Socket>(sim.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
-                                               std::span<const uint32_t, 41>(PinVCP2DefArray),
-                                               std::span<const uint32_t, 41>(PinGNDDefArray));
-        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "T89C51CC.HDW"});
-        hdwObj = std::make_unique<Mcu89C53xHdw>(140);
-        ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+        StartDevice<Mcu89C53xHdw>(140);
         ResetRecord();
         SetBuffer(kT89C51BootEnd + 1);
         InsertChip(T89C51ChipOptions());
@@ -130,13 +120,11 @@ public:
     void TearDown() override
     {
         sim.Instrument().SetReadbackSource(14, nullptr);
-        socket.reset();
+        socket->Insert(nullptr);
         chip.reset();
-        hdwObj.reset();
         for (uint32_t h : handles)
             ReleaseRecordPointer(h);
-        q3board.reset();
-        Q3HdwTest::TearDown();
+        McuGenerationTest::TearDown();
     }
 
     // A new chip in the socket; its ready line on channel 14.
@@ -170,6 +158,7 @@ public:
     template <class T = T89C51AC2>
     std::unique_ptr<T89C51Recording<T>> Make()
     {
+        PrepareJob();
         auto a = std::make_unique<T89C51Recording<T>>(hdwObj.get(), &para, &ui);
         a->SetAlgoCtrlData(&ctrl);
         EXPECT_EQ(a->Init(), 1);
@@ -191,10 +180,7 @@ public:
     }
     bool Latch(int latch, int cell, int output) { return sim.Instrument().LatchOutput(latch, cell, output); }
 
-    std::unique_ptr<SimQ3Board> q3board;
-    std::unique_ptr<SimQ3Socket> socket;
     std::unique_ptr<SimT89C51Chip> chip;
-    std::unique_ptr<Hdw> hdwObj;
     std::vector<uint8_t> record;
     T89C51_CFG_STRUCT *cfg = nullptr;
     TAG_DEVICE_PARA para{};

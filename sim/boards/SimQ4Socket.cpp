@@ -9,6 +9,10 @@ namespace {
 // The Q3 socket's own driver chains reach no pin here.
 constexpr std::array<uint32_t, 41> kNoPins{};
 
+// The output enable of ground and of VCP1-3: a pin switched onto a supply sees it only while
+// the supply's output is on.
+constexpr SimLine kSupplyOutputs[4] = {simlines::GndOe, simlines::Vcp1Oe, simlines::Vcp2Oe, {3, 7, 1}};
+
 }  // namespace
 
 SimQ4Socket::SimQ4Socket(SimInstrument& instrument, const SimQ4Board& board)
@@ -52,7 +56,7 @@ double SimQ4Socket::PinVolts(int pin) const
     if (pin < 1 || pin > 40 || !mBoard.PinDriversEnabled())
         return 0.0;
     const std::optional<int> supply = ConnectedSupply(mBoard.ActivePinWord(pin));
-    if (!supply || *supply == 0)
+    if (!supply || *supply == 0 || !Line(kSupplyOutputs[*supply]))
         return 0.0;
     return mBoard.VcpOutput(SimQ4Board::Vcp1 + *supply - 1);
 }
@@ -61,5 +65,5 @@ bool SimQ4Socket::PinGrounded(int pin) const
 {
     if (pin < 1 || pin > 40 || !mBoard.PinDriversEnabled())
         return false;
-    return ConnectedSupply(mBoard.ActivePinWord(pin)) == 0;
+    return ConnectedSupply(mBoard.ActivePinWord(pin)) == 0 && Line(kSupplyOutputs[0]);
 }

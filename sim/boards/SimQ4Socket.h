@@ -1,7 +1,8 @@
 // The 40-pin socket of a Q4 programmer running a Q3 image's latch and register protocol: the
 // address, data, control lines and pulses reach the chip as in the Q3 socket, but each pin's
 // supply is the Q4's: its active CPD01 pin word connects it to ground or to one of the VCP1-3
-// outputs of the DAC (while the pin drivers and the VCP supplies are on).
+// outputs of the DAC (while the pin drivers, the VCP supplies and that supply's output enable
+// are on).
 #pragma once
 
 #include <cstdint>
