@@ -2,6 +2,7 @@
 #include "FamilyAlgoRows.h"
 
 #include "Gal16v8.h"
+#include "Gal22v10.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ namespace {
 constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Gal16v8>(201, "Gal16v8", AlgoFamily::Pld),
     AlgoRowOf<Gal20v8>(202, "Gal20v8", AlgoFamily::Pld),
-    {203, "Gal22v10", AlgoFamily::Pld, nullptr},
+    AlgoRowOf<Gal22v10>(203, "Gal22v10", AlgoFamily::Pld),
     {204, "Gal6001_2", AlgoFamily::Pld, nullptr},
     {206, "Atf16v8", AlgoFamily::Pld, nullptr},
     {207, "Atf20v8", AlgoFamily::Pld, nullptr},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "SimSocket.h"
 
@@ -103,6 +104,7 @@ struct SimGalChip::Model {
     uint64_t accumNs = 0;      // strobe time on the present write
     bool opDone = false;
 
+    std::map<int, std::vector<uint8_t>> extraRows;  // rows written that hold no fuse
     unsigned erases = 0, rowsProgrammed = 0, refused = 0, overstressed = 0, readStrobes = 0;
 
     Model(SimInstrument &i, const SimGalGeometry &geo, SimGalParams params) : inst(i), g(geo), p(std::move(params))
@@ -160,7 +162,8 @@ struct SimGalChip::Model {
             const bool hidden = secured && r != g.UesRow;
             for (int k = 0; k < BitsOf(arch); ++k) {
                 const int f = FuseOf(r, k, arch);
-                out.push_back(f < 0 ? 0 : hidden ? 1 : fuses[static_cast<size_t>(f)]);
+                // A bit without a fuse reads as an erased cell.
+                out.push_back(f < 0 || hidden ? 1 : fuses[static_cast<size_t>(f)]);
             }
         }
         clocksOut = 0;
@@ -193,6 +196,8 @@ struct SimGalChip::Model {
         const uint64_t least = uint64_t{p.ProgramUs} * 1000;
         if (r == stuckRow && !arch)
             return;
+        if (!arch && FuseOf(r, 0, false) < 0)
+            extraRows[r] = bits;
         for (int k = 0; k < static_cast<int>(bits.size()); ++k) {
             const int f = FuseOf(r, k, arch);
             if (f < 0)
@@ -335,6 +340,11 @@ bool SimGalChip::Secured() const { return m->secured; }
 void SimGalChip::SetSecured(bool on) { m->secured = on; }
 void SimGalChip::SetStuckRow(int row) { m->stuckRow = row; }
 void SimGalChip::SetPes(std::vector<uint8_t> pes) { m->p.Pes = std::move(pes); }
+std::vector<uint8_t> SimGalChip::RowWritten(int row) const
+{
+    const auto it = m->extraRows.find(row);
+    return it != m->extraRows.end() ? it->second : std::vector<uint8_t>{};
+}
 unsigned SimGalChip::Erases() const { return m->erases; }
 unsigned SimGalChip::RowsProgrammed() const { return m->rowsProgrammed; }
 unsigned SimGalChip::RefusedPulses() const { return m->refused; }

@@ -95,7 +95,8 @@ public:
     // Another PES.
     void SetPes(std::vector<uint8_t> pes);
 
-    // What the chip saw.
+    // What the chip saw: the bits last written to a row that holds no fuse (empty: none).
+    std::vector<uint8_t> RowWritten(int row) const;
     unsigned Erases() const;            // completed bulk erases
     unsigned RowsProgrammed() const;    // completed row programs
     unsigned RefusedPulses() const;     // write strobes refused (voltage, no edit mode)
