@@ -51,7 +51,9 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
         // its fuse map, one byte per fuse, to the fuse count.
         const bool pld = CfgRecordAs<GalBC_CFG_STRUCT>(r.para.CfgStruct) != nullptr;
         EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (pld ? 1u : cfg->DataWidth / 8u), d->bufferBytes) << d->name;
-        EXPECT_EQ(cfg->SelectedOptions & 1, 1u) << d->name;
+        // The array is selected; a microcontroller record keeps its options in OptSelected.
+        const auto *mcu = CfgRecordAs<XX_CFG_STRUCT>(r.para.CfgStruct);
+        EXPECT_EQ((mcu != nullptr ? mcu->OptSelected : cfg->SelectedOptions) & 1, 1u) << d->name;
         // The job's hardware object and image, and a buffer end over the whole device.
         EXPECT_TRUE(HdwClassExists(static_cast<short>(d->item.algoData1)))
             << d->name << ": no hardware object " << d->item.algoData1;

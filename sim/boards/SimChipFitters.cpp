@@ -3,13 +3,15 @@
 #include <array>
 
 #include "SimGalFitter.h"
+#include "SimMcu8051Fitter.h"
 #include "SimSocketStation.h"
 
 namespace {
 
 // One line per family, in the order they are tried.
-constexpr std::array<SimChipFitter, 1> kFitters{
+constexpr std::array<SimChipFitter, 2> kFitters{
     &FitGalChip,
+    &FitMcu8051Chip,
 };
 
 }  // namespace
