@@ -1,8 +1,8 @@
 // An 8051 flash controller through the whole program on the simulated Q4 programmer: the
 // setting QUARN_SIM_PROGRAMMER=q4 makes the program connect to a Quarn4, the P89C51RA2 clicked
 // in the device tree takes its QRN4DEF line (the Q4 library's build of the family) and a blank
-// controller model in the Q4 socket; a program loaded through File > Load is programmed, read
-// back and compared, then the part is erased.
+// controller model in the Q4 socket; a program assembled by as31 and loaded through File > Load
+// is programmed, read back and compared, then the part is erased.
 
 #include "gcMainWidget.h"
 #include "gcMessagesWidget.h"
@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -54,16 +55,30 @@ public:
     }
 };
 
-// 8 KB of code: a reset vector jumping over a table, then bytes of a pattern.
-std::vector<uint8_t> code8k()
+// A small 8051 program assembled by as31 at test time: a reset vector, a loop at 0x100 and a
+// table at 0x1FF0, with the opcode bytes the 8051 instruction set gives them.
+constexpr const char *kProgram = "\t.org 0\n\tljmp start\n\t.org 0x100\nstart:\tmov a,#0x55\n\tmov p1,a\n"
+                                 "\tcpl a\n\tsjmp start\n\t.org 0x1ff0\n\t.db 0x12,0x34,0x56,0x78\n";
+struct Opcodes {
+    uint32_t address;
+    std::vector<uint8_t> bytes;
+};
+const Opcodes kOpcodes[] = {
+    {0x0000, {0x02, 0x01, 0x00}},                    // LJMP 0100h
+    {0x0100, {0x74, 0x55, 0xF5, 0x90, 0xF4, 0x80, 0xF9}},  // MOV A,#55h; MOV P1,A; CPL A; SJMP start
+    {0x1FF0, {0x12, 0x34, 0x56, 0x78}},
+};
+
+// Assembles the program into an Intel hex file; empty when as31 failed.
+std::string assemble()
 {
-    std::vector<uint8_t> c(0x2000);
-    for (size_t i = 0; i < c.size(); ++i)
-        c[i] = static_cast<uint8_t>((i * 29 + 7) ^ (i >> 8));
-    c[0] = 0x02;  // LJMP 0x0100
-    c[1] = 0x01;
-    c[2] = 0x00;
-    return c;
+    const std::string source = e2e::outFile("p89c51ra2.asm"), hex = e2e::outFile("p89c51ra2.hex");
+    std::ofstream(source) << kProgram;
+    std::remove(hex.c_str());
+    const std::string command = "as31 -Fhex -O" + hex + " " + source + " > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !QFileInfo::exists(QString::fromStdString(hex)))
+        return {};
+    return hex;
 }
 
 TEST(QuarnAppQ4Mcu, ProgramsReadsBackAndErasesAP89C51RA2OnTheSimulatedQ4)
@@ -87,11 +102,13 @@ TEST(QuarnAppQ4Mcu, ProgramsReadsBackAndErasesAP89C51RA2OnTheSimulatedQ4)
             ASSERT_NE(buffer, nullptr);
             ASSERT_GE(buffer->getByteSize(), 0x2000u);
 
-            const std::vector<uint8_t> code = code8k();
-            const std::string file = e2e::writeIntelHex(e2e::outFile("P89C51RA2-code.hex"), code);
+            const std::string file = assemble();
+            ASSERT_FALSE(file.empty()) << "as31 did not assemble the program";
             ASSERT_TRUE(s.loadFile(QString::fromStdString(file))) << "no file chooser to type into";
             auto *bytes = static_cast<uint8_t *>(buffer->getData());
-            ASSERT_EQ(std::memcmp(bytes, code.data(), code.size()), 0) << "program not loaded into the buffer";
+            for (const Opcodes &o : kOpcodes)
+                ASSERT_EQ(std::memcmp(bytes + o.address, o.bytes.data(), o.bytes.size()), 0) << std::hex << o.address;
+            const std::vector<uint8_t> code(bytes, bytes + 0x2000);
 
             s.run(s.window->btHdwAccessProgram);
             EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
@@ -99,7 +116,8 @@ TEST(QuarnAppQ4Mcu, ProgramsReadsBackAndErasesAP89C51RA2OnTheSimulatedQ4)
             size_t differing = 0;
             for (uint32_t a = 0; a < code.size(); ++a)
                 differing += chip->Code(a) != code[a];
-            EXPECT_EQ(differing, 0u) << "code bytes in the part differ from the file";
+            EXPECT_EQ(differing, 0u) << "code bytes in the part differ from the buffer";
+            EXPECT_EQ(chip->Code(0x101), 0x55);
 
             std::memset(bytes, 0, code.size());
             s.run(s.window->btHdwAccessRead);
