@@ -480,37 +480,4 @@ short Gal16_20v8BC::ProgramData(unsigned char *map)
     return ReadAndVerify(kVerify, map);
 }
 
-short Gal16_20v8BC::ProgramSecurity()
-{
-    SetActionText(galmsg::kProgramSecurity);
-    EnterEditMode(EditVcc());
-    ReadPES();
-    const short r = AnalyzePes();
-    if (r != 0) {
-        ExitEditMode();
-        SetEpNumber(0);
-        Fail(static_cast<short>(galmsg::kPesRejected));
-        return r;
-    }
-    WaitS();
-    LoadPulse(ProgPulse);
-    MikroStepping(VppVolts);
-    WaitS();
-    SetRAG(kSecurityRow);
-    WaitS();
-    pHdw->SetP_V();
-    WaitS();
-    if (!PulseAndAwait()) {
-        ExitEditMode();
-        SetEpNumber(0);
-        return kGalFailed;
-    }
-    WaitS();
-    pHdw->ResetP_V();
-    WaitS();
-    ResetSecurity();
-    WaitMs(1000);
-    ExitEditMode();
-    SetEpNumber(0);
-    return kGalOk;
-}
+short Gal16_20v8BC::ProgramSecurity() { return ProgramSecurityAtf(false, true); }

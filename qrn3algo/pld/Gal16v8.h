@@ -95,7 +95,9 @@ protected:
     // The ATF operations of the 16V8/20V8 group (AtfGal8.cpp).
     short BulkEraseProgAtf();
     void ResetSecAtf();
-    short ProgramSecurityAtf(bool ce);
+    // The security program of the family; the ATF devices skip the power cycle of the edit
+    // pin (resetSecurity) and the CE parts hold the clock high (ce).
+    short ProgramSecurityAtf(bool ce, bool resetSecurity = false);
     void SetPesParamAtf();
     short AnalyzePesAtf();
     short ProgramDataAtf(unsigned char *map);

@@ -435,7 +435,7 @@ short Gal22v10::ProgramData(unsigned char *map)
     if (r != 0) {
         JD_io_reset();
         SetEpNumber(1);
-        if (AtfModeFlag22 == 0)
+        if (RecordEraseFailure)
             Fail(static_cast<short>(galmsg::kPesRejected));
         return r;
     }

@@ -58,6 +58,8 @@ protected:
     bool UesReversed = false;
     // ATF22V10 programming passes (zero passes with the second pulse, no verify).
     uint16_t AtfModeFlag22 = 0;
+    // Whether a failed erase inside programming records the PES error (not on the ATF22V10).
+    bool RecordEraseFailure = true;
 
     uint16_t VariantCode = 0;
     uint16_t ArchMode = 0;

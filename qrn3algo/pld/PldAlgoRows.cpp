@@ -1,6 +1,7 @@
 // The factory rows of the GAL and ATF algorithms (the PALCE rows stay with the factory).
 #include "FamilyAlgoRows.h"
 
+#include "Atf.h"
 #include "Gal16v8.h"
 #include "Gal22v10.h"
 
@@ -12,9 +13,9 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Gal20v8>(202, "Gal20v8", AlgoFamily::Pld),
     AlgoRowOf<Gal22v10>(203, "Gal22v10", AlgoFamily::Pld),
     {204, "Gal6001_2", AlgoFamily::Pld, nullptr},
-    {206, "Atf16v8", AlgoFamily::Pld, nullptr},
-    {207, "Atf20v8", AlgoFamily::Pld, nullptr},
-    {208, "Atf22v10", AlgoFamily::Pld, nullptr},
+    AlgoRowOf<Atf16v8>(206, "Atf16v8", AlgoFamily::Pld),
+    AlgoRowOf<Atf20v8>(207, "Atf20v8", AlgoFamily::Pld),
+    AlgoRowOf<Atf22v10>(208, "Atf22v10", AlgoFamily::Pld),
     {209, "Atf16v8cz", AlgoFamily::Pld, nullptr},
     AlgoRowOf<Gal16v8Std>(210, "Gal16v8Std", AlgoFamily::Pld),
     AlgoRowOf<Gal20v8Std>(211, "Gal20v8Std", AlgoFamily::Pld),

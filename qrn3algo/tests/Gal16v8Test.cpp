@@ -42,15 +42,6 @@ const std::vector<Gal8Case> &Cases()
     return cases;
 }
 
-// A map with a pattern across the array, the signature and the architecture fuses.
-std::vector<uint8_t> Pattern(uint32_t fuses)
-{
-    std::vector<uint8_t> f(fuses, 1);
-    for (uint32_t i = 0; i < fuses; i += 7)
-        f[i] = 0;
-    return f;
-}
-
 TEST_P(Gal8Test, ProgramVerifyReadBlankEraseSecurity)
 {
     const Gal8Case &c = Cases()[static_cast<size_t>(GetParam())];
@@ -59,7 +50,7 @@ TEST_P(Gal8Test, ProgramVerifyReadBlankEraseSecurity)
     Insert(*c.geometry, {GalPes(2, c.type), 16.5, 10.0, 10000, 100000, 4});
     SetMap(c.number, c.fuses);
     EXPECT_EQ(c.make(*this)->BlankCheck(), 1);
-    const std::vector<uint8_t> want = Pattern(c.fuses);
+    const std::vector<uint8_t> want = GalPattern(c.fuses);
     Load(want);
     EXPECT_EQ(c.make(*this)->Program(), 0);
     EXPECT_EQ(ChipFuses(), want);
@@ -166,7 +157,7 @@ TEST_F(Gal16v8Test, LongPulsesAreNotCutByTheTimer)
     pes[5] = static_cast<uint8_t>((fields >> 8) & 0xFF);
     pes[6] = static_cast<uint8_t>((fields >> 16) & 0xFF);
     SimGalChip &c = Insert(simgal::kGal16v8, {pes, 16.5, 10.0, 200000, 800000, 2});
-    Load(Pattern(2194));
+    Load(GalPattern(2194));
     EXPECT_EQ(MakeAlgo<Gal16v8>()->Program(), 0);
     EXPECT_EQ(ChipFuses(), map);
     EXPECT_EQ(c.Erases(), 1u);
@@ -177,7 +168,7 @@ TEST_F(Gal16v8Test, LongPulsesAreNotCutByTheTimer)
 TEST_F(Gal16v8Test, StuckRowFailsTheVerify)
 {
     Insert(simgal::kGal16v8, {GalPes(2, 26), 16.5, 10.0, 10000, 100000, 4}).SetStuckRow(5);
-    Load(Pattern(2194));
+    Load(GalPattern(2194));
     auto algo = MakeAlgo<Gal16v8>();
     EXPECT_EQ(algo->Program(), kGalFailed);
     EXPECT_EQ(algo->GetEpNumber(), 1);
@@ -188,7 +179,7 @@ TEST_F(Gal16v8Test, StuckRowFailsTheVerify)
 TEST_F(Gal16v8Test, WrongVppIsRefused)
 {
     SimGalChip &c = Insert(simgal::kGal16v8, {GalPes(3, 26), 16.5, 10.0, 10000, 100000, 4});  // code 3: 14.5 V
-    Load(Pattern(2194));
+    Load(GalPattern(2194));
     EXPECT_EQ(MakeAlgo<Gal16v8>()->Program(), kGalFailed);
     EXPECT_GT(c.RefusedPulses(), 0u);
 }

@@ -28,6 +28,16 @@ inline std::vector<uint8_t> GalPes(uint8_t algo, uint8_t type, uint8_t maker = 0
     return {0x00, algo, type, maker, 0x00, 0x00, 0x00, 0x00};
 }
 
+// A map with a pattern across the array, the signature and the architecture fuses: every
+// seventh fuse programmed (0), the rest blank.
+inline std::vector<uint8_t> GalPattern(uint32_t fuses)
+{
+    std::vector<uint8_t> f(fuses, 1);
+    for (uint32_t i = 0; i < fuses; i += 7)
+        f[i] = 0;
+    return f;
+}
+
 class GalTest : public Q3HdwTest {
 protected:
     void SetUp() override

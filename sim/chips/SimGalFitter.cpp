@@ -9,23 +9,30 @@
 
 namespace {
 
-// The chip each algorithm number gets: geometry, PES type code, algorithm code and its
-// programming voltage and pulse, the timer tick of the number's hardware object.
+// The chip each algorithm number gets: geometry, PES, programming and erase voltage, least
+// program and erase pulses, the timer tick of the number's hardware object.
 struct GalFit {
     uint32_t Number;
     const SimGalGeometry *Geometry;
-    uint8_t Type;
-    uint8_t Algo;
+    std::array<uint8_t, 9> Pes;
     double Vpp;
+    double EraseVpp;
     uint32_t ProgramUs;
+    uint32_t EraseUs;
     uint64_t TickNs;
 };
 
-const std::array<GalFit, 4> kFits = {{
-    {201, &simgal::kGal16v8, 26, 2, 16.5, 10000, 2000},
-    {202, &simgal::kGal20v8, 58, 2, 16.5, 10000, 2000},
-    {210, &simgal::kGal16v8Std, 0, 2, 16.5, 10000, 2000},
-    {211, &simgal::kGal20v8Std, 32, 2, 16.5, 10000, 2000},
+// GAL PES: b0, algorithm code 2 (16.5 V, 10 ms) or 0 on the 22V10, type code, maker. ATF PES:
+// the type words of the device (ATF16V8 type 7, ATF20V8, ATF22V10 signature 4).
+const std::array<GalFit, 8> kFits = {{
+    {201, &simgal::kGal16v8, {0, 2, 26, 0xA1}, 16.5, 0, 10000, 100000, 2000},
+    {202, &simgal::kGal20v8, {0, 2, 58, 0xA1}, 16.5, 0, 10000, 100000, 2000},
+    {203, &simgal::kGal22v10, {0, 0, 72, 0xA1}, 16.5, 0, 10000, 100000, 2000},
+    {206, &simgal::kAtf16v8, {0x31, 0x42, 0x38, 0x56, 0x36, 0x31, 0x46, 0x31}, 11.0, 12.5, 10000, 50000, 8000},
+    {207, &simgal::kGal20v8, {0x30, 0x42, 0x38, 0x56, 0x30, 0x32, 0x46, 0x31}, 11.0, 12.5, 10000, 50000, 8000},
+    {208, &simgal::kAtf22v10, {0x30, 0x42, 0x30, 0x31, 0x56, 0x32, 0x32, 0x46, 0x31}, 12.0, 0, 10000, 50000, 8000},
+    {210, &simgal::kGal16v8Std, {0, 2, 0, 0xA1}, 16.5, 0, 10000, 100000, 2000},
+    {211, &simgal::kGal20v8Std, {0, 2, 32, 0xA1}, 16.5, 0, 10000, 100000, 2000},
 }};
 
 }  // namespace
@@ -46,9 +53,11 @@ std::optional<std::string> FitGalChip(const SelectedDevice &device, SimSocketSta
                std::to_string(fit->Geometry->Fuses) + " fuses; the socket stays empty";
     }
     SimGalParams params;
-    params.Pes = {0x00, fit->Algo, fit->Type, 0xA1, 0x00, 0x00, 0x00, 0x00};
+    params.Pes.assign(fit->Pes.begin(), fit->Pes.end());
     params.Vpp = fit->Vpp;
+    params.EraseVpp = fit->EraseVpp;
     params.ProgramUs = fit->ProgramUs;
+    params.EraseUs = fit->EraseUs;
     station.Instrument().SetTimerTickNs(fit->TickNs);
     station.Place(std::make_unique<SimGalChip>(station.Instrument(), *fit->Geometry, std::move(params)));
     return "Simulated socket: a blank " + std::string(fit->Geometry->Name) + " for " + device.name;

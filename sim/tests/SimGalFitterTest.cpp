@@ -1,0 +1,51 @@
+// Selecting a GAL or ATF device fits a blank GAL model of its geometry, or refuses a definition
+// line whose fuse count does not hold the device.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "Algostrc.h"
+#include "SimGalChip.h"
+#include "SimGalFitter.h"
+#include "SimProgrammer.h"
+#include "SimSocketStation.h"
+
+namespace {
+
+constexpr std::array<uint32_t, 41> kNoDrivers{};
+
+TEST(SimGalFitter, FitsTheGeometryOrRefusesAShortFuseCount)
+{
+    SimProgrammer sim;
+    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
+    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
+    auto *cfg = reinterpret_cast<GalBC_CFG_STRUCT *>(record.data());
+    AlgoStrC<GalBC_CFG_STRUCT>(cfg).SetIdent();
+    SelectedDevice device;
+    device.record = cfg;
+    struct Case {
+        uint32_t number, fuses;
+        const char *geometry;  // null: refused
+    } cases[] = {{201, 2194, "GAL16V8"}, {203, 5892, "GAL22V10"}, {208, 5892, "ATF22V10"},
+                 {206, 2194, "ATF16V8"}, {202, 2000, nullptr},     {203, 0, nullptr}};
+    for (const Case &c : cases) {
+        device.number = c.number;
+        device.name = "dev";
+        cfg->LastAddr = c.fuses;
+        const auto line = FitGalChip(device, station);
+        ASSERT_TRUE(line.has_value());
+        auto *chip = dynamic_cast<SimGalChip *>(station.Chip());
+        if (c.geometry != nullptr) {
+            ASSERT_NE(chip, nullptr) << *line;
+            EXPECT_STREQ(chip->Geometry().Name, c.geometry);
+        } else {
+            EXPECT_EQ(chip, nullptr);
+            EXPECT_NE(line->find("does not hold"), std::string::npos) << *line;
+        }
+    }
+    device.number = 27;
+    EXPECT_FALSE(FitGalChip(device, station).has_value());
+}
+
+} // namespace
