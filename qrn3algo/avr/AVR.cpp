@@ -3,21 +3,13 @@
 #include "Hdw.h"
 #include "HdwTiming.h"
 
-namespace {
-constexpr unsigned long kCurrent = 0xFFFFFFFF;  // ShowAddr: the walk's current address
-}  // namespace
-
-AVR::AVR(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
-    : MCUAlgo(hdw, devicePara, ui),
-      pCfg(devicePara != nullptr ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr)
+AVR::AVR(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
+    : MCUAlgo(hdw, devicePara, ui), pCfg(devicePara != nullptr ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr)
 {
     McuFlag = 1;
 }
 
-AVR::~AVR()
-{
-    ShutDownIfPowered();
-}
+AVR::~AVR() { ShutDownIfPowered(); }
 
 int AVR::Init()
 {
@@ -32,9 +24,9 @@ int AVR::Init()
     return 1;
 }
 
-void AVR::CreateHDWInterface(Hdw *hdw)
+void AVR::CreateHDWInterface(Hdw* hdw)
 {
-    pPins.reset();  // the old interface lets go of the write-pulse pins first
+    pPins.reset(); // the old interface lets go of the write-pulse pins first
     pPins = CreateAvrHdwInterface(pCfg->AdapterSelect, hdw, AvrAlgoLine::First);
 }
 
@@ -94,7 +86,7 @@ short AVR::Finish()
     return Status;
 }
 
-short AVR::Read(unsigned char *buffer)
+short AVR::Read(unsigned char* buffer)
 {
     if (pPins == nullptr || buffer == nullptr)
         return -1;
@@ -119,7 +111,7 @@ short AVR::Read(unsigned char *buffer)
     return Finish();
 }
 
-short AVR::Program(unsigned char *buffer)
+short AVR::Program(unsigned char* buffer)
 {
     if (pPins == nullptr || buffer == nullptr)
         return -1;
@@ -143,8 +135,10 @@ short AVR::Program(unsigned char *buffer)
             NullLoopEEPROM();
         }
     };
-    if (Status == 0) {
+    if (Status == 0)
         ReadCalibrationByte(buffer);
+    // A calibration byte that could not be read is not programmed as if it had been.
+    if (Status == 0) {
         AddrManager.SetNextAddr();
         memories(Pass::Program);
     }
@@ -168,7 +162,7 @@ short AVR::Program(unsigned char *buffer)
 
 void AVR::FuseStepAfterMemories(void (AVR::*step)())
 {
-    TAG_ALGO_ERRORINFO &e = Err();
+    TAG_ALGO_ERRORINFO& e = Err();
     if (e.ErrWord != 0 && e.ErrAddr > LastAddr())
         return;
     e.ErrAddr = LastAddr() + 1;
@@ -177,7 +171,7 @@ void AVR::FuseStepAfterMemories(void (AVR::*step)())
     (this->*step)();
 }
 
-short AVR::Verify(unsigned char *buffer)
+short AVR::Verify(unsigned char* buffer)
 {
     if (pPins == nullptr || buffer == nullptr)
         return -1;
@@ -249,37 +243,10 @@ short AVR::Erase()
 
 // ---- passes -------------------------------------------------------------------
 
-bool AVR::Compare(unsigned long devAddr, uint32_t expected, uint8_t expectedByte, uint8_t read)
+void AVR::BeginPass(bool flash, bool write)
 {
-    if (read == expectedByte)
-        return true;
-    TAG_ALGO_ERRORINFO &e = Err();
-    e.ErrAddr = static_cast<uint32_t>(devAddr);
-    e.ErrExpected = expected;
-    e.ErrRead = read;
-    e.ErrCode = 1;
-    Status = -1;
-    return false;
-}
-
-// One pass over the FLASH or the EEPROM from the walk's current address.
-void AVR::MemoryPass(Memory mem, Pass pass, unsigned char *buffer)
-{
-    const bool flash = mem == Memory::Flash;
-    if (flash) {
-        if (AddrManager.GetDevAddr() > FlashEnd())
-            return;
-    } else {
-        if (pCfg->EepromLastAddr == 0)
-            return;
-        // A walk still inside the FLASH (a resumed verify) first moves to the EEPROM.
-        if (AddrManager.GetDevAddr() < EepromBase() && AddrManager.ForceAddrAt(EepromBase()) == 0)
-            return;
-        if (AddrManager.GetDevAddr() < EepromBase())
-            return;
-    }
     CacheAddr.Init();
-    if (pass == Pass::Program) {
+    if (write) {
         const uint16_t pageSize = flash ? pCfg->FlashPageSize : pCfg->EepromPageSize;
         LastPageAddr = flash ? 0 : 0xFFFFFFFF;
         PageMask = pageSize != 0 ? pageSize - 1u : 0u;
@@ -287,74 +254,31 @@ void AVR::MemoryPass(Memory mem, Pass pass, unsigned char *buffer)
     } else {
         flash ? SetMode_ReadFLASH() : SetMode_ReadEEPROM();
     }
-    const unsigned long base = flash ? 0 : EepromBase();
-    const uint8_t blank = static_cast<uint8_t>(pCfg->BlankValue & 0xFF);
-    unsigned long a = AddrManager.GetDevAddr();
-    bool cancelled = false;
-    for (;;) {
-        if (Cancelled()) {
-            Status = -1;
-            cancelled = true;
-            break;
-        }
-        AddrManager.ShowAddr(1, kCurrent);
-        a = AddrManager.GetDevAddr();
-        const unsigned long b = AddrManager.GetBufAddr();
-        if (pass == Pass::Program) {
-            flash ? WriteDataByteFLASH(a, buffer[b]) : WriteDataByteEEPROM(a - base, buffer[b]);
-        } else {
-            const uint8_t v = flash ? ReadDataByteFLASH(a) : ReadDataByteEEPROM(a - base);
-            if (Status == 0) {
-                if (pass == Pass::Read)
-                    buffer[b] = v;
-                else if (pass == Pass::Verify)
-                    Compare(a, buffer[b], buffer[b], v);
-                else
-                    Compare(a, pCfg->BlankValue, blank, v);
-            }
-        }
-        if (Status != 0) {
-            if (pass != Pass::Program)
-                return;
-            break;
-        }
-        if (AddrManager.SetNextAddr() == 0 || (flash && a >= FlashEnd()))
-            break;
-    }
-    if (pass == Pass::Program) {
-        if (flash) {
-            if (Status == 0)
-                WritePageFLASH(a);
-            FinalizeFLASH();
-        } else if (Status == 0) {
-            // The page the last bytes went into is committed once.
-            WritePageEEPROM(a - base);
-        }
-    }
-    AddrManager.ShowAddr(0, cancelled && pass == Pass::Read ? kCurrent : a);
 }
 
-void AVR::ReadFLASH(unsigned char *buffer) { MemoryPass(Memory::Flash, Pass::Read, buffer); }
-void AVR::VerifyFLASH(unsigned char *buffer) { MemoryPass(Memory::Flash, Pass::Verify, buffer); }
+uint8_t AVR::ReadByte(bool flash, unsigned long a) { return flash ? ReadDataByteFLASH(a) : ReadDataByteEEPROM(a); }
+
+void AVR::WriteByte(bool flash, unsigned long a, uint8_t d)
+{
+    flash ? WriteDataByteFLASH(a, d) : WriteDataByteEEPROM(a, d);
+}
+
+void AVR::CommitPage(bool flash, unsigned long a) { flash ? WritePageFLASH(a) : WritePageEEPROM(a); }
+
+void AVR::MemoryPass(Memory mem, Pass pass, unsigned char* buffer)
+{
+    RunAvrMemoryPass({AddrManager, McuCtrlManager, Status, Err(), *pCfg}, *this, mem == Memory::Flash, pass, buffer);
+}
+
+void AVR::ReadFLASH(unsigned char* buffer) { MemoryPass(Memory::Flash, Pass::Read, buffer); }
+void AVR::VerifyFLASH(unsigned char* buffer) { MemoryPass(Memory::Flash, Pass::Verify, buffer); }
 void AVR::BCheckFLASH() { MemoryPass(Memory::Flash, Pass::Blank, nullptr); }
-void AVR::ProgramFLASH(unsigned char *buffer) { MemoryPass(Memory::Flash, Pass::Program, buffer); }
-void AVR::ReadEEPROM(unsigned char *buffer) { MemoryPass(Memory::Eeprom, Pass::Read, buffer); }
-void AVR::VerifyEEPROM(unsigned char *buffer) { MemoryPass(Memory::Eeprom, Pass::Verify, buffer); }
+void AVR::ProgramFLASH(unsigned char* buffer) { MemoryPass(Memory::Flash, Pass::Program, buffer); }
+void AVR::ReadEEPROM(unsigned char* buffer) { MemoryPass(Memory::Eeprom, Pass::Read, buffer); }
+void AVR::VerifyEEPROM(unsigned char* buffer) { MemoryPass(Memory::Eeprom, Pass::Verify, buffer); }
 void AVR::BCheckEEPROM() { MemoryPass(Memory::Eeprom, Pass::Blank, nullptr); }
-void AVR::ProgramEEPROM(unsigned char *buffer) { MemoryPass(Memory::Eeprom, Pass::Program, buffer); }
+void AVR::ProgramEEPROM(unsigned char* buffer) { MemoryPass(Memory::Eeprom, Pass::Program, buffer); }
 
-void AVR::NullLoopFlash()
-{
-    unsigned long a = 0;
-    do {
-        a = AddrManager.GetDevAddr();
-    } while (a < FlashEnd() && AddrManager.SetNextAddr() != 0);
-    if (a == FlashEnd())
-        AddrManager.SetNextAddr();
-}
+void AVR::NullLoopFlash() { SkipAvrFlash(AddrManager, FlashEnd()); }
 
-void AVR::NullLoopEEPROM()
-{
-    while (AddrManager.SetNextAddr() != 0) {
-    }
-}
+void AVR::NullLoopEEPROM() { SkipAvrEeprom(AddrManager); }

@@ -8,6 +8,7 @@
 
 #include "Algostrc.h"
 #include "AvrHdwInterface.h"
+#include "AvrPasses.h"
 #include "McuAlgoBase.h"
 
 namespace avrmsg {
@@ -20,7 +21,7 @@ inline constexpr unsigned short kSyncLost = 2367;
 inline constexpr unsigned short kFuses = 2388;
 inline constexpr unsigned short kFuseBits = 2643;
 inline constexpr unsigned short kLockBits = 2317;
-}  // namespace avrmsg
+} // namespace avrmsg
 
 // Option bits shared by the AVR lines.
 namespace avropt {
@@ -29,17 +30,17 @@ inline constexpr uint32_t kEeprom = 0x2;
 inline constexpr uint32_t kLock1 = 0x4;
 inline constexpr uint32_t kEesave = 0x100000;
 inline constexpr uint32_t kCalibration = 0x8000000;
-}  // namespace avropt
+} // namespace avropt
 
-class AVR : public MCUAlgo {
+class AVR : public MCUAlgo, private AvrMemoryPort {
 public:
     // The configuration record this class reads, as the loader of its numbers stamps it.
     using Record = AVR_CFG_STRUCT;
 
-    AVR(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    AVR(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~AVR() override;
-    AVR(const AVR &) = delete;
-    AVR &operator=(const AVR &) = delete;
+    AVR(const AVR&) = delete;
+    AVR& operator=(const AVR&) = delete;
 
     using MCUAlgo::Program;
     using MCUAlgo::Read;
@@ -48,9 +49,9 @@ public:
     int Init() override;
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     void ShutDown() override;
 
     virtual void PowerOn() {}
@@ -76,7 +77,7 @@ public:
     virtual void wait_4_Ready() {}
     virtual void EraseChip() {}
     virtual void CheckSignature() {}
-    virtual void ReadCalibrationByte(unsigned char *) {}
+    virtual void ReadCalibrationByte(unsigned char*) {}
     virtual unsigned short GetFuseBitsDefault() { return 0xFFFF; }
     virtual unsigned short GetFuseBitsSelected() { return 0xFFFF; }
     virtual unsigned short GetLockBitsSelected() { return 0xFFFF; }
@@ -84,14 +85,14 @@ public:
 
     using MCUAlgo::Setup;
     void Setup(float vcc, float vpp);
-    void CreateHDWInterface(Hdw *hdw);
+    void CreateHDWInterface(Hdw* hdw);
 
-    void ReadFLASH(unsigned char *buffer);
-    void ReadEEPROM(unsigned char *buffer);
-    void ProgramFLASH(unsigned char *buffer);
-    void ProgramEEPROM(unsigned char *buffer);
-    void VerifyFLASH(unsigned char *buffer);
-    void VerifyEEPROM(unsigned char *buffer);
+    void ReadFLASH(unsigned char* buffer);
+    void ReadEEPROM(unsigned char* buffer);
+    void ProgramFLASH(unsigned char* buffer);
+    void ProgramEEPROM(unsigned char* buffer);
+    void VerifyFLASH(unsigned char* buffer);
+    void VerifyEEPROM(unsigned char* buffer);
     void BCheckFLASH();
     void BCheckEEPROM();
     void NullLoopFlash();
@@ -101,7 +102,7 @@ public:
     uint16_t GetFuseValue() const { return FuseValue; }
     uint16_t GetLockValue() const { return LockValue; }
     uint8_t GetCalibrationByte() const { return CalibrationByte; }
-    AVR_HDWInterface *GetPins() const { return pPins.get(); }
+    AVR_HDWInterface* GetPins() const { return pPins.get(); }
 
     // Address last loaded into the device (parallel mode).
     struct _cacheAddr {
@@ -115,10 +116,14 @@ public:
     };
 
 protected:
-    enum class Pass { Read, Verify, Blank, Program };
+    using Pass = AvrPass;
     enum class Memory { Flash, Eeprom };
-    void MemoryPass(Memory mem, Pass pass, unsigned char *buffer);
-    bool Compare(unsigned long devAddr, uint32_t expected, uint8_t expectedByte, uint8_t read);
+    void MemoryPass(Memory mem, Pass pass, unsigned char* buffer);
+    void BeginPass(bool flash, bool write) override;
+    uint8_t ReadByte(bool flash, unsigned long a) override;
+    void WriteByte(bool flash, unsigned long a, uint8_t d) override;
+    void CommitPage(bool flash, unsigned long a) override;
+    void FinishFlash() override { FinalizeFLASH(); }
     void FuseStepAfterMemories(void (AVR::*step)());
     short Finish();
     void StartFrame();
@@ -126,10 +131,10 @@ protected:
     uint32_t FlashEnd() const { return pCfg->FlashLastAddr; }
     uint32_t LastAddr() const { return pCfg->LastAddr; }
     uint32_t EepromBase() const { return pCfg->FlashLastAddr + 1; }
-    TAG_ALGO_ERRORINFO &Err() { return pStdUiData->ErrorInfo; }
+    TAG_ALGO_ERRORINFO& Err() { return pStdUiData->ErrorInfo; }
     bool Cancelled() { return McuCtrlManager.Q4Cancel() != 0; }
 
-    Record *pCfg = nullptr;
+    Record* pCfg = nullptr;
     std::unique_ptr<AVR_HDWInterface> pPins;
     int16_t Status = 0;
     _cacheAddr CacheAddr;

@@ -3,6 +3,8 @@
 #include "FamilyAlgoRows.h"
 
 #include "AvrParallel.h"
+#include "AvrSerial.h"
+#include "mcAVR.h"
 
 namespace {
 
@@ -14,20 +16,17 @@ constexpr AlgoRow kFirstStage[] = {
     AlgoRowOf<ATtiny26>(375, "ATtiny26", AlgoFamily::AvrOther),
     AlgoRowOf<ATmega8>(376, "ATmega8", AlgoFamily::AvrOther),
     AlgoRowOf<ATmega8515>(40050, "ATmega8515", AlgoFamily::AvrOther),
-    {40055, "ATmega8515_SPI", AlgoFamily::AvrOther, nullptr},
-    {40071, "ATmega8515_Parallel", AlgoFamily::AvrOther, nullptr},
-    {40072, "ATmega8515_Serial", AlgoFamily::AvrOther, nullptr},
-    {40073, "ATmega8_Parallel", AlgoFamily::AvrOther, nullptr},
-    {40074, "ATmega8_Serial", AlgoFamily::AvrOther, nullptr},
-    {40075, "ATmega16_Parallel", AlgoFamily::AvrOther, nullptr},
-    {40076, "ATmega16_Serial", AlgoFamily::AvrOther, nullptr},
+    AlgoRowOf<ATmega8515_SPI>(40055, "ATmega8515_SPI", AlgoFamily::AvrOther),
+    AlgoRowOf<ATmega8515_Parallel>(40071, "ATmega8515_Parallel", AlgoFamily::AvrOther),
+    AlgoRowOf<ATmega8515_Serial>(40072, "ATmega8515_Serial", AlgoFamily::AvrOther),
+    AlgoRowOf<ATmega8_Parallel>(40073, "ATmega8_Parallel", AlgoFamily::AvrOther),
+    AlgoRowOf<ATmega8_Serial>(40074, "ATmega8_Serial", AlgoFamily::AvrOther),
+    AlgoRowOf<ATmega16_Parallel>(40075, "ATmega16_Parallel", AlgoFamily::AvrOther),
+    AlgoRowOf<ATmega16_Serial>(40076, "ATmega16_Serial", AlgoFamily::AvrOther),
 };
 // clang-format on
 static_assert(AscendingAlgoRows(kFirstStage));
 
-}  // namespace
+} // namespace
 
-FamilyAlgoRows AvrAlgoRows()
-{
-    return {kFirstStage, {}};
-}
+FamilyAlgoRows AvrAlgoRows() { return {kFirstStage, {}}; }

@@ -10,21 +10,21 @@
 struct AvrFuseBit {
     enum Kind : uint8_t { Unmapped, Option, Clock, Boot };
     Kind kind = Unmapped;
-    uint32_t options = 0;  // Option: any of these option bits programs the fuse
-    uint8_t codeBit = 0;   // Clock, Boot: bit of the code
+    uint32_t options = 0; // Option: any of these option bits programs the fuse
+    uint8_t codeBit = 0;  // Clock, Boot: bit of the code
 };
 
 struct AvrLockBit {
-    uint32_t options = 0;   // any of these option bits programs the lock bit (0: unmapped)
-    uint32_t readBack = 0;  // option bit a programmed lock bit sets when read
+    uint32_t options = 0;  // any of these option bits programs the lock bit (0: unmapped)
+    uint32_t readBack = 0; // option bit a programmed lock bit sets when read
 };
 
 struct AvrFuseLayout {
     std::array<AvrFuseBit, 16> fuse;
     std::array<AvrLockBit, 8> lock;
-    uint16_t fuseCompare;  // fuse bits the device has
-    uint8_t lockCompare;   // lock bits the device has
-    uint8_t secondLock;    // the lock bit that disables read-back
+    uint16_t fuseCompare; // fuse bits the device has
+    uint8_t lockCompare;  // lock bits the device has
+    uint8_t secondLock;   // the lock bit that disables read-back
 };
 
 namespace avrfuse {
@@ -41,55 +41,56 @@ constexpr AvrLockBit L2(uint32_t a, uint32_t b, uint32_t readBack) { return {(1u
 constexpr std::array<AvrLockBit, 8> kBootLocks{{L2(3, 2, 2), L(3), L(6), L(7), L(8), L(9), {}, {}}};
 
 // Fuse bits from bit 0 up.
-constexpr AvrFuseLayout kATmega8{{C(0), C(1), C(2), C(3), O(18), O(19), O(14), O(13), O(21), B(0), B(1), O(20), O(26),
-                                  O(12), O(17), O(15)},
-                                 kBootLocks,
-                                 0xFFFF,
-                                 0xFF,
-                                 1};
-constexpr AvrFuseLayout kATmega8515{{C(0), C(1), C(2), C(3), O(18), O(19), O(14), O(13), O(21), B(0), B(1), O(20),
-                                     O(26), O(12), O(17), O2(28, 29)},
-                                    kBootLocks,
-                                    0xFFFF,
-                                    0xFF,
-                                    1};
-constexpr AvrFuseLayout kATtiny26{{C(0), C(1), C(2), C(3), O(18), O(19), O(26), O(25), O(14), O(13), O(20), O(12),
-                                   O(15), N(), N(), N()},
-                                  std::array<AvrLockBit, 8>{{L2(3, 2, 2), L(3), {}, {}, {}, {}, {}, {}}},
-                                  0xFFFF,
-                                  0x03,
-                                  1};
-constexpr AvrFuseLayout kATmega323{{C(0), C(1), C(2), C(3), N(), N(), O(14), O(13), O(21), B(0), B(1), O(20), N(),
-                                    O(12), O(23), O(22)},
-                                   kBootLocks,
-                                   0xFFFF,
-                                   0xFF,
-                                   1};
-constexpr AvrFuseLayout kATmega161{{C(0), C(1), C(2), O(14), O(13), O(12), O(21), N(), N(), N(), N(), N(), N(), N(),
-                                    N(), N()},
-                                   kBootLocks,
-                                   0x00FF,
-                                   0xFF,
-                                   1};
-constexpr AvrFuseLayout kATtiny28{{C(0), C(1), C(2), C(3), O(24), N(), N(), N(), N(), N(), N(), N(), N(), N(), N(), N()},
-                                  std::array<AvrLockBit, 8>{{{}, L2(3, 2, 2), L(3), {}, {}, {}, {}, {}}},
-                                  0x001F,
-                                  0x06,
-                                  2};
+constexpr AvrFuseLayout kATmega8{
+    {C(0), C(1), C(2), C(3), O(18), O(19), O(14), O(13), O(21), B(0), B(1), O(20), O(26), O(12), O(17), O(15)},
+    kBootLocks,
+    0xFFFF,
+    0xFF,
+    1};
+constexpr AvrFuseLayout kATmega8515{
+    {C(0), C(1), C(2), C(3), O(18), O(19), O(14), O(13), O(21), B(0), B(1), O(20), O(26), O(12), O(17), O2(28, 29)},
+    kBootLocks,
+    0xFFFF,
+    0xFF,
+    1};
+constexpr AvrFuseLayout kATtiny26{
+    {C(0), C(1), C(2), C(3), O(18), O(19), O(26), O(25), O(14), O(13), O(20), O(12), O(15), N(), N(), N()},
+    std::array<AvrLockBit, 8>{{L2(3, 2, 2), L(3), {}, {}, {}, {}, {}, {}}},
+    0xFFFF,
+    0x03,
+    1};
+constexpr AvrFuseLayout kATmega323{
+    {C(0), C(1), C(2), C(3), N(), N(), O(14), O(13), O(21), B(0), B(1), O(20), N(), O(12), O(23), O(22)},
+    kBootLocks,
+    0xFFFF,
+    0xFF,
+    1};
+constexpr AvrFuseLayout kATmega161{
+    {C(0), C(1), C(2), O(14), O(13), O(12), O(21), N(), N(), N(), N(), N(), N(), N(), N(), N()},
+    kBootLocks,
+    0x00FF,
+    0xFF,
+    1};
+constexpr AvrFuseLayout kATtiny28{
+    {C(0), C(1), C(2), C(3), O(24), N(), N(), N(), N(), N(), N(), N(), N(), N(), N(), N()},
+    std::array<AvrLockBit, 8>{{{}, L2(3, 2, 2), L(3), {}, {}, {}, {}, {}}},
+    0x001F,
+    0x06,
+    2};
 // The second line's ATmega16: the ATmega323 layout with CKOPT and the start-up time fuses.
-constexpr AvrFuseLayout kATmega16{{C(0), C(1), C(2), C(3), O(18), O(19), O(14), O(13), O(21), B(0), B(1), O(20),
-                                   O(26), O(12), O(23), O(22)},
-                                  kBootLocks,
-                                  0xFFFF,
-                                  0xFF,
-                                  1};
+constexpr AvrFuseLayout kATmega16{
+    {C(0), C(1), C(2), C(3), O(18), O(19), O(14), O(13), O(21), B(0), B(1), O(20), O(26), O(12), O(23), O(22)},
+    kBootLocks,
+    0xFFFF,
+    0xFF,
+    1};
 
 // Fuse word (0 = programmed) from an option word and the two codes; unmapped bits are 1.
-constexpr uint16_t ComposeFuses(const AvrFuseLayout &l, uint32_t options, uint8_t clock, uint8_t boot)
+constexpr uint16_t ComposeFuses(const AvrFuseLayout& l, uint32_t options, uint8_t clock, uint8_t boot)
 {
     uint16_t word = 0;
     for (unsigned bit = 0; bit < 16; ++bit) {
-        const AvrFuseBit &f = l.fuse[bit];
+        const AvrFuseBit& f = l.fuse[bit];
         bool one = true;
         switch (f.kind) {
         case AvrFuseBit::Unmapped:
@@ -111,7 +112,7 @@ constexpr uint16_t ComposeFuses(const AvrFuseLayout &l, uint32_t options, uint8_
 }
 
 // Lock byte (0 = programmed) from an option word; unmapped bits are 1.
-constexpr uint8_t ComposeLocks(const AvrFuseLayout &l, uint32_t options)
+constexpr uint8_t ComposeLocks(const AvrFuseLayout& l, uint32_t options)
 {
     uint8_t byte = 0xFF;
     for (unsigned bit = 0; bit < 8; ++bit) {
@@ -128,11 +129,11 @@ struct AvrOptionsRead {
 };
 
 // The options of a fuse word and lock byte as the device holds them, on top of the kept bits.
-constexpr AvrOptionsRead DecomposeFuses(const AvrFuseLayout &l, uint32_t kept, uint16_t fuses, uint8_t locks)
+constexpr AvrOptionsRead DecomposeFuses(const AvrFuseLayout& l, uint32_t kept, uint16_t fuses, uint8_t locks)
 {
     AvrOptionsRead r{kept, 0, 0};
     for (unsigned bit = 0; bit < 16; ++bit) {
-        const AvrFuseBit &f = l.fuse[bit];
+        const AvrFuseBit& f = l.fuse[bit];
         const bool one = ((fuses >> bit) & 1) != 0;
         switch (f.kind) {
         case AvrFuseBit::Unmapped:
@@ -164,4 +165,4 @@ inline constexpr uint32_t kKeptOptions = 0x08010003;
 static_assert(ComposeFuses(kATmega8, 0x41000, 1, 0) == 0xD9E1);
 static_assert(ComposeFuses(kATtiny26, 0x41000, 1, 0) == 0xF7E1);
 
-}  // namespace avrfuse
+} // namespace avrfuse

@@ -10,7 +10,8 @@ namespace {
 using G = GenericInterfaceHdw;
 constexpr int Idx(AvrLine l) { return static_cast<int>(l); }
 
-#define AVR_OUT(k, c, o) AvrLatchOutput{&G::SetL##k##_Q##c##o, &G::ResetL##k##_Q##c##o}
+#define AVR_OUT(k, c, o) \
+    AvrLatchOutput { &G::SetL##k##_Q##c##o, &G::ResetL##k##_Q##c##o }
 
 constexpr AvrLineMap kNoLines{};
 
@@ -48,39 +49,31 @@ constexpr AvrLineMap kParallelMap = MakeParallelMap();
 constexpr AvrLineMap kSerialMap = MakeSerialMap();
 
 template <class Socket>
-std::unique_ptr<AVR_HDWInterface> Make(Hdw *hdw)
+std::unique_ptr<AVR_HDWInterface> Make(Hdw* hdw)
 {
     return std::make_unique<Socket>(hdw);
 }
 
 struct SocketRow {
     uint16_t code;
-    bool firstLine;  // the second line knows every code of the table
-    std::unique_ptr<AVR_HDWInterface> (*make)(Hdw *);
+    bool firstLine; // the second line knows every code of the table
+    std::unique_ptr<AVR_HDWInterface> (*make)(Hdw*);
 };
 
 constexpr SocketRow kSockets[] = {
-    {1, true, Make<AVR20P1HDWInterface>},
-    {2, true, Make<AVR28P1HDWInterface>},
-    {3, true, Make<AVR40P1HDWInterface>},
-    {4, true, Make<AVR40P2HDWInterface>},
-    {5, true, Make<AVR44P2HDWInterface>},
-    {11, true, Make<AVR20P1ExtHDWInterface>},
-    {12, true, Make<AVR28P1ExtHDWInterface>},
-    {13, true, Make<AVR40P1ExtHDWInterface>},
-    {14, true, Make<AVR40P2ExtHDWInterface>},
-    {15, true, Make<AVR44P2ExtHDWInterface>},
-    {17, true, Make<AVR28P1AVccExtHDWInterface>},
-    {19, true, Make<AVR40P2AVccExtHDWInterface>},
-    {20, true, Make<AVR44P2AVccExtHDWInterface>},
-    {102, false, Make<AVR28S1HDWInterface>},
-    {103, true, Make<AVR40S1HDWInterface>},
-    {109, false, Make<AVR40S2AVccHDWInterface>},
+    {1, true, Make<AVR20P1HDWInterface>},         {2, true, Make<AVR28P1HDWInterface>},
+    {3, true, Make<AVR40P1HDWInterface>},         {4, true, Make<AVR40P2HDWInterface>},
+    {5, true, Make<AVR44P2HDWInterface>},         {11, true, Make<AVR20P1ExtHDWInterface>},
+    {12, true, Make<AVR28P1ExtHDWInterface>},     {13, true, Make<AVR40P1ExtHDWInterface>},
+    {14, true, Make<AVR40P2ExtHDWInterface>},     {15, true, Make<AVR44P2ExtHDWInterface>},
+    {17, true, Make<AVR28P1AVccExtHDWInterface>}, {19, true, Make<AVR40P2AVccExtHDWInterface>},
+    {20, true, Make<AVR44P2AVccExtHDWInterface>}, {102, false, Make<AVR28S1HDWInterface>},
+    {103, true, Make<AVR40S1HDWInterface>},       {109, false, Make<AVR40S2AVccHDWInterface>},
 };
 
-}  // namespace
+} // namespace
 
-void AVR_HDWInterface::Initialize(HDW_CFG_STRUCT *block)
+void AVR_HDWInterface::Initialize(HDW_CFG_STRUCT* block)
 {
     HDWInterface::Initialize(block);
     ConfigLogicPins();
@@ -88,23 +81,17 @@ void AVR_HDWInterface::Initialize(HDW_CFG_STRUCT *block)
     cpu.delay(100);
 }
 
-const AvrLineMap &AVR_HDWInterface::Map() const
-{
-    return kNoLines;
-}
+const AvrLineMap& AVR_HDWInterface::Map() const { return kNoLines; }
 
 void AVR_HDWInterface::Drive(AvrLine line, bool high)
 {
-    const AvrLatchOutput &out = Map().line[Idx(line)];
+    const AvrLatchOutput& out = Map().line[Idx(line)];
     auto op = high ? out.set : out.reset;
     if (op != nullptr && pHdw != nullptr)
-        std::invoke(op, static_cast<GenericInterfaceHdw *>(pHdw));
+        std::invoke(op, static_cast<GenericInterfaceHdw*>(pHdw));
 }
 
-const AvrLineMap &AVR_ParallelHDWInterface::Map() const
-{
-    return kParallelMap;
-}
+const AvrLineMap& AVR_ParallelHDWInterface::Map() const { return kParallelMap; }
 
 void AVR_ParallelHDWInterface::SetEnBS2()
 {
@@ -118,14 +105,11 @@ void AVR_ParallelHDWInterface::SetEnPAGEL()
         pHdw->SetL2_Q41();
 }
 
-const AvrLineMap &AVR_SerialHDWInterface::Map() const
-{
-    return kSerialMap;
-}
+const AvrLineMap& AVR_SerialHDWInterface::Map() const { return kSerialMap; }
 
-std::unique_ptr<AVR_HDWInterface> CreateAvrHdwInterface(uint16_t adapterCode, Hdw *hdw, AvrAlgoLine algoLine)
+std::unique_ptr<AVR_HDWInterface> CreateAvrHdwInterface(uint16_t adapterCode, Hdw* hdw, AvrAlgoLine algoLine)
 {
-    for (const SocketRow &row : kSockets) {
+    for (const SocketRow& row : kSockets) {
         if (row.code != adapterCode)
             continue;
         if (algoLine == AvrAlgoLine::First && !row.firstLine)

@@ -30,7 +30,7 @@ public:
 
     // Binds the power-pin block, enables the socket's logic lines, loads the supply
     // drivers, then waits 100 ms.
-    void Initialize(HDW_CFG_STRUCT *block) override;
+    void Initialize(HDW_CFG_STRUCT* block) override;
 
     virtual void SetLVcc() { Drive(AvrLine::LVcc, true); }
     virtual void ResetLVcc() { Drive(AvrLine::LVcc, false); }
@@ -60,11 +60,11 @@ public:
     virtual void ResetEnXTAL1() { Drive(AvrLine::EnXTAL1, false); }
 
     // The pulse timer's write line (WR of the parallel mode).
-    WriteImpulsePin &WritePin() { return mWritePin; }
+    WriteImpulsePin& WritePin() { return mWritePin; }
 
 protected:
     // The mode's line map; the base drives nothing.
-    virtual const AvrLineMap &Map() const;
+    virtual const AvrLineMap& Map() const;
     void Drive(AvrLine line, bool high);
 };
 
@@ -75,7 +75,7 @@ public:
     void SetEnPAGEL();
 
 protected:
-    const AvrLineMap &Map() const override;
+    const AvrLineMap& Map() const override;
 };
 
 class AVR_SerialHDWInterface : public AVR_HDWInterface {
@@ -83,7 +83,7 @@ public:
     using AVR_HDWInterface::AVR_HDWInterface;
 
 protected:
-    const AvrLineMap &Map() const override;
+    const AvrLineMap& Map() const override;
 };
 
 // Parallel sockets.
@@ -205,4 +205,4 @@ public:
 enum class AvrAlgoLine : uint8_t { First, Second };
 
 // The socket class of an adapter code, or null for a code the line does not know.
-std::unique_ptr<AVR_HDWInterface> CreateAvrHdwInterface(uint16_t adapterCode, Hdw *hdw, AvrAlgoLine algoLine);
+std::unique_ptr<AVR_HDWInterface> CreateAvrHdwInterface(uint16_t adapterCode, Hdw* hdw, AvrAlgoLine algoLine);

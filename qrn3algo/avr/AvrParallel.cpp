@@ -16,17 +16,14 @@ constexpr AvrPpiDevice kDevATtiny28{&avrfuse::kATtiny28, Style::OneByte, false, 
 
 constexpr unsigned kReadyTimeOutMs = 2000;
 
-}  // namespace
+} // namespace
 
-AVR_PPI::AVR_PPI(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui, const AvrPpiDevice *device)
+AVR_PPI::AVR_PPI(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, const AvrPpiDevice* device)
     : AVR(hdw, devicePara, ui), pDevice(device)
 {
 }
 
-AVR_PPI::~AVR_PPI()
-{
-    ShutDownIfPowered();
-}
+AVR_PPI::~AVR_PPI() { ShutDownIfPowered(); }
 
 // ---- primitives ---------------------------------------------------------------
 
@@ -282,7 +279,7 @@ void AVR_PPI::CheckSignature()
     }
 }
 
-void AVR_PPI::ReadCalibrationByte(unsigned char *buffer)
+void AVR_PPI::ReadCalibrationByte(unsigned char* buffer)
 {
     if ((pCfg->AvrSelected & avropt::kCalibration) == 0)
         return;
@@ -325,10 +322,7 @@ void AVR_PPI::EraseChip()
 
 // ---- fuse and lock bits -------------------------------------------------------
 
-unsigned short AVR_PPI::GetEESAVEBit()
-{
-    return pDevice != nullptr && pDevice->style == Style::Mega323 ? 0x800 : 0;
-}
+unsigned short AVR_PPI::GetEESAVEBit() { return pDevice != nullptr && pDevice->style == Style::Mega323 ? 0x800 : 0; }
 
 uint16_t AVR_PPI::SelectedFuses() const
 {
@@ -554,9 +548,9 @@ void AVR_PPI::UpdateOptions()
 
 // ---- device classes -----------------------------------------------------------
 
-ATmega161::ATmega161(Hdw *h, TAG_DEVICE_PARA *d, TAG_UI_ALGODATA_QRN3 *u) : AVR_PPI_PAGE(h, d, u, &kDevATmega161) {}
-ATmega323::ATmega323(Hdw *h, TAG_DEVICE_PARA *d, TAG_UI_ALGODATA_QRN3 *u) : AVR_PPI_PAGE(h, d, u, &kDevATmega323) {}
-ATtiny26::ATtiny26(Hdw *h, TAG_DEVICE_PARA *d, TAG_UI_ALGODATA_QRN3 *u) : AVR_PPI_PAGE(h, d, u, &kDevATtiny26) {}
-ATmega8::ATmega8(Hdw *h, TAG_DEVICE_PARA *d, TAG_UI_ALGODATA_QRN3 *u) : AVR_PPI_PAGE(h, d, u, &kDevATmega8) {}
-ATmega8515::ATmega8515(Hdw *h, TAG_DEVICE_PARA *d, TAG_UI_ALGODATA_QRN3 *u) : AVR_PPI_PAGE(h, d, u, &kDevATmega8515) {}
-ATtiny28::ATtiny28(Hdw *h, TAG_DEVICE_PARA *d, TAG_UI_ALGODATA_QRN3 *u) : AVR_PPI(h, d, u, &kDevATtiny28) {}
+ATmega161::ATmega161(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega161) {}
+ATmega323::ATmega323(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega323) {}
+ATtiny26::ATtiny26(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATtiny26) {}
+ATmega8::ATmega8(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega8) {}
+ATmega8515::ATmega8515(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega8515) {}
+ATtiny28::ATtiny28(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI(h, d, u, &kDevATtiny28) {}

@@ -10,20 +10,20 @@
 // How a device class reads and writes its fuse and lock bytes.
 struct AvrPpiDevice {
     enum class Style : uint8_t {
-        Mega8,     // low, high and lock bytes by BS1/BS2; high fuse by its own command
-        Mega8515,  // low, then high by BS1 and BS2, then lock
-        OneByte,   // one fuse byte and the lock byte
-        Mega323,   // as Mega8515, kept as programmed-bit masks
+        Mega8,    // low, high and lock bytes by BS1/BS2; high fuse by its own command
+        Mega8515, // low, then high by BS1 and BS2, then lock
+        OneByte,  // one fuse byte and the lock byte
+        Mega323,  // as Mega8515, kept as programmed-bit masks
     };
-    const AvrFuseLayout *layout;
+    const AvrFuseLayout* layout;
     Style style;
-    bool calibrationByClock;  // calibration byte index from the clock-select code
-    bool finalizeWithNop;     // FLASH programming ends with command 0x00
+    bool calibrationByClock; // calibration byte index from the clock-select code
+    bool finalizeWithNop;    // FLASH programming ends with command 0x00
 };
 
 class AVR_PPI : public AVR {
 public:
-    AVR_PPI(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui, const AvrPpiDevice *device = nullptr);
+    AVR_PPI(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, const AvrPpiDevice* device = nullptr);
     ~AVR_PPI() override;
 
     void PowerOn() override;
@@ -40,7 +40,7 @@ public:
     void wait_4_Ready() override;
     void EraseChip() override;
     void CheckSignature() override;
-    void ReadCalibrationByte(unsigned char *buffer) override;
+    void ReadCalibrationByte(unsigned char* buffer) override;
     void FinalizeFLASH() override;
 
     void ReadLFBits() override;
@@ -73,7 +73,7 @@ protected:
     void WriteLockByte(uint8_t byte);
     bool FusesMatch(uint16_t expected) const;
 
-    const AvrPpiDevice *pDevice;
+    const AvrPpiDevice* pDevice;
 };
 
 class AVR_PPI_PAGE : public AVR_PPI {
@@ -85,25 +85,25 @@ public:
 
 class ATmega161 : public AVR_PPI_PAGE {
 public:
-    ATmega161(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    ATmega161(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 };
 class ATmega323 : public AVR_PPI_PAGE {
 public:
-    ATmega323(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    ATmega323(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 };
 class ATtiny26 : public AVR_PPI_PAGE {
 public:
-    ATtiny26(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    ATtiny26(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 };
 class ATmega8 : public AVR_PPI_PAGE {
 public:
-    ATmega8(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    ATmega8(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 };
 class ATmega8515 : public AVR_PPI_PAGE {
 public:
-    ATmega8515(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    ATmega8515(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 };
 class ATtiny28 : public AVR_PPI {
 public:
-    ATtiny28(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    ATtiny28(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 };

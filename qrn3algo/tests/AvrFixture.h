@@ -25,17 +25,17 @@ inline constexpr int kAvrGndPin = 20;
 
 // One device as the definition line and the loader give it, and the chip that fits it.
 struct AvrDeviceCase {
-    const char *name;
+    const char* name;
     uint32_t algo;
     uint32_t signature;
-    uint32_t flashEnd;  // small parts of the real arrays keep the tests quick
+    uint32_t flashEnd; // small parts of the real arrays keep the tests quick
     uint16_t flashPage;
     uint32_t eepromExtent;
     uint16_t eepromPage;
-    uint32_t offered;  // loader's option words
+    uint32_t offered; // loader's option words
     uint32_t defaults;
-    uint8_t clock;  // default clock-select code
-    uint8_t boot;   // default boot-size code
+    uint8_t clock; // default clock-select code
+    uint8_t boot;  // default boot-size code
     uint16_t fusesShipped;
     uint8_t fuseBytes;
     uint16_t eesaveFuse;
@@ -57,7 +57,7 @@ protected:
         avrHdw = std::make_unique<ATmegaHdw>(113);
         ASSERT_EQ(avrHdw->LoadFPGA(), -1);
         record.assign(GetMaxCfgStructSize(), 0);
-        cfg = reinterpret_cast<AVR_CFG_STRUCT *>(record.data());
+        cfg = reinterpret_cast<AVR_CFG_STRUCT*>(record.data());
         ui = {};
         para = {};
         para.CfgStruct = cfg;
@@ -73,7 +73,7 @@ protected:
     }
 
     // The record of the device, as the loader fills it, and a buffer over its whole range.
-    void Configure(const AvrDeviceCase &d, uint16_t adapter = 3)
+    void Configure(const AvrDeviceCase& d, uint16_t adapter = 3)
     {
         std::fill(record.begin(), record.end(), 0);
         AlgoStrC<AVR_CFG_STRUCT>(cfg).SetIdent();
@@ -90,7 +90,7 @@ protected:
         cfg->FlashPageSize = d.flashPage;
         cfg->EepromLastAddr = d.eepromExtent;
         cfg->EepromPageSize = d.eepromPage;
-        cfg->PowerOnTime = 2;  // write pulse, microseconds
+        cfg->PowerOnTime = 2; // write pulse, microseconds
         cfg->BlankValue = 0xFF;
         cfg->DataWidth = 8;
         cfg->ClockTime = 1;
@@ -101,6 +101,11 @@ protected:
         cfg->FuseField0 = cfg->FuseField2 = d.clock;
         cfg->FuseField3 = cfg->FuseField5 = d.boot;
         cfg->AvrVariant = d.fuseBytes;
+        if (adapter >= 100) { // the serial loader: the serial enable fuse is no option
+            cfg->AvrOffered &= ~0x1000u;
+            cfg->AvrDefaults &= ~0x1000u;
+            cfg->AvrSelected &= ~0x1000u;
+        }
         buffer.assign(cfg->LastAddr + 1, 0xFF);
         ui.BufSize = static_cast<int32_t>(buffer.size());
         ui.BufWidth = 8;
@@ -111,7 +116,7 @@ protected:
         ui.Range[0].DevEnd = cfg->LastAddr;
     }
 
-    SimAvrVariant VariantOf(const AvrDeviceCase &d) const
+    SimAvrVariant VariantOf(const AvrDeviceCase& d) const
     {
         SimAvrVariant v;
         v.signature = d.signature;
@@ -126,10 +131,10 @@ protected:
         return v;
     }
 
-    SimAvrChip &Insert(const SimAvrVariant &v, bool serial = false)
+    SimAvrChip& Insert(const SimAvrVariant& v, bool serial = false)
     {
         socket->Insert(nullptr);
-        chip.reset();  // before the new one takes the read-back channels
+        chip.reset(); // before the new one takes the read-back channels
         SimAvrWiring w;
         w.vccPin = kAvrVccPin;
         w.resetPin = kAvrResetPin;
@@ -161,7 +166,7 @@ protected:
     std::string Violations() const
     {
         std::string all;
-        for (const auto &v : chip->Violations())
+        for (const auto& v : chip->Violations())
             all += v + "; ";
         return all;
     }
@@ -171,7 +176,7 @@ protected:
     std::unique_ptr<SimAvrChip> chip;
     std::unique_ptr<Hdw> avrHdw;
     std::vector<uint8_t> record;
-    AVR_CFG_STRUCT *cfg = nullptr;
+    AVR_CFG_STRUCT* cfg = nullptr;
     TAG_DEVICE_PARA para{};
     TAG_UI_ALGODATA_QRN3 ui{};
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;
@@ -180,19 +185,23 @@ protected:
 
 // The parallel devices of the first line, with the loader's option words and codes.
 inline constexpr uint32_t kM8Opts = 0x3C0 | 0x10000 | 0x200000 | 0x8000000;
-inline constexpr AvrDeviceCase kATmega8Case{"ATmega8",  376,  0x1E9307, 0x3FF, 64,   0x3F,  4, kM8Opts | 0x10E000 | 0x40E1000,
-                                            0x41000,    1,    0,        0xD9E1, 2,     0x800, 0x3F};
+inline constexpr AvrDeviceCase kATmega8Case{
+    "ATmega8", 376, 0x1E9307, 0x3FF,  64, 0x3F,  4,   kM8Opts | 0x10E000 | 0x40E1000,
+    0x41000,   1,   0,        0xD9E1, 2,  0x800, 0x3F};
 inline constexpr AvrDeviceCase kATmega8515Case{
-    "ATmega8515", 40050, 0x1E9306, 0x3FF, 64, 0x3F, 4, kM8Opts | 0x14020000 | 0x1C7000, 0x41000, 1, 0, 0xD9E1, 2, 0x800,
-    0x3F};
+    "ATmega8515", 40050, 0x1E9306, 0x3FF,  64, 0x3F,  4,   kM8Opts | 0x14020000 | 0x1C7000,
+    0x41000,      1,     0,        0xD9E1, 2,  0x800, 0x3F};
 inline constexpr AvrDeviceCase kATtiny26Case{
-    "ATtiny26", 375, 0x1E9109, 0x3FF, 32, 0x3F, 4, 0x10E000 | 0x60C1000 | 0x10000 | 0x8000000, 0x41000, 1, 0, 0xF7E1, 2,
-    0x400, 0x03};
+    "ATtiny26", 375, 0x1E9109, 0x3FF,  32, 0x3F,  4,   0x10E000 | 0x60C1000 | 0x10000 | 0x8000000,
+    0x41000,    1,   0,        0xF7E1, 2,  0x400, 0x03};
 inline constexpr AvrDeviceCase kATmega161Case{
-    "ATmega161", 370, 0x1E9401, 0x3FF, 128, 0x3F, 0, 0x3C0 | 0x7000 | 0x10000 | 0x200000, 0x1000, 2, 0, 0x00DA, 1, 0,
-    0x3F};
+    "ATmega161", 370, 0x1E9401, 0x3FF,  128, 0x3F, 0,   0x3C0 | 0x7000 | 0x10000 | 0x200000,
+    0x1000,      2,   0,        0x00DA, 1,   0,    0x3F};
 inline constexpr AvrDeviceCase kATmega323Case{
-    "ATmega323", 371, 0x1E9501, 0x3FF, 128, 0x3F, 0, kM8Opts | 0x7000 | 0xD00000, 0x1000 | 0x800000, 2, 3, 0x9FF2, 2,
-    0x800, 0x3F};
-inline constexpr AvrDeviceCase kATtiny28Case{"ATtiny28", 374, 0x1E9107, 0x3FF, 0, 0, 0, 0x1000000 | 0x10000 | 0x8000000,
-                                             0,          2,   0,        0x00F2, 1, 0, 0x06};
+    "ATmega323",       371, 0x1E9501, 0x3FF,  128, 0x3F,  0,   kM8Opts | 0x7000 | 0xD00000,
+    0x1000 | 0x800000, 2,   3,        0x9FF2, 2,   0x800, 0x3F};
+inline constexpr AvrDeviceCase kATmega16Case{
+    "ATmega16", 40075, 0x1E9403, 0x3FF,  128, 0x3F,  4,   kM8Opts | 0x506000 | 0x48C1000,
+    0x841000,   1,     0,        0x99E1, 2,   0x800, 0x3F};
+inline constexpr AvrDeviceCase kATtiny28Case{
+    "ATtiny28", 374, 0x1E9107, 0x3FF, 0, 0, 0, 0x1000000 | 0x10000 | 0x8000000, 0, 2, 0, 0x00F2, 1, 0, 0x06};

@@ -7,6 +7,8 @@
 
 #include "AvrFixture.h"
 #include "AvrParallel.h"
+#include "AvrSerial.h"
+#include "mcAVR.h"
 #include "Makealgo.h"
 
 namespace {
@@ -16,7 +18,7 @@ protected:
     std::unique_ptr<AVR> Make()
     {
         std::unique_ptr<AlgoBase> base(CreateQrn3Algo(avrHdw.get(), &para, &ui));
-        auto *avr = dynamic_cast<AVR *>(base.get());
+        auto* avr = dynamic_cast<AVR*>(base.get());
         EXPECT_NE(avr, nullptr) << GetParam().name;
         if (avr == nullptr)
             return nullptr;
@@ -29,10 +31,10 @@ protected:
 
 TEST_P(AvrDevices, ProgramReadVerifyEraseRoundTrip)
 {
-    const AvrDeviceCase &d = GetParam();
+    const AvrDeviceCase& d = GetParam();
     Configure(d);
-    SimAvrChip &c = Insert(VariantOf(d));
-    c.SetFuses(0x0000);  // every fuse programmed: Program writes the selected ones
+    SimAvrChip& c = Insert(VariantOf(d));
+    c.SetFuses(0x0000); // every fuse programmed: Program writes the selected ones
     auto algo = Make();
     ASSERT_NE(algo, nullptr);
     FillPattern(0x11);
@@ -64,9 +66,9 @@ TEST_P(AvrDevices, ProgramReadVerifyEraseRoundTrip)
 
 TEST_P(AvrDevices, ByteThatWillNotProgramFailsTheVerifyWithItsAddress)
 {
-    const AvrDeviceCase &d = GetParam();
+    const AvrDeviceCase& d = GetParam();
     Configure(d);
-    SimAvrChip &c = Insert(VariantOf(d));
+    SimAvrChip& c = Insert(VariantOf(d));
     c.SetStuckFlashByte(0x123);
     auto algo = Make();
     ASSERT_NE(algo, nullptr);
@@ -82,9 +84,9 @@ TEST_P(AvrDevices, ByteThatWillNotProgramFailsTheVerifyWithItsAddress)
 
 TEST_P(AvrDevices, WrongSignatureIsReportedOnceAndNothingIsWritten)
 {
-    const AvrDeviceCase &d = GetParam();
+    const AvrDeviceCase& d = GetParam();
     Configure(d);
-    SimAvrChip &c = Insert(VariantOf(d));
+    SimAvrChip& c = Insert(VariantOf(d));
     c.SetSignature(0x1E9999);
     auto algo = Make();
     ASSERT_NE(algo, nullptr);
@@ -102,9 +104,9 @@ TEST_P(AvrDevices, WrongSignatureIsReportedOnceAndNothingIsWritten)
 
 TEST_P(AvrDevices, StuckBusyEndsTheActionPoweredDown)
 {
-    const AvrDeviceCase &d = GetParam();
+    const AvrDeviceCase& d = GetParam();
     Configure(d);
-    SimAvrChip &c = Insert(VariantOf(d));
+    SimAvrChip& c = Insert(VariantOf(d));
     c.SetStuckBusy(true);
     auto algo = Make();
     ASSERT_NE(algo, nullptr);
@@ -118,21 +120,21 @@ TEST_P(AvrDevices, StuckBusyEndsTheActionPoweredDown)
 const AvrDeviceCase kDevices[] = {kATmega8Case,   kATmega8515Case, kATtiny26Case,
                                   kATmega161Case, kATmega323Case,  kATtiny28Case};
 INSTANTIATE_TEST_SUITE_P(Parallel, AvrDevices, ::testing::ValuesIn(kDevices),
-                         [](const auto &p) { return std::string(p.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- behaviour of the line, on one device ----------------------------------------
 
 TEST_F(AvrTest, CancelEndsProgrammingPoweredDownWithoutSuccess)
 {
     Configure(kATmega8Case);
-    SimAvrChip &c = Insert(VariantOf(kATmega8Case));
+    SimAvrChip& c = Insert(VariantOf(kATmega8Case));
     auto algo = MakeAlgo<ATmega8>();
     FillPattern(1);
     ctrl.CancelFlag = 1;
     EXPECT_EQ(algo->Program(buffer.data()), -1);
     EXPECT_EQ(c.Flash(0), 0xFF);
     EXPECT_EQ(c.FlashPageWrites().size(), 0u);
-    EXPECT_EQ(c.Commands().back(), 0x00);  // the page programming is closed all the same
+    EXPECT_EQ(c.Commands().back(), 0x00); // the page programming is closed all the same
     EXPECT_FALSE(Powered());
     EXPECT_FALSE(VppOn());
 }
@@ -141,7 +143,7 @@ TEST_F(AvrTest, OutOfRangeProgrammingVoltageNeverEntersTheMode)
 {
     Configure(kATmega8Case);
     cfg->Voltage2 = 13.5f;
-    SimAvrChip &c = Insert(VariantOf(kATmega8Case));
+    SimAvrChip& c = Insert(VariantOf(kATmega8Case));
     auto algo = MakeAlgo<ATmega8>();
     EXPECT_EQ(algo->BlankCheck(), -1);
     EXPECT_EQ(c.Entries(), 0u);
@@ -151,17 +153,14 @@ TEST_F(AvrTest, OutOfRangeProgrammingVoltageNeverEntersTheMode)
 TEST_F(AvrTest, EachEepromPageIsCommittedOnceAndAPartialLastPageIsNotLost)
 {
     Configure(kATmega8Case);
-    cfg->EepromLastAddr = 0x0D;  // 14 bytes: three full pages of 4 and a half page
-    cfg->LastAddr = cfg->FlashLastAddr + 1 + cfg->EepromLastAddr;
-    Configure(kATmega8Case);
-    SimAvrChip &c = Insert(VariantOf(kATmega8Case));
-    cfg->EepromLastAddr = 0x0D;
+    SimAvrChip& c = Insert(VariantOf(kATmega8Case));
+    cfg->EepromLastAddr = 0x0D; // 14 bytes: three full pages of 4 and a half page
     cfg->LastAddr = cfg->FlashLastAddr + 1 + cfg->EepromLastAddr;
     buffer.assign(cfg->LastAddr + 1, 0xFF);
     ui.BufSize = static_cast<int32_t>(buffer.size());
     ui.Range[0].BufEnd = static_cast<uint32_t>(buffer.size() - 1);
     ui.Range[0].DevEnd = cfg->LastAddr;
-    cfg->AvrSelected = 2;  // EEPROM only
+    cfg->AvrSelected = 2; // EEPROM only
     auto algo = MakeAlgo<ATmega8>();
     FillPattern(5);
     ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations();
@@ -169,7 +168,9 @@ TEST_F(AvrTest, EachEepromPageIsCommittedOnceAndAPartialLastPageIsNotLost)
         EXPECT_EQ(c.Eeprom(e), buffer[0x400 + e]) << e;
         EXPECT_EQ(c.EepromWrites(e), 1u) << e;
     }
-    EXPECT_EQ(c.Flash(0), 0xFF);  // FLASH not selected: untouched
+    const std::vector<uint32_t> pages{0, 4, 8, 12};
+    EXPECT_EQ(c.EepromPageWrites(), pages);
+    EXPECT_EQ(c.Flash(0), 0xFF); // FLASH not selected: untouched
 }
 
 TEST_F(AvrTest, ByteWiseEepromWritesEveryByteOnceAndNoClosingRewrite)
@@ -179,7 +180,7 @@ TEST_F(AvrTest, ByteWiseEepromWritesEveryByteOnceAndNoClosingRewrite)
     cfg->AvrSelected = 2;
     SimAvrVariant v = VariantOf(kATmega8Case);
     v.eepromPageBytes = 0;
-    SimAvrChip &c = Insert(v);
+    SimAvrChip& c = Insert(v);
     auto algo = MakeAlgo<ATmega8>();
     FillPattern(9);
     ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations();
@@ -193,7 +194,7 @@ TEST_F(AvrTest, AddressBytesAreSentOnlyWhenTheyChange)
     cfg->EepromLastAddr = 0x1FF;
     SimAvrVariant v = VariantOf(kATmega8Case);
     v.eepromBytes = 0x200;
-    SimAvrChip &c = Insert(v);
+    SimAvrChip& c = Insert(v);
     auto algo = MakeAlgo<ATmega8>();
     algo->Setup(5.0f, 12.0f);
     algo->SetMode_ReadEEPROM();
@@ -210,14 +211,14 @@ TEST_F(AvrTest, PagedFlashPassWritesEachPageOnceAndFlushesAPartialPage)
 {
     Configure(kATmega8Case);
     cfg->AvrSelected = 1;
-    SimAvrChip &c = Insert(VariantOf(kATmega8Case));
+    SimAvrChip& c = Insert(VariantOf(kATmega8Case));
     ui.Range[0].DevEnd = 0x41;
     ui.Range[0].BufEnd = 0x41;
     auto algo = MakeAlgo<ATmega8>();
     FillPattern(3);
     algo->Setup(5.0f, 12.0f);
     algo->CheckSignature();
-    AlgoBase &base = *algo;
+    AlgoBase& base = *algo;
     base.SetNextAdr();
     algo->ProgramFLASH(buffer.data());
     algo->ShutDown();
@@ -230,14 +231,14 @@ TEST_F(AvrTest, PagedFlashPassWritesEachPageOnceAndFlushesAPartialPage)
 TEST_F(AvrTest, SecondLockBitBlocksReadBackUntilErased)
 {
     Configure(kATmega8Case);
-    SimAvrChip &c = Insert(VariantOf(kATmega8Case));
+    SimAvrChip& c = Insert(VariantOf(kATmega8Case));
     auto algo = MakeAlgo<ATmega8>();
     FillPattern(7);
-    cfg->AvrSelected |= 0x8;  // both lock bits
+    cfg->AvrSelected |= 0x8; // both lock bits
     ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations();
     EXPECT_EQ(c.Lock() & 0x03, 0x00);
     EXPECT_NE(cfg->AvrSelected & 0x4, 0u);
-    EXPECT_EQ(algo->Verify(buffer.data()), -1);  // the device no longer shows its FLASH
+    EXPECT_EQ(algo->Verify(buffer.data()), -1); // the device no longer shows its FLASH
     ASSERT_EQ(algo->Erase(), 0);
     EXPECT_EQ(c.Lock(), 0xFF);
 }
@@ -245,13 +246,13 @@ TEST_F(AvrTest, SecondLockBitBlocksReadBackUntilErased)
 TEST_F(AvrTest, ReadTurnsTheDeviceFusesIntoOptionsThatProgramWritesBack)
 {
     Configure(kATmega8515Case);
-    SimAvrChip &c = Insert(VariantOf(kATmega8515Case));
-    c.SetFuses(0x59E4);  // S8515C (bit 15) programmed, clock-select 4
+    SimAvrChip& c = Insert(VariantOf(kATmega8515Case));
+    c.SetFuses(0x59E4); // S8515C (bit 15) programmed, clock-select 4
     auto algo = MakeAlgo<ATmega8515>();
     ASSERT_EQ(algo->Read(buffer.data()), 0);
     EXPECT_EQ(cfg->AvrSelected & 0x30000000u, 0x30000000u);
     EXPECT_EQ(cfg->FuseField2, 4);
-    cfg->AvrSelected &= ~0x10000000u;  // one of the two still programs the fuse
+    cfg->AvrSelected &= ~0x10000000u; // one of the two still programs the fuse
     c.SetFuses(0xFFFF);
     ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations();
     EXPECT_EQ(c.Fuses(), 0x59E4);
@@ -260,7 +261,7 @@ TEST_F(AvrTest, ReadTurnsTheDeviceFusesIntoOptionsThatProgramWritesBack)
 TEST_F(AvrTest, ATtiny28SecondLockModeWritesF9)
 {
     Configure(kATtiny28Case);
-    SimAvrChip &c = Insert(VariantOf(kATtiny28Case));
+    SimAvrChip& c = Insert(VariantOf(kATtiny28Case));
     auto algo = MakeAlgo<ATtiny28>();
     cfg->AvrSelected = 0x8;
     ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations();
@@ -271,14 +272,14 @@ TEST_F(AvrTest, ATtiny28SecondLockModeWritesF9)
 TEST_F(AvrTest, ATmega323EraseClearsEesaveAndLocksBeforeTheRealErase)
 {
     Configure(kATmega323Case);
-    SimAvrChip &c = Insert(VariantOf(kATmega323Case));
-    c.SetFuses(0x97F2);  // EEPROM-preserve programmed
+    SimAvrChip& c = Insert(VariantOf(kATmega323Case));
+    c.SetFuses(0x97F2); // EEPROM-preserve programmed
     c.SetLock(0xFC);
     c.SetEeprom(0, 0x12);
     auto algo = MakeAlgo<ATmega323>();
     ASSERT_EQ(algo->Erase(), 0) << Violations();
     EXPECT_EQ(c.ChipErases(), 2u);
-    EXPECT_EQ(c.Eeprom(0), 0xFF);  // erased with the preserve fuse unprogrammed
+    EXPECT_EQ(c.Eeprom(0), 0xFF); // erased with the preserve fuse unprogrammed
     EXPECT_EQ(c.Fuses(), 0x9FF2);
     EXPECT_EQ(c.Lock(), 0xFF);
 }
@@ -286,7 +287,7 @@ TEST_F(AvrTest, ATmega323EraseClearsEesaveAndLocksBeforeTheRealErase)
 TEST_F(AvrTest, InitRefusesAnAdapterCodeWithoutAPinInterfaceAndNoActionRuns)
 {
     Configure(kATmega8Case, 16);
-    SimAvrChip &c = Insert(VariantOf(kATmega8Case));
+    SimAvrChip& c = Insert(VariantOf(kATmega8Case));
     auto algo = MakeAlgo<ATmega8>(0);
     EXPECT_EQ(algo->Program(buffer.data()), -1);
     EXPECT_EQ(algo->Erase(), -1);
@@ -294,4 +295,167 @@ TEST_F(AvrTest, InitRefusesAnAdapterCodeWithoutAPinInterfaceAndNoActionRuns)
     EXPECT_FALSE(Powered());
 }
 
-}  // namespace
+} // namespace
+
+// ---- serial mode of the first line ---------------------------------------------
+
+namespace {
+
+class AvrSerialTest : public AvrTest {
+protected:
+    SimAvrChip& Prepare()
+    {
+        Configure(kATmega8515Case, 103);
+        para.AlgoNumber = 40055;
+        return Insert(VariantOf(kATmega8515Case), true);
+    }
+};
+
+TEST_F(AvrSerialTest, ATmega8515RoundTripsFlashEepromAndFuses)
+{
+    SimAvrChip& c = Prepare();
+    c.SetFuses(0x41C4);
+    auto algo = MakeAlgo<ATmega8515_SPI>();
+    FillPattern(0x77);
+    ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations() << " code " << ui.ErrorInfo.ErrCode;
+    for (uint32_t a = 0; a <= 0x3FF; ++a)
+        ASSERT_EQ(c.Flash(a), buffer[a]) << a;
+    for (uint32_t e = 0; e <= 0x3F; ++e)
+        ASSERT_EQ(c.Eeprom(e), buffer[0x400 + e]) << e;
+    EXPECT_EQ(c.Fuses(), 0xD9E1);
+    const std::vector<uint8_t> written = buffer;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    ASSERT_EQ(algo->Read(buffer.data()), 0);
+    EXPECT_EQ(buffer, written);
+    EXPECT_EQ(algo->Verify(buffer.data()), 0);
+    ASSERT_EQ(algo->Erase(), 0);
+    EXPECT_EQ(c.Flash(0), 0xFF);
+    EXPECT_TRUE(c.Violations().empty()) << Violations();
+    EXPECT_FALSE(Powered());
+}
+
+TEST_F(AvrSerialTest, LostEchoEndsTheActionWithSyncLost)
+{
+    SimAvrChip& c = Prepare();
+    c.BreakEcho(0x58); // fuse and lock reads
+    auto algo = MakeAlgo<ATmega8515_SPI>();
+    EXPECT_EQ(algo->BlankCheck(), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrKind, 9);
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, 2367);
+    EXPECT_FALSE(Powered());
+}
+
+TEST_F(AvrSerialTest, UnreadableCalibrationByteStopsProgramming)
+{
+    SimAvrChip& c = Prepare();
+    c.BreakEcho(0x38);
+    cfg->AvrSelected |= 0x8000000;
+    auto algo = MakeAlgo<ATmega8515_SPI>();
+    FillPattern(1);
+    EXPECT_EQ(algo->Program(buffer.data()), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, 2367);
+    EXPECT_EQ(c.Flash(0), 0xFF);
+}
+
+TEST_F(AvrSerialTest, SecondLineUnreadableCalibrationByteStopsProgramming)
+{
+    SimAvrChip& c = Prepare();
+    c.BreakEcho(0x38);
+    cfg->AvrSelected |= 0x8000000;
+    para.AlgoNumber = 40072;
+    auto algo = MakeAlgo<ATmega8515_Serial>();
+    FillPattern(1);
+    EXPECT_EQ(algo->Program(buffer.data()), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, 2367);
+    EXPECT_EQ(c.Flash(0), 0xFF);
+}
+
+} // namespace
+
+// ---- socket pin interfaces -----------------------------------------------------
+
+namespace {
+
+struct SocketCase {
+    uint16_t code;
+    bool first;  // the first line creates it
+    bool second; // the second line creates it
+};
+
+TEST_F(AvrTest, AdapterCodesSelectTheSocketsOfEachLine)
+{
+    const SocketCase cases[] = {{1, true, true},    {5, true, true},   {6, false, false},  {11, true, true},
+                                {16, false, false}, {17, true, true},  {18, false, false}, {20, true, true},
+                                {102, false, true}, {103, true, true}, {109, false, true}, {110, false, false}};
+    for (const SocketCase& c : cases) {
+        EXPECT_EQ(CreateAvrHdwInterface(c.code, avrHdw.get(), AvrAlgoLine::First) != nullptr, c.first) << c.code;
+        EXPECT_EQ(CreateAvrHdwInterface(c.code, avrHdw.get(), AvrAlgoLine::Second) != nullptr, c.second) << c.code;
+    }
+}
+
+TEST_F(AvrTest, TwentyPinExtendedSocketMovesBs2AndPagelAndEnablesNeither)
+{
+    auto pins = CreateAvrHdwInterface(11, avrHdw.get(), AvrAlgoLine::First);
+    HDW_CFG_STRUCT block{};
+    pins->Initialize(&block);
+    pins->SetBS2();
+    pins->SetPAGEL();
+    avrHdw->EndKrnlOperation();
+    EXPECT_TRUE(Latch(1, 6, 1));  // the XA1 output
+    EXPECT_TRUE(Latch(1, 7, 0));  // the BS1 output
+    EXPECT_FALSE(Latch(2, 4, 0)); // BS2 of the other sockets
+    EXPECT_FALSE(Latch(2, 5, 0)); // PAGEL of the other sockets
+    EXPECT_FALSE(Latch(2, 3, 1));
+    EXPECT_FALSE(Latch(2, 4, 1));
+}
+
+TEST_F(AvrTest, ExtendedAVccSocketEnablesAVccBs2AndPagelBeforeTheSupplies)
+{
+    auto pins = CreateAvrHdwInterface(19, avrHdw.get(), AvrAlgoLine::First);
+    HDW_CFG_STRUCT block{};
+    sim.Instrument().SetTraceEnabled(true);
+    pins->Initialize(&block);
+    avrHdw->EndKrnlOperation();
+    std::vector<int> order;
+    for (const SimEvent& e : sim.Instrument().Trace()) {
+        if (e.kind == SimEvent::Latch && e.latch == 2 && e.q1 == 1 && (e.cell == 5 || e.cell == 3 || e.cell == 4))
+            order.push_back(e.cell);
+    }
+    const std::vector<int> expected{5, 3, 4};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(AvrTest, SerialMapIgnoresTheParallelLines)
+{
+    auto pins = CreateAvrHdwInterface(103, avrHdw.get(), AvrAlgoLine::First);
+    pins->SetXTAL1();
+    pins->SetOE();
+    pins->SetXA0();
+    pins->SetXA1();
+    pins->SetBS2();
+    pins->SetPAGEL();
+    avrHdw->EndKrnlOperation();
+    EXPECT_FALSE(Latch(1, 0, 1));
+    EXPECT_FALSE(Latch(1, 5, 1));
+    EXPECT_FALSE(Latch(1, 6, 1));
+    EXPECT_FALSE(Latch(2, 5, 0));
+    pins->SetSCK();
+    pins->SetLVcc();
+    avrHdw->EndKrnlOperation();
+    EXPECT_TRUE(Latch(1, 7, 0));
+    EXPECT_TRUE(Latch(1, 6, 0));
+}
+
+TEST_F(AvrTest, EveryInitOwnsOnePinInterfaceAndReleasesItWithTheAlgorithm)
+{
+    Configure(kATmega8Case);
+    Insert(VariantOf(kATmega8Case));
+    {
+        auto algo = MakeAlgo<ATmega8>();
+        EXPECT_EQ(algo->Init(), 1);
+        EXPECT_EQ(xWriteImpulsePin::GetHDW(), algo->GetPins());
+    }
+    EXPECT_EQ(xWriteImpulsePin::GetHDW(), nullptr);
+}
+
+} // namespace

@@ -12,13 +12,13 @@ constexpr uint64_t kFlashWriteNs = 4 * kMs + kMs / 2;
 constexpr uint64_t kEepromWriteNs = 9 * kMs;
 constexpr uint64_t kEraseNs = 9 * kMs;
 constexpr uint64_t kFuseWriteNs = 4 * kMs + kMs / 2;
-constexpr uint64_t kMinWriteNs = 1000;  // shortest write pulse the device takes
+constexpr uint64_t kMinWriteNs = 1000; // shortest write pulse the device takes
 constexpr uint64_t kMaxWriteNs = 1 * kMs;
 constexpr unsigned kEntryClocks = 6;
 
 bool InRange(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
-}  // namespace
+} // namespace
 
 struct SimAvrChip::Model {
     enum class Mode { Off, Parallel, Serial };
@@ -31,6 +31,7 @@ struct SimAvrChip::Model {
     std::set<uint32_t> stuckFlash;
     bool stuckBusy = false;
     bool silent = false;
+    std::optional<uint8_t> brokenInstr;
     bool attached = true;
 
     Mode mode = Mode::Off;
@@ -40,8 +41,8 @@ struct SimAvrChip::Model {
     // parallel state
     bool xtal1 = false, pagel = false;
     uint8_t cmd = 0, addrLow = 0, addrHigh = 0, dataLow = 0xFF, dataHigh = 0xFF;
-    std::vector<int> flashPage;   // loaded page-buffer words, -1 = not loaded
-    std::vector<int> eepromPage;  // loaded page-buffer bytes
+    std::vector<int> flashPage;  // loaded page-buffer words, -1 = not loaded
+    std::vector<int> eepromPage; // loaded page-buffer bytes
     // serial state
     bool sck = false, rst = true;
     uint32_t shift = 0;
@@ -56,22 +57,16 @@ struct SimAvrChip::Model {
     std::vector<uint8_t> commands;
     std::vector<uint16_t> addressLoads;
     std::vector<uint32_t> pageWrites;
+    std::vector<uint32_t> eepromPageWrites;
     std::vector<unsigned> eepromWrites;
-    unsigned fuseWrites = 0, lockWrites = 0, erases = 0, entries = 0;
+    unsigned fuseWrites = 0, lockWrites = 0, erases = 0, entries = 0, enableRequests = 0;
     std::vector<std::string> violations;
 
     Model(SimInstrument& i, SimAvrVariant variant, SimAvrWiring wiring)
-        : inst(i),
-          v(variant),
-          w(wiring),
-          flash(variant.flashBytes, 0xFF),
-          eeprom(variant.eepromBytes, 0xFF),
-          fuseLow(variant.fuseLow),
-          fuseHigh(variant.fuseHigh),
-          fuseExt(variant.fuseExt),
+        : inst(i), v(variant), w(wiring), flash(variant.flashBytes, 0xFF), eeprom(variant.eepromBytes, 0xFF),
+          fuseLow(variant.fuseLow), fuseHigh(variant.fuseHigh), fuseExt(variant.fuseExt),
           flashPage(std::max(1, variant.flashPageBytes / 2), -1),
-          eepromPage(std::max<int>(1, variant.eepromPageBytes), -1),
-          eepromWrites(variant.eepromBytes, 0)
+          eepromPage(std::max<int>(1, variant.eepromPageBytes), -1), eepromWrites(variant.eepromBytes, 0)
     {
     }
 
@@ -143,6 +138,7 @@ struct SimAvrChip::Model {
     {
         const uint32_t bytes = static_cast<uint32_t>(eepromPage.size());
         const uint32_t first = a & ~(bytes - 1);
+        eepromPageWrites.push_back(first);
         for (uint32_t i = 0; i < bytes; ++i) {
             if (eepromPage[i] >= 0)
                 WriteEepromByte(first + i, static_cast<uint8_t>(eepromPage[i]));
@@ -377,8 +373,10 @@ struct SimAvrChip::Model {
         }
         shift = (shift << 1) | (L(s, l.sdin) ? 1u : 0u);
         ++bits;
+        if ((shift & 0xFFFF) == 0xAC53)
+            ++enableRequests;
         if (!enabled && (shift & 0xFFFF) == 0xAC53 && (v.spienFuse == 0 || (FuseWord() & v.spienFuse) == 0)) {
-            bits = 16;  // the device finds its frame at the enable instruction
+            bits = 16; // the device finds its frame at the enable instruction
             instr[0] = 0xAC;
         }
         if (bits % 8 != 0)
@@ -386,7 +384,8 @@ struct SimAvrChip::Model {
         const unsigned n = (bits / 8 - 1) % 4;
         instr[n] = static_cast<uint8_t>(shift & 0xFF);
         if (n == 1) {
-            const bool echo = enabled || (instr[0] == 0xAC && instr[1] == 0x53);
+            const bool echo =
+                (enabled && (!brokenInstr || *brokenInstr != instr[0])) || (instr[0] == 0xAC && instr[1] == 0x53);
             nextOut = echo && !silent ? instr[1] : 0xFF;
             pendingLoad = true;
         } else if (n == 2) {
@@ -448,8 +447,8 @@ struct SimAvrChip::Model {
                 Erase();
             else if (instr[1] == 0xA0)
                 WriteFuse(0, d);
-            else if (instr[1] == 0xA8)
-                WriteFuse(1, d);
+            else if (instr[1] == 0xA8) // the serial enable fuse cannot be changed from here
+                WriteFuse(1, static_cast<uint8_t>((d & ~(v.spienFuse >> 8)) | (fuseHigh & (v.spienFuse >> 8))));
             else if (instr[1] == 0xA4)
                 WriteFuse(2, d);
             else if ((instr[1] & 0xE0) == 0xE0)
@@ -571,22 +570,26 @@ void SimAvrChip::SetStuckBusy(bool stuck) { m->stuckBusy = stuck; }
 void SimAvrChip::SetStuckFlashByte(uint32_t address) { m->stuckFlash.insert(address); }
 void SimAvrChip::SetSignature(uint32_t signature) { m->v.signature = signature; }
 void SimAvrChip::SetSilent(bool silent) { m->silent = silent; }
+void SimAvrChip::BreakEcho(uint8_t firstByte) { m->brokenInstr = firstByte; }
 bool SimAvrChip::InProgrammingMode() const { return m->mode != Model::Mode::Off; }
 const std::vector<uint8_t>& SimAvrChip::Commands() const { return m->commands; }
 const std::vector<uint16_t>& SimAvrChip::AddressLoads() const { return m->addressLoads; }
 const std::vector<uint32_t>& SimAvrChip::FlashPageWrites() const { return m->pageWrites; }
+const std::vector<uint32_t>& SimAvrChip::EepromPageWrites() const { return m->eepromPageWrites; }
 unsigned SimAvrChip::EepromWrites(uint32_t a) const { return a < m->eepromWrites.size() ? m->eepromWrites[a] : 0; }
 unsigned SimAvrChip::FuseWrites() const { return m->fuseWrites; }
 unsigned SimAvrChip::LockWrites() const { return m->lockWrites; }
 unsigned SimAvrChip::ChipErases() const { return m->erases; }
 unsigned SimAvrChip::Entries() const { return m->entries; }
+unsigned SimAvrChip::EnableRequests() const { return m->enableRequests; }
 const std::vector<std::string>& SimAvrChip::Violations() const { return m->violations; }
 void SimAvrChip::ClearLog()
 {
     m->commands.clear();
     m->addressLoads.clear();
     m->pageWrites.clear();
+    m->eepromPageWrites.clear();
     std::fill(m->eepromWrites.begin(), m->eepromWrites.end(), 0);
-    m->fuseWrites = m->lockWrites = m->erases = m->entries = 0;
+    m->fuseWrites = m->lockWrites = m->erases = m->entries = m->enableRequests = 0;
     m->violations.clear();
 }

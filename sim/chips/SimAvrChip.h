@@ -25,15 +25,15 @@
 struct SimAvrVariant {
     uint32_t signature = 0x1E9307;
     uint32_t flashBytes = 0x2000;
-    uint16_t flashPageBytes = 64;  // 0: byte-wise FLASH writes
+    uint16_t flashPageBytes = 64; // 0: byte-wise FLASH writes
     uint32_t eepromBytes = 0x200;
-    uint16_t eepromPageBytes = 4;  // 0: byte-wise EEPROM writes
-    uint8_t fuseLow = 0xE1;        // state as shipped
+    uint16_t eepromPageBytes = 4; // 0: byte-wise EEPROM writes
+    uint8_t fuseLow = 0xE1;       // state as shipped
     uint8_t fuseHigh = 0xD9;
     uint8_t fuseExt = 0xFF;
-    uint8_t lockBits = 0x3F;    // lock bits the device has (the others read 1)
-    uint16_t eesaveFuse = 0x800;  // fuse-word bit that keeps the EEPROM on erase (0: none)
-    uint16_t spienFuse = 0x2000;  // fuse-word bit that must be programmed for serial mode
+    uint8_t lockBits = 0x3F;     // lock bits the device has (the others read 1)
+    uint16_t eesaveFuse = 0x800; // fuse-word bit that keeps the EEPROM on erase (0: none)
+    uint16_t spienFuse = 0x2000; // fuse-word bit that must be programmed for serial mode
     std::array<uint8_t, 4> calibration{0xA1, 0xA2, 0xA3, 0xA4};
 };
 
@@ -54,7 +54,7 @@ inline constexpr SimAvrSerialLines kSimAvrSerialLines{{1, 7, 0}, {1, 7, 1}, {1, 
 
 struct SimAvrWiring {
     int vccPin = 40;
-    int resetPin = 9;  // takes the programming voltage in parallel mode
+    int resetPin = 9; // takes the programming voltage in parallel mode
     bool serial = false;
     SimAvrParallelLines parallel = kSimAvrParallelLines;
     SimAvrSerialLines serialLines = kSimAvrSerialLines;
@@ -75,7 +75,7 @@ public:
     void SetFlash(uint32_t address, uint8_t value);
     uint8_t Eeprom(uint32_t address) const;
     void SetEeprom(uint32_t address, uint8_t value);
-    uint16_t Fuses() const;  // low | high << 8
+    uint16_t Fuses() const; // low | high << 8
     uint8_t ExtendedFuse() const;
     void SetFuses(uint16_t word);
     uint8_t Lock() const;
@@ -87,6 +87,8 @@ public:
     void SetStuckFlashByte(uint32_t address);
     void SetSignature(uint32_t signature);
     void SetSilent(bool silent);
+    // Serial instructions with this first byte are not echoed.
+    void BreakEcho(uint8_t firstByte);
 
     bool InProgrammingMode() const;
     // Commands loaded (parallel) or first instruction bytes (serial), in order.
@@ -95,11 +97,15 @@ public:
     const std::vector<uint16_t>& AddressLoads() const;
     // FLASH page writes (first byte address of the page) and EEPROM write cycles per byte.
     const std::vector<uint32_t>& FlashPageWrites() const;
+    // EEPROM page programming cycles (first byte address of the page).
+    const std::vector<uint32_t>& EepromPageWrites() const;
     unsigned EepromWrites(uint32_t address) const;
     unsigned FuseWrites() const;
     unsigned LockWrites() const;
     unsigned ChipErases() const;
     unsigned Entries() const;
+    // Serial programming-enable instructions the device saw, in or out of its frame.
+    unsigned EnableRequests() const;
     // Protocol violations (wrong sequence, voltage, timing, bus contention), in order.
     const std::vector<std::string>& Violations() const;
     void ClearLog();

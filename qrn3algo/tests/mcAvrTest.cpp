@@ -1,0 +1,163 @@
+// The second AVR line with its parallel and serial programming interfaces on the AVR chip
+// model: the six factory numbers round-trip FLASH, EEPROM and fuses; the faults of each
+// protocol end the action with the device off.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AvrFixture.h"
+#include "AvrParallel.h"
+#include "Makealgo.h"
+#include "mcAVR.h"
+
+namespace {
+
+struct McCase {
+    const char* name;
+    AvrDeviceCase device;
+    uint32_t algo;
+    bool serial;
+};
+
+class McAvrDevices : public AvrTest, public ::testing::WithParamInterface<McCase> {
+protected:
+    SimAvrChip& Prepare()
+    {
+        const McCase& m = GetParam();
+        Configure(m.device, m.serial ? 103 : 3);
+        para.AlgoNumber = m.algo;
+        return Insert(VariantOf(m.device), m.serial);
+    }
+    std::unique_ptr<mcAVR_Algo> Make()
+    {
+        std::unique_ptr<AlgoBase> base(CreateQrn3Algo(avrHdw.get(), &para, &ui));
+        auto* algo = dynamic_cast<mcAVR_Algo*>(base.get());
+        EXPECT_NE(algo, nullptr);
+        if (algo == nullptr)
+            return nullptr;
+        base.release();
+        algo->SetAlgoCtrlData(&ctrl);
+        EXPECT_EQ(algo->Init(), 1);
+        return std::unique_ptr<mcAVR_Algo>(algo);
+    }
+};
+
+TEST_P(McAvrDevices, ProgramReadVerifyEraseRoundTrip)
+{
+    SimAvrChip& c = Prepare();
+    const AvrDeviceCase& d = GetParam().device;
+    c.SetFuses(0xC0C0); // fuses to be changed; the serial enable fuse programmed
+    auto algo = Make();
+    ASSERT_NE(algo, nullptr);
+    FillPattern(0x5C);
+    ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations() << " code " << ui.ErrorInfo.ErrCode;
+    EXPECT_TRUE(c.Violations().empty()) << Violations();
+    for (uint32_t a = 0; a <= d.flashEnd; ++a)
+        ASSERT_EQ(c.Flash(a), buffer[a]) << a;
+    for (uint32_t e = 0; e <= d.eepromExtent; ++e)
+        ASSERT_EQ(c.Eeprom(e), buffer[d.flashEnd + 1 + e]) << e;
+    EXPECT_EQ(c.Fuses(), d.fusesShipped);
+    EXPECT_FALSE(Powered());
+
+    const std::vector<uint8_t> written = buffer;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    ASSERT_EQ(algo->Read(buffer.data()), 0);
+    EXPECT_EQ(buffer, written);
+    EXPECT_EQ(algo->Verify(buffer.data()), 0);
+    ASSERT_EQ(algo->Erase(), 0) << Violations();
+    EXPECT_EQ(c.Flash(0), 0xFF);
+    EXPECT_EQ(c.Eeprom(0), 0xFF);
+    EXPECT_EQ(c.Fuses(), d.fusesShipped);
+    EXPECT_TRUE(c.Violations().empty()) << Violations();
+}
+
+TEST_P(McAvrDevices, WrongSignatureEndsBeforeAnyWrite)
+{
+    SimAvrChip& c = Prepare();
+    c.SetSignature(0x1E0000);
+    auto algo = Make();
+    ASSERT_NE(algo, nullptr);
+    FillPattern(1);
+    EXPECT_EQ(algo->Program(buffer.data()), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrKind, 2);
+    EXPECT_EQ(ui.ErrorInfo.ErrRead, 0x1E0000u);
+    EXPECT_EQ(c.Flash(0), 0xFF);
+    EXPECT_FALSE(Powered());
+}
+
+const McCase kCases[] = {
+    {"ATmega8515_Parallel", kATmega8515Case, 40071, false}, {"ATmega8515_Serial", kATmega8515Case, 40072, true},
+    {"ATmega8_Parallel", kATmega8Case, 40073, false},       {"ATmega8_Serial", kATmega8Case, 40074, true},
+    {"ATmega16_Parallel", kATmega16Case, 40075, false},     {"ATmega16_Serial", kATmega16Case, 40076, true},
+};
+INSTANTIATE_TEST_SUITE_P(SecondLine, McAvrDevices, ::testing::ValuesIn(kCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(AvrTest, SilentSerialDeviceGets33EnableTriesAndReportsSyncLost)
+{
+    Configure(kATmega8Case, 103);
+    SimAvrChip& c = Insert(VariantOf(kATmega8Case), true);
+    c.SetSilent(true);
+    auto algo = MakeAlgo<ATmega8_Serial>();
+    EXPECT_EQ(algo->BlankCheck(), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrKind, 9);
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, 2367);
+    EXPECT_EQ(c.EnableRequests(), 33u);
+    EXPECT_FALSE(Powered());
+}
+
+TEST_F(AvrTest, SecondLineByteWiseEepromHasNoClosingRewrite)
+{
+    Configure(kATmega8Case);
+    cfg->EepromPageSize = 0;
+    cfg->AvrSelected = 2;
+    para.AlgoNumber = 40073;
+    SimAvrVariant v = VariantOf(kATmega8Case);
+    v.eepromPageBytes = 0;
+    SimAvrChip& c = Insert(v);
+    auto algo = MakeAlgo<ATmega8_Parallel>();
+    FillPattern(2);
+    ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations();
+    for (uint32_t e = 0; e <= 0x3F; ++e)
+        ASSERT_EQ(c.EepromWrites(e), 1u) << e;
+}
+
+TEST_F(AvrTest, SecondLinePagedEepromLosesNoPartialPage)
+{
+    Configure(kATmega8Case);
+    cfg->AvrSelected = 2;
+    SimAvrChip& c = Insert(VariantOf(kATmega8Case));
+    ui.Range[0].DevEnd = 0x400; // only EEPROM byte 0: its page is committed by the closing write
+    ui.Range[0].BufEnd = 0x400;
+    auto algo = MakeAlgo<ATmega8_Parallel>();
+    FillPattern(3);
+    ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations();
+    EXPECT_EQ(c.Eeprom(0), buffer[0x400]);
+    EXPECT_EQ(c.EepromWrites(0), 1u);
+    EXPECT_EQ(c.Eeprom(1), 0xFF);
+}
+
+TEST_F(AvrTest, SecondLineEraseUnprogramsEesaveAfterClearingTheLocks)
+{
+    Configure(kATmega8Case);
+    SimAvrChip& c = Insert(VariantOf(kATmega8Case));
+    c.SetFuses(0xD1E1); // EEPROM-preserve programmed
+    c.SetLock(0xFC);
+    c.SetEeprom(5, 0x42);
+    auto algo = MakeAlgo<ATmega8_Parallel>();
+    ASSERT_EQ(algo->Erase(), 0) << Violations();
+    EXPECT_EQ(c.ChipErases(), 2u);
+    EXPECT_EQ(c.Eeprom(5), 0xFF);
+    EXPECT_EQ(c.Fuses(), 0xD9E1);
+    EXPECT_EQ(c.Lock(), 0xFF);
+}
+
+TEST_F(AvrTest, SecondLineKnowsTheSerialSocketsTheFirstLineDoesNot)
+{
+    Configure(kATmega8Case, 102);
+    Insert(VariantOf(kATmega8Case), true);
+    MakeAlgo<ATmega8_Serial>(1);
+    MakeAlgo<ATmega8>(0);
+}
+
+} // namespace
