@@ -3,11 +3,16 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "Algostrc.h"
 #include "SimChipFitters.h"
 #include "SimEpromChip.h"
 #include "SimFlashChip.h"
 #include "SimMcu8051Chip.h"
+#include "SimMcu8051Fitter.h"
 #include "SimProgrammer.h"
 #include "SimSocketStation.h"
 
@@ -146,4 +151,54 @@ TEST(SimChipFitters, AFamilyFitterTakesItsDevicesAndTheMemoryTableTheRest)
     EXPECT_EQ(FitChipForDevice(mcu, station, std::span<const SimChipFitter>{}),
               "simulated socket: no chip model for AT89C51");
     EXPECT_EQ(station.Chip(), nullptr);
+}
+
+// The 8051 flash controllers' fitter: a model of the record's code size in the socket in use, and
+// nothing for a size the model cannot hold.
+TEST(SimMcu8051Fitter, FitsTheRecordsCodeSizeAndRefusesOtherSizes)
+{
+    SimProgrammer sim;
+    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
+    std::vector<uint8_t> buffer(sizeof(XX_Q4CFG_STRUCT), 0);
+    auto* record = reinterpret_cast<XX_Q4CFG_STRUCT*>(buffer.data());
+    AlgoStrC<XX_Q4CFG_STRUCT>(record).SetIdent();
+    record->DeviceId = 0x15C2F8;
+    struct Case {
+        uint32_t number;
+        uint32_t lastAddr;
+        bool q4;
+        const char* line;  // null: not this fitter's device
+    } const cases[] = {
+        {40040, 0x1FFF, false, "Simulated socket: a blank P89C51RA2 for dev"},
+        {40043, 0xFFFF, true, "Simulated socket: a blank P89C51RD2 for dev (Q4 socket)"},
+        {40003, 0x7FF, false, "Simulated socket: a blank 8051 flash controller for dev"},
+        {40004, 0x3FFF, true, "Simulated socket: a blank P89C51B for dev (Q4 socket)"},
+        {40041, 0x2FFF, false, "Simulated socket: dev: the code size 12288 is no power of two up to 64 KB; the "
+                               "socket stays empty"},
+        {40042, 0x1FFFF, false, "Simulated socket: dev: the code size 131072 is no power of two up to 64 KB; the "
+                                "socket stays empty"},
+        {40026, 0x1FFF, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        station.UseQ4Socket(c.q4 ? &sim.Q4Board() : nullptr);
+        station.Place(std::make_unique<SimMcu8051Chip>(SimMcu8051Config{}));
+        record->LastAddr = c.lastAddr;
+        SelectedDevice device;
+        device.name = "dev";
+        device.number = c.number;
+        device.record = record;
+        const std::optional<std::string> line = FitMcu8051Chip(device, station);
+        ASSERT_EQ(line.has_value(), c.line != nullptr);
+        if (!line)
+            continue;
+        EXPECT_EQ(*line, c.line);
+        EXPECT_EQ(station.Chip() != nullptr, line->find("stays empty") == std::string::npos);
+    }
+    // A record of another type is refused too.
+    SelectedDevice other;
+    other.name = "dev";
+    other.number = 40040;
+    EXPECT_EQ(FitMcu8051Chip(other, station), "Simulated socket: dev: the code size 0 is no power of two up to 64 "
+                                               "KB; the socket stays empty");
 }
