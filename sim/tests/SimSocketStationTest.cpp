@@ -159,7 +159,7 @@ TEST(SimMcu8051Fitter, FitsTheRecordsCodeSizeAndRefusesOtherSizes)
 {
     SimProgrammer sim;
     SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
-    std::vector<uint8_t> buffer(sizeof(XX_Q4CFG_STRUCT), 0);
+    std::vector<uint8_t> buffer(GetMaxCfgStructSize(), 0);
     auto* record = reinterpret_cast<XX_Q4CFG_STRUCT*>(buffer.data());
     AlgoStrC<XX_Q4CFG_STRUCT>(record).SetIdent();
     record->DeviceId = 0x15C2F8;
