@@ -41,7 +41,6 @@ constexpr AlgoRow kSecondStage[] = {
     {372, "Pic18xxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {378, "Pic18Fxxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {379, "Pic12Fxxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
-    {388, "Pic16F_Univ", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {500, "Pic16C5x", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {501, "SXx8AC", AlgoFamily::AvrOther, nullptr},
     {600, "mb91f361", AlgoFamily::PicZ8St62Fujitsu, nullptr},

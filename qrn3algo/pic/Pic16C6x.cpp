@@ -189,7 +189,7 @@ void Pic16C6x::SelectVppPin(short on)
         pPicHdw->ConfigVcp1DriverReg(mask);
 }
 
-void Pic16C6x::AccessSetup(float vcc)
+void Pic16C6x::PrepareEntry(float vcc)
 {
     if (vcc == 0.0f)
         vcc = pPicCfg->Voltage0;
@@ -205,6 +205,11 @@ void Pic16C6x::AccessSetup(float vcc)
     pPicHdw->ResetRb6();
     DriveData();
     pPicHdw->ResetMclr();
+}
+
+void Pic16C6x::AccessSetup(float vcc)
+{
+    PrepareEntry(vcc);
     SetVccOe();
     cpu.delay(1);
     SetVppOe();

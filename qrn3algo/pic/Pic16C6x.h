@@ -147,6 +147,9 @@ protected:
         buffer[offset] = static_cast<unsigned char>(w);
         buffer[offset + 1] = static_cast<unsigned char>(w >> 8);
     }
+    // Program-mode entry up to the supplies' outputs: lamp, pins, levels (0.0: field 1), clock
+    // and data low and driven, MCLR released.
+    void PrepareEntry(float vcc);
     void SetShortCount(unsigned long n);
     // The configuration word's train of 100 program cycles, without checks between them.
     void ConfigPulseTrain(unsigned short word);

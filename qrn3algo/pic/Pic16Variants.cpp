@@ -375,20 +375,7 @@ short Pic16F7x::Erase()
 
 void Pic16C717::AccessSetup(float vcc)
 {
-    if (vcc == 0.0f)
-        vcc = Pic()->Voltage0;
-    pPicHdw->LedBusyOn();
-    SelectGndPins();
-    pPicHdw->SetGnd_OE();
-    SetVcc(vcc);
-    SetVpp(Pic()->Voltage2);
-    SelectVccPins();
-    SelectVppPin(1);
-    cpu.delay(10);
-    pPicHdw->ResetRb7();
-    pPicHdw->ResetRb6();
-    DriveData();
-    pPicHdw->ResetMclr();
+    PrepareEntry(vcc);
     SetVppOe();
     cpu.delay(1);
     SetVccOe();

@@ -2,6 +2,7 @@
 #include "FamilyAlgoRows.h"
 
 #include "Pic16C6x.h"
+#include "Pic16F_Univ.h"
 #include "Pic16Variants.h"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Pic16F7x>(362, "Pic16F7x", AlgoFamily::PicZ8St62Fujitsu),
     AlgoRowOf<Pic16C433>(363, "Pic16C433", AlgoFamily::PicZ8St62Fujitsu),
     AlgoRowOf<Pic16F87xA>(377, "Pic16F87xA", AlgoFamily::PicZ8St62Fujitsu),
+    AlgoRowOf<Pic16F_Univ>(388, "Pic16F_Univ", AlgoFamily::PicZ8St62Fujitsu),
 };
 // clang-format on
 static_assert(AscendingAlgoRows(kSecondStage));

@@ -4,14 +4,16 @@
 
 #include "SimGalFitter.h"
 #include "SimMcu8051Fitter.h"
+#include "SimPicFitter.h"
 #include "SimSocketStation.h"
 
 namespace {
 
 // One line per family, in the order they are tried.
-constexpr std::array<SimChipFitter, 2> kFitters{
+constexpr std::array<SimChipFitter, 3> kFitters{
     &FitGalChip,
     &FitMcu8051Chip,
+    &FitPicChip,
 };
 
 }  // namespace

@@ -16,14 +16,14 @@ constexpr uint32_t kConfigBase = 0x2000;
 constexpr uint32_t kConfigWords = 16;
 constexpr uint32_t kDeviceIdIndex = 6;
 constexpr uint32_t kConfigWordIndex = 7;
-constexpr unsigned kRow = 8;
+constexpr unsigned kMaxRow = 32;
 
 }  // namespace
 
 struct SimPic16Chip::Model {
     using Memory = SimPic16Variant::Memory;
     enum class Phase { Command, DataIn, DataOut };
-    enum class Pending { None, Word, Row, DataByte, BulkProgram, BulkData, EraseAll };
+    enum class Pending { None, Word, WordProgramOnly, Row, DataByte, BulkProgram, BulkData, EraseAll };
 
     SimInstrument& inst;
     SimPic16Variant v;
@@ -34,6 +34,7 @@ struct SimPic16Chip::Model {
     std::vector<unsigned> pulses;
     std::function<unsigned(uint32_t)> needed;
     bool attached = true;
+    std::function<bool()> previousSource;  // what channel 8 showed before the chip took it
 
     bool powered = false, vppOn = false, inMode = false;
     bool clk = false;
@@ -45,7 +46,7 @@ struct SimPic16Chip::Model {
     int outBit = -1;  // bit of frameOut on the line, -1 = not driving
     uint32_t counter = 0;
     uint16_t latch = 0x3FFF;
-    std::array<uint16_t, kRow> rowLatch{};
+    std::array<uint16_t, kMaxRow> rowLatch{};
     uint8_t dataLatch = 0xFF;
     std::vector<uint8_t> history;  // commands since entry
     std::vector<uint8_t> log;      // commands since the last ClearLog
@@ -67,6 +68,7 @@ struct SimPic16Chip::Model {
         rowLatch.fill(Erased());
     }
 
+    unsigned Row() const { return std::clamp(v.rowWords, 1u, kMaxRow); }
     uint16_t Mask() const { return v.parityFrames ? 0xFFFF : 0x3FFF; }
     uint16_t Erased() const { return Mask(); }
     unsigned FrameBits() const { return v.parityFrames ? 18 : 16; }
@@ -123,8 +125,8 @@ struct SimPic16Chip::Model {
             return;
         }
         if (kind == Pending::Row) {
-            const uint32_t base = pendingAt - pendingAt % kRow;
-            for (unsigned k = 0; k < kRow; ++k)
+            const uint32_t base = pendingAt - pendingAt % Row();
+            for (unsigned k = 0; k < Row(); ++k)
                 if (uint16_t *c = Cell(base + k))
                     *c &= rowLatch[k];
             rowLatch.fill(Erased());
@@ -164,6 +166,10 @@ struct SimPic16Chip::Model {
         case Pending::Word:
             if (uint16_t *c = Cell(pendingAt); c != nullptr && !(pendingAt == kConfigBase + kDeviceIdIndex))
                 *c = latch;
+            break;
+        case Pending::WordProgramOnly:
+            if (uint16_t *c = Cell(pendingAt); c != nullptr && !(pendingAt == kConfigBase + kDeviceIdIndex))
+                *c &= latch;
             break;
         case Pending::DataByte:
             if (!data.empty())
@@ -256,10 +262,16 @@ struct SimPic16Chip::Model {
                 (v.memory == Memory::Otp || v.memory == Memory::BulkFlash))
                 EndPulse();
             return;
-        case 24:
-            if (v.memory == Memory::RowFlash)
+        case 24: {
+            const bool dataWrite = history.size() >= 2 && history[history.size() - 2] == 3 && !data.empty();
+            if (dataWrite)
+                StartTimed(Pending::DataByte, v.dataWriteNs);
+            else if (v.memory == Memory::RowFlash)
                 StartPulse(Pending::Row);
+            else if (v.memory == Memory::EraseWrite)
+                StartTimed(Pending::WordProgramOnly, v.writeNs);
             return;
+        }
         case 23:
             if (pending == Pending::Row)
                 EndPulse();
@@ -291,7 +303,7 @@ struct SimPic16Chip::Model {
             break;
         case 2:
             latch = payload;
-            rowLatch[counter % kRow] = payload;
+            rowLatch[counter % Row()] = payload;
             break;
         case 3:
             dataLatch = static_cast<uint8_t>(payload);
@@ -335,6 +347,7 @@ struct SimPic16Chip::Model {
                 outBit = -1;
                 clk = Line(kClock);
                 history.clear();
+                rowLatch.fill(Erased());
             } else {
                 ++refused;
             }
@@ -390,6 +403,7 @@ struct SimPic16Chip::Model {
 SimPic16Chip::SimPic16Chip(SimInstrument& instrument, SimPic16Variant variant, int vddPin, int vppPin)
     : m(std::make_shared<Model>(instrument, variant, vddPin, vppPin))
 {
+    m->previousSource = instrument.ReadbackSource(8);
     std::weak_ptr<Model> weak = m;
     instrument.SetReadbackSource(8, [weak]() {
         auto model = weak.lock();
@@ -400,7 +414,7 @@ SimPic16Chip::SimPic16Chip(SimInstrument& instrument, SimPic16Variant variant, i
 SimPic16Chip::~SimPic16Chip()
 {
     m->attached = false;
-    m->inst.SetReadbackSource(8, nullptr);
+    m->inst.SetReadbackSource(8, m->previousSource);
 }
 
 void SimPic16Chip::OnEvent(const SimEvent& e, const SimSocket& socket) { m->OnEvent(e, socket); }

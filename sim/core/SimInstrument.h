@@ -76,6 +76,8 @@ public:
     void SetChannelStuck(uint8_t channel, std::optional<bool> level);
     // Overrides what a readback channel shows.
     void SetReadbackSource(uint8_t channel, std::function<bool()> source);
+    // What overrides a channel now (empty: nothing), for a model that hands the channel back.
+    const std::function<bool()>& ReadbackSource(uint8_t channel) const { return mSources[channel & 15]; }
     // What a capture reads from the socket: device data pins and pins 1-40 (bit 0 = pin 1).
     void SetSocketData(std::function<uint16_t()> data) { mSocketData = std::move(data); }
     void SetSocketPins(std::function<uint64_t()> pins) { mSocketPins = std::move(pins); }

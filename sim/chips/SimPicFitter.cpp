@@ -1,0 +1,96 @@
+#include "SimPicFitter.h"
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+#include "Algostrc.h"
+#include "SimSocketStation.h"
+
+namespace {
+
+using Memory = SimPic16Variant::Memory;
+
+struct PicKind {
+    uint32_t number;
+    Memory memory;
+    bool parity;
+    bool vppFirst;
+};
+
+constexpr PicKind kKinds[] = {
+    {309, Memory::Otp, false, false},       {310, Memory::EraseWrite, false, false},
+    {315, Memory::Otp, true, false},        {361, Memory::Otp, false, true},
+    {362, Memory::BulkFlash, false, false}, {363, Memory::Otp, false, true},
+    {377, Memory::RowFlash, false, false},  {388, Memory::EraseWrite, false, false},
+};
+
+// The first pin of a pin list (two digits, or one), 0 when there is none.
+int FirstPin(const char (&list)[kPinListSize])
+{
+    const std::size_t n = strnlen(list, kPinListSize);
+    if (n == 0 || !std::isdigit(static_cast<unsigned char>(list[0])))
+        return 0;
+    if (n >= 2 && std::isdigit(static_cast<unsigned char>(list[1])))
+        return (list[0] - '0') * 10 + (list[1] - '0');
+    return list[0] - '0';
+}
+
+// The silicon needs a little less than the definition waits.
+uint64_t Needs(uint64_t microseconds, uint64_t times = 1) { return microseconds * times * 800; }
+
+}  // namespace
+
+std::optional<SimPicFit> PicChipForDevice(const SelectedDevice& device)
+{
+    const PicKind* kind = nullptr;
+    for (const PicKind& k : kKinds)
+        if (k.number == device.number)
+            kind = &k;
+    const auto* rec = CfgRecordAs<Pic16C6x_CFG_STRUCT>(device.record);
+    if (kind == nullptr || rec == nullptr)
+        return std::nullopt;
+    SimPicFit fit{};
+    fit.vddPin = FirstPin(rec->VccPins);
+    fit.vppPin = FirstPin(rec->VppPins);
+    if (fit.vddPin < 1 || fit.vddPin > 40 || fit.vppPin < 1 || fit.vppPin > 40 || rec->LastAddr >= 0x2000)
+        return std::nullopt;
+    SimPic16Variant& v = fit.variant;
+    v.memory = kind->memory;
+    v.parityFrames = kind->parity;
+    v.vppFirst = kind->vppFirst;
+    v.programWords = rec->LastAddr + 1;
+    v.dataBytes = rec->DataLastAddr != 0 && rec->DataLastAddr < 0x100 ? rec->DataLastAddr + 1 : 0;
+    const uint64_t pulse = rec->PulseTime & 0xFFFF;
+    v.minPulseNs = Needs(pulse);
+    v.writeNs = Needs(pulse);
+    v.eraseNs = Needs(pulse, kind->memory == Memory::BulkFlash ? 30 : 4);
+    if (const auto* c8 = CfgRecordAs<Pic16C8x_CFG_STRUCT>(device.record))
+        v.dataWriteNs = Needs(c8->DataPulseTime);
+    if (const auto* univ = CfgRecordAs<Pic16F_Univ_CFG_STRUCT>(device.record)) {
+        if (univ->ProgEnd >= 0x2000 || univ->ProgBlock == 0 || univ->ProgBlock > 32)
+            return std::nullopt;
+        v.programWords = univ->ProgEnd + 1;
+        v.deviceId = univ->UnivDeviceId;
+        v.vppFirst = (univ->UnivFeatures & 0x4) != 0;
+        v.dataBytes = univ->DataLastAddr != 0 && univ->DataEnd >= univ->DataStart && univ->DataEnd - univ->DataStart < 0x100
+                          ? univ->DataEnd - univ->DataStart + 1
+                          : 0;
+        // Chip erase: the row parts; bulk erase of program and data: the word parts.
+        const bool chipErase = (univ->EraseMode & 0xF000) == 0;
+        v.memory = chipErase ? Memory::RowFlash : Memory::EraseWrite;
+        v.rowWords = univ->ProgBlock;
+        v.eraseNs = Needs(pulse, 5);
+    }
+    return fit;
+}
+
+std::optional<std::string> FitPicChip(const SelectedDevice& device, SimSocketStation& station)
+{
+    const std::optional<SimPicFit> fit = PicChipForDevice(device);
+    if (!fit)
+        return std::nullopt;
+    station.Place(std::make_unique<SimPic16Chip>(station.Instrument(), fit->variant, fit->vddPin, fit->vppPin));
+    return "simulated socket: " + device.name + " inserted (PIC16 serial programming, " +
+           std::to_string(fit->variant.programWords) + " words)";
+}

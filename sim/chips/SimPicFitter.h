@@ -1,0 +1,23 @@
+// Fits a PIC16 chip model into the simulated socket when the user selects a serial PIC16
+// device: the memory kind from the algorithm number, sizes, pins and timings from the device's
+// configuration record.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "DeviceSelected.h"
+#include "SimPic16Chip.h"
+
+class SimSocketStation;
+
+// The chip variant and its Vdd and Vpp socket pins for a device; nothing when the device is not
+// a serial PIC16 or its record does not describe one (no pins, no program memory).
+struct SimPicFit {
+    SimPic16Variant variant;
+    int vddPin;
+    int vppPin;
+};
+std::optional<SimPicFit> PicChipForDevice(const SelectedDevice& device);
+
+std::optional<std::string> FitPicChip(const SelectedDevice& device, SimSocketStation& station);
