@@ -2,6 +2,7 @@
 // null makers.
 #include "FamilyAlgoRows.h"
 
+#include "St24_25.h"
 #include "St93.h"
 
 namespace {
@@ -13,8 +14,8 @@ constexpr AlgoRow kSecondStage[] = {
     {345, "DS12887", AlgoFamily::Serial, nullptr},
     {346, "DS1687", AlgoFamily::Serial, nullptr},
     AlgoRowOf<St93>(401, "St93", AlgoFamily::Serial),
-    {402, "St24_25", AlgoFamily::Serial, nullptr},
-    {403, "St24_25_Seq", AlgoFamily::Serial, nullptr},
+    AlgoRowOf<St24_25>(402, "St24_25", AlgoFamily::Serial),
+    AlgoRowOf<St24_25_Seq>(403, "St24_25_Seq", AlgoFamily::Serial),
     AlgoRowOf<St93_Seq>(404, "St93_Seq", AlgoFamily::Serial),
     {405, "Ser37LVxx", AlgoFamily::Serial, nullptr},
     {406, "AT17Cxx", AlgoFamily::Serial, nullptr},

@@ -50,22 +50,31 @@ unsigned short StdSeriel::GetDataWord(unsigned char *buffer)
 {
     if (buffer == BlankBuffer())
         return SerCfg() ? SerCfg()->BlankValue : 0xFFFF;
-    if (buffer == nullptr)
+    const bool wide = RecordDataWidth() > 8;
+    if (buffer == nullptr || !InBuffer(wide))
         return 0;
     const unsigned long a = GetPufferAdr();
     unsigned short w = buffer[a];
-    if (RecordDataWidth() > 8)
+    if (wide)
         w = static_cast<unsigned short>(w | (buffer[a + 1] << 8));
     return w;
 }
 
+bool StdSeriel::InBuffer(bool wide)
+{
+    const int32_t size = pUiData != nullptr ? pUiData->BufSize : 0;
+    const uint64_t last = uint64_t{static_cast<uint32_t>(GetPufferAdr())} + (wide ? 1 : 0);
+    return size > 0 && last < static_cast<uint64_t>(size);
+}
+
 void StdSeriel::SetDataWord(unsigned char *buffer, unsigned short value)
 {
-    if (buffer == nullptr || buffer == BlankBuffer())
+    const bool wide = RecordDataWidth() >= 9;
+    if (buffer == nullptr || buffer == BlankBuffer() || !InBuffer(wide))
         return;
     const unsigned long a = GetPufferAdr();
     buffer[a] = static_cast<unsigned char>(value & 0xFF);
-    if (RecordDataWidth() >= 9)
+    if (wide)
         buffer[a + 1] = static_cast<unsigned char>(value >> 8);
 }
 

@@ -94,6 +94,9 @@ protected:
     // Fills this object's region descriptor for a memory of bytes bytes and points the record's
     // region table at it (or clears it when wanted is false).
     void SetRegion(uint32_t bytes, bool wanted);
+    // Whether the word at the buffer address (two bytes when wide) lies inside the buffer: a
+    // sequence may name the data word before the walk starts or after it ends.
+    bool InBuffer(bool wide);
     // The buffer of all ones that stands for "every word blank".
     static unsigned char *BlankBuffer() { return reinterpret_cast<unsigned char *>(~uintptr_t{0}); }
 

@@ -39,5 +39,16 @@ protected:
         return ref;
     }
 
+    // With cancel set before they start, Program and Read of the number fail and leave the
+    // supplies off.
+    void ExpectCancelledActions(uint32_t number)
+    {
+        ctrl.CancelFlag = 1;
+        EXPECT_EQ(Make(number).Program(), -1);
+        EXPECT_EQ(Make(number).Read(), -1);
+        EXPECT_FALSE(SuppliesOn());
+        ctrl.CancelFlag = 0;
+    }
+
     std::unique_ptr<SimChip> chip;
 };

@@ -2,6 +2,7 @@
 // interpreter, on a serial object whose pin operations are recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -148,6 +149,17 @@ TEST_F(SerialSequenceTest, BufferWordsFollowTheDataWidth)
     EXPECT_EQ(b, (std::vector<unsigned char>{0xCD, 0x22, 0x33}));
     rec->DataWidth = 16;
     EXPECT_EQ(obj->GetDataWord(b.data()), 0x22CD);
+}
+
+// A data token outside the walk (before its first address) names no buffer byte.
+TEST_F(SerialSequenceTest, DataWordOutsideTheWalkTouchesNoBuffer)
+{
+    ASSERT_EQ(obj->Run("WD8_", 0, buffer.data()), 1);
+    EXPECT_EQ(obj->rising, Bits(0, 8));
+    obj->reads = {0, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(obj->Run("RD8_", 0, buffer.data()), 1);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0xFF), static_cast<long>(buffer.size()));
+    EXPECT_EQ(obj->Sequencor(buffer.data(), "P:S<WD8_>", 0), 1);
 }
 
 // Token strings and the bits they clock out (the device address is 0x2D).

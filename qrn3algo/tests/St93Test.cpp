@@ -114,11 +114,7 @@ TEST_P(St93Test, WriteCycleThatNeverEndsFailsTheProgram)
 TEST_P(St93Test, CancelEndsTheActionWithTheSuppliesOff)
 {
     Use(GetParam());
-    ctrl.CancelFlag = 1;
-    EXPECT_EQ(New().Program(), -1);
-    EXPECT_EQ(New().Read(), -1);
-    EXPECT_FALSE(SuppliesOn());
-    ctrl.CancelFlag = 0;
+    ExpectCancelledActions(device.algo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, St93Test, ::testing::Values(k93C46x16, k93C46x8, k93C56x16, k93CS46, k93CS56),

@@ -5,15 +5,17 @@
 #include "SimGalFitter.h"
 #include "SimMcu8051Fitter.h"
 #include "SimPicFitter.h"
+#include "SimSerialFitter.h"
 #include "SimSocketStation.h"
 
 namespace {
 
 // One line per family, in the order they are tried.
-constexpr std::array<SimChipFitter, 3> kFitters{
+constexpr std::array<SimChipFitter, 4> kFitters{
     &FitGalChip,
     &FitMcu8051Chip,
     &FitPicChip,
+    &FitSerialChip,
 };
 
 }  // namespace

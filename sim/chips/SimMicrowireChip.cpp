@@ -309,7 +309,7 @@ struct SimMicrowireChip::Model {
         prevSk = sk;
     }
 
-    bool Do() const
+    bool Line() const
     {
         if (!attached || !powered || !prevCs)
             return true;
@@ -320,22 +320,20 @@ struct SimMicrowireChip::Model {
 };
 
 SimMicrowireChip::SimMicrowireChip(SimInstrument& instrument, SimMicrowireOptions options)
-    : m(std::make_shared<Model>(instrument, options))
+    : m(std::make_shared<Model>(instrument, options)), mLine(instrument, 10)
 {
-    std::weak_ptr<Model> weak = m;
-    instrument.SetReadbackSource(10, [weak]() {
-        auto model = weak.lock();
-        return model ? model->Do() : true;
-    });
 }
 
 SimMicrowireChip::~SimMicrowireChip()
 {
     m->attached = false;
-    m->inst.SetReadbackSource(10, nullptr);
 }
 
-void SimMicrowireChip::OnEvent(const SimEvent&, const SimSocket& socket) { m->OnEvent(socket); }
+void SimMicrowireChip::OnEvent(const SimEvent&, const SimSocket& socket)
+{
+    mLine.Connect(m);
+    m->OnEvent(socket);
+}
 
 uint16_t SimMicrowireChip::Word(uint32_t address) const
 {

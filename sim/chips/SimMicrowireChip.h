@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "SimChip.h"
+#include "SimReadbackLine.h"
 
 class SimInstrument;
 
@@ -55,4 +56,5 @@ public:
 private:
     struct Model;
     std::shared_ptr<Model> m;
+    SimReadbackLine<Model> mLine;
 };

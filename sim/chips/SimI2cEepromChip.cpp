@@ -1,0 +1,282 @@
+#include "SimI2cEepromChip.h"
+
+#include <vector>
+
+#include "SimInstrument.h"
+
+namespace {
+
+constexpr SimLine kScl{1, 2, 0};
+constexpr SimLine kE0{1, 0, 0};
+constexpr SimLine kE1{1, 0, 1};
+constexpr SimLine kE2{1, 2, 1};
+constexpr SimLine kWc{1, 3, 1};
+constexpr SimLine kWcDriver{1, 4, 0};
+constexpr int kSdaPin = 21;
+constexpr int kVccPin = 24;
+
+} // namespace
+
+struct SimI2cEepromChip::Model {
+    enum class Phase { Idle, RxBits, RxAck, TxBits, TxAck };
+    enum class Target { Device, WordHigh, WordLow, Data };
+
+    SimInstrument& inst;
+    SimI2cOptions opt;
+    bool attached = true;
+    std::vector<uint8_t> mem;
+    bool powered = false;
+    bool scl = true;
+    bool sda = true;
+    bool out = true;  // the chip's own output: false pulls SDA low
+    Phase phase = Phase::Idle;
+    Target target = Target::Device;
+    bool read = false;
+    bool acked = false;
+    int bits = 0;
+    uint8_t shift = 0;
+    uint32_t address = 0;
+    uint32_t block = 0;
+    uint8_t tx = 0;
+    std::vector<int16_t> page;
+    uint32_t pageBase = 0;
+    bool pending = false;
+    bool protectedWrite = false;
+    uint64_t busyUntil = 0;
+    bool stuck = false;
+    bool cycleRunning = false;
+    int cycles = 0;
+    int refused = 0;
+    int nacks = 0;
+
+    Model(SimInstrument& i, SimI2cOptions o) : inst(i), opt(o), mem(o.Bytes, 0xFF), page(o.PageSize, -1) {}
+
+    bool Busy(uint64_t now) const { return cycleRunning && (stuck || now < busyUntil); }
+
+    void Start()
+    {
+        phase = Phase::RxBits;
+        target = Target::Device;
+        bits = 0;
+        shift = 0;
+        out = true;
+    }
+
+    void Stop(uint64_t now)
+    {
+        if (pending) {
+            if (protectedWrite) {
+                ++refused;
+            } else {
+                for (uint32_t i = 0; i < opt.PageSize; ++i)
+                    if (page[i] >= 0)
+                        mem[(pageBase + i) % opt.Bytes] = static_cast<uint8_t>(page[i]);
+                cycleRunning = true;
+                busyUntil = now + opt.WriteNs;
+                ++cycles;
+            }
+            pending = false;
+        }
+        phase = Phase::Idle;
+        out = true;
+    }
+
+    void BeginPage(const SimSocket& s)
+    {
+        address %= opt.Bytes;
+        pageBase = address - address % opt.PageSize;
+        std::fill(page.begin(), page.end(), -1);
+        protectedWrite = s.Line(kWcDriver) && s.Line(kWc);
+    }
+
+    bool TakeByte(uint8_t b, const SimSocket& s, uint64_t now)
+    {
+        switch (target) {
+        case Target::Device: {
+            if (Busy(now)) {
+                ++nacks;
+                return false;
+            }
+            read = (b & 1) != 0;
+            if (opt.NoControlByte) {
+                address = b >> 1;
+                if (!read) {
+                    BeginPage(s);
+                    target = Target::Data;
+                }
+                return true;
+            }
+            const unsigned chipBits = (b >> 1) & 7;
+            const unsigned checked = 3 - static_cast<unsigned>(opt.BlockBits);
+            const unsigned pins = (s.Line(kE0) ? 1u : 0u) | (s.Line(kE1) ? 2u : 0u) | (s.Line(kE2) ? 4u : 0u);
+            const unsigned mask = ((1u << checked) - 1) << opt.BlockBits;
+            if ((b >> 4) != 0xA || (chipBits & mask) != (pins & mask)) {
+                ++nacks;
+                return false;
+            }
+            block = chipBits & ((1u << opt.BlockBits) - 1);
+            if (!read)
+                target = opt.AddressBytes == 2 ? Target::WordHigh : Target::WordLow;
+            return true;
+        }
+        case Target::WordHigh:
+            address = static_cast<uint32_t>(b) << 8;
+            target = Target::WordLow;
+            return true;
+        case Target::WordLow:
+            if (opt.AddressBytes == 2)
+                address |= b;
+            else
+                address = block << 8 | b;
+            BeginPage(s);
+            target = Target::Data;
+            return true;
+        case Target::Data: {
+            const uint32_t offset = (address - pageBase) % opt.PageSize;
+            page[offset] = b;
+            pending = true;
+            address = pageBase + (offset + 1) % opt.PageSize;
+            return true;
+        }
+        }
+        return false;
+    }
+
+    void LoadTx()
+    {
+        address %= opt.Bytes;
+        tx = mem[address];
+        bits = 0;
+        out = (tx & 0x80) != 0;
+        phase = Phase::TxBits;
+    }
+
+    void Rising(bool level)
+    {
+        switch (phase) {
+        case Phase::RxBits:
+            shift = static_cast<uint8_t>((shift << 1) | (level ? 1 : 0));
+            ++bits;
+            break;
+        case Phase::TxBits:
+            ++bits;
+            break;
+        case Phase::TxAck:
+            acked = !level;
+            break;
+        case Phase::Idle:
+        case Phase::RxAck:
+            break;
+        }
+    }
+
+    void Falling(const SimSocket& s, uint64_t now)
+    {
+        switch (phase) {
+        case Phase::RxBits:
+            if (bits == 8) {
+                acked = TakeByte(shift, s, now);
+                out = !acked;
+                phase = Phase::RxAck;
+            }
+            break;
+        case Phase::RxAck:
+            out = true;
+            if (!acked) {
+                phase = Phase::Idle;
+            } else if (target == Target::Device && read) {
+                LoadTx();
+            } else {
+                phase = Phase::RxBits;
+                bits = 0;
+                shift = 0;
+            }
+            break;
+        case Phase::TxBits:
+            if (bits < 8) {
+                out = ((tx >> (7 - bits)) & 1) != 0;
+            } else {
+                out = true;
+                phase = Phase::TxAck;
+            }
+            break;
+        case Phase::TxAck:
+            if (acked) {
+                ++address;
+                LoadTx();
+            } else {
+                phase = Phase::Idle;
+                out = true;
+            }
+            break;
+        case Phase::Idle:
+            break;
+        }
+    }
+
+    void OnEvent(const SimSocket& s)
+    {
+        const uint64_t now = s.NowNs();
+        if (cycleRunning && !Busy(now))
+            cycleRunning = false;
+        const double v = s.PinVolts(kVccPin);
+        if (v < 4.0 || v > 6.5) {
+            powered = false;
+            phase = Phase::Idle;
+            pending = false;
+            out = true;
+            scl = s.Line(kScl);
+            sda = !s.PinGrounded(kSdaPin);
+            return;
+        }
+        powered = true;
+        const bool nowScl = s.Line(kScl);
+        const bool master = !s.PinGrounded(kSdaPin);
+        const bool nowSda = master && out;
+        if (scl && nowScl && sda != nowSda) {
+            if (!nowSda)
+                Start();
+            else
+                Stop(now);
+        }
+        const bool wasHigh = scl;
+        scl = nowScl;
+        if (!wasHigh && nowScl)
+            Rising(nowSda);
+        else if (wasHigh && !nowScl)
+            Falling(s, now);
+        sda = master && out;
+    }
+
+    // The data line as the programmer reads it: the wired AND of its ground driver and the chip.
+    bool Line() const { return !attached || sda; }
+};
+
+SimI2cEepromChip::SimI2cEepromChip(SimInstrument& instrument, SimI2cOptions options)
+    : m(std::make_shared<Model>(instrument, options)), mLine(instrument, 10)
+{
+}
+
+SimI2cEepromChip::~SimI2cEepromChip()
+{
+    m->attached = false;
+}
+
+void SimI2cEepromChip::OnEvent(const SimEvent&, const SimSocket& socket)
+{
+    mLine.Connect(m);
+    m->OnEvent(socket);
+}
+
+uint8_t SimI2cEepromChip::Byte(uint32_t address) const { return address < m->mem.size() ? m->mem[address] : 0; }
+
+void SimI2cEepromChip::SetByte(uint32_t address, uint8_t value)
+{
+    if (address < m->mem.size())
+        m->mem[address] = value;
+}
+
+void SimI2cEepromChip::SetWriteStuck(bool on) { m->stuck = on; }
+int SimI2cEepromChip::WriteCycles() const { return m->cycles; }
+int SimI2cEepromChip::Refused() const { return m->refused; }
+int SimI2cEepromChip::Nacks() const { return m->nacks; }

@@ -1,0 +1,55 @@
+// A two-wire serial EEPROM of the 24Cxx kind in the bottom eight places of the socket (chip
+// pin 1 on socket pin 17): SDA on socket pin 21, pulled low by the programmer's ground driver
+// and read back on channel 10; SCL on L1_Q20; E0-E2 on L1_Q00, L1_Q01, L1_Q21; WC on L1_Q31
+// behind its driver L1_Q40 (high while driven protects the memory); Vcc on socket pin 24. The
+// device address byte carries 1010, the chip-select bits that must match the E pins and the
+// block bits; one or two word-address bytes follow. Written bytes go into a page buffer that
+// wraps inside the page and are committed at the stop by a self-timed write cycle, during
+// which the device acknowledges nothing. Reads run on sequentially through the whole memory.
+// The old kind without a control byte takes a 7-bit address and the read/write bit at once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "SimChip.h"
+#include "SimReadbackLine.h"
+
+class SimInstrument;
+
+struct SimI2cOptions {
+    uint32_t Bytes = 256;
+    uint32_t PageSize = 8;
+    int AddressBytes = 1;      // word-address bytes after the device address
+    int BlockBits = 0;         // address bits above the word address in the device address
+    bool NoControlByte = false; // the 7-bit address comes at once after the start
+    uint64_t WriteNs = 5'000'000;
+};
+
+class SimI2cEepromChip final : public SimChip {
+public:
+    SimI2cEepromChip(SimInstrument& instrument, SimI2cOptions options);
+    ~SimI2cEepromChip() override;
+    SimI2cEepromChip(const SimI2cEepromChip&) = delete;
+    SimI2cEepromChip& operator=(const SimI2cEepromChip&) = delete;
+
+    void OnEvent(const SimEvent& e, const SimSocket& socket) override;
+    std::optional<uint16_t> Output(const SimSocket&) override { return std::nullopt; }
+    int Width() const override { return 8; }
+
+    uint8_t Byte(uint32_t address) const;
+    void SetByte(uint32_t address, uint8_t value);
+    // Fault: a write cycle that never ends.
+    void SetWriteStuck(bool on);
+    int WriteCycles() const;
+    // Page writes refused because the write-control pin was high.
+    int Refused() const;
+    // Device addresses not answered (wrong code or select bits, or busy).
+    int Nacks() const;
+
+private:
+    struct Model;
+    std::shared_ptr<Model> m;
+    SimReadbackLine<Model> mLine;
+};

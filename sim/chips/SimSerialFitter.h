@@ -1,0 +1,12 @@
+// Fits a blank serial EEPROM model (Microwire or I2C) for the serial memory numbers, sized
+// from the selected device's record.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "DeviceSelected.h"
+
+class SimSocketStation;
+
+std::optional<std::string> FitSerialChip(const SelectedDevice& device, SimSocketStation& station);

@@ -1,0 +1,98 @@
+// Serial EEPROMs through the whole program: a 24C16 (I2C) and a 93C46 (Microwire) from the
+// shipped definition file, each selected in the tree (the simulated socket takes a blank
+// chip), loaded through the file dialog, programmed, read back, compared and erased.
+#include <cstring>
+
+#include "E2eSession.h"
+#include "SimI2cEepromChip.h"
+#include "SimLink.h"
+#include "SimMicrowireChip.h"
+#include "SimSocketStation.h"
+
+namespace {
+
+using namespace e2e;
+
+// Bytes of a test pattern.
+std::vector<uint8_t> Pattern(std::size_t n, unsigned seed)
+{
+    std::vector<uint8_t> v(n);
+    unsigned x = seed;
+    for (auto& b : v) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    return v;
+}
+
+struct SerialPart {
+    const char* name;
+    uint32_t bytes;
+    // The chip's byte at an address (the chip in the simulated socket).
+    uint8_t (*cell)(SimChip&, uint32_t);
+};
+
+uint8_t I2cCell(SimChip& chip, uint32_t a) { return dynamic_cast<SimI2cEepromChip&>(chip).Byte(a); }
+
+uint8_t MicrowireCell(SimChip& chip, uint32_t a)
+{
+    const uint16_t w = dynamic_cast<SimMicrowireChip&>(chip).Word(a / 2);
+    return static_cast<uint8_t>((a & 1) ? w >> 8 : w & 0xFF);
+}
+
+uint32_t CellsDiffering(const SerialPart& part, SimChip& chip, const std::vector<uint8_t>& data)
+{
+    uint32_t wrong = 0;
+    for (uint32_t a = 0; a < data.size(); ++a)
+        wrong += part.cell(chip, a) != data[a];
+    return wrong;
+}
+
+void ProgramReadBackAndErase(Session& s, const SerialPart& part, unsigned seed)
+{
+    SCOPED_TRACE(part.name);
+    s.setMark();
+    ASSERT_TRUE(s.clickDevice(part.name)) << part.name << " is not in the device tree";
+    EXPECT_EQ(s.sinceMark().filter(QString("simulated socket: ") + part.name + " inserted").size(), 1) << s.dump();
+    SimSocketStation* socket = DefaultSimSocket();
+    ASSERT_TRUE(socket != nullptr && socket->Chip() != nullptr) << s.dump();
+    SimChip& chip = *socket->Chip();
+
+    const std::vector<uint8_t> data = Pattern(part.bytes, seed);
+    s.setMark();
+    ASSERT_TRUE(s.loadFile(QString::fromStdString(writeIntelHex(outFile(std::string(part.name) + ".hex"), data))));
+    gcBufferDesc* buffer = firstBuffer(s.window->getSelectedView());
+    ASSERT_NE(buffer, nullptr);
+    auto* bytes = static_cast<uint8_t*>(buffer->getData());
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "file not loaded into the buffer";
+
+    s.run(s.window->btHdwAccessProgram);
+    EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
+    EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
+    EXPECT_EQ(CellsDiffering(part, chip, data), 0u) << "cells differing from the file after programming";
+
+    std::memset(bytes, 0, part.bytes);
+    s.run(s.window->btHdwAccessRead);
+    EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
+    EXPECT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "read-back differs from the file";
+
+    s.run(s.window->btHdwAccessErase);
+    EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
+    EXPECT_TRUE(s.sinceMark().contains("0 Erase OK")) << s.dump();
+    EXPECT_EQ(CellsDiffering(part, chip, std::vector<uint8_t>(part.bytes, 0xFF)), 0u) << "not blank after erase";
+}
+
+}  // namespace
+
+TEST(QuarnAppSerial, ProgramsReadsAndErasesAnI2cAndAMicrowireEeprom)
+{
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    withTheProgram(
+        [](Session& s) {
+            ProgramReadBackAndErase(s, SerialPart{"24C16", 0x800, &I2cCell}, 11);
+            ProgramReadBackAndErase(s, SerialPart{"93C46 (x16)", 0x80, &MicrowireCell}, 12);
+        },
+        "quarnapp-serial.png");
+}
