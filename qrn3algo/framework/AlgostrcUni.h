@@ -137,7 +137,9 @@ struct Q4UC_FIELDS : BASE_PARAM_STRUCT {
     uint32_t DeviceSignature;
     uint16_t BootBlockOff;
     uint16_t ErasedValue;
-    uint8_t Unused[492];
+    uint32_t SectorEraseStep;     // block size - 1 of the stepped erase; 0 = region by region
+    float UnprotectRestoreVpp;    // Vpp after the 10 V unprotect
+    uint8_t Unused[484];
 };
 
 struct Q4UC_CFG_STRUCT : Q4UC_FIELDS {};
@@ -167,4 +169,5 @@ static_assert(offsetof(Q4UC_FIELDS, EraseVppPins) == 1040);
 static_assert(offsetof(Q4UC_FIELDS, AdapterSelect) == 1044);
 static_assert(offsetof(Q4UC_FIELDS, Hdw) == 1048);
 static_assert(offsetof(Q4UC_FIELDS, DeviceSignature) == 1204);
+static_assert(offsetof(Q4UC_FIELDS, SectorEraseStep) == 1212);
 #pragma GCC diagnostic pop

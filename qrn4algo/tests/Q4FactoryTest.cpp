@@ -9,6 +9,7 @@
 
 #include "Q4AlgoNumberTable.h"
 #include "Q4Makealgo.h"
+#include "Q4UniversalAlgo.h"
 #include "Qrn4AlgoBase.h"
 
 namespace {
@@ -109,4 +110,10 @@ TEST(CreateQrn4Algo, AFilledRowConstructsWithTheArgumentsUnchanged)
     EXPECT_EQ(probe->seenHdw, hdw);
     EXPECT_EQ(probe->seenPara, &dp);
     EXPECT_EQ(probe->seenUi, &ui);
+}
+
+TEST(CreateQrn4Algo, TheUniversalNumbersMakeTheirAlgorithms)
+{
+    EXPECT_NE(dynamic_cast<q4::Q4UClass *>(Create(40001).get()), nullptr);
+    EXPECT_NE(dynamic_cast<q4::PM16algo *>(Create(40502).get()), nullptr);
 }
