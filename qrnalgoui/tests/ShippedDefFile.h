@@ -12,6 +12,8 @@
 #include "Algostrc.h"
 #include "GCAlgoQrn3UiControl.h"
 #include "gcdefinterpreter.h"
+#include <string_view>
+
 #include "gcdefrecords.h"
 #include "gcdeviceqrnxitem.h"
 #include "gctextcontent.h"
@@ -28,9 +30,11 @@ struct DefDevice {
     uint32_t bufferBytes = 0;
 };
 
-// Every device of the file with its Q3 definition line, in file order.
-std::vector<std::unique_ptr<DefDevice>> LoadDevices(gcDefInterpreter &def)
+// Every device of the file with its Q3 definition line, in file order; with "QRN4DEF" the
+// devices that have a Q4 line, with that line.
+std::vector<std::unique_ptr<DefDevice>> LoadDevices(gcDefInterpreter &def, const char *keyword = "QRN3DEF")
 {
+    const bool q3 = std::string_view(keyword) == "QRN3DEF";
     std::vector<std::unique_ptr<DefDevice>> devices;
     def.getAdapterArray();
     EXPECT_NE(def.getHousingArray(), nullptr);
@@ -58,8 +62,13 @@ std::vector<std::unique_ptr<DefDevice>> LoadDevices(gcDefInterpreter &def)
         EXPECT_TRUE(def.getDeviceInformation(d->name, block, &d->info, true)) << d->name;
         const std::vector<int> packages = d->info.getHousingIdList();
         EXPECT_FALSE(packages.empty()) << d->name;
-        EXPECT_TRUE(d->info.applyDeviceInformation("QRN3DEF", packages.empty() ? 0 : packages.front(), &d->item))
-            << d->name;
+        const bool applied =
+            d->info.applyDeviceInformation(keyword, packages.empty() ? 0 : packages.front(), &d->item);
+        EXPECT_TRUE(applied || !q3) << d->name;
+        if (!applied && !q3) {
+            it = next;
+            continue;
+        }
         if (gcDefBufferLayoutInfo *layout = d->info.getBufferLayout(); layout && layout->getNumBuffers() > 0)
             d->bufferBytes = static_cast<uint32_t>(layout->getBuffer(0)->getByteSize());
         devices.push_back(std::move(d));
@@ -74,11 +83,12 @@ struct DeviceRecords {
     TAG_DEVICE_PARA para{};
     GCAlgoQrn3UiControl facade;
 
-    bool Select(gcDeviceQRNXItem &item)
+    // On a programmer of the type (2: a Q4, which a Q4 line needs).
+    bool Select(gcDeviceQRNXItem &item, int programmerType = 0)
     {
         facade.SetActiveQrnCfgDataPointer(&ui, &para);
         facade.InitAlgoDocData(&ui, &para);
-        return facade.CfgAlgoDataOnDeviceSelect(0, &item) != 0;
+        return facade.CfgAlgoDataOnDeviceSelect(programmerType, &item) != 0;
     }
     ~DeviceRecords() { delete[] static_cast<uint8_t *>(para.CfgStruct); }
     BASE_PARAM_STRUCT *Base() { return static_cast<BASE_PARAM_STRUCT *>(para.CfgStruct); }

@@ -13,6 +13,7 @@
 #include "FamilyAlgoRows.h"
 #include "GCLoadArguments.h"
 #include "HdwFactoryTable.h"
+#include "Q4AlgoNumberTable.h"
 #include "ShippedDefFile.h"
 #include "SimSocketChips.h"
 
@@ -162,6 +163,30 @@ TEST(CrossTables, EveryDefinitionLineMeetsItsRows)
             EXPECT_TRUE(CfgIdentReadableAs(stamped, row->RecordIdent))
                 << row->ClassName << " reads record " << row->RecordIdent << ", the loader stamps " << stamped;
         }
+    }
+}
+
+// Every Q4 definition line names a class the Q4 factory builds, whose record its loader stamps.
+TEST(CrossTables, EveryQ4DefinitionLineMeetsItsQ4Rows)
+{
+    gcDefInterpreter def;
+    ASSERT_TRUE(def.loadFile(kDefFile.string())) << kDefFile;
+    const auto devices = LoadDevices(def, "QRN4DEF");
+    for (const auto &d : devices) {
+        const uint32_t number = static_cast<uint32_t>(d->item.algoNumber);
+        SCOPED_TRACE(d->name + ", Q4 algorithm " + std::to_string(number));
+        EXPECT_EQ(d->item.programmerGeneration, 4);
+        const Q4AlgoRow *row = FindQ4AlgoRow(number);
+        ASSERT_NE(row, nullptr) << "no Q4 factory row";
+        EXPECT_NE(row->Make, nullptr) << row->ClassName << " is not built";
+        EXPECT_TRUE(HdwClassExists(static_cast<short>(d->item.algoData1)))
+            << "no hardware object class " << d->item.algoData1;
+        const ArgLoaderEntry *loader = FindArgLoaderEntry(static_cast<unsigned short>(number));
+        ASSERT_NE(loader, nullptr);
+        DeviceRecords r;
+        ASSERT_TRUE(r.Select(d->item, 2));
+        EXPECT_TRUE(CfgIdentReadableAs(r.Base()->Ident, row->RecordIdent))
+            << row->ClassName << " reads record " << row->RecordIdent << ", the loader stamps " << r.Base()->Ident;
     }
 }
 
