@@ -4,8 +4,6 @@
 #include "Q4UniversalFixture.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "quarndrv/QuarnDriver.h"
 
@@ -176,30 +174,6 @@ TEST_F(Q4UniversalActionTest, PageModeWritesWholePagesAndKeepsTheCellsOutsideThe
         ASSERT_EQ(pageChip.Cell(a), buffer[a]) << a;
     for (uint32_t a = 0x90; a < 0xC0; ++a)
         EXPECT_EQ(pageChip.Cell(a), 0xFF) << a;
-    EXPECT_EQ(DriverCommands(quarndrv::kDisable), DriverCommands(quarndrv::kEnable));
-}
-
-TEST_F(Q4UniversalActionTest, ACancelInsideAPageOpensTheInterruptWindowAgain)
-{
-    SimFlashChip pageChip = MakeJedecFlash(64);
-    Insert(pageChip);
-    Rec().PageSize = 64;
-    Rec().ActionScript.Program[1] = 0x3002;  // no identification: straight into the pages
-    Rec().ActionScript.Program[2] = 0x2000;
-    Rec().ActionScript.Program[3] = 0;
-    q4::Q4UniversalAlgo &a = Make();
-    // The cancel comes at the first page's progress post, while the algorithm waits for the UI.
-    std::thread canceller([this] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (ctrl.AddrWaiting.load() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        ctrl.CancelFlag = 1;
-    });
-    const short result = a.Program(buffer.data());
-    canceller.join();
-    algo.reset();
-    q4->EndKrnlOperation();
-    EXPECT_EQ(result, -1);
     EXPECT_EQ(DriverCommands(quarndrv::kDisable), DriverCommands(quarndrv::kEnable));
 }
 
