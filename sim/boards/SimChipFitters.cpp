@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "SimAvrFitter.h"
 #include "SimGalFitter.h"
 #include "SimMcu8051Fitter.h"
 #include "SimPicFitter.h"
@@ -11,11 +12,12 @@
 namespace {
 
 // One line per family, in the order they are tried.
-constexpr std::array<SimChipFitter, 4> kFitters{
+constexpr std::array<SimChipFitter, 5> kFitters{
     &FitGalChip,
     &FitMcu8051Chip,
     &FitPicChip,
     &FitSerialChip,
+    &FitAvrChip,
 };
 
 }  // namespace

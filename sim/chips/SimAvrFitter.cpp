@@ -1,0 +1,95 @@
+#include "SimAvrFitter.h"
+
+#include <array>
+#include <memory>
+
+#include "Algostrc.h"
+#include "SimAvrChip.h"
+#include "SimSocketStation.h"
+
+namespace {
+
+// The algorithm numbers of the AVR lines and whether they program in serial mode.
+struct AvrNumber {
+    uint32_t number;
+    bool serial;
+};
+constexpr std::array<AvrNumber, 13> kNumbers{{{370, false},
+                                              {371, false},
+                                              {374, false},
+                                              {375, false},
+                                              {376, false},
+                                              {40050, false},
+                                              {40055, true},
+                                              {40071, false},
+                                              {40072, true},
+                                              {40073, false},
+                                              {40074, true},
+                                              {40075, false},
+                                              {40076, true}}};
+
+// Datasheet state of each part as shipped: fuses (low | high << 8), the fuse that keeps the
+// EEPROM on erase, and the lock bits it has.
+struct AvrPart {
+    uint32_t signature;
+    uint16_t fuses;
+    uint16_t eesave;
+    uint8_t lockBits;
+};
+constexpr std::array<AvrPart, 8> kParts{{{0x1E9307, 0xD9E1, 0x800, 0x3F},
+                                         {0x1E9306, 0xD9E1, 0x800, 0x3F},
+                                         {0x1E9308, 0xD9E1, 0x800, 0x3F},
+                                         {0x1E9403, 0x99E1, 0x800, 0x3F},
+                                         {0x1E9109, 0xF7E1, 0x400, 0x03},
+                                         {0x1E9401, 0xFFDA, 0, 0x3F},
+                                         {0x1E9501, 0x9FF2, 0x800, 0x3F},
+                                         {0x1E9107, 0xFFF2, 0, 0x06}}};
+
+bool PageSizeOk(uint32_t n) { return n == 0 || (n <= 256 && (n & (n - 1)) == 0); }
+
+}  // namespace
+
+std::optional<std::string> FitAvrChip(const SelectedDevice &device, SimSocketStation &station)
+{
+    const AvrNumber *number = nullptr;
+    for (const AvrNumber &n : kNumbers)
+        if (n.number == device.number)
+            number = &n;
+    if (number == nullptr)
+        return std::nullopt;
+    const auto *record = CfgRecordAs<AVR_CFG_STRUCT>(device.record);
+    const AvrPart *part = nullptr;
+    for (const AvrPart &p : kParts)
+        if (record != nullptr && p.signature == (record->DeviceCode & 0xFFFFFF))
+            part = &p;
+    auto refuse = [&](const std::string &why) -> std::string {
+        station.Place(nullptr);
+        return "Simulated socket: " + device.name + ": " + why + "; the socket stays empty";
+    };
+    if (record == nullptr)
+        return refuse("no AVR configuration record");
+    if (part == nullptr)
+        return refuse("no AVR part has the signature " + std::to_string(record->DeviceCode));
+    if (record->FlashLastAddr == 0 || record->FlashLastAddr >= 0x20000 || (record->FlashLastAddr & 1) == 0)
+        return refuse("the FLASH end " + std::to_string(record->FlashLastAddr) + " is no word-organised FLASH");
+    if (!PageSizeOk(record->FlashPageSize) || !PageSizeOk(record->EepromPageSize))
+        return refuse("a page size is no power of two up to 256");
+    SimAvrVariant v;
+    v.signature = record->DeviceCode & 0xFFFFFF;
+    v.flashBytes = record->FlashLastAddr + 1;
+    v.flashPageBytes = record->FlashPageSize;
+    v.eepromBytes = record->EepromLastAddr != 0 ? record->EepromLastAddr + 1 : 0;
+    v.eepromPageBytes = record->EepromPageSize;
+    v.fuseLow = static_cast<uint8_t>(part->fuses & 0xFF);
+    v.fuseHigh = static_cast<uint8_t>(part->fuses >> 8);
+    v.eesaveFuse = part->eesave;
+    v.lockBits = part->lockBits;
+    SimAvrWiring w;
+    w.vccPin = static_cast<int>(record->Hdw.PinsVcc & 0x3F);
+    w.resetPin = static_cast<int>(record->Hdw.PinsVpp & 0x3F);
+    w.serial = number->serial;
+    station.Place(nullptr);  // the old model lets go of the read-back channels first
+    station.Place(std::make_unique<SimAvrChip>(station.Instrument(), v, w));
+    return "Simulated socket: a blank AVR (" + std::string(number->serial ? "serial" : "parallel") + " mode) for " +
+           device.name + (station.InQ4Socket() ? " (Q4 socket)" : "");
+}

@@ -1,0 +1,13 @@
+// Fits a blank AVR model (parallel or serial wiring) into the simulated socket when the user
+// selects an AVR device of the microcontroller-framework lines, or refuses a definition line
+// whose sizes the device cannot have.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "DeviceSelected.h"
+
+class SimSocketStation;
+
+std::optional<std::string> FitAvrChip(const SelectedDevice &device, SimSocketStation &station);

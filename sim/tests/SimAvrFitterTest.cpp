@@ -1,0 +1,55 @@
+// Selecting an AVR device fits a blank AVR model in the wiring of its number, or refuses a
+// definition line with an unknown signature or sizes no AVR has.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "Algostrc.h"
+#include "SimAvrChip.h"
+#include "SimAvrFitter.h"
+#include "SimProgrammer.h"
+#include "SimSocketStation.h"
+
+namespace {
+
+constexpr std::array<uint32_t, 41> kNoDrivers{};
+
+TEST(SimAvrFitter, FitsTheDeviceOrRefusesItsDefinitionLine)
+{
+    SimProgrammer sim;
+    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
+    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
+    auto *cfg = reinterpret_cast<AVR_CFG_STRUCT *>(record.data());
+    AlgoStrC<AVR_CFG_STRUCT>(cfg).SetIdent();
+    SelectedDevice device;
+    device.name = "dev";
+    device.record = cfg;
+    struct Case {
+        uint32_t number, signature, flashEnd;
+        uint16_t page;
+        bool fits;
+    } cases[] = {{376, 0x1E9307, 0x1FFF, 64, true},   {40076, 0x1E9403, 0x3FFF, 128, true},
+                 {376, 0x1E9999, 0x1FFF, 64, false},  {376, 0x1E9307, 0x1FFE, 64, false},
+                 {376, 0x1E9307, 0x1FFF, 48, false},  {376, 0x1E9307, 0x1FFF, 0, true}};
+    for (const Case &c : cases) {
+        device.number = c.number;
+        cfg->DeviceCode = c.signature;
+        cfg->FlashLastAddr = c.flashEnd;
+        cfg->FlashPageSize = c.page;
+        cfg->Hdw.PinsVcc = 40;
+        cfg->Hdw.PinsVpp = 9;
+        const auto line = FitAvrChip(device, station);
+        ASSERT_TRUE(line.has_value());
+        auto *chip = dynamic_cast<SimAvrChip *>(station.Chip());
+        EXPECT_EQ(chip != nullptr, c.fits) << *line;
+        if (chip != nullptr)
+            EXPECT_EQ(chip->Flash(c.flashEnd), 0xFF);
+        else
+            EXPECT_NE(line->find("stays empty"), std::string::npos) << *line;
+    }
+    device.number = 301;
+    EXPECT_FALSE(FitAvrChip(device, station).has_value());
+}
+
+}  // namespace
