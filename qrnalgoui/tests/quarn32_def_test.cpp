@@ -55,8 +55,13 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
         if (!pic) {
             EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (pld ? 1u : cfg->DataWidth / 8u), d->bufferBytes) << d->name;
             // The array is selected; a microcontroller record keeps its options in OptSelected.
+            // An AVR record keeps them in AvrSelected.
             const auto *mcu = CfgRecordAs<XX_CFG_STRUCT>(r.para.CfgStruct);
-            EXPECT_EQ((mcu != nullptr ? mcu->OptSelected : cfg->SelectedOptions) & 1, 1u) << d->name;
+            const auto *avr = CfgRecordAs<AVR_CFG_STRUCT>(r.para.CfgStruct);
+            const uint32_t selected = mcu != nullptr   ? mcu->OptSelected
+                                      : avr != nullptr ? avr->AvrSelected
+                                                       : cfg->SelectedOptions;
+            EXPECT_EQ(selected & 1, 1u) << d->name;
         }
         // The job's hardware object and image, and a buffer end over the whole device.
         EXPECT_TRUE(HdwClassExists(static_cast<short>(d->item.algoData1)))
