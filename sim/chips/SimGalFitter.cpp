@@ -11,6 +11,8 @@ namespace {
 
 // The chip each algorithm number gets: geometry, PES, programming and erase voltage, least
 // program and erase pulses, the timer tick of the number's hardware object.
+constexpr uint64_t kDefaultTickNs = 2000;
+
 struct GalFit {
     uint32_t Number;
     const SimGalGeometry *Geometry;
@@ -43,8 +45,11 @@ std::optional<std::string> FitGalChip(const SelectedDevice &device, SimSocketSta
     for (const GalFit &f : kFits)
         if (f.Number == device.number)
             fit = &f;
-    if (fit == nullptr)
+    if (fit == nullptr) {
+        // The ATF images count the pulse timer in 8 µs: another device gets the 2 µs timer back.
+        station.Instrument().SetTimerTickNs(kDefaultTickNs);
         return std::nullopt;
+    }
     const auto *record = CfgRecordAs<GalBC_CFG_STRUCT>(device.record);
     if (record == nullptr || record->LastAddr < fit->Geometry->Fuses) {
         station.Place(nullptr);

@@ -10,5 +10,6 @@ class SimSocketStation;
 
 // A blank chip of the device's geometry and a PES its algorithm accepts; a definition line
 // whose fuse count does not hold the device's fuses gets a message and an empty socket.
-// Nothing (the station untouched) for another family's device.
+// Nothing (the chip untouched) for another family's device, whose pulse timer counts in
+// 2 µs again.
 std::optional<std::string> FitGalChip(const SelectedDevice &device, SimSocketStation &station);

@@ -85,6 +85,7 @@ public:
     // load, the register reads back as wide as the run of nibbles that loaded it.
     void SetDataWidth(uint8_t bits) { mDataWidth = bits; }
     void SetTimerTickNs(uint64_t ns) { mTimerTickNs = ns; }
+    uint64_t TimerTickNs() const { return mTimerTickNs; }
 
     // Observers of decoded events (the Q4 parts of the model hang here).
     using Listener = std::function<void(const SimEvent&)>;

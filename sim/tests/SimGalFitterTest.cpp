@@ -44,8 +44,14 @@ TEST(SimGalFitter, FitsTheGeometryOrRefusesAShortFuseCount)
             EXPECT_NE(line->find("does not hold"), std::string::npos) << *line;
         }
     }
+    // The ATF's 8 µs pulse timer, and the 2 µs one back for another family's device.
+    device.number = 208;
+    cfg->LastAddr = 5892;
+    ASSERT_TRUE(FitGalChip(device, station).has_value());
+    EXPECT_EQ(sim.Instrument().TimerTickNs(), 8000u);
     device.number = 27;
     EXPECT_FALSE(FitGalChip(device, station).has_value());
+    EXPECT_EQ(sim.Instrument().TimerTickNs(), 2000u);
 }
 
 } // namespace
