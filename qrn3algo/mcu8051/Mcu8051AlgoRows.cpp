@@ -1,11 +1,18 @@
 // The factory rows of the 8051-family; the classes not built yet have null makers algorithms.
 #include "FamilyAlgoRows.h"
 
+#include "At89C1051.h"
+#include "Mic87C748.h"
 #include "MicCntrl.h"
+#include "MicW78C51.h"
+#include "PH89C51RX.h"
+#include "PH89CxxP.h"
+#include "PHILIPS.h"
 #include "Q3T89C51xx2.h"
 #include "Q3T89C51xx2Leaves.h"
 #include "Q4MCU_P89C51Rx2.h"
 #include "T89C51.h"
+#include "W78Exxx.h"
 
 namespace {
 
@@ -24,18 +31,18 @@ constexpr AlgoRow kFirstStage[] = {
 constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Mic8751>(301, "Mic8751", AlgoFamily::Mcu8051),
     AlgoRowOf<AT89C51>(302, "AT89C51", AlgoFamily::Mcu8051),
-    {303, "At89C1051", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<At89C1051>(303, "At89C1051", AlgoFamily::Mcu8051),
     AlgoRowOf<Mic87XTPulse>(304, "Mic87XTPulse", AlgoFamily::Mcu8051),
-    {306, "Mic87C748", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<Mic87C748>(306, "Mic87C748", AlgoFamily::Mcu8051),
     AlgoRowOf<Mic87C575>(307, "Mic87C575", AlgoFamily::Mcu8051),
-    {308, "Mic87C749", AlgoFamily::Mcu8051, nullptr},
-    {312, "MicW78C51", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<Mic87C749>(308, "Mic87C749", AlgoFamily::Mcu8051),
+    AlgoRowOf<MicW78C51>(312, "MicW78C51", AlgoFamily::Mcu8051),
     AlgoRowOf<AT89S8252>(313, "AT89S8252", AlgoFamily::Mcu8051),
-    {320, "PH89CxxP", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<PH89CxxP>(320, "PH89CxxP", AlgoFamily::Mcu8051),
     AlgoRowOf<MicP8751>(321, "MicP8751", AlgoFamily::Mcu8051),
-    {327, "PH89C51RX", AlgoFamily::Mcu8051, nullptr},
-    {334, "P87LPC762", AlgoFamily::Mcu8051, nullptr},
-    {347, "W78Exxx", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<PH89C51RX>(327, "PH89C51RX", AlgoFamily::Mcu8051),
+    AlgoRowOf<P87LPC762>(334, "P87LPC762", AlgoFamily::Mcu8051),
+    AlgoRowOf<W78Exxx>(347, "W78Exxx", AlgoFamily::Mcu8051),
     AlgoRowOf<Q3T89C51RD2>(350, "Q3T89C51RD2", AlgoFamily::Mcu8051),
     {351, "AT89C51RC", AlgoFamily::Mcu8051, nullptr},
     AlgoRowOf<At87F51RC>(355, "At87F51RC", AlgoFamily::Mcu8051),

@@ -4,6 +4,7 @@
 
 #include "SimAvrFitter.h"
 #include "SimGalFitter.h"
+#include "SimMcu8051DirectFitter.h"
 #include "SimMcu8051Fitter.h"
 #include "SimPicFitter.h"
 #include "SimSerialFitter.h"
@@ -12,12 +13,13 @@
 namespace {
 
 // One line per family, in the order they are tried.
-constexpr std::array<SimChipFitter, 5> kFitters{
+constexpr std::array<SimChipFitter, 6> kFitters{
     &FitGalChip,
     &FitMcu8051Chip,
     &FitPicChip,
     &FitSerialChip,
     &FitAvrChip,
+    &FitMcu8051Direct,
 };
 
 }  // namespace

@@ -1,0 +1,90 @@
+// The 87C748/87C749 algorithms over the mode-register adapter and a chip model: a tool-built
+// program round-trips, half the encryption table and the two lock bits, and lock bit 3 is
+// refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "McuHdw.h"
+#include "Mcu8051DirectFixture.h"
+#include "Mic87C748.h"
+#include "SimMcu87C748Chip.h"
+
+namespace {
+
+constexpr uint32_t kCodeEnd = 0x7FF;
+
+class Mic87C748Test : public Mcu8051DirectTest<M87C748Hdw, MicCntrl_CFG_STRUCT> {
+public:
+    void SetUp() override
+    {
+        StartProgrammer(20, "87C748.HDW");
+        SetBuffer(kCodeEnd + 1 + 32, kCodeEnd);
+        para.AlgoNumber = 306;
+        cfg->LastAddr = kCodeEnd;
+        cfg->Voltage0 = 5.0f;
+        cfg->Voltage2 = 12.75f;
+        cfg->Voltage3 = 5.0f;
+        cfg->PulseTime = 100;
+        cfg->PulseCount = 5;
+        cfg->AvailOptions = 0x1 | 0x10 | 0x20 | 0x40;
+        cfg->SelectedOptions = 0x1;
+        cfg->BlankValue = 0xFF;
+        chip = std::make_unique<SimMcu87C748Chip>(sim.Instrument(), SimMcu87C748Config{});
+        InsertChip(chip.get());
+    }
+
+    std::unique_ptr<SimMcu87C748Chip> chip;
+};
+
+TEST_F(Mic87C748Test, SdccProgramRoundTrips)
+{
+    const std::vector<uint8_t> image = BuildHex("sdcc", "blink51.c", kCodeEnd + 1);
+    std::copy(image.begin(), image.end(), buffer.begin());
+    EXPECT_EQ(Make<Mic87C748>()->Program(buffer.data()), 0);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->CodeBytes().begin()));
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(Make<Mic87C748>()->Read(buffer.data()), 0);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer.begin()));
+    EXPECT_EQ(chip->Refused(), 0);
+    EXPECT_EQ(chip->Contentions(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(Mic87C748Test, HalfTheTableAndBothLockBits)
+{
+    for (int i = 0; i < 32; ++i)
+        buffer[kCodeEnd + 1 + i] = static_cast<uint8_t>(0xA0 + i);
+    cfg->SelectedOptions = 0x1 | 0x10 | 0x20 | 0x40;
+    EXPECT_EQ(Make<Mic87C748>()->Program(buffer.data()), 0);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(chip->Table()[i], 0xA0 + i) << i;
+    EXPECT_EQ(chip->Locks(), 0x3);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// Mended: lock bit 3, which these parts lack, was passed over as programmed.
+TEST_F(Mic87C748Test, LockBit3IsRefused)
+{
+    cfg->SelectedOptions = 0x1 | 0x80;
+    auto a = Make<Mic87C748>();
+    EXPECT_EQ(a->Program(buffer.data()), -1);
+    EXPECT_EQ(a->GetErrorInfo()->ErrCode, kMsgLockBitsFailed);
+    EXPECT_EQ(chip->Writes(), 0);
+    EXPECT_EQ(chip->Locks(), 0);
+}
+
+TEST_F(Mic87C748Test, WrongVppOrAProgrammedByteFails)
+{
+    chip->SetCode(0x33, 0x00);
+    auto a = Make<Mic87C748>();
+    EXPECT_EQ(a->BlankCheck(), -1);
+    EXPECT_EQ(a->GetErrorInfo()->ErrAddr, 0x33u);
+    cfg->Voltage2 = 9.0f;
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    EXPECT_EQ(Make<Mic87C748>()->Program(buffer.data()), -1);
+    EXPECT_GT(chip->Refused(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+}  // namespace

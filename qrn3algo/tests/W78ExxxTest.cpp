@@ -1,0 +1,131 @@
+// The W78Exxx algorithm over its socket's pin object and a chip model with main array, LDROM
+// and control byte: a tool-built program round-trips; the control byte's lock step; and the
+// mended erase result, erase marker and second Program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "EpHdw.h"
+#include "Mcu8051DirectFixture.h"
+#include "SimW78ExxxChip.h"
+#include "W78Exxx.h"
+
+namespace {
+
+constexpr uint32_t kMainEnd = 0xFFF, kLdromLast = 0x3FF;
+constexpr uint32_t kLast = kMainEnd + 1 + kLdromLast;
+
+class W78ExxxTest : public Mcu8051DirectTest<Ep8Hdw, W78Exxx_CFG_STRUCT> {
+public:
+    void SetUp() override
+    {
+        StartProgrammer(87, "W78EXXX.HDW");
+        SetBuffer(kLast + 1, kLast);
+        para.AlgoNumber = 347;
+        cfg->LastAddr = kLast;
+        cfg->Voltage0 = 5.0f;
+        cfg->DeviceId = 0xDA12;
+        cfg->BlankValue = 0xFF;
+        cfg->OptSelected = 0x3;
+        cfg->ExtWord1 = 100;
+        cfg->MainStart = 0;
+        cfg->MainSpan = kMainEnd;
+        cfg->ExtraStart = 0;
+        cfg->ExtraSize = kLdromLast;
+        std::strcpy(cfg->Dc.GndPins, "20");
+        std::strcpy(cfg->Dc.VccPins, "40");
+        std::strcpy(cfg->Dc.VppPins, "31");
+        chip = std::make_unique<SimW78ExxxChip>(SimW78ExxxConfig{});
+        InsertChip(chip.get());
+    }
+
+    void Pattern(unsigned seed)
+    {
+        for (size_t i = 0; i < buffer.size(); ++i)
+            buffer[i] = static_cast<uint8_t>(i * 13 + seed);
+    }
+
+    std::unique_ptr<SimW78ExxxChip> chip;
+};
+
+TEST_F(W78ExxxTest, SdccProgramAndABootArrayRoundTrip)
+{
+    const std::vector<uint8_t> image = BuildHex("sdcc", "blink51.c", kMainEnd + 1);
+    Pattern(5);
+    std::copy(image.begin(), image.end(), buffer.begin());
+    const std::vector<uint8_t> written = buffer;
+    EXPECT_EQ(Make<W78Exxx>()->Program(buffer.data()), 0);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->Main().begin()));
+    EXPECT_TRUE(std::equal(written.begin() + kMainEnd + 1, written.end(), chip->Ldrom().begin()));
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(Make<W78Exxx>()->Read(buffer.data()), 0);
+    EXPECT_EQ(buffer, written);
+    EXPECT_EQ(chip->Refused(), 0);
+    EXPECT_EQ(chip->Contentions(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(W78ExxxTest, ControlByteIsWrittenThenLocked)
+{
+    cfg->OptSelected = 0x04 | 0x10;  // control bits 0 (lock) and 2
+    EXPECT_EQ(Make<W78Exxx>()->Program(buffer.data()), 0);
+    EXPECT_EQ(chip->Control(), 0xFA);
+    cfg->OptSelected = 0x10;
+    EXPECT_EQ(Make<W78Exxx>()->Program(buffer.data()), -1);  // locked: reads FF, a new target fails
+}
+
+// Mended: a failed erase answered 0, the other actions' success.
+TEST_F(W78ExxxTest, FailedEraseIsMinusOne)
+{
+    cfg->DeviceId = 0xDA13;
+    EXPECT_EQ(Make<W78Exxx>()->Erase(), -1);
+    EXPECT_EQ(chip->Erases(), 0);
+    cfg->DeviceId = 0xDA12;
+    chip->SetMain(3, 0);
+    EXPECT_EQ(Make<W78Exxx>()->Erase(), 1);
+    EXPECT_EQ(chip->Main()[3], 0xFF);
+}
+
+// Mended: after an erase the object accepted an empty socket's 0xFFFF as its signature.
+TEST_F(W78ExxxTest, AfterAnEraseAnEmptySignatureIsStillWrong)
+{
+    auto a = Make<W78Exxx>();
+    ASSERT_EQ(a->Erase(), 1);
+    chip->SetSignature({0xFF, 0xFF});
+    EXPECT_EQ(a->BlankCheck(), -1);
+    EXPECT_EQ(a->GetErrorInfo()->ErrKind, 2);
+}
+
+// Mended: a second Program of the same object left the arrays alone and passed.
+TEST_F(W78ExxxTest, SecondProgramOfAnObjectWritesTheArraysAgain)
+{
+    auto a = Make<W78Exxx>();
+    Pattern(1);
+    ASSERT_EQ(a->Program(buffer.data()), 0);
+    ASSERT_EQ(a->Erase(), 1);
+    Pattern(2);
+    EXPECT_EQ(a->Program(buffer.data()), 0);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + kMainEnd + 1, chip->Main().begin()));
+}
+
+TEST_F(W78ExxxTest, StuckByteFailsTheVerifyAndNamesIt)
+{
+    chip->SetStuck(0x44);
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    auto a = Make<W78Exxx>();
+    EXPECT_EQ(a->Program(buffer.data()), -1);
+    EXPECT_EQ(a->GetErrorInfo()->ErrAddr, 0x44u);
+    EXPECT_EQ(a->GetErrorInfo()->ErrCode, 1);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(W78ExxxTest, PinVariantOtherThanZeroFailsInit)
+{
+    cfg->PinClassSelect = 1;
+    W78Exxx a(hdwObj.get(), &para, &ui);
+    EXPECT_EQ(a.Init(), 0);
+    EXPECT_EQ(a.Program(buffer.data()), -1);
+}
+
+}  // namespace
