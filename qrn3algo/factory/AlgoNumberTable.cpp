@@ -11,6 +11,7 @@ constexpr FamilyAlgoRows (*kFamilies[])() = {
     &EpromAlgoRows, &FlashAlgoRows, &Mcu8051AlgoRows, &St62AlgoRows, &SerialAlgoRows, &Z8AlgoRows, &NotBuiltAlgoRows,
     &PldAlgoRows, &PicAlgoRows,
     &AvrAlgoRows,
+    &UniversalAlgoRows,
 };
 
 struct JoinedTables {

@@ -19,6 +19,7 @@ FamilyAlgoRows Z8AlgoRows();        // z8/
 FamilyAlgoRows PldAlgoRows();       // pld/
 FamilyAlgoRows PicAlgoRows();       // pic/
 FamilyAlgoRows AvrAlgoRows();       // avr/
+FamilyAlgoRows UniversalAlgoRows(); // universal/
 // The rows of the families that have no folder yet (PLD, AVR and further
 // controllers, PIC and Fujitsu, universal): every maker is null.
 FamilyAlgoRows NotBuiltAlgoRows();  // factory/

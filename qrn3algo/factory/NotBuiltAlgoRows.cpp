@@ -44,7 +44,6 @@ constexpr AlgoRow kSecondStage[] = {
     {500, "Pic16C5x", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {501, "SXx8AC", AlgoFamily::AvrOther, nullptr},
     {600, "mb91f361", AlgoFamily::PicZ8St62Fujitsu, nullptr},
-    {6661, "Q3UClass", AlgoFamily::Universal, nullptr},
 };
 // clang-format on
 static_assert(AscendingAlgoRows(kFirstStage));
