@@ -30,7 +30,15 @@ constexpr Allowed kSt62[] = {
     {1, "LoadDataReg", "ST62Txx::ShutDown clears the data register through HDWAPI"},
 };
 
-constexpr std::span<const Allowed> kFamilies[] = {kFlash, kSt62};
+// Universal (6661): every array operation switches the command block's mode string, which the
+// memory objects without mode lines (Ep16Hdw, Ep8Hdw, Flash8Hdw) ignore.
+constexpr Allowed kUniversal[] = {
+    {2, "SetDeviceMode", "Q3UClass array operations set the block's mode string on a memory socket"},
+    {3, "SetDeviceMode", "Q3UClass array operations set the block's mode string on a memory socket"},
+    {7, "SetDeviceMode", "Q3UClass array operations set the block's mode string on a memory socket"},
+};
+
+constexpr std::span<const Allowed> kFamilies[] = {kFlash, kSt62, kUniversal};
 
 bool IsAllowed(const unservedops::Call &call)
 {

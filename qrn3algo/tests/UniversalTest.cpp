@@ -1,0 +1,438 @@
+// The table-driven universal algorithm (6661) over the real hardware classes, with simulated
+// flash, EPROM and controller chips in the Q3 socket.
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+#include "EpFlashHdw.h"
+#include "EpromAlgoFixture.h"
+#include "Q3UClass.h"
+#include "SimEpromChip.h"
+#include "SimFlashChip.h"
+#include "UcHdwApiVariants.h"
+
+namespace {
+
+using Script = std::initializer_list<uint16_t>;
+
+void SetScript(uint16_t (&list)[kStepListSize], Script steps)
+{
+    std::fill(std::begin(list), std::end(list), 0);
+    std::copy(steps.begin(), steps.end(), list);
+}
+
+void SetCommands(UCCmdRec &rec, std::initializer_list<std::pair<uint32_t, uint16_t>> writes)
+{
+    rec.Count = static_cast<uint16_t>(writes.size());
+    unsigned k = 0;
+    for (const auto &w : writes) {
+        rec.Addr[k] = w.first;
+        rec.Data[k] = w.second;
+        ++k;
+    }
+}
+
+// A 32-pin embedded-algorithm flash in the socket's bottom rows: Vcc on socket pin 36, ground on 20.
+constexpr SimPackage kFlashPackage{32, 32, 0, 0};
+// A 28-pin EPROM: Vcc on socket pin 34, Vpp on 7, ground on 20.
+constexpr SimPackage kEpromPackage{28, 28, 1, 0};
+
+}  // namespace
+
+class UniversalTest : public EpromAlgoTest {
+protected:
+    // A universal record of the socket variant, 8 bits, the pins of the package and the usual
+    // flash scripts and unlock set at 0x5555/0x2AAA.
+    UC_CFG_STRUCT *FlashRecord(uint32_t lastAddr)
+    {
+        auto *c = Record<UC_CFG_STRUCT>(8, lastAddr);
+        c->HdwApiVariant = 6;
+        c->DriverSelect = 0;
+        std::strcpy(c->GndPins, "20");
+        std::strcpy(c->VccPins, "36");
+        c->VppPins[0] = '\0';
+        for (UCVoltagePair &p : c->VoltagePair)
+            p = {5.0f, 0.0f};
+        c->RegionCount = 1;
+        c->Regions[0] = {0, 0, lastAddr};
+        SetCommands(c->CmdRec[0], {{0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0xA0}});
+        SetCommands(c->CmdRec[2],
+                    {{0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0x80}, {0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0x10}});
+        SetCommands(c->CmdRec[7], {{0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0x90}});
+        c->IdByteCount = 2;
+        c->IdAddr[0] = 0;
+        c->IdAddr[1] = 1;
+        c->IdResetCmd = 0xF0;
+        c->CmdPulse = 2;
+        c->PgmPulsePin = 1;
+        c->ProgramWait = 2;
+        c->EraseWait = 2;
+        c->ErasedValue = 0xFF;
+        c->ProgramTries = 1;
+        c->EraseTries = 1;
+        c->DeviceCode = 0x1FD5;
+        c->SelectedOptions = 1;
+        c->AvailOptions = 1;
+        SetScript(c->ActionScript.Read, {0x1000, 0x3012, 0x3001, 0x2000});
+        SetScript(c->ActionScript.Program, {0x1002, 0x3012, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000});
+        SetScript(c->ActionScript.Erase, {0x1001, 0x3012, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000});
+        SetScript(c->ActionScript.Verify, {0x1000, 0x3003, 0x2000});
+        SetScript(c->ActionScript.BlankCheck, {0x1000, 0x3005, 0x2000});
+        return c;
+    }
+
+    std::unique_ptr<SimFlashChip> FlashChip(uint32_t words, SimFlashOptions o = {})
+    {
+        o.style = SimFlashStyle::Embedded;
+        o.pulseIsWe = true;
+        o.chipEraseNs = 50'000'000;
+        auto chip = std::make_unique<SimFlashChip>(words, 8, kFlashPackage, o);
+        chip->SetSignature(0x1F, 0xD5);
+        return chip;
+    }
+
+    Q3UClass &MakeUc()
+    {
+        Q3UClass &uc = static_cast<Q3UClass &>(Make(6661));
+        EXPECT_EQ(uc.Init(), 1);
+        return uc;
+    }
+
+    void Flash8()
+    {
+        hdwObj = std::make_unique<Ep8Hdw>(2);
+        ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+        sim.SetQuiet(true);
+    }
+
+    void FillPattern(size_t n)
+    {
+        const std::vector<uint8_t> p = Pattern(n);
+        std::copy(p.begin(), p.end(), buffer.begin());
+    }
+};
+
+TEST_F(UniversalTest, FactoryMakesTheUniversalClassForItsNumber)
+{
+    Flash8();
+    FlashRecord(0xFF);
+    SetBuffer(0x100, 8);
+    EXPECT_NE(dynamic_cast<Q3UClass *>(&Make(6661)), nullptr);
+    // The hardware API is deleted through its base (the algorithm owns one of any variant).
+    static_assert(std::has_virtual_destructor_v<HDWAPI1>);
+}
+
+// Program, verify, read back, blank check and chip erase on a flash with each ready-wait
+// that watches the device.
+struct WaitCase {
+    uint16_t method;
+    const char *name;
+};
+
+class UniversalWaitTest : public UniversalTest, public testing::WithParamInterface<WaitCase> {};
+
+TEST_P(UniversalWaitTest, FlashRoundTrip)
+{
+    Flash8();
+    auto chip = FlashChip(0x8000);
+    InsertChip(*chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    c->ProgramWait = GetParam().method;
+    c->EraseWait = GetParam().method == 7 ? 7 : 2;
+    SetBuffer(0x100, 8);
+    FillPattern(0x100);
+    buffer[5] = 0xFF;  // an erased value is not written
+    ASSERT_EQ(MakeUc().Program(), 0);
+    for (uint32_t a = 0; a < 0x100; ++a)
+        ASSERT_EQ(chip->Cell(a), buffer[a]) << a;
+    EXPECT_EQ(MakeUc().Verify(), 0);
+    const std::vector<uint8_t> written = buffer;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(MakeUc().Read(), 0);
+    EXPECT_EQ(buffer, written);
+    EXPECT_EQ(MakeUc().BlankCheck(), -1);
+    EXPECT_EQ(MakeUc().Erase(), 0);
+    EXPECT_EQ(chip->Erases(), 1);
+    EXPECT_EQ(MakeUc().BlankCheck(), 1);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, UniversalWaitTest,
+                         testing::Values(WaitCase{2, "PollingBit7"}, WaitCase{3, "PollingBit7Q5"},
+                                         WaitCase{6, "PollingData"}, WaitCase{7, "PollingDataHard"},
+                                         WaitCase{8, "PollingDataHardCe"}, WaitCase{9, "ToggleBit6"}),
+                         [](const testing::TestParamInfo<WaitCase> &i) { return std::string(i.param.name); });
+
+TEST_F(UniversalTest, VerifyMismatchNamesAddressExpectedAndRead)
+{
+    Flash8();
+    auto chip = FlashChip(0x8000);
+    InsertChip(*chip);
+    FlashRecord(0x7FFF);
+    SetBuffer(0x100, 8);
+    FillPattern(0x100);
+    ASSERT_EQ(MakeUc().Program(), 0);
+    buffer[0x42] ^= 0x10;
+    Q3UClass &uc = MakeUc();
+    EXPECT_EQ(uc.Verify(), -1);
+    EXPECT_EQ(uc.Error().ErrAddr, 0x42u);
+    EXPECT_EQ(uc.Error().ErrExpected, buffer[0x42]);
+    EXPECT_EQ(uc.Error().ErrRead, chip->Cell(0x42));
+    EXPECT_EQ(uc.Error().ErrCode, 1);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(UniversalTest, WrongIdentificationStopsOnceThenIsAccepted)
+{
+    Flash8();
+    auto chip = FlashChip(0x8000);
+    chip->SetSignature(0x1F, 0xD6);
+    InsertChip(*chip);
+    FlashRecord(0x7FFF);
+    SetBuffer(0x100, 8);
+    Q3UClass &uc = MakeUc();
+    EXPECT_EQ(uc.Read(), -1);
+    EXPECT_EQ(uc.Error().ErrKind, 2);
+    EXPECT_EQ(uc.Error().ErrExpected, 0x1FD5u);
+    EXPECT_EQ(uc.Error().ErrRead, 0x1FD6u);
+    EXPECT_FALSE(uc.Powered());
+    // The same object accepts the device on the next identification.
+    EXPECT_EQ(uc.Read(), 0);
+}
+
+TEST_F(UniversalTest, StuckBusyTimesOutInVirtualTimeAndCancelEndsUnpowered)
+{
+    Flash8();
+    auto chip = FlashChip(0x8000);
+    InsertChip(*chip);
+    FlashRecord(0x7FFF);
+    SetBuffer(0x100, 8);
+    FillPattern(0x100);
+    chip->SetStuckBusy(true);
+    sim.Port().SetAccessNs(500'000);
+    const uint64_t before = sim.Clock().NowUs();
+    EXPECT_EQ(MakeUc().Program(), -1);
+    EXPECT_GE(sim.Clock().NowUs() - before, 60'000'000u);
+    EXPECT_LT(sim.Clock().NowUs() - before, 70'000'000u);
+    EXPECT_FALSE(SuppliesOn());
+    chip->SetStuckBusy(false);
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(MakeUc().Program(), -1);
+    EXPECT_FALSE(SuppliesOn());
+    ctrl.CancelFlag = 0;
+}
+
+TEST_F(UniversalTest, EpromProgramsByPulsesAndOnlyClearsBits)
+{
+    Hardware(8);
+    sim.SetQuiet(true);
+    SimEpromChip chip(0x8000, 8, kEpromPackage);
+    InsertChip(chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    std::strcpy(c->VccPins, "34");
+    std::strcpy(c->VppPins, "07");
+    c->VoltagePair[3] = {6.25f, 12.75f};
+    c->CmdRec[0].Count = 0;
+    c->CmdRec[2].Count = 0;
+    c->CmdPulse = 100;
+    c->ProgramWait = 1;
+    c->ProgramTime = 10;
+    SetScript(c->ActionScript.Program, {0x1002, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000});
+    SetScript(c->ActionScript.Read, {0x1000, 0x3001, 0x2000});
+    SetScript(c->ActionScript.Erase, {});
+    SetBuffer(0x80, 8);
+    FillPattern(0x80);
+    ASSERT_EQ(MakeUc().Program(), 0);
+    for (uint32_t a = 0; a < 0x80; ++a)
+        ASSERT_EQ(chip.Cell(a), buffer[a]) << a;
+    EXPECT_EQ(chip.PulsesAt(3), buffer[3] == 0xFF ? 0 : 1);
+    // Cells only go from 1 to 0: a 1 over a programmed 0 stays 0 and verify names the cell.
+    const uint8_t programmed = buffer[9];
+    ASSERT_NE(programmed, 0xFF);
+    buffer[9] = 0xFF;
+    buffer[10] = 0x00;
+    Q3UClass &uc = MakeUc();
+    EXPECT_EQ(uc.Program(), -1);
+    EXPECT_EQ(chip.Cell(9), programmed);
+    EXPECT_EQ(chip.Cell(10), 0x00);
+    EXPECT_EQ(uc.Error().ErrAddr, 9u);
+    EXPECT_EQ(uc.Error().ErrRead, programmed);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// ---- the interpreter ---------------------------------------------------------------------------
+
+TEST_F(UniversalTest, ScriptSteps)
+{
+    Flash8();
+    auto chip = FlashChip(0x8000);
+    InsertChip(*chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    SetBuffer(0x100, 8);
+    const struct {
+        Script read;
+        short result;
+        bool poweredAfter;
+    } cases[] = {
+        {{}, 0, false},                               // empty script: nothing runs
+        {{0x1000, 0x4123, 0x2000}, 0, false},          // 0x4nnn is skipped
+        {{0x1000, 0x30FF}, -1, false},                 // no such operation: fails and powers down
+        {{0x1000, 0x2000, 0x3000}, -1, false},         // test always fails
+        {{0x1000, 0x3027}, 0, true},                   // test_C164CI succeeds, socket stays on
+    };
+    for (const auto &k : cases) {
+        SetScript(c->ActionScript.Read, k.read);
+        Q3UClass &uc = MakeUc();
+        EXPECT_EQ(uc.ProcessAction(0), k.result);
+        EXPECT_EQ(uc.Powered(), k.poweredAfter);
+    }
+}
+
+TEST_F(UniversalTest, ScriptWithoutItsEndStopsAfterSixteenWords)
+{
+    Flash8();
+    auto chip = FlashChip(0x8000);
+    InsertChip(*chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    SetBuffer(0x100, 8);
+    // Sixteen skipped words and the program script right behind, starting with a failing step.
+    std::fill(std::begin(c->ActionScript.Read), std::end(c->ActionScript.Read), 0x4123);
+    SetScript(c->ActionScript.Program, {0x3000});
+    EXPECT_EQ(MakeUc().ProcessAction(0), 0);
+}
+
+TEST_F(UniversalTest, WaitCodesWithoutAMethodWaitForNothing)
+{
+    for (unsigned short code : {10, 13, 0xFFFF})
+        EXPECT_EQ(Q3UClass::WaitMethod(code), &Q3UClass::wait_for_READY_Null) << code;
+    EXPECT_EQ(Q3UClass::WaitMethod(9), &Q3UClass::wait_for_READY_ToggleBit6);
+    // Every table row answers its own code, once.
+    int rows = 0;
+    for (const UClassOpRow *r = Q3UClass::OpTable(); r->code != 0xFFFF; ++r, ++rows)
+        EXPECT_NE(r->op, nullptr);
+    EXPECT_EQ(rows, 59);
+}
+
+TEST_F(UniversalTest, ActionsRefuseToRunWithoutASuccessfulInit)
+{
+    Flash8();
+    auto chip = FlashChip(0x8000);
+    InsertChip(*chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    SetBuffer(0x100, 8);
+    const struct {
+        uint16_t selector;
+        const char *gnd;
+        bool ok;
+    } cases[] = {{6, "20", true}, {16, "20", false}, {21, "20", false}, {6, "2x", false}, {6, "0102030405060708091011121314151", true}};
+    for (const auto &k : cases) {
+        c->HdwApiVariant = k.selector;
+        std::strcpy(c->GndPins, k.gnd);
+        Q3UClass &uc = static_cast<Q3UClass &>(Make(6661));
+        EXPECT_EQ(uc.Init(), k.ok ? 1 : 0) << k.selector << " " << k.gnd;
+        if (!k.ok) {
+            EXPECT_EQ(uc.Read(), -1);
+            EXPECT_EQ(uc.BlankCheck(), -1);
+            EXPECT_EQ(uc.Erase(), -1);
+        }
+    }
+    // A pin list that fills its 32 characters without its closing zero is refused.
+    c->HdwApiVariant = 6;
+    std::memset(c->GndPins, '1', sizeof c->GndPins);
+    Q3UClass &uc = static_cast<Q3UClass &>(Make(6661));
+    EXPECT_EQ(uc.Init(), 0);
+    EXPECT_EQ(uc.Program(), -1);
+    // Actions without Init at all.
+    std::strcpy(c->GndPins, "20");
+    EXPECT_EQ(static_cast<Q3UClass &>(Make(6661)).Verify(), -1);
+}
+
+TEST_F(UniversalTest, InitWritesTheDriverMasksAndBaseVoltages)
+{
+    Flash8();
+    UC_CFG_STRUCT *c = FlashRecord(0xFF);
+    SetBuffer(0x100, 8);
+    std::strcpy(c->GndPins, "1020");
+    std::strcpy(c->VccPins, "123");  // pins 23 and 1
+    c->VppPins[0] = '\0';
+    c->VoltagePair[0] = {5.5f, 0.0f};
+    c->Voltage2 = 99.0f;
+    MakeUc();
+    EXPECT_EQ(c->GndPinMask, 0x8000u | 0x800u);
+    EXPECT_EQ(c->VccPinMask, 0u);  // neither pin reaches VCP1
+    EXPECT_FLOAT_EQ(c->Voltage0, 5.5f);
+    EXPECT_FLOAT_EQ(c->Voltage2, 99.0f);  // no Vpp pin: left as it was
+    std::strcpy(c->VppPins, "0107");
+    c->VoltagePair[3] = {6.0f, 12.0f};
+    c->VoltagePair[1] = {5.0f, 13.0f};
+    MakeUc();
+    EXPECT_EQ(c->VppPinMask, 0x80000u | 0x20000u);
+    EXPECT_FLOAT_EQ(c->Voltage2, 12.0f);
+    EXPECT_FLOAT_EQ(c->Voltage3, 6.0f);
+    EXPECT_FLOAT_EQ(c->Voltage4, 13.0f);
+}
+
+// ---- mended faults ---------------------------------------------------------------------------
+
+TEST_F(UniversalTest, SectorStepEraseClampsItsCommandCount)
+{
+    Flash8();
+    auto chip = FlashChip(0x8000);
+    InsertChip(*chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    SetBuffer(0x100, 8);
+    c->DeviceFlags = 0x400;
+    c->EraseBlockLast = 0x3FFF;
+    for (uint16_t count : {0, 7, 0xFFFF}) {
+        c->CmdRec[2].Count = count;
+        Q3UClass &uc = MakeUc();
+        ASSERT_EQ(uc.Setup(1), 0);
+        EXPECT_EQ(uc.EraseArray(), 0) << count;
+        uc.ShutDown();
+    }
+}
+
+TEST_F(UniversalTest, EraseOfAnAllProtectedDeviceReleasesTheExtraVppPins)
+{
+    Flash8();
+    SimFlashOptions o;
+    o.sectors = {0, 0x4000};
+    auto chip = FlashChip(0x8000, o);
+    chip->SetSectorProtected(0, true);
+    chip->SetSectorProtected(1, true);
+    InsertChip(*chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    SetBuffer(0x100, 8);
+    std::strcpy(c->VppPins, "");
+    c->RegionCount = 2;
+    c->Regions[0] = {0x800, 0, 0x3FFF};
+    c->Regions[1] = {0x800, 0x4000, 0x3FFF};
+    c->AvailOptions = 0x800 | 0x1000;
+    c->SelectedOptions = 0x200 | 1;
+    c->ProtectVppPins = 9;  // socket pin 9 (device pin 5) to Vpp
+    c->VoltagePair[1] = {5.0f, 12.0f};
+    Q3UClass &uc = MakeUc();
+    ASSERT_EQ(uc.Setup(1), 0);
+    ASSERT_EQ(uc.ReadIdentData(), 0);
+    EXPECT_EQ(uc.ProtectMask(), 3u);
+    EXPECT_EQ(uc.EraseArray(), 0);
+    EXPECT_EQ(chip->Erases(), 0);
+    hdwObj->EndKrnlOperation();
+    EXPECT_LT(socket->PinVolts(9), 1.0);
+    uc.ShutDown();
+}
+
+TEST_F(UniversalTest, EncryptionTableOutsideTheBufferIsRefused)
+{
+    Flash8();
+    auto chip = FlashChip(0x8000);
+    InsertChip(*chip);
+    UC_CFG_STRUCT *c = FlashRecord(0xFF);
+    SetBuffer(0x100, 8);  // no room for the 64 bytes after 0xFF
+    c->SelectedOptions = 0x10;
+    Q3UClass &uc = MakeUc();
+    EXPECT_EQ(uc.ProgramEncTable_1(), -1);
+    EXPECT_EQ(ctrl.MessageId.load(), kMsgUcEncryptionTableMissing);
+    c->SelectedOptions = 0;
+    EXPECT_EQ(uc.ProgramEncTable_1(), 0);
+}
