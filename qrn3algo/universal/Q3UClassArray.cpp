@@ -525,6 +525,10 @@ short Q3UClass::EraseArray()
             if (count > 0) {
                 const unsigned long firstStart = RegionCount() > 0 ? c.Regions[0].Start : 0;
                 for (unsigned long s = firstStart; result == 0 && s < c.LastAddr; s += 1ul + c.EraseBlockLast) {
+                    if (Cancel() != 0) {
+                        result = -1;
+                        break;
+                    }
                     Disable();
                     for (unsigned k = 0; k + 1 < count; ++k)
                         WriteDataWord(list->Addr[k], list->Data[k]);

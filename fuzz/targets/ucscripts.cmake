@@ -1,0 +1,1 @@
+qrn_add_fuzzer(ucscripts LIBS qrn3algo)
