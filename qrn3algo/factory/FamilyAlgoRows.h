@@ -21,5 +21,5 @@ FamilyAlgoRows PicAlgoRows();       // pic/
 FamilyAlgoRows AvrAlgoRows();       // avr/
 FamilyAlgoRows UniversalAlgoRows(); // universal/
 // The rows of the families that have no folder yet (PLD, AVR and further
-// controllers, PIC and Fujitsu, universal): every maker is null.
+// controllers, PIC and Fujitsu): every maker is null.
 FamilyAlgoRows NotBuiltAlgoRows();  // factory/
