@@ -80,15 +80,17 @@ int AlgoBaseEp::ForceAdr(unsigned long address)
         return 0;
     if (d == 0)
         return 1;
-    EpAdr += d;
-    PufferAdr += AdrStep * d;
+    // A far target must not wrap the buffer address back into the buffer.
+    const uint64_t bufferTarget = uint64_t{PufferAdr} + uint64_t{AdrStep} * static_cast<uint32_t>(d);
+    const uint64_t deviceTarget = uint64_t{EpAdr} + static_cast<uint32_t>(d);
     AdrFlags |= 1;
-    if (PufferAdr > PufferEnd || EpAdr > RecordLastAddr()) {
-        EpAdr -= d;
+    if (bufferTarget > PufferEnd || deviceTarget > RecordLastAddr()) {
         ShowAdr(0, 0xFFFFFFFFu, 0);
         NextDevice();
         return 0;
     }
+    EpAdr = static_cast<uint32_t>(deviceTarget);
+    PufferAdr = static_cast<uint32_t>(bufferTarget);
     return 1;
 }
 

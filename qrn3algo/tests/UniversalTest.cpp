@@ -436,3 +436,94 @@ TEST_F(UniversalTest, EncryptionTableOutsideTheBufferIsRefused)
     c->SelectedOptions = 0;
     EXPECT_EQ(uc.ProgramEncTable_1(), 0);
 }
+
+TEST_F(UniversalTest, LockBitPulseThatNeverEndsTimesOutOrCancels)
+{
+    Flash8();
+    auto chip = FlashChip(0x8000);
+    InsertChip(*chip);
+    FlashRecord(0x7FFF);
+    SetBuffer(0x100, 8);
+    Q3UClass &uc = MakeUc();
+    ASSERT_EQ(uc.Setup(2), 0);
+    sim.Instrument().SetChannelStuck(6, true);
+    sim.Port().SetAccessNs(500'000);
+    const uint64_t before = sim.Clock().NowUs();
+    EXPECT_EQ(uc.WriteLockBits(0, 2), -1);
+    EXPECT_GE(sim.Clock().NowUs() - before, 60'000'000u);
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(uc.WriteLockBits(0, 2), -1);
+    ctrl.CancelFlag = 0;
+    sim.Instrument().SetChannelStuck(6, std::nullopt);
+    uc.ShutDown();
+}
+
+TEST_F(UniversalTest, BootBlockStatusOfTheLargeV29PartsIsReadAtTheTopBlock)
+{
+    Flash8();
+    SimFlashOptions o;
+    o.sectors = {0, 0x3C000};
+    auto chip = FlashChip(0x40000, o);
+    chip->SetSignature(0x40, 0xA3);
+    chip->SetSectorProtected(1, true);
+    InsertChip(*chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x3FFFF);
+    c->DeviceCode = 0x40A3;
+    SetBuffer(0x100, 8);
+    Q3UClass &uc = MakeUc();
+    ASSERT_EQ(uc.Setup(0), 0);
+    EXPECT_EQ(uc.V29C5100x_ReadIdentData(), 0);
+    EXPECT_EQ(uc.IdentFlags(), 0x80u);
+    uc.ShutDown();
+}
+
+TEST_F(UniversalTest, ResumedProgramStartsAtTheDeviceAddressOfTheFailedWord)
+{
+    Flash8();
+    auto chip = FlashChip(0x8000);
+    InsertChip(*chip);
+    FlashRecord(0x7FFF);
+    // Buffer address = device address + 0x10.
+    SetBuffer(0x110, 8);
+    ui.Range[0].BufStart = 0x10;
+    FillPattern(0x110);
+    buffer[0x30] = 0x12;  // device address 0x20: bit 7 must clear
+    chip->SetStuckBits(0x20, 0x80);
+    sim.Port().SetAccessNs(500'000);
+    Q3UClass &uc = MakeUc();
+    EXPECT_EQ(uc.Program(buffer.data()), -1);
+    EXPECT_EQ(uc.Error().BatchSub, 0x30u);
+    sim.Port().SetAccessNs(1000);
+    chip->SetStuckBits(0x20, 0);
+    // The user asks to go on: a new object gets the error block with the request and the failed
+    // word's address from outside.
+    const TAG_ALGO_ERRORINFO failed = uc.Error();
+    Q3UClass &resumed = MakeUc();
+    resumed.Error() = failed;
+    resumed.Error().ErrWord = 1;
+    resumed.Error().ErrAddr = 0x20;
+    EXPECT_EQ(resumed.Program(buffer.data()), 0);
+    for (uint32_t a = 0x20; a < 0x100; ++a)
+        ASSERT_EQ(chip->Cell(a), buffer[a + 0x10]) << a;
+}
+
+TEST_F(UniversalTest, ArrayStepsOfActionsWithoutABufferFailAndFarRegionsEndTheWalk)
+{
+    Flash8();
+    auto chip = FlashChip(0x8000);
+    InsertChip(*chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    SetBuffer(0x100, 8);
+    SetScript(c->ActionScript.Erase, {0x1000, 0x3001, 0x2000});
+    EXPECT_EQ(MakeUc().Erase(), -1);
+    SetScript(c->ActionScript.BlankCheck, {0x1002, 0x3002, 0x2000});
+    EXPECT_EQ(MakeUc().BlankCheck(), -1);
+    // A region far past the buffer ends the read at its start without wrapping the walk.
+    c->RegionCount = 2;
+    c->Regions[0] = {0, 0, 0x0F};
+    c->Regions[1] = {0, 0xF0000000u, 0x0F};
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    EXPECT_EQ(MakeUc().Read(), 0);
+    EXPECT_EQ(buffer[0x20], 0x5A);
+    EXPECT_EQ(buffer[0x05], chip->Cell(0x05));
+}

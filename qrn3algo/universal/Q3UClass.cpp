@@ -128,6 +128,7 @@ short Q3UClass::BlankCheck()
 {
     if (!m_InitOk)
         return -1;
+    m_Buffer = nullptr;
     m_SkipMask = 0;
     m_StartEpNumber = GetEpNumber();
     const short r = ProcessAction(3);
@@ -140,6 +141,7 @@ short Q3UClass::Erase()
 {
     if (!m_InitOk)
         return -1;
+    m_Buffer = nullptr;
     m_SkipMask = 0;
     m_StartEpNumber = GetEpNumber();
     const short r = ProcessAction(4);
@@ -374,7 +376,7 @@ uint16_t Q3UClass::BufWord(unsigned long p) const
     if (m_Buffer == nullptr)
         return 0;
     uint16_t w = m_Buffer[p];
-    if (m_pCfg->DataWidth == 16)
+    if (m_pCfg->DataWidth == 16 && p + 1 <= GetBufferEnd())
         w = static_cast<uint16_t>(w | (m_Buffer[p + 1] << 8));
     return w;
 }

@@ -170,7 +170,7 @@ Q3UClass::WalkEnd Q3UClass::WalkRegions(Decide decide, Word word, After afterReg
 
 short Q3UClass::ReadAll(bool dummyAccess)
 {
-    if (SetNextAdr() == 0)
+    if (m_Buffer == nullptr || SetNextAdr() == 0)
         return -1;
     Api()->SetDeviceMode(ModeString(0).data());
     short failed = 0;
@@ -178,7 +178,7 @@ short Q3UClass::ReadAll(bool dummyAccess)
                                     [&](unsigned long a, unsigned long p) -> short {
                                         const unsigned short w = dummyAccess ? ReadDataWord_ST(a) : ReadDataWord(a);
                                         m_Buffer[p] = static_cast<unsigned char>(w & 0xFF);
-                                        if (m_pCfg->DataWidth == 16)
+                                        if (m_pCfg->DataWidth == 16 && p + 1 <= GetBufferEnd())
                                             m_Buffer[p + 1] = static_cast<unsigned char>(w >> 8);
                                         return 0;
                                     },
@@ -209,6 +209,9 @@ short Q3UClass::ProgrArray()
     UC_CFG_STRUCT &c = *m_pCfg;
     if ((c.SelectedOptions & 1) == 0)
         return 0;
+    // A script of an action without a buffer (erase, blank check) has nothing to program.
+    if (m_Buffer == nullptr)
+        return -1;
     if (ErrorInfo.ErrWord != 0 && ErrorInfo.ErrAddr >= c.LastAddr)
         return 0;
     if (ErrorInfo.BatchSub != 0) {
@@ -336,6 +339,8 @@ short Q3UClass::VerifyAll(bool dummyAccess)
     UC_CFG_STRUCT &c = *m_pCfg;
     if ((c.SelectedOptions & 1) == 0)
         return 0;
+    if (m_Buffer == nullptr)
+        return -1;
     if (ErrorInfo.ErrWord != 0 && ErrorInfo.ErrAddr >= c.LastAddr)
         return 0;
     HDWAPI1 *api = Api();

@@ -104,6 +104,8 @@ short Q3UClass::ProgramArray_1()
         FinishEpAction();
         return 0;
     }
+    if (m_Buffer == nullptr)
+        return -1;
     m_Pulse.SetImpulseLength(c.CmdPulse);
     m_StartEpNumber = GetEpNumber();
     const ModeText mode = ModeString(1);
