@@ -320,6 +320,12 @@ TEST_F(UniversalTest, ActionsRefuseToRunWithoutASuccessfulInit)
     InsertChip(*chip);
     UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
     SetBuffer(0x100, 8);
+    // Scripts whose steps would all succeed.
+    for (auto *list : {c->ActionScript.Read, c->ActionScript.Program, c->ActionScript.Verify,
+                       c->ActionScript.Erase, c->ActionScript.BlankCheck}) {
+        std::fill(list, list + kStepListSize, 0);
+        list[0] = 0x3027;
+    }
     const struct {
         uint16_t selector;
         const char *gnd;
@@ -330,7 +336,9 @@ TEST_F(UniversalTest, ActionsRefuseToRunWithoutASuccessfulInit)
         std::strcpy(c->GndPins, k.gnd);
         Q3UClass &uc = static_cast<Q3UClass &>(Make(6661));
         EXPECT_EQ(uc.Init(), k.ok ? 1 : 0) << k.selector << " " << k.gnd;
-        if (!k.ok) {
+        if (k.ok) {
+            EXPECT_EQ(uc.Read(), 0);
+        } else {
             EXPECT_EQ(uc.Read(), -1);
             EXPECT_EQ(uc.BlankCheck(), -1);
             EXPECT_EQ(uc.Erase(), -1);
@@ -430,11 +438,11 @@ TEST_F(UniversalTest, EncryptionTableOutsideTheBufferIsRefused)
     UC_CFG_STRUCT *c = FlashRecord(0xFF);
     SetBuffer(0x100, 8);  // no room for the 64 bytes after 0xFF
     c->SelectedOptions = 0x10;
-    Q3UClass &uc = MakeUc();
-    EXPECT_EQ(uc.ProgramEncTable_1(), -1);
+    SetScript(c->ActionScript.Program, {0x1002, 0x3011, 0x2000});
+    EXPECT_EQ(MakeUc().Program(), -1);
     EXPECT_EQ(ctrl.MessageId.load(), kMsgUcEncryptionTableMissing);
     c->SelectedOptions = 0;
-    EXPECT_EQ(uc.ProgramEncTable_1(), 0);
+    EXPECT_EQ(MakeUc().Program(), 0);
 }
 
 TEST_F(UniversalTest, LockBitPulseThatNeverEndsTimesOutOrCancels)
@@ -518,12 +526,16 @@ TEST_F(UniversalTest, ArrayStepsOfActionsWithoutABufferFailAndFarRegionsEndTheWa
     EXPECT_EQ(MakeUc().Erase(), -1);
     SetScript(c->ActionScript.BlankCheck, {0x1002, 0x3002, 0x2000});
     EXPECT_EQ(MakeUc().BlankCheck(), -1);
-    // A region far past the buffer ends the read at its start without wrapping the walk.
+    // A region far past the buffer ends the read at its start without wrapping the walk (two
+    // buffer bytes a word).
     c->RegionCount = 2;
     c->Regions[0] = {0, 0, 0x0F};
-    c->Regions[1] = {0, 0xF0000000u, 0x0F};
+    c->Regions[1] = {0, 0x60000000u, 0x0F};
+    c->DataWidth = 16;
+    c->LastAddr = 0xFFFFFFFFu;
+    ui.BufWidth = 16;
     std::fill(buffer.begin(), buffer.end(), 0x5A);
     EXPECT_EQ(MakeUc().Read(), 0);
-    EXPECT_EQ(buffer[0x20], 0x5A);
-    EXPECT_EQ(buffer[0x05], chip->Cell(0x05));
+    EXPECT_EQ(buffer[0x40], 0x5A);
+    EXPECT_EQ(buffer[0x0A], chip->Cell(0x05));
 }
