@@ -9,17 +9,19 @@
 #include "SimPicFitter.h"
 #include "SimSerialFitter.h"
 #include "SimSocketStation.h"
+#include "SimUniversalFitter.h"
 
 namespace {
 
 // One line per family, in the order they are tried.
-constexpr std::array<SimChipFitter, 6> kFitters{
+constexpr std::array<SimChipFitter, 7> kFitters{
     &FitGalChip,
     &FitMcu8051Chip,
     &FitPicChip,
     &FitSerialChip,
     &FitAvrChip,
     &FitMcu8051Direct,
+    &FitUniversalChip,
 };
 
 }  // namespace

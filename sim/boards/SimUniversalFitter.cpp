@@ -1,0 +1,105 @@
+#include "SimUniversalFitter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Algostrc.h"
+#include "SimEpromChip.h"
+#include "SimFlashChip.h"
+#include "SimSocketStation.h"
+
+namespace {
+
+constexpr uint32_t kUniversalNumber = 6661;
+constexpr uint32_t kMaxWords = 0x400000;
+// Ready-wait codes that name the device's kind of flash.
+constexpr uint16_t kWaitStatusRegister = 11;
+constexpr uint16_t kWaitVerifyCommand = 12;
+
+// The first socket pin of a pin list read from its end ("36", "0536" gives 36), or 0.
+int LastListedPin(const char (&list)[32])
+{
+    const std::size_t n = strnlen(list, sizeof list);
+    if (n < 2 || n >= sizeof list)
+        return 0;
+    const char hi = list[n - 2], lo = list[n - 1];
+    if (hi < '0' || hi > '9' || lo < '0' || lo > '9')
+        return 0;
+    return (hi - '0') * 10 + (lo - '0');
+}
+
+}  // namespace
+
+std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT &r, std::string &kind)
+{
+    const uint32_t words = r.LastAddr + 1;
+    if (words == 0 || words > kMaxWords || (r.DataWidth != 8 && r.DataWidth != 16))
+        return nullptr;
+    // A DIP package bottom-aligned in the 40-pin socket with Vcc on its last pin.
+    const int vccSocket = LastListedPin(r.VccPins);
+    const int pins = 2 * (vccSocket - 20);
+    if (pins < 24 || pins > 40)
+        return nullptr;
+    const int offset = (40 - pins) / 2;
+    const int vppSocket = LastListedPin(r.VppPins);
+    SimPackage package{pins, pins, vppSocket > offset ? vppSocket - offset : 0, 0};
+    const UCCmdRec &program = r.CmdRec[0];
+    const UCCmdRec &identify = r.CmdRec[7];
+    const uint16_t maker = static_cast<uint16_t>((r.DeviceCode >> 8) & 0xFF);
+    const uint16_t device = static_cast<uint16_t>(r.DeviceCode & 0xFF);
+    if (program.Count == 0 && r.CmdRec[2].Count == 0) {
+        kind = "EPROM";
+        auto chip = std::make_unique<SimEpromChip>(words, r.DataWidth, package);
+        chip->SetSignature(maker, device);
+        return chip;
+    }
+    SimFlashOptions o;
+    o.pulseIsWe = true;
+    o.chipEraseNs = 50'000'000;
+    o.sectorEraseNs = 20'000'000;
+    if (r.ProgramWait == kWaitStatusRegister) {
+        o.style = SimFlashStyle::StatusRegister;
+        kind = "status-register flash";
+    } else if (r.ProgramWait == kWaitVerifyCommand) {
+        o.style = SimFlashStyle::PulseCommand;
+        kind = "program-pulse commanded flash";
+    } else {
+        o.style = SimFlashStyle::Embedded;
+        kind = "embedded-algorithm flash";
+        if (program.Count >= 2) {
+            o.unlockMask = std::min<uint32_t>(0x7FFF, words - 1);
+            o.unlock1 = program.Addr[0] & o.unlockMask;
+            o.unlock2 = program.Addr[1] & o.unlockMask;
+        }
+    }
+    (void)identify;
+    o.sectors.clear();
+    const unsigned regions = std::min<unsigned>(r.RegionCount, kUcRegionMax);
+    for (unsigned i = 0; i < regions; ++i)
+        if (r.Regions[i].Start < words && (o.sectors.empty() || r.Regions[i].Start > o.sectors.back()))
+            o.sectors.push_back(r.Regions[i].Start);
+    if (o.sectors.empty() || o.sectors.front() != 0)
+        o.sectors.insert(o.sectors.begin(), 0);
+    auto chip = std::make_unique<SimFlashChip>(words, r.DataWidth, package, o);
+    chip->SetSignature(maker, device);
+    return chip;
+}
+
+std::optional<std::string> FitUniversalChip(const SelectedDevice &d, SimSocketStation &station)
+{
+    if ((d.number & 0xFFFF) != kUniversalNumber)
+        return std::nullopt;
+    const auto *r = CfgRecordAs<UC_CFG_STRUCT>(d.record);
+    std::string kind;
+    std::unique_ptr<SimParallelChip> chip = r ? MakeUniversalChip(*r, kind) : nullptr;
+    if (chip == nullptr) {
+        station.Place(nullptr);
+        return "simulated socket: no chip model for " + d.name;
+    }
+    char description[128];
+    std::snprintf(description, sizeof description, "blank %d-bit %s, %u words, %d pins", r->DataWidth, kind.c_str(),
+                  static_cast<unsigned>(r->LastAddr + 1), chip->Package().pins);
+    const std::string line = "simulated socket: " + d.name + " inserted (" + description + ")";
+    station.Place(std::move(chip));
+    return line;
+}

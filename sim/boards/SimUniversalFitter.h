@@ -1,0 +1,19 @@
+// The chip model for a device of the universal algorithm (6661), made from its configuration
+// record: an embedded-algorithm, status-register or program-pulse commanded flash, or an EPROM
+// when the record writes no commands.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "DeviceSelected.h"
+
+class SimParallelChip;
+class SimSocketStation;
+struct UC_CFG_STRUCT;
+
+// Null for a record whose size, width or pins no model fits; kind names the model made.
+std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT &record, std::string &kind);
+
+std::optional<std::string> FitUniversalChip(const SelectedDevice &device, SimSocketStation &station);
