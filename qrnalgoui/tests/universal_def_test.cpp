@@ -77,9 +77,9 @@ TEST_F(UniversalDefTest, EveryUniversalDeviceFitsItsChipAndRunsEveryAction)
 
         std::unique_ptr<AbstractHdwBase> made(
             MakeHdwObject(static_cast<short>(d->item.algoData1), static_cast<short>(d->item.algoData2)));
-        std::unique_ptr<Hdw> hdw(dynamic_cast<Hdw *>(made.release()));
-        ASSERT_NE(hdw, nullptr);
-        ASSERT_EQ(hdw->LoadFPGA(), -1);
+        std::unique_ptr<Hdw> hdwObject(dynamic_cast<Hdw *>(made.release()));
+        ASSERT_NE(hdwObject, nullptr);
+        ASSERT_EQ(hdwObject->LoadFPGA(), -1);
         // Erase pre-programming walks the whole part: a 256-word window keeps it short.
         rec->LastAddr = 0xFF;
         std::vector<uint8_t> buffer(0x100);
@@ -96,7 +96,7 @@ TEST_F(UniversalDefTest, EveryUniversalDeviceFitsItsChipAndRunsEveryAction)
         r.ui.Range[0].Data = handle;
         TAG_GLOBAL_ALGOCTRL_DATA ctrl;
         auto make = [&] {
-            std::unique_ptr<AlgoBase> a(CreateQrn3Algo(hdw.get(), &r.para, &r.ui));
+            std::unique_ptr<AlgoBase> a(CreateQrn3Algo(hdwObject.get(), &r.para, &r.ui));
             a->SetAlgoCtrlData(&ctrl);
             EXPECT_EQ(a->Init(), 1);
             a->Config();
