@@ -539,3 +539,34 @@ TEST_F(UniversalTest, ArrayStepsOfActionsWithoutABufferFailAndFarRegionsEndTheWa
     EXPECT_EQ(buffer[0x40], 0x5A);
     EXPECT_EQ(buffer[0x0A], chip->Cell(0x05));
 }
+
+TEST_F(UniversalTest, ExceededTimeLimitOnDq5EndsTheBit7WaitAtOnce)
+{
+    Flash8();
+    SimFlashOptions o;
+    o.timeLimitNs = 1'000'000;
+    auto chip = FlashChip(0x8000, o);
+    InsertChip(*chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    SetBuffer(0x100, 8);
+    FillPattern(0x100);
+    SetScript(c->ActionScript.Program, {0x1002, 0x3002, 0x2000});
+    chip->SetStuckBusy(true);
+    sim.Port().SetAccessNs(100'000);
+    // The part stays busy from the first write on; past its time limit DQ5 rises.
+    const struct {
+        uint16_t method;
+        bool endsEarly;
+    } cases[] = {{2, false}, {3, true}};
+    for (const auto &k : cases) {
+        c->ProgramWait = k.method;
+        const uint64_t before = sim.Clock().NowUs();
+        EXPECT_EQ(MakeUc().Program(), -1) << k.method;
+        const uint64_t took = sim.Clock().NowUs() - before;
+        if (k.endsEarly)
+            EXPECT_LT(took, 5'000'000u) << "DQ5 ends the wait";
+        else
+            EXPECT_GE(took, 60'000'000u) << "without DQ5 the wait runs to its 60 s";
+    }
+    EXPECT_FALSE(SuppliesOn());
+}

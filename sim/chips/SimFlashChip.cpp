@@ -36,6 +36,7 @@ bool SimFlashChip::Locked(uint32_t a, const SimSocket& s) const
 void SimFlashChip::Start(uint64_t now, uint64_t ns, uint16_t pollData)
 {
     mBusyUntil = now + ns;
+    mOpStartNs = now;
     mOpStarted = true;
     mPollData = pollData;
 }
@@ -410,8 +411,8 @@ std::optional<uint16_t> SimFlashChip::Output(const SimSocket& s)
         return static_cast<uint16_t>((Busy(now) ? 0 : 0x80) | (mStatus & 0x7F));
     if (Busy(now) && mOptions.style == SimFlashStyle::Embedded) {
         const uint16_t dq7 = (~mPollData) & 0x80;
-        // DQ5 stays 0: the device never reports exceeding its time limit.
-        return static_cast<uint16_t>(dq7 | (mToggle ? 0x40 : 0) | (mPollData & 0x1F));
+        const bool overTime = mOptions.timeLimitNs != 0 && now - mOpStartNs > mOptions.timeLimitNs;
+        return static_cast<uint16_t>(dq7 | (mToggle ? 0x40 : 0) | (overTime ? 0x20 : 0) | (mPollData & 0x1F));
     }
     if (mMode == Mode::Id) {
         switch (a & 0xFF) {

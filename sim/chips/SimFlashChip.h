@@ -65,6 +65,9 @@ struct SimFlashOptions {
     // every sector. With A9 raised, address bits 3-0 = 2 read a sector's status.
     int hvOePin = 0;
     int hvCePin = 0;
+    // Embedded parts: an operation still running this long after it started reports its time
+    // limit exceeded on DQ5 (0: never).
+    uint64_t timeLimitNs = 0;
 };
 
 class SimFlashChip : public SimParallelChip {
@@ -118,6 +121,7 @@ private:
     int mEraseCount = 0;
     uint8_t mStatus = 0;
     uint64_t mBusyUntil = 0;
+    uint64_t mOpStartNs = 0;
     bool mOpStarted = false;
     bool mStuckBusy = false;
     uint16_t mPollData = 0;
