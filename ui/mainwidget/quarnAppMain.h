@@ -5,6 +5,13 @@
 
 #include <functional>
 
+class QString;
 class gcMainWidget;
+
+// The definition file and the hardware directory are named relative to the
+// working directory. Started from elsewhere, the program works from the
+// directory it was installed in when the definition file is there and not in
+// the working directory. Returns true when it changed the working directory.
+bool useProgramDirectoryForItsFiles(const QString& programDirectory);
 
 int runQuarnApp(int argc, char** argv, const std::function<void(gcMainWidget&)>& afterStart = {});

@@ -5,6 +5,7 @@
 #include "gcMessagesWidget.h"
 #include "gcWorkspaceInfoWidget.h"
 #include "mainTestSupport.h"
+#include "quarnAppMain.h"
 
 #include "gcApplicationPrevention.h"
 #include "gcConfigDialogBase.h"
@@ -16,10 +17,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -226,3 +231,34 @@ TEST_F(MainWidgetTest, CloseIsRefusedWhileAJobIsPendingOrRunning)
 }
 
 } // namespace
+
+// Started from another directory, the program works from its own directory
+// when its definition file is there and not in the working directory.
+TEST(ProgramDirectoryTest, WorkingDirectoryMovesOnlyWhenTheDefinitionFileIsBesideTheProgramAlone)
+{
+    struct Case {
+        bool inWorking;
+        bool inProgram;
+        bool moves;
+    };
+    const Case cases[] = {{false, true, true}, {true, true, false}, {true, false, false}, {false, false, false}};
+    const QString before = QDir::currentPath();
+    for (const Case& c : cases) {
+        QTemporaryDir working, program;
+        ASSERT_TRUE(working.isValid() && program.isValid());
+        auto touch = [](const QString& dir) {
+            QFile f(QDir(dir).filePath("quarn32.def"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        };
+        if (c.inWorking)
+            touch(working.path());
+        if (c.inProgram)
+            touch(program.path());
+        ASSERT_TRUE(QDir::setCurrent(working.path()));
+        EXPECT_EQ(useProgramDirectoryForItsFiles(program.path()), c.moves) << c.inWorking << c.inProgram;
+        const QString expected = QFileInfo(c.moves ? program.path() : working.path()).canonicalFilePath();
+        EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), expected) << c.inWorking << c.inProgram;
+        QDir::setCurrent(before);
+    }
+    EXPECT_FALSE(useProgramDirectoryForItsFiles(QString()));
+}
