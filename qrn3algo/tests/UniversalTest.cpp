@@ -134,7 +134,13 @@ class UniversalWaitTest : public UniversalTest, public testing::WithParamInterfa
 TEST_P(UniversalWaitTest, FlashRoundTrip)
 {
     Flash8();
-    auto chip = FlashChip(0x8000);
+    // Busy long enough that a wait returning early loses the next word's commands. The hard
+    // bit-7 waits sample readback channel 2, the data register's top bit, which holds the word
+    // just loaded until a read captures the data lines: they see no busy device, so their part
+    // is kept faster than the gap between two words.
+    SimFlashOptions o;
+    o.programNs = GetParam().method == 4 || GetParam().method == 5 ? 20'000 : 100'000;
+    auto chip = FlashChip(0x8000, o);
     InsertChip(*chip);
     UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
     c->ProgramWait = GetParam().method;
@@ -159,6 +165,7 @@ TEST_P(UniversalWaitTest, FlashRoundTrip)
 
 INSTANTIATE_TEST_SUITE_P(Waits, UniversalWaitTest,
                          testing::Values(WaitCase{2, "PollingBit7"}, WaitCase{3, "PollingBit7Q5"},
+                                         WaitCase{4, "PollingBit7Hard"}, WaitCase{5, "PollingBit7HardCe"},
                                          WaitCase{6, "PollingData"}, WaitCase{7, "PollingDataHard"},
                                          WaitCase{8, "PollingDataHardCe"}, WaitCase{9, "ToggleBit6"}),
                          [](const testing::TestParamInfo<WaitCase> &i) { return std::string(i.param.name); });
@@ -568,5 +575,50 @@ TEST_F(UniversalTest, ExceededTimeLimitOnDq5EndsTheBit7WaitAtOnce)
         else
             EXPECT_GE(took, 60'000'000u) << "without DQ5 the wait runs to its 60 s";
     }
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// A status-register flash (program 0x40, block erase 0x20 + 0xD0, status bit 7 ready, bits 3-5
+// errors) waits on its status; an error bit fails the step even when the part reports ready.
+TEST_F(UniversalTest, StatusRegisterWaitEndsOnReadyAndFailsOnErrorBits)
+{
+    Flash8();
+    SimFlashOptions o;
+    o.style = SimFlashStyle::StatusRegister;
+    o.pulseIsWe = true;
+    o.sectors = {0, 0x4000};
+    o.programNs = 100'000;
+    o.sectorEraseNs = 5'000'000;
+    SimFlashChip chip(0x8000, 8, SimPackage{32, 32, 1, 0}, o);
+    chip.SetSignature(0x89, 0x70);
+    InsertChip(chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    std::strcpy(c->VppPins, "05");
+    c->VoltagePair[1] = {5.0f, 12.0f};
+    c->VoltagePair[3] = {5.0f, 12.0f};
+    SetCommands(c->CmdRec[0], {{0, 0x40}});
+    SetCommands(c->CmdRec[2], {{0, 0x20}, {0, 0xD0}});
+    SetCommands(c->CmdRec[7], {{0, 0x90}});
+    c->IdResetCmd = 0xFF;
+    c->DeviceCode = 0x8970;
+    c->ProgramWait = 11;
+    c->EraseWait = 11;
+    c->DeviceFlags = 0x400;  // block by block
+    c->RegionCount = 2;
+    c->Regions[0] = {0, 0, 0x3FFF};
+    c->Regions[1] = {0, 0x4000, 0x3FFF};
+    SetBuffer(0x100, 8);
+    FillPattern(0x100);
+    ASSERT_EQ(MakeUc().Program(), 0);
+    for (uint32_t a = 0; a < 0x100; ++a)
+        ASSERT_EQ(chip.Cell(a), buffer[a]) << a;
+    EXPECT_EQ(MakeUc().Erase(), 0);
+    EXPECT_EQ(chip.Erases(), 2);
+    EXPECT_EQ(MakeUc().BlankCheck(), 1);
+    // Without the programming voltage the part ends at once with its Vpp and program error bits.
+    c->VoltagePair[3] = {5.0f, 0.0f};
+    SetScript(c->ActionScript.Program, {0x1002, 0x3002, 0x2000});
+    EXPECT_EQ(MakeUc().Program(), -1);
+    EXPECT_EQ(chip.Cell(0), 0xFF);
     EXPECT_FALSE(SuppliesOn());
 }
