@@ -622,3 +622,120 @@ TEST_F(UniversalTest, StatusRegisterWaitEndsOnReadyAndFailsOnErrorBits)
     EXPECT_EQ(chip.Cell(0), 0xFF);
     EXPECT_FALSE(SuppliesOn());
 }
+
+// Protection operations of the program script on one flash of two sectors. High-voltage
+// protection raises A9 and OE (socket pins 30 and 28) for the pulse and A9 for the verify; the
+// unprotect pulse raises CE (socket pin 26) as well. The boot-block lock is the embedded
+// lockout command sequence.
+struct ProtectCase {
+    const char *name;
+    std::array<uint16_t, kStepListSize> program;
+    uint32_t selected;            // options chosen for the action
+    uint32_t avail = 0x2801;      // what the device offers
+    uint32_t sectorMask = 0;      // sectors chosen for protection
+    uint32_t bootRegions = 0;     // regions flagged as boot block
+    uint32_t protectedBefore = 0; // sectors of the chip protected before the action
+    int faultSector = -1;         // a sector whose protection never takes
+    short result = 0;
+    uint32_t protectedAfter = 0;
+    int message = 0;              // last message posted, 0: not checked
+    int hvPulses = -1;            // pulses under the raised voltages, -1: not checked
+    uint8_t programmed = 0;       // sectors holding the buffer after the action
+    std::array<uint8_t, 2> before{0xFF, 0xFF};  // the two cells of the buffer, before the action
+};
+
+class UniversalProtectTest : public UniversalTest, public testing::WithParamInterface<ProtectCase> {};
+
+TEST_P(UniversalProtectTest, ProtectionOnTheFlashModel)
+{
+    const ProtectCase &k = GetParam();
+    Flash8();
+    SimFlashOptions o;
+    o.style = SimFlashStyle::Embedded;
+    o.pulseIsWe = true;
+    o.sectors = {0, 0x1000};
+    o.hvOePin = 24;
+    o.hvCePin = 22;
+    o.unlock1 = 0x0AAA;  // 0x5555/0x2AAA and 0xAAAA/0x5554 both reach the 13 address lines
+    o.unlock2 = 0x1554;
+    o.unlockMask = 0x1FFF;
+    SimFlashChip chip(0x2000, 8, SimPackage{32, 32, 0, 26}, o);
+    chip.SetSignature(0x1F, 0xD5);
+    for (size_t s = 0; s < 2; ++s)
+        chip.SetSectorProtected(s, (k.protectedBefore >> s) & 1);
+    if (k.faultSector >= 0)
+        chip.SetProtectionFault(static_cast<size_t>(k.faultSector));
+    chip.SetCell(0x10, k.before[0]);
+    chip.SetCell(0x1010, k.before[1]);
+    InsertChip(chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x1FFF);
+    SetCommands(c->CmdRec[0], {{0xAAAA, 0xAA}, {0x5554, 0x55}, {0xAAAA, 0xA0}});
+    SetCommands(c->CmdRec[7], {{0xAAAA, 0xAA}, {0x5554, 0x55}, {0xAAAA, 0x90}});
+    SetCommands(c->CmdRec[4],
+                {{0xAAAA, 0xAA}, {0x5554, 0x55}, {0xAAAA, 0x80}, {0xAAAA, 0xAA}, {0x5554, 0x55}, {0xAAAA, 0x40}});
+    c->RegionCount = 2;
+    for (unsigned i = 0; i < 2; ++i)
+        c->Regions[i] = {((k.bootRegions >> i) & 1) ? 0x80u : 0x800u, i * 0x1000u, 0xFFF};
+    c->AvailOptions = k.avail;
+    c->SelectedOptions = k.selected;
+    c->ProtectStatus = k.sectorMask;
+    c->ProtectParam[0] = 0x71E;    // A9 and OE
+    c->ProtectParam[1] = 0x1E;     // A9
+    c->ProtectParam[2] = 0x202;
+    c->ProtectParam[3] = 0x202;
+    c->UnprotectParam[0] = 0x1A71E;  // A9, OE and CE
+    c->UnprotectParam[1] = 0x1E;
+    c->UnprotectParam[2] = 0x242;
+    c->UnprotectParam[3] = 0x242;
+    c->VoltagePair[3] = {5.0f, 12.0f};
+    std::copy(k.program.begin(), k.program.end(), c->ActionScript.Program);
+    SetBuffer(0x2000, 8);
+    buffer[0x10] = 0x12;
+    buffer[0x1010] = 0x34;
+    ctrl.MessageId = 0;
+    EXPECT_EQ(MakeUc().Program(), k.result);
+    hdwObj->EndKrnlOperation();  // the queued tail of the action reaches the chip
+    EXPECT_EQ(chip.SectorProtected(0), (k.protectedAfter & 1) != 0);
+    EXPECT_EQ(chip.SectorProtected(1), (k.protectedAfter & 2) != 0);
+    if (k.message != 0) {
+        EXPECT_EQ(ctrl.MessageId.load(), k.message);
+    }
+    if (k.hvPulses >= 0) {
+        EXPECT_EQ(chip.ProtectPulses(), k.hvPulses);
+    }
+    EXPECT_EQ(chip.Cell(0x10), (k.programmed & 1) ? 0x12 : k.before[0]);
+    EXPECT_EQ(chip.Cell(0x1010), (k.programmed & 2) ? 0x34 : k.before[1]);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+
+INSTANTIATE_TEST_SUITE_P(
+    Ops, UniversalProtectTest,
+    testing::Values(
+        ProtectCase{.name = "HvProtect", .program = {{0x1002, 0x302E, 0x2000}}, .selected = 0x801, .sectorMask = 2,
+                    .protectedAfter = 2, .hvPulses = 1},
+        ProtectCase{.name = "HvProtectAmic", .program = {{0x1002, 0x302F, 0x2000}}, .selected = 0x801, .sectorMask = 2,
+                    .protectedAfter = 2, .hvPulses = 1},
+        ProtectCase{.name = "HvProtectNotChosen", .program = {{0x1002, 0x302E, 0x2000}}, .selected = 1, .sectorMask = 2,
+                    .hvPulses = 0},
+        ProtectCase{.name = "HvProtectNeverTakes", .program = {{0x1002, 0x302E, 0x2000}}, .selected = 0x801,
+                    .sectorMask = 3, .faultSector = 1, .result = -1, .protectedAfter = 1, .hvPulses = 1 + 25},
+        ProtectCase{.name = "HvUnprotect", .program = {{0x1002, 0x301B, 0x3030, 0x3002, 0x2000}}, .selected = 0x2001,
+                    .protectedBefore = 2, .protectedAfter = 0, .hvPulses = 2, .programmed = 3},
+        ProtectCase{.name = "HvUnprotectAmic", .program = {{0x1002, 0x301B, 0x3031, 0x3002, 0x2000}},
+                    .selected = 0x2001, .protectedBefore = 2, .protectedAfter = 0, .hvPulses = 1, .programmed = 3},
+        ProtectCase{.name = "UnprotectNotChosenLeavesTheSectorOut",
+                    .program = {{0x1002, 0x301B, 0x3030, 0x3002, 0x2000}}, .selected = 1, .avail = 0x1801,
+                    .protectedBefore = 2, .protectedAfter = 2, .message = kMsgUcSectorNotProgrammed, .hvPulses = 0,
+                    .programmed = 1},
+        ProtectCase{.name = "UnprotectNotChosenLeavesTheSectorOutOfVerify",
+                    .program = {{0x1000, 0x301B, 0x3030, 0x3003, 0x2000}}, .selected = 1, .protectedBefore = 2,
+                    .protectedAfter = 2, .hvPulses = 0, .before = {0x12, 0x00}},
+        ProtectCase{.name = "BootBlockLock", .program = {{0x1002, 0x302A, 0x2000}}, .selected = 0x81,
+                    .protectedAfter = 1},
+        ProtectCase{.name = "BootBlockLockByCommandList", .program = {{0x1002, 0x3019, 0x301A, 0x2000}},
+                    .selected = 0x81, .bootRegions = 1, .protectedAfter = 1},
+        ProtectCase{.name = "LockedBootBlockIsLeftOut", .program = {{0x1002, 0x3019, 0x301A, 0x3002, 0x2000}},
+                    .selected = 0x81, .bootRegions = 1, .protectedBefore = 1, .protectedAfter = 1,
+                    .message = kMsgUcBootBlockNotProgrammed, .programmed = 2}),
+    [](const testing::TestParamInfo<ProtectCase> &i) { return std::string(i.param.name); });

@@ -67,7 +67,10 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimSocket& s)
     const bool ceLow = !s.Line(mOptions.ce);
     const uint16_t data = s.DataDriven() ? static_cast<uint16_t>(s.DataRegister() & WidthMask()) : WidthMask();
     if (mOptions.pulseIsWe) {
-        if (e.kind == SimEvent::PulseStart && ceLow && VccOk(s))
+        // A write-enable pulse under raised voltages protects or unprotects instead of writing.
+        if (e.kind == SimEvent::PulseStart && VccOk(s) && HighVoltageProtection(s, true))
+            HighVoltageProtection(s, false);
+        else if (e.kind == SimEvent::PulseStart && ceLow && VccOk(s))
             Write(CellAddress(s), data, s);
         else if (e.kind == SimEvent::Latch && !oe && mPrevOe && ceLow && Busy(now))
             mToggle = !mToggle;
