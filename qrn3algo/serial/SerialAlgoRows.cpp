@@ -2,6 +2,7 @@
 // null makers.
 #include "FamilyAlgoRows.h"
 
+#include "SerSpi.h"
 #include "St24_25.h"
 #include "St93.h"
 
@@ -19,11 +20,11 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<St93_Seq>(404, "St93_Seq", AlgoFamily::Serial),
     {405, "Ser37LVxx", AlgoFamily::Serial, nullptr},
     {406, "AT17Cxx", AlgoFamily::Serial, nullptr},
-    {407, "At250xx", AlgoFamily::Serial, nullptr},
-    {408, "At59Cxx", AlgoFamily::Serial, nullptr},
+    AlgoRowOf<At250xx>(407, "At250xx", AlgoFamily::Serial),
+    AlgoRowOf<At59Cxx>(408, "At59Cxx", AlgoFamily::Serial),
     {409, "SerXC17xx", AlgoFamily::Serial, nullptr},
     {410, "St24_25_Seq2", AlgoFamily::Serial, nullptr},
-    {411, "Ser_SPI", AlgoFamily::Serial, nullptr},
+    AlgoRowOf<Ser_SPI>(411, "Ser_SPI", AlgoFamily::Serial),
     {412, "SerXC17xxE", AlgoFamily::Serial, nullptr},
     {413, "SerXC17Sxx", AlgoFamily::Serial, nullptr},
     {414, "Ser24C65", AlgoFamily::Serial, nullptr},

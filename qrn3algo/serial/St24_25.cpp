@@ -76,14 +76,8 @@ unsigned char St24_25::GetD0()
 unsigned short St24_25::LevelWord(unsigned levels)
 {
     using namespace serpin;
-    unsigned short w = 0;
-    w |= (levels & 0x01) ? A0 : 0;
-    w |= (levels & 0x02) ? A1 : 0;
-    w |= (levels & 0x04) ? A2 : 0;
-    w |= (levels & 0x10) ? DI : 0;
-    w |= (levels & 0x20) ? CLK : 0;
-    w |= (levels & 0x40) ? PRE : 0;
-    return w;
+    static constexpr SerLevelBit kBits[] = {{0x01, A0}, {0x02, A1}, {0x04, A2}, {0x10, DI}, {0x20, CLK}, {0x40, PRE}};
+    return LevelWordOf(levels, kBits);
 }
 
 void St24_25::Setup()

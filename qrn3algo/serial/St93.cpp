@@ -57,9 +57,11 @@ unsigned char St93::GetD0() { return mpHdw->Busy() ? 1 : 0; }
 
 void St93::Setup() { Apply(0); }
 
-void St93::PowerUp()
+void St93::PowerUp(uint32_t groundMask, bool groundOn)
 {
-    mpHdw->ConfigGndDriverReg(0x400);
+    mpHdw->ConfigGndDriverReg(groundMask);
+    if (groundOn)
+        mpHdw->SetGnd_OE();
     mpHdw->ConfigVcp1DriverReg(0x4000);
     mpHdw->SetVcp1(mpCfg93->Voltage0);
     WaitMs(150);
@@ -307,13 +309,8 @@ int St93_Seq::Config()
 unsigned short St93_Seq::LevelWord(unsigned levels)
 {
     using namespace serpin;
-    unsigned short w = 0;
-    w |= (levels & 0x01) ? CS : 0;
-    w |= (levels & 0x02) ? CLK : 0;
-    w |= (levels & 0x04) ? DI : 0;
-    w |= (levels & 0x20) ? ORG : 0;
-    w |= (levels & 0x40) ? PRE : 0;
-    return w;
+    static constexpr SerLevelBit kBits[] = {{0x01, CS}, {0x02, CLK}, {0x04, DI}, {0x20, ORG}, {0x40, PRE}};
+    return LevelWordOf(levels, kBits);
 }
 
 void St93_Seq::ReadSetup()
@@ -381,31 +378,30 @@ bool St93_Seq::ProtectStepDone()
     return false;
 }
 
-short St93_Seq::ReadDataMem(unsigned char *buffer, unsigned short) { return RunCommand(buffer, sercmd::DataRead, 0); }
+short St93_Seq::ReadDataMem(unsigned char *buffer, unsigned short) { return RunCommand(buffer, mDataReadPos, 0); }
+
+short St93_Seq::CompareDataMem(unsigned char *buffer)
+{
+    const short r = RunCommand(buffer, mDataReadPos, 1);
+    if (r == kSerStepOk)
+        SetEpNumber(1);
+    return r;
+}
 
 short St93_Seq::VerifyDataMem(unsigned char *buffer, unsigned short)
 {
     ErrorInfo.ErrTail = kVerifyMarker;
-    const short r = RunCommand(buffer, sercmd::DataRead, 1);
-    if (r == kSerStepOk)
-        SetEpNumber(1);
-    return r;
+    return CompareDataMem(buffer);
 }
 
-short St93_Seq::BlankCheckDataMem(unsigned char *, unsigned short)
-{
-    const short r = RunCommand(BlankBuffer(), sercmd::DataRead, 1);
-    if (r == kSerStepOk)
-        SetEpNumber(1);
-    return r;
-}
+short St93_Seq::BlankCheckDataMem(unsigned char *, unsigned short) { return CompareDataMem(BlankBuffer()); }
 
 short St93_Seq::ProgramDataMem(unsigned char *buffer, unsigned short)
 {
-    return RunCommand(buffer, sercmd::DataProgram, 0);
+    return RunCommand(buffer, mDataProgramPos, 0);
 }
 
-short St93_Seq::EraseDataMem(unsigned char *, unsigned short) { return RunCommand(nullptr, sercmd::DataErase, 0); }
+short St93_Seq::EraseDataMem(unsigned char *, unsigned short) { return RunCommand(nullptr, mDataErasePos, 0); }
 
 short St93_Seq::EraseProtectReg(unsigned char *, unsigned short)
 {

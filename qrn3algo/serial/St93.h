@@ -61,8 +61,9 @@ public:
 
 protected:
     St93_CFG_STRUCT *Cfg93() const { return CfgRecordAs<St93_CFG_STRUCT>(pCfg); }
-    // Connects VCP1 and ground to the device, sets Vcc and switches it on.
-    void PowerUp();
+    // Connects VCP1 and ground (the driver enabled when groundOn) to the device, sets Vcc and
+    // switches it on.
+    void PowerUp(uint32_t groundMask = 0x400, bool groundOn = false);
     // One command frame: start and opcode bits, the address field, then data bits out, or
     // words in when read is set; returns the word read.
     unsigned short Frame(unsigned opcode, unsigned long address, int addressBits, unsigned long data, int dataBits,
@@ -122,6 +123,13 @@ protected:
     // Whether this batch step already ran for the protect register (and marks it).
     bool ProtectStepDone();
 
+    // Runs the data read in compare mode (the buffer, or the blank buffer); 0 success, 1 failure.
+    short CompareDataMem(unsigned char *buffer);
+
     const SerialCommandSet *mpCommands = St93CS_Commands;
     std::size_t mCommandCount = 2;
+    // Positions of the data read, program and erase sequences in a command set.
+    int mDataReadPos = sercmd::DataRead;
+    int mDataProgramPos = sercmd::DataProgram;
+    int mDataErasePos = sercmd::DataErase;
 };

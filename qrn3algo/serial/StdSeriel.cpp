@@ -36,6 +36,15 @@ void StdSeriel::SetRegion(uint32_t bytes, bool wanted)
     cfg->AreaList = wanted ? mRegionHandle : 0;
 }
 
+unsigned short StdSeriel::LevelWordOf(unsigned levels, std::span<const SerLevelBit> bits)
+{
+    unsigned short w = 0;
+    for (const SerLevelBit &b : bits)
+        if (levels & b.Level)
+            w = static_cast<unsigned short>(w | b.Pin);
+    return w;
+}
+
 void StdSeriel::Step() { cpu.delay(0); }
 
 void StdSeriel::WaitMs(unsigned long ms) { cpu.delay(ms); }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "AlgoBaseEp.h"
@@ -23,6 +24,12 @@ inline constexpr uint16_t A1 = 0x0040;
 inline constexpr uint16_t A2 = 0x0080;
 inline constexpr uint16_t PRE = 0x0100;
 }  // namespace serpin
+
+// One bit of a PinLevels byte and the pin it sets.
+struct SerLevelBit {
+    uint8_t Level;
+    uint16_t Pin;
+};
 
 // Result codes of the serial area operations.
 inline constexpr short kSerStepOk = 0;
@@ -85,6 +92,8 @@ public:
 
 protected:
     StdSeriel_CFG_STRUCT *SerCfg() const { return CfgRecordAs<StdSeriel_CFG_STRUCT>(pCfg); }
+    // Pin word of a PinLevels byte read through a family's table.
+    static unsigned short LevelWordOf(unsigned levels, std::span<const SerLevelBit> bits);
     // Applies the word to the pins, then queues one step.
     void Apply(unsigned short word);
     // One zero-length delay in the command buffer.

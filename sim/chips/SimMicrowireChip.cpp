@@ -220,6 +220,32 @@ struct SimMicrowireChip::Model {
         }
     }
 
+    // Turns an AT59Cxx instruction into the 93Cxx one of the same meaning; false for an
+    // opcode the kind does not have.
+    bool FromAt59()
+    {
+        const int bits = AddressBits();
+        const uint32_t op = shift >> bits;
+        const uint32_t addr = shift & ((1u << bits) - 1);
+        const auto control = [&](uint32_t sub) { return sub << (bits - 2); };
+        uint32_t op2 = 0;
+        uint32_t a = addr;
+        switch (op) {
+        case 0b1000: op2 = 0b10; break;
+        case 0b0100: op2 = 0b01; break;
+        case 0b1100: op2 = 0b11; break;
+        case 0b0011: a = control(0b11); break;
+        case 0b0000: a = control(0b00); break;
+        case 0b0010: a = control(0b10); break;
+        case 0b0001: a = control(0b01); break;
+        default:
+            phase = Phase::Done;
+            return false;
+        }
+        shift = (op2 << bits) | a;
+        return true;
+    }
+
     void OnRise(const SimSocket& s, uint64_t now)
     {
         const bool di = s.Line(kDi);
@@ -237,8 +263,11 @@ struct SimMicrowireChip::Model {
             return;
         case Phase::Command:
             shift = (shift << 1) | (di ? 1u : 0u);
-            if (++count == 2 + AddressBits())
+            if (++count == (opt.At59Opcodes ? 4 : 2) + AddressBits()) {
+                if (opt.At59Opcodes && !FromAt59())
+                    return;
                 Decode(s);
+            }
             return;
         case Phase::Data:
             shift = (shift << 1) | (di ? 1u : 0u);

@@ -8,6 +8,8 @@
 // that pin (writes need it high) and PRE on the Pre line (L1_Q01), which turns READ, WRITE,
 // ERASE-all-ones, EWEN and EWDS into the protect register's PRREAD, PRWRITE, PRCLEAR, PREN
 // and PRDS: addresses from the register's up refuse writes while its flag bit is 0.
+// The AT59Cxx kind takes four opcode bits after the start bit: READ 1000, WRITE 0100,
+// ERASE 1100, EWEN 0011, EWDS 0000, ERAL 0010, WRAL 0001.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@ struct SimMicrowireOptions {
     bool ProtectRegister = false; // the 93CS kind
     int ProtectBits = 6;          // bits of the protect register's address
     uint64_t WriteNs = 4'000'000; // self-timed write cycle
+    bool At59Opcodes = false;     // the AT59Cxx instruction set
 };
 
 class SimMicrowireChip final : public SimChip {

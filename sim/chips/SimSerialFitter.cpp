@@ -5,6 +5,7 @@
 #include "Algostrc.h"
 #include "SimI2cEepromChip.h"
 #include "SimMicrowireChip.h"
+#include "SimSpiEepromChip.h"
 #include "SimSocketStation.h"
 
 namespace {
@@ -60,6 +61,51 @@ std::optional<std::string> FitI2c(const SelectedDevice& device, SimSocketStation
     return "simulated socket: " + device.name + " inserted (I2C EEPROM, " + std::to_string(o.Bytes) + " bytes)";
 }
 
+bool PowerOfTwo(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
+
+// The 25xxx model: 407 carries address bits 8-10 in the instruction and writes pages of the
+// record's page length; 411 sends two address bytes and writes the pages of its command set.
+std::optional<std::string> FitSpi(const SelectedDevice& device, SimSocketStation& station)
+{
+    const auto* rec = CfgRecordAs<St93_CFG_STRUCT>(device.record);
+    if (rec == nullptr || rec->DataWidth != 8 || rec->LastAddr > 0xFFFF)
+        return Refuse(device, station, "no usable SPI record");
+    SimSpiOptions o;
+    o.Bytes = rec->LastAddr + 1;
+    if (device.number == 407) {
+        if (o.Bytes > 2048)
+            return Refuse(device, station, "more than eleven address bits");
+        o.AddressBytes = 1;
+        o.PageSize = rec->ProgramBlock;
+        while (o.Bytes > (256u << o.InstructionAddressBits))
+            ++o.InstructionAddressBits;
+    } else {
+        constexpr uint32_t kPages[] = {32, 16};
+        o.PageSize = rec->SeqLimit < 2 ? kPages[rec->SeqLimit] : rec->SeqLimit == 2 ? rec->SeqWord : 0;
+    }
+    if (!PowerOfTwo(o.PageSize) || o.PageSize > o.Bytes || !PowerOfTwo(o.Bytes))
+        return Refuse(device, station, "page or memory size out of range");
+    station.Place(std::make_unique<SimSpiEepromChip>(station.Instrument(), o));
+    return "simulated socket: " + device.name + " inserted (SPI EEPROM, " + std::to_string(o.Bytes) + " bytes)";
+}
+
+// The AT59Cxx kind of the Microwire model, 8-bit organised, 7 to 9 address bits by command set.
+std::optional<std::string> FitAt59(const SelectedDevice& device, SimSocketStation& station)
+{
+    const auto* rec = CfgRecordAs<St93_CFG_STRUCT>(device.record);
+    if (rec == nullptr || rec->DataWidth != 8 || rec->SeqLimit > 2)
+        return Refuse(device, station, "no usable AT59Cxx record");
+    SimMicrowireOptions o;
+    o.At59Opcodes = true;
+    o.AddressBits16 = 6 + rec->SeqLimit;
+    const uint32_t bytes = 128u << rec->SeqLimit;
+    if (rec->LastAddr + 1 != bytes)
+        return Refuse(device, station, "size does not match the command set");
+    o.Words16 = bytes / 2;
+    station.Place(std::make_unique<SimMicrowireChip>(station.Instrument(), o));
+    return "simulated socket: " + device.name + " inserted (AT59Cxx EEPROM, " + std::to_string(bytes) + " bytes)";
+}
+
 } // namespace
 
 std::optional<std::string> FitSerialChip(const SelectedDevice& device, SimSocketStation& station)
@@ -71,6 +117,11 @@ std::optional<std::string> FitSerialChip(const SelectedDevice& device, SimSocket
     case 402:
     case 403:
         return FitI2c(device, station);
+    case 407:
+    case 411:
+        return FitSpi(device, station);
+    case 408:
+        return FitAt59(device, station);
     default:
         return std::nullopt;
     }

@@ -1,4 +1,4 @@
-// Fits a blank serial EEPROM model (Microwire or I2C) for the serial memory numbers, sized
+// Fits a blank serial EEPROM model (Microwire, AT59Cxx, I2C or SPI) for the serial memory numbers, sized
 // from the selected device's record.
 #pragma once
 

@@ -1,5 +1,5 @@
-// Serial EEPROMs through the whole program: a 24C16 (I2C) and a 93C46 (Microwire) from the
-// shipped definition file, each selected in the tree (the simulated socket takes a blank
+// Serial EEPROMs through the whole program: a 24C16 (I2C), a 93C46 (Microwire) and a 25LC160
+// (SPI) from the shipped definition file, each selected in the tree (the simulated socket takes a blank
 // chip), loaded through the file dialog, programmed, read back, compared and erased.
 #include <cstring>
 
@@ -8,6 +8,7 @@
 #include "SimLink.h"
 #include "SimMicrowireChip.h"
 #include "SimSocketStation.h"
+#include "SimSpiEepromChip.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ struct SerialPart {
 };
 
 uint8_t I2cCell(SimChip& chip, uint32_t a) { return dynamic_cast<SimI2cEepromChip&>(chip).Byte(a); }
+
+uint8_t SpiCell(SimChip& chip, uint32_t a) { return dynamic_cast<SimSpiEepromChip&>(chip).Byte(a); }
 
 uint8_t MicrowireCell(SimChip& chip, uint32_t a)
 {
@@ -85,7 +88,7 @@ void ProgramReadBackAndErase(Session& s, const SerialPart& part, unsigned seed)
 
 }  // namespace
 
-TEST(QuarnAppSerial, ProgramsReadsAndErasesAnI2cAndAMicrowireEeprom)
+TEST(QuarnAppSerial, ProgramsReadsAndErasesAnI2cAMicrowireAndAnSpiEeprom)
 {
     if (!QFileInfo::exists("quarn32.def"))
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
@@ -93,6 +96,7 @@ TEST(QuarnAppSerial, ProgramsReadsAndErasesAnI2cAndAMicrowireEeprom)
         [](Session& s) {
             ProgramReadBackAndErase(s, SerialPart{"24C16", 0x800, &I2cCell}, 11);
             ProgramReadBackAndErase(s, SerialPart{"93C46 (x16)", 0x80, &MicrowireCell}, 12);
+            ProgramReadBackAndErase(s, SerialPart{"25LC160", 0x800, &SpiCell}, 13);
         },
         "quarnapp-serial.png");
 }

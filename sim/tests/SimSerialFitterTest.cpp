@@ -1,0 +1,63 @@
+// Selecting an SPI or AT59Cxx device fits a blank model of its geometry, or refuses a record
+// whose sizes or page the model cannot take.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "Algostrc.h"
+#include "SimMicrowireChip.h"
+#include "SimProgrammer.h"
+#include "SimSerialFitter.h"
+#include "SimSocketStation.h"
+#include "SimSpiEepromChip.h"
+
+namespace {
+
+constexpr std::array<uint32_t, 41> kNoDrivers{};
+
+TEST(SimSerialFitter, FitsSpiAndAt59DevicesOrRefusesTheirRecords)
+{
+    SimProgrammer sim;
+    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
+    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
+    auto *cfg = reinterpret_cast<St93_CFG_STRUCT *>(record.data());
+    AlgoStrC<St93_CFG_STRUCT>(cfg).SetIdent();
+    SelectedDevice device;
+    device.name = "dev";
+    device.record = cfg;
+    struct Case {
+        uint32_t number, lastAddr;
+        uint16_t commandSet, page;
+        uint32_t pageSize;
+        bool fits;
+    } cases[] = {
+        {411, 0x7FF, 1, 16, 0, true},     {411, 0xFFF, 0, 32, 0, true},   {411, 0x1FFF, 2, 0, 64, true},
+        {411, 0x1FFF, 2, 0, 48, false},   {411, 0x1FFF, 3, 0, 0, false},  {411, 0x17FF, 0, 0, 0, false},
+        {407, 0x1FF, 0, 8, 0, true},      {407, 0x1FF, 0, 0, 0, false},   {407, 0xFFF, 0, 8, 0, false},
+        {408, 0x7F, 0, 0, 0, true},       {408, 0x1FF, 2, 0, 0, true},    {408, 0xFF, 0, 0, 0, false},
+        {408, 0x3FF, 3, 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.number << " last " << c.lastAddr << " set " << c.commandSet);
+        device.number = c.number;
+        cfg->DataWidth = 8;
+        cfg->LastAddr = c.lastAddr;
+        cfg->SeqLimit = c.commandSet;
+        cfg->ProgramBlock = c.page;
+        cfg->SeqWord = c.pageSize;
+        const auto line = FitSerialChip(device, station);
+        ASSERT_TRUE(line.has_value());
+        SimChip *chip = station.Chip();
+        EXPECT_EQ(chip != nullptr, c.fits) << *line;
+        if (auto *spi = dynamic_cast<SimSpiEepromChip *>(chip)) {
+            EXPECT_NE(c.number, 408u);
+            EXPECT_EQ(spi->Byte(c.lastAddr), 0xFF);
+        } else if (auto *mw = dynamic_cast<SimMicrowireChip *>(chip)) {
+            EXPECT_EQ(c.number, 408u);
+            EXPECT_EQ(mw->Word(c.lastAddr / 2), 0xFFFF);
+        }
+    }
+}
+
+}  // namespace
