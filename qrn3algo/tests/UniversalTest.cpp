@@ -7,8 +7,10 @@
 #include "EpFlashHdw.h"
 #include "EpromAlgoFixture.h"
 #include "Q3UClass.h"
+#include "SimBipolarPromChip.h"
 #include "SimEpromChip.h"
 #include "SimFlashChip.h"
+#include "SimNvRamChip.h"
 #include "UcHdwApiVariants.h"
 
 namespace {
@@ -739,3 +741,107 @@ INSTANTIATE_TEST_SUITE_P(
                     .selected = 0x81, .bootRegions = 1, .protectedBefore = 1, .protectedAfter = 1,
                     .message = kMsgUcBootBlockNotProgrammed, .programmed = 2}),
     [](const testing::TestParamInfo<ProtectCase> &i) { return std::string(i.param.name); });
+
+// An NV-RAM on its own socket variant: the program script writes the RAM in write mode, reads
+// it back in read mode and stores it; only what was stored survives the power-down between
+// two actions.
+TEST_F(UniversalTest, NvRamKeepsWhatItStored)
+{
+    Flash8();
+    SimNvRamChip chip(0x800, SimPackage{28, 28, 0, 0});
+    InsertChip(chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x7FF);
+    c->HdwApiVariant = 18;
+    std::strcpy(c->VccPins, "34");
+    for (unsigned k : {0u, 2u, 7u})
+        c->CmdRec[k].Count = 0;
+    c->ProgramWait = 0;
+    c->ErasedValue = 0x100;  // every byte is written, 0xFF too
+    SetScript(c->ActionScript.Read, {0x1000, 0x3037, 0x3001, 0x2000});
+    SetScript(c->ActionScript.Verify, {0x1000, 0x3003, 0x2000});
+    SetBuffer(0x800, 8);
+    FillPattern(0x800);
+    const struct {
+        const char *name;
+        Script program;
+        short programResult;
+        short verifyAfter;  // in the next action, after a power-down
+        int stores;
+    } cases[] = {
+        {"stored", {0x1002, 0x303A, 0x3002, 0x3039, 0x3003, 0x3038, 0x2000}, 0, 0, 1},
+        {"not stored", {0x1002, 0x303A, 0x3002, 0x3039, 0x3003, 0x2000}, 0, -1, 0},
+        {"verified in write mode", {0x1002, 0x303A, 0x3002, 0x3003, 0x3038, 0x2000}, -1, -1, 0},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        SimNvRamChip fresh(0x800, SimPackage{28, 28, 0, 0});
+        InsertChip(fresh);
+        SetScript(c->ActionScript.Program, k.program);
+        EXPECT_EQ(MakeUc().Program(), k.programResult);
+        EXPECT_EQ(MakeUc().Verify(), k.verifyAfter);
+        EXPECT_EQ(fresh.Stores(), k.stores);
+        EXPECT_FALSE(SuppliesOn());
+        InsertChip(chip);
+    }
+    // The stored image reads back through a recall.
+    SetScript(c->ActionScript.Program, cases[0].program);
+    ASSERT_EQ(MakeUc().Program(), 0);
+    const std::vector<uint8_t> written = buffer;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(MakeUc().Read(), 0);
+    EXPECT_EQ(buffer, written);
+    EXPECT_EQ(chip.Shadow(0x123), written[0x123]);
+}
+
+// A bipolar PROM on its socket variant: fuses blow under the raised supply only from 0 to 1,
+// so a buffer that asks a blown fuse back to 0 fails the verify at that cell.
+TEST_F(UniversalTest, BipolarPromBlowsFusesOneWayOnly)
+{
+    Flash8();
+    SimBipolarPromChip chip(0x20, SimPackage{16, 16, 0, 0, 4.5}, SimBipolarPromOptions{.pulseUs = 100});
+    InsertChip(chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x1F);
+    c->HdwApiVariant = 20;
+    c->DriverSelect = 1;  // the supply pin (socket 28) is reached by the second supply
+    std::strcpy(c->VccPins, "28");
+    for (unsigned k : {0u, 2u, 7u})
+        c->CmdRec[k].Count = 0;
+    c->VoltagePair[0] = {5.0f, 0.0f};
+    c->VoltagePair[3] = {10.0f, 0.0f};
+    c->CmdPulse = 100;
+    c->ProgramWait = 1;
+    c->ProgramTime = 10;
+    c->ErasedValue = 0x00;
+    SetScript(c->ActionScript.Program, {0x1002, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000});
+    SetScript(c->ActionScript.Read, {0x1000, 0x3001, 0x2000});
+    SetScript(c->ActionScript.BlankCheck, {0x1000, 0x3005, 0x2000});
+    SetBuffer(0x20, 8, 0x00);
+    EXPECT_EQ(MakeUc().BlankCheck(), 1);
+    FillPattern(0x20);
+    buffer[4] = 0x00;
+    ASSERT_EQ(MakeUc().Program(), 0);
+    for (uint32_t a = 0; a < 0x20; ++a)
+        ASSERT_EQ(chip.Cell(a), buffer[a]) << a;
+    EXPECT_EQ(chip.PulsesAt(4), 0);  // nothing to blow, no pulse
+    EXPECT_EQ(chip.IgnoredPulses(), 0);
+    EXPECT_EQ(MakeUc().BlankCheck(), -1);
+    // Blown stays blown: asking a 1 back to 0 leaves the cell and names it.
+    const uint8_t blown = buffer[9];
+    ASSERT_NE(blown, 0x00);
+    buffer[9] = 0x00;
+    buffer[10] = 0xFF;
+    Q3UClass &uc = MakeUc();
+    EXPECT_EQ(uc.Program(), -1);
+    EXPECT_EQ(chip.Cell(9), blown);
+    EXPECT_EQ(chip.Cell(10), 0xFF);
+    EXPECT_EQ(uc.Error().ErrAddr, 9u);
+    EXPECT_EQ(uc.Error().ErrRead, blown);
+    // At the read supply the pulses blow nothing.
+    c->VoltagePair[3] = {5.0f, 0.0f};
+    buffer[9] = blown;
+    buffer[11] = 0xFF;
+    EXPECT_EQ(MakeUc().Program(), -1);
+    EXPECT_NE(chip.Cell(11), 0xFF);
+    EXPECT_GT(chip.IgnoredPulses(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
