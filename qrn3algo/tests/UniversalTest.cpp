@@ -6,10 +6,12 @@
 
 #include "EpFlashHdw.h"
 #include "EpromAlgoFixture.h"
+#include "McuHdw.h"
 #include "Q3UClass.h"
 #include "SimBipolarPromChip.h"
 #include "SimEpromChip.h"
 #include "SimFlashChip.h"
+#include "SimMcu87EpromChip.h"
 #include "SimNvRamChip.h"
 #include "UcHdwApiVariants.h"
 
@@ -844,4 +846,113 @@ TEST_F(UniversalTest, BipolarPromBlowsFusesOneWayOnly)
     EXPECT_NE(chip.Cell(11), 0xFF);
     EXPECT_GT(chip.IgnoredPulses(), 0);
     EXPECT_FALSE(SuppliesOn());
+}
+
+// An EPROM 8051 on the port-pin socket variant, with the byte cycle, encryption table and
+// lock-bit steps of its device table: mode strings drive P2.6, P2.7, P3.0, P3.1, P3.3, P3.6, P3.7.
+class UniversalMcu87Test : public UniversalTest {
+protected:
+    void SetUp() override
+    {
+        UniversalTest::SetUp();
+        hdwObj = std::make_unique<Mcu87C5xHdw>(2);
+        ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+        sim.SetQuiet(true);
+    }
+
+    UC_CFG_STRUCT *Mcu87Record()
+    {
+        UC_CFG_STRUCT *c = FlashRecord(0x7FF);
+        c->HdwApiVariant = 14;
+        std::strcpy(c->GndPins, "20");
+        std::strcpy(c->VccPins, "40");
+        std::strcpy(c->VppPins, "31");
+        c->VoltagePair[0] = {5.0f, 0.0f};
+        c->VoltagePair[3] = {5.0f, 12.75f};
+        static constexpr const char *kModes[] = {"0xxxx11", "0xxxx11", "0xxxx11", "", "",
+                                                 "11xxx11", "11xxx00", "10xxx10", "0xxxx00"};
+        for (unsigned k = 0; k < kUcCmdRecCount; ++k) {
+            std::memset(&c->CmdRec[k], 0, sizeof c->CmdRec[k]);
+            std::strncpy(c->CmdRec[k].Pattern, kModes[k], sizeof c->CmdRec[k].Pattern);
+        }
+        c->DeviceFlags = 0x1100;  // Vpp switched on around each pulse
+        c->LockPreDelay = 2;
+        c->LockPostDelay = 2;
+        c->ProgramTime = 10;
+        c->CmdPulse = 20;
+        c->PgmPulsePin = 1;
+        c->ProgramWait = 7;
+        c->DeviceCode = 0x1E5131;
+        c->AvailOptions = 0x17;
+        SetScript(c->ActionScript.Read, {0x1000, 0x3018, 0x3001, 0x2000});
+        SetScript(c->ActionScript.Program,
+                  {0x1002, 0x3008, 0x2000, 0x1000, 0x3003, 0x2000, 0x1002, 0x3011, 0x300E, 0x2000});
+        SetScript(c->ActionScript.Erase, {0x1001, 0x2000, 0x1000, 0x3005, 0x2000});
+        SetScript(c->ActionScript.Verify, {0x1000, 0x3003, 0x2000});
+        SetScript(c->ActionScript.BlankCheck, {0x1000, 0x3005, 0x2000});
+        // Code, then the 64-byte encryption table.
+        SetBuffer(0x840, 8);
+        FillPattern(0x840);
+        return c;
+    }
+};
+
+TEST_F(UniversalMcu87Test, ByteCycleEncryptionTableAndLockBit)
+{
+    SimMcu87EpromChip chip(0x800, {0x1E, 0x51, 0x31, 0xFF});
+    InsertChip(chip);
+    UC_CFG_STRUCT *c = Mcu87Record();
+    c->SelectedOptions = 0x13;  // program, lock bit 1, encryption table
+    ASSERT_EQ(MakeUc().Program(), 0);
+    hdwObj->EndKrnlOperation();  // the script ends with pulses only: run what is queued
+    for (uint32_t a = 0; a < 0x800; ++a)
+        ASSERT_EQ(chip.Cell(a), buffer[a]) << a;
+    for (unsigned i = 0; i < 64; ++i)
+        ASSERT_EQ(chip.Key(i), buffer[0x800 + i]) << i;
+    EXPECT_TRUE(chip.LockBit(1));
+    EXPECT_FALSE(chip.LockBit(2));
+    // The identification reads the signature; the verify now sees the encrypted code.
+    EXPECT_EQ(MakeUc().Read(), 0);
+    EXPECT_EQ(buffer[5], static_cast<uint8_t>(~(chip.Cell(5) ^ chip.Key(5))));
+    EXPECT_EQ(MakeUc().BlankCheck(), -1);
+    // Locked: the byte cycle takes nothing and fails after its attempts.
+    c->SelectedOptions = 0x1;
+    FillPattern(0x800);
+    buffer[0x10] = 0x00;
+    const uint16_t before = chip.Cell(0x10);
+    EXPECT_EQ(MakeUc().Program(), -1);
+    EXPECT_EQ(chip.Cell(0x10), before);
+    EXPECT_GE(chip.IgnoredPulses(), 25);
+    EXPECT_FALSE(SuppliesOn());
+    // UV light clears code, key and lock bits.
+    chip.UvErase();
+    EXPECT_EQ(MakeUc().Erase(), 0);
+}
+
+TEST_F(UniversalMcu87Test, ByteCycleFaults)
+{
+    SimMcu87EpromChip chip(0x800, {0x1E, 0x51, 0x31, 0xFF});
+    InsertChip(chip);
+    UC_CFG_STRUCT *c = Mcu87Record();
+    c->SelectedOptions = 0x1;
+    SetScript(c->ActionScript.Program, {0x1002, 0x3008, 0x2000});
+    // A byte that keeps a 1 fails after 25 byte cycles; the cycles before it took.
+    chip.SetStuckBits(0x20, 0x01);
+    buffer[0x20] = 0x00;
+    EXPECT_EQ(MakeUc().Program(), -1);
+    EXPECT_EQ(chip.PulsesAt(0x20), 25);
+    EXPECT_EQ(chip.Cell(0x1F), buffer[0x1F]);
+    chip.SetStuckBits(0x20, 0);
+    // Without the programming voltage nothing takes.
+    chip.UvErase();
+    c->VoltagePair[3] = {5.0f, 5.0f};
+    EXPECT_EQ(MakeUc().Program(), -1);
+    EXPECT_EQ(chip.Cell(0), 0xFF);
+    // A wrong signature stops the read before the array.
+    c->VoltagePair[3] = {5.0f, 12.75f};
+    c->DeviceCode = 0x1E5132;
+    Q3UClass &uc = MakeUc();
+    EXPECT_EQ(uc.Read(), -1);
+    EXPECT_EQ(uc.Error().ErrKind, 2);
+    EXPECT_EQ(uc.Error().ErrRead, 0x1E5131u);
 }
