@@ -3,6 +3,10 @@
 // erase on it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "Algostrc.h"
@@ -13,6 +17,7 @@
 #include "Q3HdwFixture.h"
 #include "RecordHandle.h"
 #include "ShippedDefFile.h"
+#include "gcdfhexmotorola.h"
 #include "SimChipFitters.h"
 #include "SimQ3Board.h"
 #include "SimSocketStation.h"
@@ -40,8 +45,62 @@ protected:
         Q3HdwTest::TearDown();
     }
 
+    // Selects the device as the program does, fits its chip model and makes its hardware object.
+    struct Fitted {
+        UC_CFG_STRUCT *rec = nullptr;
+        SimParallelChip *chip = nullptr;
+        std::unique_ptr<Hdw> hdw;
+    };
+    Fitted Fit(const DefDevice &d, DeviceRecords &r)
+    {
+        Fitted f;
+        EXPECT_TRUE(r.Select(const_cast<gcDeviceQRNXItem &>(d.item)));
+        f.rec = CfgRecordAs<UC_CFG_STRUCT>(r.para.CfgStruct);
+        if (f.rec == nullptr)
+            return f;
+        SelectedDevice selected;
+        selected.name = d.name;
+        selected.number = 6661;
+        selected.lastAddr = f.rec->LastAddr;
+        selected.width = f.rec->DataWidth;
+        selected.deviceCode = f.rec->DeviceCode;
+        selected.record = f.rec;
+        const std::string line = FitChipForDevice(selected, *station);
+        EXPECT_NE(line.find("inserted"), std::string::npos) << line;
+        f.chip = station->MemoryChip();
+        std::unique_ptr<AbstractHdwBase> made(
+            MakeHdwObject(static_cast<short>(d.item.algoData1), static_cast<short>(d.item.algoData2)));
+        f.hdw.reset(dynamic_cast<Hdw *>(made.release()));
+        if (f.hdw != nullptr) {
+            EXPECT_EQ(f.hdw->LoadFPGA(), -1);
+        }
+        return f;
+    }
+    // One buffer range over the whole buffer.
+    static uint32_t Range(DeviceRecords &r, std::vector<uint8_t> &buffer)
+    {
+        r.ui.BufSize = static_cast<int32_t>(buffer.size());
+        r.ui.RangeCount = 1;
+        r.ui.ActiveRange = 0;
+        r.ui.Range[0] = {};
+        r.ui.Range[0].BufEnd = static_cast<uint32_t>(buffer.size() - 1);
+        r.ui.BufWidth = 8;
+        const uint32_t handle = RegisterRecordPointer(buffer.data());
+        r.ui.Range[0].Data = handle;
+        return handle;
+    }
+    std::unique_ptr<AlgoBase> Make(Fitted &f, DeviceRecords &r)
+    {
+        std::unique_ptr<AlgoBase> a(CreateQrn3Algo(f.hdw.get(), &r.para, &r.ui));
+        a->SetAlgoCtrlData(&ctrl);
+        EXPECT_EQ(a->Init(), 1);
+        a->Config();
+        return a;
+    }
+
     std::unique_ptr<SimQ3Board> q3board;
     std::unique_ptr<SimSocketStation> station;
+    TAG_GLOBAL_ALGOCTRL_DATA ctrl;
 };
 
 }  // namespace
@@ -57,51 +116,20 @@ TEST_F(UniversalDefTest, EveryUniversalDeviceFitsItsChipAndRunsEveryAction)
         ++devices;
         SCOPED_TRACE(d->name);
         DeviceRecords r;
-        ASSERT_TRUE(r.Select(d->item));
-        auto *rec = CfgRecordAs<UC_CFG_STRUCT>(r.para.CfgStruct);
-        ASSERT_NE(rec, nullptr);
-
-        // Selecting the device fits its chip through the family fitters.
-        SelectedDevice selected;
-        selected.name = d->name;
-        selected.number = 6661;
-        selected.lastAddr = rec->LastAddr;
-        selected.width = rec->DataWidth;
-        selected.deviceCode = rec->DeviceCode;
-        selected.record = rec;
-        const std::string line = FitChipForDevice(selected, *station);
-        EXPECT_NE(line.find("inserted"), std::string::npos) << line;
-        SimParallelChip *chip = station->MemoryChip();
-        ASSERT_NE(chip, nullptr);
-        EXPECT_EQ(chip->Words(), rec->LastAddr + 1);
-
-        std::unique_ptr<AbstractHdwBase> made(
-            MakeHdwObject(static_cast<short>(d->item.algoData1), static_cast<short>(d->item.algoData2)));
-        std::unique_ptr<Hdw> hdwObject(dynamic_cast<Hdw *>(made.release()));
-        ASSERT_NE(hdwObject, nullptr);
-        ASSERT_EQ(hdwObject->LoadFPGA(), -1);
+        Fitted f = Fit(*d, r);
+        ASSERT_NE(f.rec, nullptr);
+        ASSERT_NE(f.chip, nullptr);
+        ASSERT_NE(f.hdw, nullptr);
+        SimParallelChip *chip = f.chip;
+        EXPECT_EQ(chip->Words(), f.rec->LastAddr + 1);
         // Erase pre-programming walks the whole part: a 256-word window keeps it short.
-        rec->LastAddr = 0xFF;
+        f.rec->LastAddr = 0xFF;
         std::vector<uint8_t> buffer(0x100);
         for (size_t i = 0; i < buffer.size(); ++i)
             buffer[i] = static_cast<uint8_t>(i * 7 + 3);
         const std::vector<uint8_t> pattern = buffer;
-        r.ui.BufSize = 0x100;
-        r.ui.RangeCount = 1;
-        r.ui.ActiveRange = 0;
-        r.ui.Range[0] = {};
-        r.ui.Range[0].BufEnd = 0xFF;
-        r.ui.BufWidth = 8;
-        const uint32_t handle = RegisterRecordPointer(buffer.data());
-        r.ui.Range[0].Data = handle;
-        TAG_GLOBAL_ALGOCTRL_DATA ctrl;
-        auto make = [&] {
-            std::unique_ptr<AlgoBase> a(CreateQrn3Algo(hdwObject.get(), &r.para, &r.ui));
-            a->SetAlgoCtrlData(&ctrl);
-            EXPECT_EQ(a->Init(), 1);
-            a->Config();
-            return a;
-        };
+        const uint32_t handle = Range(r, buffer);
+        auto make = [&] { return Make(f, r); };
         EXPECT_EQ(make()->Program(), 0) << "program";
         for (uint32_t a = 0; a < 0x100; ++a)
             ASSERT_EQ(chip->Cell(a), pattern[a]) << a;
@@ -134,4 +162,109 @@ TEST_F(UniversalDefTest, ARecordNoModelFitsLeavesTheSocketEmpty)
     // Another family's number is not the fitter's.
     selected.number = 9;
     EXPECT_EQ(FitUniversalChip(selected, *station), std::nullopt);
+}
+
+// The shipped universal devices against their datasheets, written down here on their own:
+// identification, size, block map, command codes and the 32-pin package's supply pins (device
+// pin + 4 in the socket).
+TEST_F(UniversalDefTest, ShippedDevicesAgreeWithTheirDatasheets)
+{
+    struct Sheet {
+        const char *name;
+        uint8_t maker, device;
+        uint32_t bytes;
+        uint32_t blocks, blockBytes;
+        std::vector<uint16_t> program, erase, identify;  // data of each command's bus writes
+        uint32_t unlock1, unlock2;                         // on the decoded address lines (0: none)
+        uint32_t decoded;                                  // address lines the commands use
+        const char *vppPins;
+        float programVpp;
+    };
+    const Sheet sheets[] = {
+        {"M29F010B (universal)", 0x20, 0x20, 128 * 1024, 8, 16 * 1024, {0xAA, 0x55, 0xA0},
+         {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, 0x555, 0x2AA, 0x7FF, "00", 0.0f},
+        {"28F010 (universal)", 0x89, 0xB4, 128 * 1024, 1, 128 * 1024, {0x40}, {0x20, 0x20}, {0x90}, 0, 0, 0,
+         "05", 12.0f},
+    };
+    gcDefInterpreter def;
+    ASSERT_TRUE(def.loadFile(kDefFile.string()));
+    const auto devices = LoadDevices(def);
+    for (const Sheet &sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        const auto it = std::find_if(devices.begin(), devices.end(), [&](const auto &d) { return d->name == sheet.name; });
+        ASSERT_NE(it, devices.end());
+        DeviceRecords r;
+        ASSERT_TRUE(r.Select((*it)->item));
+        const auto *rec = CfgRecordAs<UC_CFG_STRUCT>(r.para.CfgStruct);
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(rec->DeviceCode, static_cast<uint32_t>(sheet.maker << 8 | sheet.device));
+        EXPECT_EQ(rec->LastAddr + 1, sheet.bytes);
+        ASSERT_EQ(rec->RegionCount, sheet.blocks);
+        for (uint32_t b = 0; b < sheet.blocks; ++b) {
+            EXPECT_EQ(rec->Regions[b].Start, b * sheet.blockBytes) << b;
+            EXPECT_EQ(rec->Regions[b].Last, sheet.blockBytes - 1) << b;
+        }
+        const auto commands = [&](const UCCmdRec &list, const std::vector<uint16_t> &want, const char *what) {
+            SCOPED_TRACE(what);
+            ASSERT_EQ(list.Count, want.size());
+            for (size_t k = 0; k < want.size(); ++k) {
+                EXPECT_EQ(list.Data[k], want[k]) << k;
+                if (sheet.decoded != 0 && (want[k] == 0xAA || want[k] == 0x55)) {
+                    EXPECT_EQ(list.Addr[k] & sheet.decoded, want[k] == 0xAA ? sheet.unlock1 : sheet.unlock2) << k;
+                }
+            }
+        };
+        commands(rec->CmdRec[0], sheet.program, "program");
+        commands(rec->CmdRec[2], sheet.erase, "erase");
+        commands(rec->CmdRec[7], sheet.identify, "identify");
+        EXPECT_STREQ(rec->GndPins, "20");
+        EXPECT_STREQ(rec->VccPins, "36");
+        EXPECT_STREQ(rec->VppPins, sheet.vppPins);
+        if (sheet.programVpp > 0.0f) {
+            EXPECT_FLOAT_EQ(rec->VoltagePair[3].Vpp, sheet.programVpp);
+        }
+    }
+}
+
+// An image that srec_cat builds (a declared test dependency: a missing tool fails the test)
+// goes through the S-record reader into the buffer, is programmed into the shipped flash on its
+// fitted chip and read back; srec_cat's own binary of the image is the reference.
+TEST_F(UniversalDefTest, SrecCatImageRoundTripsOnTheShippedFlash)
+{
+    const std::filesystem::path work = dir / "srec";
+    std::filesystem::create_directories(work);
+    const auto srec = work / "image.s19", bin = work / "image.bin";
+    const auto run = [](const std::string &command) {
+        ASSERT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
+    };
+    const std::string tool = QRN_SREC_CAT;
+    run(tool + " -generate 0 0x300 -repeat-string 'universal flash image ' -generate 0x300 0x400 -l-e-constant 0x12345678 4"
+        " -o '" + srec.string() + "' -Motorola");
+    run(tool + " '" + srec.string() + "' -Motorola -o '" + bin.string() + "' -binary");
+    std::ifstream in(bin, std::ios::binary);
+    const std::vector<uint8_t> reference((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(reference.size(), 0x400u);
+
+    gcDefInterpreter def;
+    ASSERT_TRUE(def.loadFile(kDefFile.string()));
+    const auto devices = LoadDevices(def);
+    const auto it = std::find_if(devices.begin(), devices.end(),
+                                 [](const auto &d) { return d->name == "M29F010B (universal)"; });
+    ASSERT_NE(it, devices.end());
+    DeviceRecords r;
+    Fitted f = Fit(**it, r);
+    ASSERT_NE(f.chip, nullptr);
+    ASSERT_NE(f.hdw, nullptr);
+    std::vector<uint8_t> buffer(0x400, 0xFF);
+    ASSERT_TRUE(gcDFHexMotorola().doReadFile(srec.string(), buffer.data(), 0, buffer.size() - 1, 0));
+    ASSERT_EQ(buffer, reference);
+    const uint32_t handle = Range(r, buffer);
+    EXPECT_EQ(Make(f, r)->Program(), 0);
+    for (uint32_t a = 0; a < 0x400; ++a)
+        ASSERT_EQ(f.chip->Cell(a), reference[a]) << a;
+    EXPECT_EQ(f.chip->Cell(0x400), 0xFF);
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(Make(f, r)->Read(), 0);
+    EXPECT_EQ(buffer, reference);
+    ReleaseRecordPointer(handle);
 }
