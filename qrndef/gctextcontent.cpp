@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-gcTextContent::gcTextContent()
-    : m_childs(std::make_unique<gcTextContentList>())
+gcTextContent::gcTextContent() : gcTextContent(true) {}
+
+gcTextContent::gcTextContent(bool withChilds)
+    : m_childs(withChilds ? std::make_unique<gcTextContentList>() : nullptr)
 {
 }
 
@@ -59,10 +61,7 @@ int gcTextContent::getNumChilds()
     return m_childs ? static_cast<int>(m_childs->size()) : 0;
 }
 
-gcTextStringContent::gcTextStringContent()
-{
-    m_childs.reset();
-}
+gcTextStringContent::gcTextStringContent() : gcTextContent(false) {}
 
 void gcTextStringContent::setString(std::string text, bool quoted, bool lastOfLine, bool firstOfLine)
 {

@@ -46,6 +46,8 @@ public:
     void setLine(unsigned long line) { m_line = line; }
 
 protected:
+    // A node made without a children list (a leaf) takes no children.
+    explicit gcTextContent(bool withChilds);
     void releaseChilds();
 
     unsigned long m_line = 0;

@@ -1,12 +1,21 @@
 #include "gctextparse.h"
 
+#include <array>
 #include <cctype>
 
 namespace {
 
+// The blanks of the "C" locale: a file reads the same whatever the user's locale.
+constexpr std::array<bool, 256> kWhite = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+        t[c] = true;
+    return t;
+}();
+
 bool isWhite(char c)
 {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
+    return kWhite[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -194,19 +203,30 @@ bool gcTextParse::scramble()
 {
     // Drops escapes and closing quotes; bytes inside quotes become literal, the opening quote
     // becomes a mark. Marks are kept beside the text, so every byte value stays as written.
-    std::string out;
-    std::vector<unsigned char> marks;
-    out.reserve(m_lineBuffer.size());
-    marks.reserve(m_lineBuffer.size());
+    std::string& out = m_scratchText;
+    std::vector<unsigned char>& marks = m_scratchMarks;
+    out.clear();
+    marks.clear();
     bool inside = false;
     bool escaped = false;
+    // The escape and quote answers for each byte value met in the line, asked once.
+    constexpr unsigned char Unasked = 0, Other = 1, EscapeChar = 2, QuoteChar = 3;
+    std::array<unsigned char, 256> kinds{};
+    auto kindOf = [&](char c) {
+        unsigned char& k = kinds[static_cast<unsigned char>(c)];
+        if (k == Unasked) {
+            const std::string one(1, c);
+            k = isQuoteQuote(one) ? EscapeChar : isQuote(one) ? QuoteChar : Other;
+        }
+        return k;
+    };
     for (char c : m_lineBuffer) {
-        const std::string one(1, c);
-        if (!escaped && isQuoteQuote(one)) {
+        const unsigned char kind = escaped ? Other : kindOf(c);
+        if (kind == EscapeChar) {
             escaped = true;
             continue;
         }
-        if (!escaped && isQuote(one)) {
+        if (kind == QuoteChar) {
             inside = !inside;
             if (inside) {
                 out += c;
@@ -218,8 +238,8 @@ bool gcTextParse::scramble()
         marks.push_back(inside ? Literal : Plain);
         escaped = false;
     }
-    m_lineBuffer = std::move(out);
-    m_lineMarks = std::move(marks);
+    m_lineBuffer.swap(out);
+    m_lineMarks.swap(marks);
     return !inside;
 }
 
@@ -233,29 +253,33 @@ void gcTextParse::replaceSpecialChars()
             continue;
         if (m_lineBuffer.find(s) == std::string::npos)
             continue;
-        std::string out;
-        std::vector<unsigned char> marks;
-        out.reserve(m_lineBuffer.size() + 16);
-        marks.reserve(m_lineBuffer.size() + 16);
+        std::string& out = m_scratchText;
+        std::vector<unsigned char>& marks = m_scratchMarks;
+        out.clear();
+        marks.clear();
+        // Copies the text up to each plain occurrence and sets the occurrence apart with blanks.
         size_t i = 0;
-        while (i < m_lineBuffer.size()) {
-            bool match = m_lineBuffer.compare(i, s.size(), s) == 0;
-            for (size_t k = 0; match && k < s.size(); ++k)
-                match = m_lineMarks[i + k] == Plain;
-            if (match) {
-                out += ' ';
-                out += s;
-                out += ' ';
-                marks.insert(marks.end(), s.size() + 2, Plain);
-                i += s.size();
-            } else {
-                out += m_lineBuffer[i];
-                marks.push_back(m_lineMarks[i]);
-                ++i;
-            }
+        for (size_t at = m_lineBuffer.find(s); at != std::string::npos; at = m_lineBuffer.find(s, at + 1)) {
+            if (at < i)
+                continue;
+            bool plain = true;
+            for (size_t k = 0; plain && k < s.size(); ++k)
+                plain = m_lineMarks[at + k] == Plain;
+            if (!plain)
+                continue;
+            out.append(m_lineBuffer, i, at - i);
+            marks.insert(marks.end(), m_lineMarks.begin() + static_cast<std::ptrdiff_t>(i),
+                         m_lineMarks.begin() + static_cast<std::ptrdiff_t>(at));
+            out += ' ';
+            out += s;
+            out += ' ';
+            marks.insert(marks.end(), s.size() + 2, Plain);
+            i = at + s.size();
         }
-        m_lineBuffer = std::move(out);
-        m_lineMarks = std::move(marks);
+        out.append(m_lineBuffer, i, std::string::npos);
+        marks.insert(marks.end(), m_lineMarks.begin() + static_cast<std::ptrdiff_t>(i), m_lineMarks.end());
+        m_lineBuffer.swap(out);
+        m_lineMarks.swap(marks);
     }
 }
 
@@ -264,26 +288,27 @@ void gcTextParse::splitLine()
     m_lineTokens.clear();
     m_lineTokenIndex = 0;
     m_haveLineTokens = true;
-    Token current;
-    bool inWord = false;
-    for (size_t i = 0; i < m_lineBuffer.size(); ++i) {
-        char c = m_lineBuffer[i];
-        unsigned char mark = m_lineMarks[i];
-        if (mark == Plain && isWhite(c)) {
-            if (inWord)
-                m_lineTokens.push_back(std::move(current));
-            current = Token{};
-            inWord = false;
-            continue;
+    const size_t n = m_lineBuffer.size();
+    size_t i = 0;
+    while (i < n) {
+        while (i < n && m_lineMarks[i] == Plain && isWhite(m_lineBuffer[i]))
+            ++i;
+        if (i == n)
+            break;
+        // A word runs to the next plain blank; a quote mark makes it quoted and is not part of the text.
+        Token current;
+        size_t run = i;
+        while (i < n && !(m_lineMarks[i] == Plain && isWhite(m_lineBuffer[i]))) {
+            if (m_lineMarks[i] == QuoteMark) {
+                current.text.append(m_lineBuffer, run, i - run);
+                current.quoted = true;
+                run = i + 1;
+            }
+            ++i;
         }
-        inWord = true;
-        if (mark == QuoteMark)
-            current.quoted = true;
-        else
-            current.text += c;
-    }
-    if (inWord)
+        current.text.append(m_lineBuffer, run, i - run);
         m_lineTokens.push_back(std::move(current));
+    }
 }
 
 bool gcTextParse::nextLineToken(Token &token)

@@ -118,6 +118,9 @@ private:
 
     std::string m_lineBuffer;
     std::vector<unsigned char> m_lineMarks;  // one Mark per byte of m_lineBuffer
+    // Where a line is rebuilt; swapped with the line so their storage is reused.
+    std::string m_scratchText;
+    std::vector<unsigned char> m_scratchMarks;
     std::string m_rawLine;
     bool m_lineEscaped = false;
     Token m_lookAhead;
