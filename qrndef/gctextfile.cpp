@@ -1,5 +1,7 @@
 #include "gctextfile.h"
 
+#include <emmintrin.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -180,9 +182,7 @@ bool gcTextFile::readTextLine(char *buffer, int size)
         // The run of plain characters up to the next line end or zero byte.
         const char *p = m_chunk.get() + m_chunkPos;
         const char *end = m_chunk.get() + m_chunkEnd;
-        const char *q = p;
-        while (q != end && !lineStops[static_cast<unsigned char>(*q)])
-            ++q;
+        const char *q = findLineStop(p, end);
         const auto run = static_cast<int>(q - p);
         if (run > limit - stored) {
             fits = false;
@@ -229,6 +229,7 @@ bool gcTextFile::readTextLine(char *buffer, int size)
         return false;
     }
     buffer[stored] = '\0';
+    m_lastLineLength = static_cast<uint32_t>(stored);
     if (hasNul) {
         // A zero byte would cut the line short unseen.
         m_nulInLine = true;
@@ -246,6 +247,26 @@ const std::array<bool, 256> gcTextFile::lineStops = [] {
     t['\n'] = t['\r'] = t[0] = true;
     return t;
 }();
+
+const char *gcTextFile::findLineStop(const char *p, const char *end)
+{
+    // Sixteen characters at a time while they last.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                         _mm_cmpeq_epi8(v, zero));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+    while (p != end && !lineStops[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
 
 bool gcTextFile::refillChunk()
 {
@@ -293,6 +314,19 @@ bool gcTextFile::writeTextLine(std::string line, int level)
     return true;
 }
 
+bool gcTextFile::writeText(const char *text, size_t length)
+{
+    if (!m_stream || (m_fileType != ftDos && m_fileType != ftUnix))
+        return false;
+    m_stream->write(text, static_cast<std::streamsize>(length));
+    if (m_stream->fail())
+        return false;
+    ++m_currentLine;
+    ++m_numLines;
+    m_maxLineLength = std::max<uint32_t>(m_maxLineLength, static_cast<uint32_t>(length));
+    return true;
+}
+
 bool gcTextFile::addLineDelimiter(std::string &line)
 {
     if (m_fileType == ftDos) {
@@ -317,6 +351,19 @@ bool gcTextFile::analyseTextFile()
 {
     if (!m_stream)
         return false;
+    detectLineEnds();
+    m_numLines = 0;
+    m_maxLineLength = 0;
+    while (readTextLine(m_readBuffer.get(), lineBufferSize - 1)) {
+        ++m_numLines;
+        m_maxLineLength = std::max(m_maxLineLength, m_lastLineLength);
+    }
+    reset();
+    return true;
+}
+
+void gcTextFile::detectLineEnds()
+{
     reset();
     m_fileType = ftNone;
     m_noLineEndInScan = false;
@@ -336,12 +383,4 @@ bool gcTextFile::analyseTextFile()
     }
     m_noLineEndInScan = m_fileType == ftNone && scanned == detectLimit;
     reset();
-    m_numLines = 0;
-    m_maxLineLength = 0;
-    while (readTextLine(m_readBuffer.get(), lineBufferSize - 1)) {
-        ++m_numLines;
-        m_maxLineLength = std::max<uint32_t>(m_maxLineLength, static_cast<uint32_t>(std::strlen(m_readBuffer.get())));
-    }
-    reset();
-    return true;
 }

@@ -53,9 +53,15 @@ public:
     // (the number of that line is getCurrentLine() + 1).
     bool lastLineHasNul() const { return m_nulInLine; }
     const std::string &getFileName() const { return m_fileName; }
+    // Characters of the line read last.
+    uint32_t lastLineLength() const { return m_lastLineLength; }
 
 protected:
     void init();
+    // Writes text that holds its own line ends, counted as one line as writeTextLine counts.
+    bool writeText(const char *text, size_t length);
+    // The first half of analyseTextFile: finds the line-end type and rewinds, counting no lines.
+    void detectLineEnds();
 
 private:
     // Reads are taken from the stream a chunk at a time.
@@ -64,6 +70,8 @@ private:
     static constexpr std::streamsize chunkSize = 65536;
     // Characters that end a run of plain line text.
     static const std::array<bool, 256> lineStops;
+    // The first character in [p, end) that ends a run of plain line text, or end.
+    static const char *findLineStop(const char *p, const char *end);
 
     std::string m_fileName;
     std::unique_ptr<std::fstream> m_stream;
@@ -82,4 +90,5 @@ private:
     std::unique_ptr<char[]> m_chunk;  // chunkSize bytes read ahead of the current position
     size_t m_chunkPos = 0;
     size_t m_chunkEnd = 0;
+    uint32_t m_lastLineLength = 0;  // characters of the line read last
 };

@@ -1,4 +1,5 @@
 #include "gcdfhexbase.h"
+#include "gcdfhexscan.h"
 
 #include "gcvmmbase.h"
 
@@ -81,6 +82,12 @@ void gcDFHexBase::close()
 {
     flushPending();
     gcTextFile::close();
+}
+
+bool gcDFHexBase::analyseTextFile()
+{
+    detectLineEnds();
+    return true;
 }
 
 bool gcDFHexBase::hasCheck4CheckSum()
@@ -180,9 +187,8 @@ bool gcDFHexBase::flushPending()
 {
     if (m_pending.empty() || m_writeFailed)
         return !m_writeFailed;
-    const size_t lineEnd = isDosText() ? 2 : 1;
     const size_t length = m_pending.size();
-    if (writeTextLine(std::string(m_pending, 0, length - lineEnd), 0))
+    if (writeText(m_pending.data(), length))
         m_written += length;
     else
         m_writeFailed = true;
@@ -206,17 +212,16 @@ bool gcDFHexBase::getNextLineFromFile(std::string &token)
                 return false;
             }
             m_nextWord = m_readBuffer.data();
+            m_lineEnd = m_nextWord + lastLineLength();
         }
         const char *p = m_nextWord;
-        while (*p && isBlank(*p))
+        while (p != m_lineEnd && isBlank(*p))
             ++p;
-        if (!*p) {
+        if (p == m_lineEnd) {
             m_nextWord = nullptr;
             continue;
         }
-        const char *q = p;
-        while (*q && !isBlank(*q))
-            ++q;
+        const char *q = p + hexscan::wordLength(p, static_cast<size_t>(m_lineEnd - p), isBlank);
         token.assign(p, q);
         m_nextWord = q;
         return true;
@@ -256,7 +261,10 @@ void gcDFHexBase::decodeRecord(const std::string &line, int offset, tRecordBytes
     const size_t pairs = line.size() > start ? (line.size() - start) / 2 : 0;
     out.bytes.resize(pairs);
     const char *p = line.data() + start;
-    for (size_t i = 0; i < pairs; ++i, p += 2) {
+    size_t i = 0;
+    for (; i + 8 <= pairs && hexscan::hexDigitMask(hexscan::load16(p)) == 0xFFFFu; i += 8, p += 16)
+        hexscan::decode16(p, out.bytes.data() + i);
+    for (; i < pairs; ++i, p += 2) {
         const int hi = digitValue(p[0]);
         const int lo = digitValue(p[1]);
         if (hi < 0 || lo < 0) {

@@ -8,6 +8,7 @@
 #include "gcvmmpagehandler.h"
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <cstdint>
 #include <string>
@@ -52,6 +53,8 @@ public:
 
     // Hands queued lines to the file before closing it.
     void close() override;
+    // Records are read line by line: opening finds the line ends and counts no lines.
+    bool analyseTextFile() override;
 
     bool hasCheck4CheckSum() override;
     bool doProbeFileType(std::string fileName) override;
@@ -175,11 +178,16 @@ protected:
     // Two upper-case hex digits of value at p; returns the position after them.
     static char *putHexPair(char *p, unsigned value)
     {
-        static constexpr char digits[] = "0123456789ABCDEF";
-        p[0] = digits[(value >> 4) & 0xF];
-        p[1] = digits[value & 0xF];
+        std::memcpy(p, hexPairs[value & 0xFF].data(), 2);
         return p + 2;
     }
+    static constexpr std::array<std::array<char, 2>, 256> hexPairs = [] {
+        constexpr char digits[] = "0123456789ABCDEF";
+        std::array<std::array<char, 2>, 256> t{};
+        for (unsigned v = 0; v < 256; ++v)
+            t[v] = {digits[v >> 4], digits[v & 0xF]};
+        return t;
+    }();
     static void appendHexByte(std::string &s, unsigned value)
     {
         char pair[2];
@@ -205,6 +213,7 @@ private:
     uint64_t m_overlapBytes = 0;
     bool m_flatRead = false;
     const char *m_nextWord = nullptr;  // rest of the line read last, or null
+    const char *m_lineEnd = nullptr;  // end of the line read last
     std::map<uint64_t, uint64_t> m_covered;  // stored index ranges: first -> last
 
     uint64_t m_putStart = 0;

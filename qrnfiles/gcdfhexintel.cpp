@@ -1,4 +1,5 @@
 #include "gcdfhexintel.h"
+#include "gcdfhexscan.h"
 
 #include <algorithm>
 
@@ -45,11 +46,9 @@ int gcDFHexIntel::prepareLine(std::string &line)
     if (line[0] != ':')
         return 1;
     line.erase(0, 1);
-    for (char c : line) {
-        if (digitValue(c) < 0) {
-            reportError("corrupt file");
-            return 2;
-        }
+    if (hexscan::hexRunLength(line.data(), line.size(), [](char c) { return digitValue(c) >= 0; }) != line.size()) {
+        reportError("corrupt file");
+        return 2;
     }
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "gcdfhexmotorola.h"
+#include "gcdfhexscan.h"
 
 gcDataFile *gcDFHexMotorola::createObject()
 {
@@ -53,11 +54,9 @@ int gcDFHexMotorola::prepareLine(std::string &line)
     if (line[0] != 'S')
         return 1;
     line.erase(0, 1);
-    for (char c : line) {
-        if (digitValue(c) < 0) {
-            corrupt();
-            return 2;
-        }
+    if (hexscan::hexRunLength(line.data(), line.size(), [](char c) { return digitValue(c) >= 0; }) != line.size()) {
+        corrupt();
+        return 2;
     }
     return 0;
 }
