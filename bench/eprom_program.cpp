@@ -2,11 +2,14 @@
 // EPROM (the 27C512 algorithm), a 512 KiB page-write flash (32-pin page line) and a 256 KiB
 // pulse-programmed flash. The counter
 // "share_of_1us" is the host time per port access divided by the 1 microsecond a real port
-// access takes (goal: below 0.05); "accesses" is the port accesses of one device.
+// access takes; "host_share_of_1us" leaves out the time spent in the simulator (driver,
+// instrument, socket and chip; goal: below 0.02) and "sim_share_of_1us" is that time alone.
+// "accesses" is the port accesses of one device.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +33,7 @@
 #include "SimLink.h"
 #include "SimProgrammer.h"
 #include "SimQ3Socket.h"
+#include "SimTimeSplit.h"
 #include "StaticHdwData.h"
 
 namespace {
@@ -46,12 +50,14 @@ struct Bench {
     TAG_DEVICE_PARA para{};
     TAG_UI_ALGODATA_QRN3 ui{};
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;
+    std::unique_ptr<simsplit::Split> split;
 
     explicit Bench(bool flash)
     {
         sim.SetQuiet(true);
         sim.Q4Board().Detach();
         AttachSimProgrammer(&sim);
+        split = std::make_unique<simsplit::Split>(sim);
         KH.KernelMode = 1;
         InterfaceDat = DAT_TAG();
         InterfaceDat.PortAdr = 0x378;
@@ -132,11 +138,41 @@ struct Bench {
     }
 };
 
-void Report(benchmark::State& state, uint64_t accesses)
+// The timed iterations' CPU time per access, split by where the profiling ticks landed.
+void Report(benchmark::State& state, uint64_t accesses, uint64_t hostTicks, uint64_t simTicks)
 {
     const double a = static_cast<double>(accesses);
-    state.counters["accesses"] = benchmark::Counter(a, benchmark::Counter::kAvgIterations);
-    state.counters["share_of_1us"] = benchmark::Counter(a * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double ticks = static_cast<double>(hostTicks + simTicks);
+    const double host = ticks > 0 ? static_cast<double>(hostTicks) / ticks : 0;
+    using C = benchmark::Counter;
+    state.counters["accesses"] = C(a, C::kAvgIterations);
+    state.counters["ticks"] = C(ticks);
+    // Time per access against the 1 microsecond a real port access takes: all of it, the
+    // host's own part and the simulator's.
+    state.counters["share_of_1us"] = C(a * 1e-6, C::kIsRate | C::kInvert);
+    state.counters["host_share_of_1us"] = C(a * 1e-6 / (host > 0 ? host : 1e-12), C::kIsRate | C::kInvert);
+    state.counters["sim_share_of_1us"] = C(a * 1e-6 / (host < 1 ? 1 - host : 1e-12), C::kIsRate | C::kInvert);
+}
+
+// Runs program once per iteration after prepare, outside the timing, and reports.
+template <class Prepare>
+void Run(benchmark::State& state, Bench& b, Prepare prepare)
+{
+    uint64_t accesses = 0;
+    const uint64_t host0 = simsplit::Split::HostTicks(), sim0 = simsplit::Split::SimulatorTicks();
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        const uint64_t start = b.sim.Port().AccessCount();
+        state.ResumeTiming();
+        simsplit::Split::Begin();
+        const bool ok = b.Program();
+        simsplit::Split::End();
+        if (!ok)
+            state.SkipWithError("program failed");
+        accesses += b.sim.Port().AccessCount() - start;
+    }
+    Report(state, accesses, simsplit::Split::HostTicks() - host0, simsplit::Split::SimulatorTicks() - sim0);
 }
 
 void BM_ProgramEprom64K(benchmark::State& state)
@@ -149,19 +185,9 @@ void BM_ProgramEprom64K(benchmark::State& state)
     cfg->MaxPulses = 25;
     cfg->BlankValue = 0xFF;
     b.Buffer(0x10000);
-    uint64_t accesses = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        chip.EraseAll();
-        const uint64_t start = b.sim.Port().AccessCount();
-        state.ResumeTiming();
-        if (!b.Program())
-            state.SkipWithError("program failed");
-        accesses += b.sim.Port().AccessCount() - start;
-    }
-    Report(state, accesses);
+    Run(state, b, [&] { chip.EraseAll(); });
 }
-BENCHMARK(BM_ProgramEprom64K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramEprom64K)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_ProgramFlash256K(benchmark::State& state)
 {
@@ -177,19 +203,9 @@ void BM_ProgramFlash256K(benchmark::State& state)
     cfg->MaxPulses = 25;
     cfg->BlankValue = 0xFF;
     b.Buffer(0x40000);
-    uint64_t accesses = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        chip.EraseAll();
-        const uint64_t start = b.sim.Port().AccessCount();
-        state.ResumeTiming();
-        if (!b.Program())
-            state.SkipWithError("program failed");
-        accesses += b.sim.Port().AccessCount() - start;
-    }
-    Report(state, accesses);
+    Run(state, b, [&] { chip.EraseAll(); });
 }
-BENCHMARK(BM_ProgramFlash256K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramFlash256K)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void BM_ProgramPageFlash512K(benchmark::State& state)
 {
@@ -205,18 +221,8 @@ void BM_ProgramPageFlash512K(benchmark::State& state)
     cfg->EraseCount = 256;  // page size
     cfg->BlankValue = 0xFF;
     b.Buffer(0x80000);
-    uint64_t accesses = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        chip.EraseAll();
-        const uint64_t start = b.sim.Port().AccessCount();
-        state.ResumeTiming();
-        if (!b.Program())
-            state.SkipWithError("program failed");
-        accesses += b.sim.Port().AccessCount() - start;
-    }
-    Report(state, accesses);
+    Run(state, b, [&] { chip.EraseAll(); });
 }
-BENCHMARK(BM_ProgramPageFlash512K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramPageFlash512K)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -21,6 +21,12 @@ if(QRN_SAN_FLAGS)
   add_link_options(${QRN_SAN_FLAGS})
 endif()
 
+# The libraries call their own functions directly rather than through the symbol table (no
+# library function is replaced from outside): calls inside the link layer inline.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-fno-semantic-interposition>)
+endif()
+
 # Apply warnings to one of our targets.
 function(qrn_target_settings target)
   target_compile_options(${target} PRIVATE ${QRN_WARNINGS})
