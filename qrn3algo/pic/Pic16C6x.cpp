@@ -310,7 +310,7 @@ void Pic16C6x::PositionAtRangeStart()
 
 short Pic16C6x::ReadProgMem(unsigned char *buffer, unsigned short)
 {
-    AccessSetup(0.0f);
+    EnterProgramMemory(0.0f);
     SetShortCount(1);
     PositionAtRangeStart();
     bool cancelled = false;
@@ -343,17 +343,19 @@ short Pic16C6x::VerifyLoop(unsigned char *buffer, unsigned short mode)
             positioned = true;
         }
         const uint32_t offset = static_cast<uint32_t>(GetPufferAdr());
-        if (mode == 1 && !BufferHas(offset, 2)) {
-            failed = true;
-            break;
-        }
-        const unsigned short expected = mode == 1 ? static_cast<unsigned short>(Word(buffer, offset) & DataMask())
-                                                  : DataMask();
-        const unsigned short r = ReadDataCommand(kPicReadProgram);
-        if (r != expected) {
-            StoreMismatch(mode == 1 ? offset / 2 : offset, expected, r);
-            failed = true;
-            break;
+        if (WordHandled()) {
+            if (mode == 1 && !BufferHas(offset, 2)) {
+                failed = true;
+                break;
+            }
+            const unsigned short expected =
+                mode == 1 ? static_cast<unsigned short>(Word(buffer, offset) & DataMask()) : DataMask();
+            const unsigned short r = ReadDataCommand(kPicReadProgram);
+            if (r != expected) {
+                StoreMismatch(MismatchAddress(offset, mode), expected, r);
+                failed = true;
+                break;
+            }
         }
         SendCommand(kPicIncrement);
         if (Cancel()) {
@@ -442,15 +444,16 @@ short Pic16C6x::ProgramProgMem(unsigned char *buffer, unsigned short)
     bool failed = false;
     while (SetNextAdr()) {
         const uint32_t offset = static_cast<uint32_t>(GetPufferAdr());
-        if (!BufferHas(offset, 2)) {
-            failed = true;
-            break;
-        }
-        const unsigned short word = Word(buffer, offset) & DataMask();
-        if (ProgramDataWord(word, DataMask()) != 0) {
-            ErrorInfo.ErrAddr = offset;
-            ErrorInfo.ErrCode = 1;
-            failed = true;
+        if (WordHandled()) {
+            if (!BufferHas(offset, 2)) {
+                failed = true;
+                break;
+            }
+            if (ProgramDataWord(Word(buffer, offset) & DataMask(), DataMask()) != 0) {
+                ErrorInfo.ErrAddr = offset;
+                ErrorInfo.ErrCode = 1;
+                failed = true;
+            }
         }
         SendCommand(kPicIncrement);
         ShowAdr(2, 0xFFFFFFFFu, 0);
@@ -479,7 +482,7 @@ short Pic16C6x::AfterProgVerify(unsigned char *buffer, float vcc)
 {
     Q4ShowMessage(kMsgPicVerifyVcc, vcc);
     SetEpNumber(1);
-    AccessSetup(vcc);
+    EnterProgramMemory(vcc);
     SetShortCount(1);
     const short r = VerifyLoop(buffer, 1);
     AfterAccessCleanup();
@@ -546,12 +549,12 @@ short Pic16C6x::Read(unsigned char *buffer)
 short Pic16C6x::Program(unsigned char *buffer)
 {
     short r = 0;
-    if (Selected(kPicAreaProgram)) {
-        AccessSetup(0.0f);
+    if (Selected(ProgramAreas())) {
+        EnterProgramMemory(0.0f);
         r = ProgramProgMem(buffer, 0);
     }
     if (Selected(kPicAreaIdConfig) && r == 0) {
-        AccessSetup(0.0f);
+        EnterProgramMemory(0.0f);
         r = ProgramIDLocations(buffer);
     }
     AfterAccessCleanup();
@@ -562,7 +565,7 @@ short Pic16C6x::CheckArea(uint32_t area, unsigned char *buffer, unsigned short m
 {
     switch (area) {
     case kPicAreaProgram: {
-        AccessSetup(0.0f);
+        EnterProgramMemory(0.0f);
         const short r = VerifyLoop(buffer, mode);
         AfterAccessCleanup();
         return r;

@@ -118,6 +118,15 @@ protected:
     virtual IdAreaMasks IdMasks();
     // The program word at the device counter.
     virtual unsigned short ReadWord() { return ReadDataCommand(kPicReadProgram); }
+    // Whether the program loops program and compare the word at the walk's position.
+    virtual bool WordHandled() { return true; }
+    // The error address of a program memory difference: the word address in a verify, the
+    // buffer byte in a blank check.
+    virtual uint32_t MismatchAddress(uint32_t offset, unsigned short mode) { return mode == 1 ? offset / 2 : offset; }
+    // The area flags that make Program run its program memory pass.
+    virtual uint32_t ProgramAreas() const { return kPicAreaProgram; }
+    // Program-mode entry of a program memory pass, the counter on word 0.
+    virtual void EnterProgramMemory(float vcc) { AccessSetup(vcc); }
     // The two verify passes after programming (messages 2323 and 2324): 0 or -1.
     short VerifyAfterProgramming(unsigned char *buffer);
     // One area of a Verify or BlankCheck walk: mode 1 verify, 2 blank; 0 when it passed.
@@ -158,6 +167,6 @@ protected:
     Hdw *pPicHdw;
     Record *pPicCfg;
     // Extra-area list installed by Config: {byte start, byte length, area flag} triples.
-    uint32_t AreaList[9] = {};
+    uint32_t AreaList[12] = {};
     uint32_t AreaListHandle = 0;
 };

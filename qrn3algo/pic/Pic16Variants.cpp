@@ -385,94 +385,13 @@ void Pic16C717::AccessSetup(float vcc)
 
 // ---- Pic16C433 ------------------------------------------------------------------------
 
-bool Pic16C433::Handled()
+bool Pic16C433::WordHandled()
 {
     const bool calibration = GetEpAdr() == Pic()->LastAddr;
     return (Selected(kPicAreaProgram) && !calibration) || (Selected(kPicAreaCalibration) && calibration);
 }
 
-short Pic16C433::ProgramProgMem(unsigned char *buffer)
-{
-    SetShortCount(1);
-    PositionAtRangeStart();
-    bool failed = false;
-    while (SetNextAdr()) {
-        const uint32_t offset = static_cast<uint32_t>(GetPufferAdr());
-        if (Handled()) {
-            if (!BufferHas(offset, 2)) {
-                failed = true;
-                break;
-            }
-            if (ProgramDataWord(Word(buffer, offset) & DataMask(), DataMask()) != 0) {
-                ErrorInfo.ErrAddr = offset;
-                ErrorInfo.ErrCode = 1;
-                failed = true;
-            }
-        }
-        SendCommand(kPicIncrement);
-        ShowAdr(2, 0xFFFFFFFFu, 0);
-        if (failed || Cancel()) {
-            failed = true;
-            break;
-        }
-    }
-    ShowAdr(0, 0xFFFFFFFFu, 0);
-    AfterAccessCleanup();
-    if (failed)
-        return -1;
-    return VerifyAfterProgramming(buffer);
-}
-
-short Pic16C433::VerifyLoop(unsigned char *buffer, unsigned short mode)
-{
-    bool positioned = false;
-    bool failed = false;
-    while (SetNextAdr()) {
-        if (!positioned) {
-            PositionAtRangeStart();
-            positioned = true;
-        }
-        const uint32_t offset = static_cast<uint32_t>(GetPufferAdr());
-        if (Handled()) {
-            if (mode == 1 && !BufferHas(offset, 2)) {
-                failed = true;
-                break;
-            }
-            const unsigned short expected =
-                mode == 1 ? static_cast<unsigned short>(Word(buffer, offset) & DataMask()) : DataMask();
-            const unsigned short r = ReadDataCommand(kPicReadProgram);
-            if (r != expected) {
-                StoreMismatch(mode == 1 ? offset / 2 : offset, expected, r);
-                failed = true;
-                break;
-            }
-        }
-        SendCommand(kPicIncrement);
-        if (Cancel()) {
-            failed = true;
-            break;
-        }
-        ShowAdr(1, 0xFFFFFFFFu, 0);
-    }
-    if (failed)
-        ShowAdr(0, 0xFFFFFFFFu, 0);
-    return failed ? 1 : 0;
-}
-
-short Pic16C433::Program(unsigned char *buffer)
-{
-    short r = 0;
-    if (Selected(kPicAreaProgram | kPicAreaCalibration)) {
-        AccessSetup(0.0f);
-        r = ProgramProgMem(buffer);
-    }
-    if (Selected(kPicAreaIdConfig) && r == 0) {
-        AccessSetup(0.0f);
-        r = ProgramIDLocations(buffer);
-    }
-    AfterAccessCleanup();
-    return r;
-}
+short Pic16C433::ProgramProgMem(unsigned char *buffer) { return Pic16C6x::ProgramProgMem(buffer, 0); }
 
 short Pic16C433::CheckArea(uint32_t area, unsigned char *buffer, unsigned short mode)
 {

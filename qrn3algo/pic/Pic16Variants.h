@@ -76,20 +76,18 @@ public:
 class Pic16C433 : public Pic16C717 {
 public:
     using Pic16C717::Pic16C717;
-    using Pic16C717::Program;
     using Pic16C717::Verify;
     using Pic16C717::ProgramProgMem;
 
     short BlankCheck() override;
-    short Program(unsigned char *buffer) override;
     short Verify(unsigned char *buffer) override;
-    short VerifyLoop(unsigned char *buffer, unsigned short mode) override;
     short ProgramProgMem(unsigned char *buffer);
 
 protected:
     short CheckArea(uint32_t area, unsigned char *buffer, unsigned short mode) override;
     // Whether the word at the walk's device address is handled under the area flag word.
-    bool Handled();
+    bool WordHandled() override;
+    uint32_t ProgramAreas() const override { return kPicAreaProgram | kPicAreaCalibration; }
 };
 
 class Pic16C66x : public Pic16C6x {

@@ -117,11 +117,13 @@ protected:
         ui.Range[0].Data = h;
     }
 
-    SimPic16Chip &Insert(SimPic16Variant variant)
+    SimPic16Chip &Insert(SimPic16Variant variant, int vdd = kPicVddPin, int vpp = kPicVppPin)
     {
         socket->Insert(nullptr);
         chip.reset();
-        chip = std::make_unique<SimPic16Chip>(sim.Instrument(), variant, kPicVddPin, kPicVppPin);
+        vddPin = vdd;
+        vppPin = vpp;
+        chip = std::make_unique<SimPic16Chip>(sim.Instrument(), variant, vdd, vpp);
         socket->Insert(chip.get());
         return *chip;
     }
@@ -150,12 +152,14 @@ protected:
     bool SuppliesOff()
     {
         picHdw->Busy();
-        return socket->PinVolts(kPicVddPin) < 1.0 && socket->PinVolts(kPicVppPin) < 1.0;
+        return socket->PinVolts(vddPin) < 1.0 && socket->PinVolts(vppPin) < 1.0;
     }
 
     std::unique_ptr<SimQ3Board> board;
     std::unique_ptr<SimQ3Socket> socket;
     std::unique_ptr<SimPic16Chip> chip;
+    int vddPin = kPicVddPin;
+    int vppPin = kPicVppPin;
     std::unique_ptr<Pic3Hdw> picHdw;
     std::unique_ptr<Pic16C6x> algo;
     std::vector<uint8_t> record;

@@ -17,6 +17,7 @@ constexpr uint32_t kConfigWords = 16;
 constexpr uint32_t kDeviceIdIndex = 6;
 constexpr uint32_t kConfigWordIndex = 7;
 constexpr unsigned kMaxRow = 32;
+constexpr uint32_t kCore12ConfigWord = 0xFFF;
 
 }  // namespace
 
@@ -69,7 +70,7 @@ struct SimPic16Chip::Model {
     }
 
     unsigned Row() const { return std::clamp(v.rowWords, 1u, kMaxRow); }
-    uint16_t Mask() const { return v.parityFrames ? 0xFFFF : 0x3FFF; }
+    uint16_t Mask() const { return v.core12 ? 0x0FFF : v.parityFrames ? 0xFFFF : 0x3FFF; }
     uint16_t Erased() const { return Mask(); }
     unsigned FrameBits() const { return v.parityFrames ? 18 : 16; }
     bool Line(SimLine l) const { return inst.LatchOutput(l.latch, l.cell, l.output); }
@@ -88,15 +89,24 @@ struct SimPic16Chip::Model {
 
     uint16_t *Cell(uint32_t address)
     {
+        if (v.core12) {
+            if (address < program.size())
+                return &program[address];
+            if (address >= program.size() && address < program.size() + 4)
+                return &config[address - program.size()];
+            return address == kCore12ConfigWord ? &config[kConfigWordIndex] : nullptr;
+        }
         if (address < kConfigBase)
             return program.empty() ? nullptr : &program[address % program.size()];
         const uint32_t i = address - kConfigBase;
         return i < kConfigWords ? &config[i] : nullptr;
     }
 
+    bool InProgram(uint32_t address) const { return v.core12 ? address < program.size() : address < kConfigBase; }
+
     uint16_t ReadWord()
     {
-        if (counter < kConfigBase && Protected())
+        if (InProgram(counter) && Protected())
             return 0;
         const uint16_t *c = Cell(counter);
         return c ? *c : Mask();
@@ -135,7 +145,7 @@ struct SimPic16Chip::Model {
         uint16_t *c = Cell(pendingAt);
         if (c == nullptr)
             return;
-        if (pendingAt < kConfigBase) {
+        if (InProgram(pendingAt)) {
             unsigned &seen = pulses[pendingAt % pulses.size()];
             ++seen;
             const unsigned need = needed ? needed(pendingAt) : 1;
@@ -214,7 +224,9 @@ struct SimPic16Chip::Model {
 
     void Increment()
     {
-        if (counter < kConfigBase)
+        if (v.core12)
+            counter = (counter + 1) & kCore12ConfigWord;
+        else if (counter < kConfigBase)
             counter = (counter + 1) & 0x1FFF;
         else
             counter = std::min<uint32_t>(counter + 1, 0x3FFF);
@@ -224,6 +236,8 @@ struct SimPic16Chip::Model {
     {
         history.push_back(command);
         log.push_back(command);
+        if (v.core12 && command == 0)
+            return;  // no configuration space to load
         switch (command) {
         case 0:
         case 2:
@@ -340,7 +354,7 @@ struct SimPic16Chip::Model {
             if (order && linesLow && !Line(kMclr)) {
                 inMode = true;
                 ++entries;
-                counter = 0;
+                counter = v.core12 ? kCore12ConfigWord : 0;
                 phase = Phase::Command;
                 bit = 0;
                 command = 0;

@@ -7,7 +7,8 @@
 // 6 bits, least significant first, taken at the falling clock edge; data frames carry a
 // start bit, 14 data bits (16 with the check bits of the parity parts) and a stop bit. Load
 // configuration moves the counter to 0x2000 (IDs 0x2000-0x2003, device id 0x2006,
-// configuration word 0x2007).
+// configuration word 0x2007). A 12-bit core part has no configuration space: its counter
+// starts on the configuration word, and the IDs follow the last program word.
 //
 // Cells change only as the silicon allows: OTP cells clear bits (1 -> 0) under a program pulse
 // (begin to end programming) of the allowed width, after the pulses the cell needs; erase-write
@@ -45,6 +46,9 @@ struct SimPic16Variant {
     uint64_t writeNs = 4'000'000;      // self-timed erase-write of one word
     uint64_t dataWriteNs = 4'000'000;  // self-timed data EEPROM write
     uint64_t eraseNs = 8'000'000;      // bulk or chip erase (the erase through the configuration word takes writeNs)
+    // 12-bit core: 12-bit words; the counter starts on the configuration word (0xFFF) and the
+    // first increment takes it to 0; the four ID words follow program memory.
+    bool core12 = false;
 };
 
 class SimPic16Chip : public SimChip {
@@ -61,7 +65,8 @@ public:
     const SimPic16Variant& Variant() const;
     uint16_t Program(uint32_t address) const;
     void SetProgram(uint32_t address, uint16_t value);
-    // Configuration space word 0x2000 + index (index 0-15).
+    // Configuration space word 0x2000 + index (index 0-15); for a 12-bit core the IDs are
+    // indexes 0-3 and the configuration word index 7.
     uint16_t ConfigSpace(uint32_t index) const;
     void SetConfigSpace(uint32_t index, uint16_t value);
     uint8_t Data(uint32_t index) const;
