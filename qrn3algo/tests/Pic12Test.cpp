@@ -10,6 +10,7 @@
 
 #include "PicFixture.h"
 #include "Pic12.h"
+#include "SimPicFitter.h"
 #include "gcdfhexintel.h"
 
 namespace {
@@ -285,6 +286,30 @@ TEST_F(Pic12Test, Pic14000CalibrationAreaOnlyWithItsFlag)
     ui.Range[0].BufStart = 2 * 0x39;
     ui.Range[0].BufEnd = 2 * 0x3C + 1;
     EXPECT_EQ(Make(318).Verify(buffer.data()), 0);
+}
+
+// The chip the program fits into the simulated socket when a PIC12 or PIC14000 is selected: the
+// part's core, entry order and fixed power pins; the part programs and verifies on it.
+TEST_F(Pic12Test, FittedChipServesThePart)
+{
+    for (const Pic12Case &c : kParts) {
+        Part(c);
+        SelectedDevice device;
+        device.name = c.name;
+        device.number = c.number;
+        device.record = cfg;
+        const std::optional<SimPicFit> fit = PicChipForDevice(device);
+        ASSERT_TRUE(fit.has_value()) << c.name;
+        EXPECT_EQ(fit->variant.core12, c.chip.core12) << c.name;
+        EXPECT_EQ(fit->variant.vppFirst, c.chip.vppFirst) << c.name;
+        Insert(fit->variant, fit->vddPin, fit->vppPin);
+        FillPattern(c);
+        EXPECT_EQ(Make(c.number).Program(buffer.data()), 0) << c.name;
+        EXPECT_EQ(Make(c.number).Verify(buffer.data()), 0) << c.name;
+        EXPECT_EQ(chip->Program(1), WordAt(2)) << c.name;
+        EXPECT_EQ(Make(c.number).Erase() == 1, c.number == 379) << c.name;
+        EXPECT_TRUE(SuppliesOff()) << c.name;
+    }
 }
 
 // Programs assembled by gpasm, loaded through the Intel hex reader, round-trip on the chip:

@@ -16,13 +16,25 @@ struct PicKind {
     Memory memory;
     bool parity;
     bool vppFirst;
+    bool core12 = false;
+    // Socket pins fixed by the part's adapter (0: from the record's pin lists).
+    int vddPin = 0;
+    int vppPin = 0;
 };
 
 constexpr PicKind kKinds[] = {
-    {309, Memory::Otp, false, false},       {310, Memory::EraseWrite, false, false},
-    {315, Memory::Otp, true, false},        {361, Memory::Otp, false, true},
-    {362, Memory::BulkFlash, false, false}, {363, Memory::Otp, false, true},
-    {377, Memory::RowFlash, false, false},  {388, Memory::EraseWrite, false, false},
+    {309, Memory::Otp, false, false},
+    {310, Memory::EraseWrite, false, false},
+    {314, Memory::Otp, false, false, true, 21, 24},
+    {315, Memory::Otp, true, false},
+    {318, Memory::Otp, false, false, false, 29, 34},
+    {319, Memory::Otp, false, true, false, 21, 24},
+    {361, Memory::Otp, false, true},
+    {362, Memory::BulkFlash, false, false},
+    {363, Memory::Otp, false, true},
+    {377, Memory::RowFlash, false, false},
+    {379, Memory::EraseWrite, false, true, false, 21, 24},
+    {388, Memory::EraseWrite, false, false},
 };
 
 // The first pin of a pin list (two digits, or one), 0 when there is none.
@@ -51,20 +63,22 @@ std::optional<SimPicFit> PicChipForDevice(const SelectedDevice& device)
     if (kind == nullptr || rec == nullptr)
         return std::nullopt;
     SimPicFit fit{};
-    fit.vddPin = FirstPin(rec->VccPins);
-    fit.vppPin = FirstPin(rec->VppPins);
+    fit.vddPin = kind->vddPin != 0 ? kind->vddPin : FirstPin(rec->VccPins);
+    fit.vppPin = kind->vppPin != 0 ? kind->vppPin : FirstPin(rec->VppPins);
     if (fit.vddPin < 1 || fit.vddPin > 40 || fit.vppPin < 1 || fit.vppPin > 40 || rec->LastAddr >= 0x2000)
         return std::nullopt;
     SimPic16Variant& v = fit.variant;
     v.memory = kind->memory;
     v.parityFrames = kind->parity;
     v.vppFirst = kind->vppFirst;
+    v.core12 = kind->core12;
     v.programWords = rec->LastAddr + 1;
     v.dataBytes = rec->DataLastAddr != 0 && rec->DataLastAddr < 0x100 ? rec->DataLastAddr + 1 : 0;
     const uint64_t pulse = rec->PulseTime & 0xFFFF;
     v.minPulseNs = Needs(pulse);
     v.writeNs = Needs(pulse);
-    v.eraseNs = Needs(pulse, kind->memory == Memory::BulkFlash ? 30 : 4);
+    // The PIC12F bulk erase waits one programming time.
+    v.eraseNs = Needs(pulse, kind->memory == Memory::BulkFlash ? 30 : kind->number == 379 ? 1 : 4);
     if (const auto* c8 = CfgRecordAs<Pic16C8x_CFG_STRUCT>(device.record))
         v.dataWriteNs = Needs(c8->DataPulseTime);
     if (const auto* univ = CfgRecordAs<Pic16F_Univ_CFG_STRUCT>(device.record)) {
@@ -91,6 +105,6 @@ std::optional<std::string> FitPicChip(const SelectedDevice& device, SimSocketSta
     if (!fit)
         return std::nullopt;
     station.Place(std::make_unique<SimPic16Chip>(station.Instrument(), fit->variant, fit->vddPin, fit->vppPin));
-    return "simulated socket: " + device.name + " inserted (PIC16 serial programming, " +
+    return "simulated socket: " + device.name + " inserted (PIC serial programming, " +
            std::to_string(fit->variant.programWords) + " words)";
 }
