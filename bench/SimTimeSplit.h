@@ -5,15 +5,19 @@
 // additions.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <sys/time.h>
 
 #include <csignal>
 #include <cstdint>
 #include <memory>
 
+#include "InterfaceDat.h"
 #include "LinkTransport.h"
+#include "SimLink.h"
 #include "PortIo.h"
 #include "SimProgrammer.h"
+#include "StaticHdwData.h"
 #include "tStopClock.h"
 
 namespace simsplit {
@@ -121,5 +125,38 @@ private:
     TimedPort mPort;
     struct sigaction mPrevious {};
 };
+
+// Attaches sim as a quiet Q3 programmer on the kernel-driver link, with fresh port settings,
+// and starts splitting its time.
+inline std::unique_ptr<Split> AttachQ3ForJobs(SimProgrammer& sim)
+{
+    sim.SetQuiet(true);
+    sim.Q4Board().Detach();
+    AttachSimProgrammer(&sim);
+    auto split = std::make_unique<Split>(sim);
+    KH.KernelMode = 1;
+    InterfaceDat = DAT_TAG();
+    InterfaceDat.PortAdr = 0x378;
+    InterfaceDat.SetHdwApi(0);
+    InterfaceDat.SetQuarnDeviceHdw(0);
+    StaticHdwData = {0, 0};
+    return split;
+}
+
+// The timed iterations' CPU time per access, split by where the profiling ticks landed.
+inline void Report(benchmark::State& state, uint64_t accesses, uint64_t hostTicks, uint64_t simTicks)
+{
+    const double a = static_cast<double>(accesses);
+    const double ticks = static_cast<double>(hostTicks + simTicks);
+    const double host = ticks > 0 ? static_cast<double>(hostTicks) / ticks : 0;
+    using C = benchmark::Counter;
+    state.counters["accesses"] = C(a, C::kAvgIterations);
+    state.counters["ticks"] = C(ticks);
+    // Time per access against the 1 microsecond a real port access takes: all of it, the
+    // host's own part and the simulator's.
+    state.counters["share_of_1us"] = C(a * 1e-6, C::kIsRate | C::kInvert);
+    state.counters["host_share_of_1us"] = C(a * 1e-6 / (host > 0 ? host : 1e-12), C::kIsRate | C::kInvert);
+    state.counters["sim_share_of_1us"] = C(a * 1e-6 / (host < 1 ? 1 - host : 1e-12), C::kIsRate | C::kInvert);
+}
 
 } // namespace simsplit

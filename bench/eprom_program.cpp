@@ -54,16 +54,7 @@ struct Bench {
 
     explicit Bench(bool flash)
     {
-        sim.SetQuiet(true);
-        sim.Q4Board().Detach();
-        AttachSimProgrammer(&sim);
-        split = std::make_unique<simsplit::Split>(sim);
-        KH.KernelMode = 1;
-        InterfaceDat = DAT_TAG();
-        InterfaceDat.PortAdr = 0x378;
-        InterfaceDat.SetHdwApi(0);
-        InterfaceDat.SetQuarnDeviceHdw(0);
-        StaticHdwData = {0, 0};
+        split = simsplit::AttachQ3ForJobs(sim);
         dir = std::filesystem::temp_directory_path() / ("qrnbench-ep-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         std::ofstream crc(dir / kHdwCrcFileName);
@@ -138,22 +129,6 @@ struct Bench {
     }
 };
 
-// The timed iterations' CPU time per access, split by where the profiling ticks landed.
-void Report(benchmark::State& state, uint64_t accesses, uint64_t hostTicks, uint64_t simTicks)
-{
-    const double a = static_cast<double>(accesses);
-    const double ticks = static_cast<double>(hostTicks + simTicks);
-    const double host = ticks > 0 ? static_cast<double>(hostTicks) / ticks : 0;
-    using C = benchmark::Counter;
-    state.counters["accesses"] = C(a, C::kAvgIterations);
-    state.counters["ticks"] = C(ticks);
-    // Time per access against the 1 microsecond a real port access takes: all of it, the
-    // host's own part and the simulator's.
-    state.counters["share_of_1us"] = C(a * 1e-6, C::kIsRate | C::kInvert);
-    state.counters["host_share_of_1us"] = C(a * 1e-6 / (host > 0 ? host : 1e-12), C::kIsRate | C::kInvert);
-    state.counters["sim_share_of_1us"] = C(a * 1e-6 / (host < 1 ? 1 - host : 1e-12), C::kIsRate | C::kInvert);
-}
-
 // Runs program once per iteration after prepare, outside the timing, and reports.
 template <class Prepare>
 void Run(benchmark::State& state, Bench& b, Prepare prepare)
@@ -172,7 +147,7 @@ void Run(benchmark::State& state, Bench& b, Prepare prepare)
             state.SkipWithError("program failed");
         accesses += b.sim.Port().AccessCount() - start;
     }
-    Report(state, accesses, simsplit::Split::HostTicks() - host0, simsplit::Split::SimulatorTicks() - sim0);
+    simsplit::Report(state, accesses, simsplit::Split::HostTicks() - host0, simsplit::Split::SimulatorTicks() - sim0);
 }
 
 void BM_ProgramEprom64K(benchmark::State& state)
