@@ -646,6 +646,11 @@ struct ProtectCase {
     int hvPulses = -1;            // pulses under the raised voltages, -1: not checked
     uint8_t programmed = 0;       // sectors holding the buffer after the action
     std::array<uint8_t, 2> before{0xFF, 0xFF};  // the two cells of the buffer, before the action
+    uint16_t signature = 0x1FD5;  // maker and device byte, also the record's device code
+    bool wordPart = false;        // byte mode of a 16-bit part: A-1 lowest, A6 selects unprotect
+    bool amPins = false;          // A9 on socket pin 31 and OE on 20 (the fixed pins of its steps)
+    bool sequenceLockedBefore = false;
+    int sequenceLockedAfter = -1;  // read-sequence protection after the action, -1: not checked
 };
 
 class UniversalProtectTest : public UniversalTest, public testing::WithParamInterface<ProtectCase> {};
@@ -658,13 +663,17 @@ TEST_P(UniversalProtectTest, ProtectionOnTheFlashModel)
     o.style = SimFlashStyle::Embedded;
     o.pulseIsWe = true;
     o.sectors = {0, 0x1000};
-    o.hvOePin = 24;
-    o.hvCePin = 22;
+    o.hvOePin = k.amPins ? 20 : 24;
+    o.hvCePin = k.amPins ? 0 : 22;
     o.unlock1 = 0x0AAA;  // 0x5555/0x2AAA and 0xAAAA/0x5554 both reach the 13 address lines
     o.unlock2 = 0x1554;
     o.unlockMask = 0x1FFF;
-    SimFlashChip chip(0x2000, 8, SimPackage{32, 32, 0, 26}, o);
-    chip.SetSignature(0x1F, 0xD5);
+    o.idShift = k.wordPart ? 1 : 0;
+    o.hvA6Unprotect = k.wordPart;
+    o.readSequenceProtect = true;
+    SimFlashChip chip(0x2000, 8, k.amPins ? SimPackage{40, 40, 0, 31} : SimPackage{32, 32, 0, 26}, o);
+    chip.SetSignature(k.signature >> 8, k.signature & 0xFF);
+    chip.SetReadSequenceLocked(k.sequenceLockedBefore);
     for (size_t s = 0; s < 2; ++s)
         chip.SetSectorProtected(s, (k.protectedBefore >> s) & 1);
     if (k.faultSector >= 0)
@@ -691,8 +700,18 @@ TEST_P(UniversalProtectTest, ProtectionOnTheFlashModel)
     c->UnprotectParam[1] = 0x1E;
     c->UnprotectParam[2] = 0x242;
     c->UnprotectParam[3] = 0x242;
+    if (k.amPins) {
+        std::strcpy(c->GndPins, "10");
+        std::strcpy(c->VccPins, "40");
+        c->ProtectParam[0] = 0x51F;  // A9 and OE
+        c->ProtectParam[1] = 0x1F;   // A9
+        c->ProtectParam[2] = 0x404;
+        c->ProtectParam[3] = 0x404;
+    }
+    c->DeviceCode = k.signature;
     c->VoltagePair[3] = {5.0f, 12.0f};
     std::copy(k.program.begin(), k.program.end(), c->ActionScript.Program);
+    sim.Port().SetAccessNs(100'000);  // a wait that never ends gives up after 600,000 polls
     SetBuffer(0x2000, 8);
     buffer[0x10] = 0x12;
     buffer[0x1010] = 0x34;
@@ -706,6 +725,9 @@ TEST_P(UniversalProtectTest, ProtectionOnTheFlashModel)
     }
     if (k.hvPulses >= 0) {
         EXPECT_EQ(chip.ProtectPulses(), k.hvPulses);
+    }
+    if (k.sequenceLockedAfter >= 0) {
+        EXPECT_EQ(chip.ReadSequenceLocked(), k.sequenceLockedAfter != 0);
     }
     EXPECT_EQ(chip.Cell(0x10), (k.programmed & 1) ? 0x12 : k.before[0]);
     EXPECT_EQ(chip.Cell(0x1010), (k.programmed & 2) ? 0x34 : k.before[1]);
@@ -741,7 +763,27 @@ INSTANTIATE_TEST_SUITE_P(
                     .selected = 0x81, .bootRegions = 1, .protectedAfter = 1},
         ProtectCase{.name = "LockedBootBlockIsLeftOut", .program = {{0x1002, 0x3019, 0x301A, 0x3002, 0x2000}},
                     .selected = 0x81, .bootRegions = 1, .protectedBefore = 1, .protectedAfter = 1,
-                    .message = kMsgUcBootBlockNotProgrammed, .programmed = 2}),
+                    .message = kMsgUcBootBlockNotProgrammed, .programmed = 2},
+        ProtectCase{.name = "AlwaysProtectedBootBlockIsLeftOut", .program = {{0x1002, 0x3025, 0x3002, 0x2000}},
+                    .selected = 1, .bootRegions = 1, .message = kMsgUcBootBlockNotProgrammed, .programmed = 2,
+                    .signature = 0x8974, .wordPart = true},
+        ProtectCase{.name = "WordPartProtect", .program = {{0x1002, 0x301E, 0x301F, 0x2000}}, .selected = 0x801,
+                    .sectorMask = 2, .protectedAfter = 2, .hvPulses = 1, .signature = 0x0151, .wordPart = true,
+                    .amPins = true},
+        ProtectCase{.name = "WordPartUnprotect", .program = {{0x1002, 0x301E, 0x3020, 0x3002, 0x2000}},
+                    .selected = 0x2001, .protectedBefore = 2, .protectedAfter = 0, .hvPulses = 2, .programmed = 3,
+                    .signature = 0x0151, .wordPart = true, .amPins = true},
+        ProtectCase{.name = "BootBlockProtectByPulse", .program = {{0x1002, 0x302B, 0x302C, 0x2000}},
+                    .selected = 0x81, .protectedAfter = 1, .hvPulses = 1, .signature = 0x4001},
+        ProtectCase{.name = "BootBlockUnprotectByPulse", .program = {{0x1002, 0x302B, 0x302D, 0x3002, 0x2000}},
+                    .selected = 0x401, .protectedBefore = 1, .protectedAfter = 0, .hvPulses = 1, .programmed = 3,
+                    .signature = 0x4001},
+        ProtectCase{.name = "ReadSequenceUnprotect", .program = {{0x1002, 0x3036, 0x3002, 0x2000}}, .selected = 1,
+                    .programmed = 3, .sequenceLockedBefore = true, .sequenceLockedAfter = 0},
+        ProtectCase{.name = "ReadSequenceProtect", .program = {{0x1002, 0x3002, 0x3035, 0x2000}}, .selected = 1,
+                    .programmed = 3, .sequenceLockedAfter = 1},
+        ProtectCase{.name = "ReadSequenceProtectedRefusesWrites", .program = {{0x1002, 0x3002, 0x2000}},
+                    .selected = 1, .result = -1, .sequenceLockedBefore = true, .sequenceLockedAfter = 1}),
     [](const testing::TestParamInfo<ProtectCase> &i) { return std::string(i.param.name); });
 
 // An NV-RAM on its own socket variant: the program script writes the RAM in write mode, reads

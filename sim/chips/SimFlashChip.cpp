@@ -66,6 +66,8 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimSocket& s)
     const bool oe = s.Line(mOptions.oe);
     const bool ceLow = !s.Line(mOptions.ce);
     const uint16_t data = s.DataDriven() ? static_cast<uint16_t>(s.DataRegister() & WidthMask()) : WidthMask();
+    if (e.kind == SimEvent::Latch && !oe && mPrevOe && ceLow && VccOk(s))
+        SeenRead(CellAddress(s));
     if (mOptions.pulseIsWe) {
         // A write-enable pulse under raised voltages protects or unprotects instead of writing.
         if (e.kind == SimEvent::PulseStart && VccOk(s) && HighVoltageProtection(s, true))
@@ -114,6 +116,8 @@ bool SimFlashChip::HighVoltageProtection(const SimSocket& s, bool weFalls)
         ++mProtectPulses;
         if (Raised(s, mOptions.hvCePin))
             mHvPending = HvOp::UnprotectAll;
+        else if (s.CeLow() && mOptions.hvA6Unprotect && ((IdAddress(s) >> 6) & 1))
+            mHvPending = HvOp::UnprotectAll;
         else if (s.CeLow()) {
             mHvPending = HvOp::Protect;
             mHvSector = SectorOf(CellAddress(s));
@@ -129,9 +133,26 @@ bool SimFlashChip::HighVoltageProtection(const SimSocket& s, bool weFalls)
     return op != HvOp::None;
 }
 
+void SimFlashChip::SeenRead(uint32_t a)
+{
+    if (!mOptions.readSequenceProtect)
+        return;
+    std::copy(mReads.begin() + 1, mReads.end(), mReads.begin());
+    mReads.back() = a;
+    static constexpr std::array<uint32_t, 6> kHead{0x1823, 0x1820, 0x1822, 0x418, 0x41B, 0x419};
+    if (!std::equal(kHead.begin(), kHead.end(), mReads.begin()))
+        return;
+    if (a == 0x40A)
+        mSequenceLocked = true;
+    else if (a == 0x41A)
+        mSequenceLocked = false;
+}
+
 void SimFlashChip::Write(uint32_t a, uint16_t d, const SimSocket& s)
 {
     ++mWrites;
+    if (mSequenceLocked)
+        return;
     switch (mOptions.style) {
     case SimFlashStyle::Embedded:
         WriteEmbedded(a, d, s);
@@ -402,9 +423,9 @@ std::optional<uint16_t> SimFlashChip::Output(const SimSocket& s)
     if (!VccOk(s) || s.Line(mOptions.oe) || s.Line(mOptions.ce))
         return std::nullopt;
     if (IdMode(s)) {
-        if (mOptions.hvOePin != 0 && (CellAddress(s) & 0x0F) == 2)
+        if (mOptions.hvOePin != 0 && (IdAddress(s) & 0x0F) == 2)
             return SectorProtected(SectorOf(CellAddress(s))) ? mOptions.lockedIdValue : 0;
-        return SignatureWord(s);
+        return (IdAddress(s) & 1) ? mDevice : mMaker;
     }
     const uint64_t now = s.NowNs();
     if (mPageOpen && now - mLastLoad >= mOptions.pageLoadNs)
@@ -418,7 +439,8 @@ std::optional<uint16_t> SimFlashChip::Output(const SimSocket& s)
         return static_cast<uint16_t>(dq7 | (mToggle ? 0x40 : 0) | (overTime ? 0x20 : 0) | (mPollData & 0x1F));
     }
     if (mMode == Mode::Id) {
-        switch (a & 0xFF) {
+        const uint32_t ia = a >> mOptions.idShift;
+        switch (ia & 0xFF) {
         case 0:
             return mMaker;
         case 1:
@@ -426,7 +448,7 @@ std::optional<uint16_t> SimFlashChip::Output(const SimSocket& s)
         default:
             break;
         }
-        if ((a & 0x0F) == 2)
+        if ((ia & 0x0F) == 2)
             return SectorProtected(SectorOf(a)) ? mOptions.lockedIdValue : 0;
         return 0;
     }

@@ -16,6 +16,7 @@
 //   and opens a page, 0x80 + unlock + 0x20 disables it).
 #pragma once
 
+#include <array>
 #include <set>
 #include <vector>
 
@@ -68,6 +69,15 @@ struct SimFlashOptions {
     // Embedded parts: an operation still running this long after it started reports its time
     // limit exceeded on DQ5 (0: never).
     uint64_t timeLimitNs = 0;
+    // Identifier and protection-status reads decode the address shifted right by this many bits
+    // (1: the byte mode of a 16-bit part, whose lowest address line is A-1).
+    int idShift = 0;
+    // With A9 and OE raised and CE low, address line A6 (of the shifted address) chooses
+    // between unprotecting every sector (1) and protecting the addressed one (0).
+    bool hvA6Unprotect = false;
+    // Software data protection by read sequences: seven reads ending at 0x40A lock every write
+    // out, the same reads ending at 0x41A let them in again.
+    bool readSequenceProtect = false;
 };
 
 class SimFlashChip : public SimParallelChip {
@@ -86,6 +96,9 @@ public:
     void SetProtectionFault(size_t sector) { mProtectFault.insert(sector); }
     // Write-enable pulses that came under the raised protection voltages.
     int ProtectPulses() const { return mProtectPulses; }
+    // Writes locked out by the read-sequence protection.
+    void SetReadSequenceLocked(bool on) { mSequenceLocked = on; }
+    bool ReadSequenceLocked() const { return mSequenceLocked; }
 
     bool Busy(uint64_t nowNs) const { return mStuckBusy ? mOpStarted : nowNs < mBusyUntil; }
     bool DataProtection() const { return mOptions.dataProtection; }
@@ -105,6 +118,8 @@ private:
     // A write-enable pulse under raised voltages: true when it protected or unprotected.
     bool HighVoltageProtection(const SimSocket& s, bool weFalls);
     bool Raised(const SimSocket& s, int devicePin) const;
+    uint32_t IdAddress(const SimSocket& s) const { return CellAddress(s) >> mOptions.idShift; }
+    void SeenRead(uint32_t a);
     void CommitPage(uint64_t now);
     void Start(uint64_t now, uint64_t ns, uint16_t pollData);
     void EraseSector(size_t sector);
@@ -139,6 +154,8 @@ private:
     HvOp mHvPending = HvOp::None;
     size_t mHvSector = 0;
     int mProtectPulses = 0;
+    std::array<uint32_t, 7> mReads{};
+    bool mSequenceLocked = false;
     int mWrites = 0;
     int mWrongPulses = 0;
     // Width of the pulse that carries the present write, 0 for a write-enable edge.
