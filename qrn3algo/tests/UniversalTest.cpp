@@ -174,6 +174,30 @@ INSTANTIATE_TEST_SUITE_P(Waits, UniversalWaitTest,
                                          WaitCase{8, "PollingDataHardCe"}, WaitCase{9, "ToggleBit6"}),
                          [](const testing::TestParamInfo<WaitCase> &i) { return std::string(i.param.name); });
 
+// The read and verify steps with a dummy access before each word read the same cells.
+TEST_F(UniversalTest, DummyAccessReadAndVerify)
+{
+    Flash8();
+    auto chip = FlashChip(0x8000);
+    InsertChip(*chip);
+    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    SetBuffer(0x100, 8);
+    FillPattern(0x100);
+    ASSERT_EQ(MakeUc().Program(), 0);
+    SetScript(c->ActionScript.Read, {0x1000, 0x300A, 0x2000});
+    SetScript(c->ActionScript.Verify, {0x1000, 0x300B, 0x2000});
+    const std::vector<uint8_t> written = buffer;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(MakeUc().Read(), 0);
+    EXPECT_EQ(buffer, written);
+    EXPECT_EQ(MakeUc().Verify(), 0);
+    buffer[0x77] ^= 0x01;
+    Q3UClass &uc = MakeUc();
+    EXPECT_EQ(uc.Verify(), -1);
+    EXPECT_EQ(uc.Error().ErrAddr, 0x77u);
+    EXPECT_EQ(uc.Error().ErrRead, written[0x77]);
+}
+
 TEST_F(UniversalTest, VerifyMismatchNamesAddressExpectedAndRead)
 {
     Flash8();
@@ -717,7 +741,6 @@ TEST_P(UniversalProtectTest, ProtectionOnTheFlashModel)
     buffer[0x1010] = 0x34;
     ctrl.MessageId = 0;
     EXPECT_EQ(MakeUc().Program(), k.result);
-    hdwObj->EndKrnlOperation();  // the queued tail of the action reaches the chip
     EXPECT_EQ(chip.SectorProtected(0), (k.protectedAfter & 1) != 0);
     EXPECT_EQ(chip.SectorProtected(1), (k.protectedAfter & 2) != 0);
     if (k.message != 0) {
@@ -835,6 +858,12 @@ TEST_F(UniversalTest, NvRamKeepsWhatItStored)
     EXPECT_EQ(MakeUc().Read(), 0);
     EXPECT_EQ(buffer, written);
     EXPECT_EQ(chip.Shadow(0x123), written[0x123]);
+    // Erased by writing the empty value to every cell, then stored.
+    c->ErasedValue = 0xFF;
+    SetScript(c->ActionScript.Erase, {0x1001, 0x303A, 0x3006, 0x3039, 0x3005, 0x3038, 0x2000});
+    EXPECT_EQ(MakeUc().Erase(), 0);
+    EXPECT_EQ(chip.Shadow(0x123), 0xFF);  // the store that closes the script has reached the part
+    EXPECT_EQ(MakeUc().BlankCheck(), 1);
 }
 
 // A bipolar PROM on its socket variant: fuses blow under the raised supply only from 0 to 1,
@@ -946,7 +975,6 @@ TEST_F(UniversalMcu87Test, ByteCycleEncryptionTableAndLockBit)
     UC_CFG_STRUCT *c = Mcu87Record();
     c->SelectedOptions = 0x13;  // program, lock bit 1, encryption table
     ASSERT_EQ(MakeUc().Program(), 0);
-    hdwObj->EndKrnlOperation();  // the script ends with pulses only: run what is queued
     for (uint32_t a = 0; a < 0x800; ++a)
         ASSERT_EQ(chip.Cell(a), buffer[a]) << a;
     for (unsigned i = 0; i < 64; ++i)

@@ -197,6 +197,10 @@ short Q3UClass::ProcessAction(unsigned short action)
     }
     if (result != 0)
         ShutDown();
+    // The script's last steps (a store, lock-bit pulses, the power-down) are only queued: they
+    // reach the socket before the action reports its result.
+    if (m_pHdw != nullptr)
+        m_pHdw->EndKrnlOperation();
     return result;
 }
 
