@@ -95,6 +95,21 @@ protected:
         return chip;
     }
 
+    // The usual 32K flash in the socket, its record and a 256-byte buffer.
+    struct Standard {
+        std::unique_ptr<SimFlashChip> chip;
+        UC_CFG_STRUCT *c;
+    };
+    Standard StandardFlash()
+    {
+        Flash8();
+        auto chip = FlashChip(0x8000);
+        InsertChip(*chip);
+        UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+        SetBuffer(0x100, 8);
+        return {std::move(chip), c};
+    }
+
     Q3UClass &MakeUc()
     {
         Q3UClass &uc = static_cast<Q3UClass &>(Make(6661));
@@ -177,11 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Waits, UniversalWaitTest,
 // The read and verify steps with a dummy access before each word read the same cells.
 TEST_F(UniversalTest, DummyAccessReadAndVerify)
 {
-    Flash8();
-    auto chip = FlashChip(0x8000);
-    InsertChip(*chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
-    SetBuffer(0x100, 8);
+    auto [chip, c] = StandardFlash();
     FillPattern(0x100);
     ASSERT_EQ(MakeUc().Program(), 0);
     SetScript(c->ActionScript.Read, {0x1000, 0x300A, 0x2000});
@@ -200,11 +211,7 @@ TEST_F(UniversalTest, DummyAccessReadAndVerify)
 
 TEST_F(UniversalTest, VerifyMismatchNamesAddressExpectedAndRead)
 {
-    Flash8();
-    auto chip = FlashChip(0x8000);
-    InsertChip(*chip);
-    FlashRecord(0x7FFF);
-    SetBuffer(0x100, 8);
+    auto [chip, c] = StandardFlash();
     FillPattern(0x100);
     ASSERT_EQ(MakeUc().Program(), 0);
     buffer[0x42] ^= 0x10;
@@ -237,11 +244,7 @@ TEST_F(UniversalTest, WrongIdentificationStopsOnceThenIsAccepted)
 
 TEST_F(UniversalTest, StuckBusyTimesOutInVirtualTimeAndCancelEndsUnpowered)
 {
-    Flash8();
-    auto chip = FlashChip(0x8000);
-    InsertChip(*chip);
-    FlashRecord(0x7FFF);
-    SetBuffer(0x100, 8);
+    auto [chip, c] = StandardFlash();
     FillPattern(0x100);
     chip->SetStuckBusy(true);
     sim.Port().SetAccessNs(500'000);
@@ -299,11 +302,7 @@ TEST_F(UniversalTest, EpromProgramsByPulsesAndOnlyClearsBits)
 
 TEST_F(UniversalTest, ScriptSteps)
 {
-    Flash8();
-    auto chip = FlashChip(0x8000);
-    InsertChip(*chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
-    SetBuffer(0x100, 8);
+    auto [chip, c] = StandardFlash();
     const struct {
         Script read;
         short result;
@@ -325,11 +324,7 @@ TEST_F(UniversalTest, ScriptSteps)
 
 TEST_F(UniversalTest, ScriptWithoutItsEndStopsAfterSixteenWords)
 {
-    Flash8();
-    auto chip = FlashChip(0x8000);
-    InsertChip(*chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
-    SetBuffer(0x100, 8);
+    auto [chip, c] = StandardFlash();
     // Sixteen skipped words and the program script right behind, starting with a failing step.
     std::fill(std::begin(c->ActionScript.Read), std::end(c->ActionScript.Read), 0x4123);
     SetScript(c->ActionScript.Program, {0x3000});
@@ -350,11 +345,7 @@ TEST_F(UniversalTest, WaitCodesWithoutAMethodWaitForNothing)
 
 TEST_F(UniversalTest, ActionsRefuseToRunWithoutASuccessfulInit)
 {
-    Flash8();
-    auto chip = FlashChip(0x8000);
-    InsertChip(*chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
-    SetBuffer(0x100, 8);
+    auto [chip, c] = StandardFlash();
     // Scripts whose steps would all succeed.
     for (auto *list : {c->ActionScript.Read, c->ActionScript.Program, c->ActionScript.Verify,
                        c->ActionScript.Erase, c->ActionScript.BlankCheck}) {
@@ -419,11 +410,7 @@ TEST_F(UniversalTest, InitWritesTheDriverMasksAndBaseVoltages)
 
 TEST_F(UniversalTest, SectorStepEraseClampsItsCommandCount)
 {
-    Flash8();
-    auto chip = FlashChip(0x8000);
-    InsertChip(*chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
-    SetBuffer(0x100, 8);
+    auto [chip, c] = StandardFlash();
     c->DeviceFlags = 0x400;
     c->EraseBlockLast = 0x3FFF;
     for (uint16_t count : {0, 7, 0xFFFF}) {
@@ -482,11 +469,7 @@ TEST_F(UniversalTest, EncryptionTableOutsideTheBufferIsRefused)
 
 TEST_F(UniversalTest, LockBitPulseThatNeverEndsTimesOutOrCancels)
 {
-    Flash8();
-    auto chip = FlashChip(0x8000);
-    InsertChip(*chip);
-    FlashRecord(0x7FFF);
-    SetBuffer(0x100, 8);
+    auto [chip, c] = StandardFlash();
     Q3UClass &uc = MakeUc();
     ASSERT_EQ(uc.Setup(2), 0);
     sim.Instrument().SetChannelStuck(6, true);
@@ -552,11 +535,7 @@ TEST_F(UniversalTest, ResumedProgramStartsAtTheDeviceAddressOfTheFailedWord)
 
 TEST_F(UniversalTest, ArrayStepsOfActionsWithoutABufferFailAndFarRegionsEndTheWalk)
 {
-    Flash8();
-    auto chip = FlashChip(0x8000);
-    InsertChip(*chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
-    SetBuffer(0x100, 8);
+    auto [chip, c] = StandardFlash();
     SetScript(c->ActionScript.Erase, {0x1000, 0x3001, 0x2000});
     EXPECT_EQ(MakeUc().Erase(), -1);
     SetScript(c->ActionScript.BlankCheck, {0x1002, 0x3002, 0x2000});
