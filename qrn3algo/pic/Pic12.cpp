@@ -295,12 +295,10 @@ bool Pic12Fxxx::WordInBuffer(unsigned long address)
 
 short Pic12Fxxx::ReportError(unsigned long address, short read, short expected)
 {
-    if (read == expected)
+    if (!RecordDifference(address, read, expected))
         return 0;
-    AfterAccessCleanup();
     ResumeOffset() = static_cast<uint32_t>(address + 1);
-    StoreMismatch(static_cast<uint32_t>(address), static_cast<uint16_t>(expected), static_cast<uint16_t>(read));
-    ShowAdr(0, address, 0);
+    AfterAccessCleanup();
     return 1;
 }
 

@@ -6,16 +6,6 @@
 
 #include "Pic16C6x.h"
 
-// Message ids of these classes.
-inline constexpr int kMsgPicProgramMemory = 2242;
-inline constexpr int kMsgPicDataMemory = 2243;
-inline constexpr int kMsgPicBlankAfterErase = 2537;
-inline constexpr int kMsgPicProgramming = 2538;
-inline constexpr int kMsgPicVerifyAfterProgramming = 2539;
-inline constexpr int kMsgPicCalibrationRestored = 2632;
-inline constexpr int kMsgPicIdWords = 2942;
-inline constexpr int kMsgPicConfigWord = 2943;
-
 // The PIC12 calibration word and the PIC14000 calibration area.
 inline constexpr uint32_t kPicAreaCalibrationArea = 0x100000;
 // Configuration word of the 12-bit core at buffer bytes 0x1FFE-0x1FFF.

@@ -301,6 +301,15 @@ void Pic16C6x::StoreMismatch(uint32_t address, uint32_t expected, uint32_t read)
     ErrorInfo.ErrCode = 1;
 }
 
+bool Pic16C6x::RecordDifference(unsigned long address, short read, short expected)
+{
+    if (read == expected)
+        return false;
+    StoreMismatch(static_cast<uint32_t>(address), static_cast<uint16_t>(expected), static_cast<uint16_t>(read));
+    ShowAdr(0, address, 0);
+    return true;
+}
+
 void Pic16C6x::PositionAtRangeStart()
 {
     const unsigned long start = GetEpAdr();

@@ -45,6 +45,15 @@ inline constexpr uint16_t kPicChipErase = 31;
 inline constexpr int kMsgPicVerifyLow = 2323;
 inline constexpr int kMsgPicVerifyHigh = 2324;
 inline constexpr int kMsgPicVerifyVcc = 2386;
+inline constexpr int kMsgPicProgramMemory = 2242;
+inline constexpr int kMsgPicDataMemory = 2243;
+inline constexpr int kMsgPicErase = 2536;
+inline constexpr int kMsgPicBlankAfterErase = 2537;
+inline constexpr int kMsgPicProgramming = 2538;
+inline constexpr int kMsgPicVerifyAfterProgramming = 2539;
+inline constexpr int kMsgPicCalibrationRestored = 2632;
+inline constexpr int kMsgPicIdWords = 2942;
+inline constexpr int kMsgPicConfigWord = 2943;
 // Error kind of an error code that is a message id.
 inline constexpr uint16_t kErrKindMessage = 9;
 
@@ -163,6 +172,8 @@ protected:
     // The configuration word's train of 100 program cycles, without checks between them.
     void ConfigPulseTrain(unsigned short word);
     void StoreMismatch(uint32_t address, uint32_t expected, uint32_t read);
+    // A difference between read and expected: stored and its address posted; false when equal.
+    bool RecordDifference(unsigned long address, short read, short expected);
 
     Hdw *pPicHdw;
     Record *pPicCfg;

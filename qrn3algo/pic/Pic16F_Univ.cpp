@@ -114,10 +114,8 @@ void Pic16F_Univ::StoreBufferWord(unsigned char *buffer, unsigned long address, 
 
 short Pic16F_Univ::ReportError(unsigned long address, short read, short expected)
 {
-    if (read == expected)
+    if (!RecordDifference(address, read, expected))
         return 0;
-    StoreMismatch(static_cast<uint32_t>(address), static_cast<uint16_t>(expected), static_cast<uint16_t>(read));
-    ShowAdr(0, address, 0);
     ExitProgMode();
     return 1;
 }
@@ -283,7 +281,7 @@ short Pic16F_Univ::ProgramProgMem(unsigned char *buffer)
         a = pUniv->ProgStart;
         SetEpAdr(a);
     }
-    SetActionText(kMsgUnivProgramMemory);
+    SetActionText(kMsgPicProgramMemory);
     EnterProgMode(pUniv->Voltage3);
     SendDataCommand(kPicLoadProgram, 0x3FFF);
     for (uint32_t i = 0; i < a; ++i)
@@ -332,7 +330,7 @@ short Pic16F_Univ::ProgramProgMem(unsigned char *buffer)
     if (cancelled != 0)
         return cancelled;
     if (Selected(kUnivVerifyAfterProgram)) {
-        SetPhase(kMsgUnivVerifyAfterProgram);
+        SetPhase(kMsgPicVerifyAfterProgramming);
         SetEpNumber(1);
         return ReadProgMem(buffer, static_cast<short>(3));
     }
@@ -342,7 +340,7 @@ short Pic16F_Univ::ProgramProgMem(unsigned char *buffer)
 short Pic16F_Univ::ProgramUserId(unsigned char *buffer)
 {
     uint32_t a = ResumeIn(pUniv->UserIdStart, pUniv->UserIdEnd);
-    SetActionText(kMsgUnivUserIds);
+    SetActionText(kMsgPicIdWords);
     EnterProgMode(pUniv->Voltage3);
     SendDataCommand(kPicLoadConfig, 0x3FFF);
     for (uint32_t i = kPicConfigSpace; i < a; ++i)
@@ -365,7 +363,7 @@ short Pic16F_Univ::ProgramUserId(unsigned char *buffer)
     if (cancelled != 0)
         return cancelled;
     if (Selected(kUnivVerifyAfterProgram)) {
-        SetPhase(kMsgUnivVerifyAfterProgram);
+        SetPhase(kMsgPicVerifyAfterProgramming);
         return ReadUserId(buffer, 3);
     }
     return 0;
@@ -373,7 +371,7 @@ short Pic16F_Univ::ProgramUserId(unsigned char *buffer)
 
 short Pic16F_Univ::ProgramConfig(unsigned char *buffer)
 {
-    SetActionText(kMsgUnivConfigWords);
+    SetActionText(kMsgPicConfigWord);
     EnterProgMode(pUniv->Voltage3);
     SendDataCommand(kPicLoadConfig, 0x3FFF);
     for (uint32_t i = kPicConfigSpace; i < pUniv->ConfigStart; ++i)
@@ -392,7 +390,7 @@ short Pic16F_Univ::ProgramConfig(unsigned char *buffer)
         return 1;
     FinishedAreas() |= kPicAreaIdConfig;
     if (Selected(kUnivVerifyAfterProgram)) {
-        SetPhase(kMsgUnivVerifyAfterProgram);
+        SetPhase(kMsgPicVerifyAfterProgramming);
         return ReadConfig(buffer, 3);
     }
     return 0;
@@ -401,7 +399,7 @@ short Pic16F_Univ::ProgramConfig(unsigned char *buffer)
 short Pic16F_Univ::ProgramDataMem(unsigned char *buffer)
 {
     uint32_t a = ResumeIn(pUniv->DataStart, pUniv->DataEnd);
-    SetActionText(kMsgUnivDataMemory);
+    SetActionText(kMsgPicDataMemory);
     EnterProgMode(pUniv->Voltage3);
     if (!(pUniv->UnivFeatures & kOptNoDataLoad))
         SendDataCommand(kPicLoadData, 1);
@@ -425,7 +423,7 @@ short Pic16F_Univ::ProgramDataMem(unsigned char *buffer)
     if (cancelled != 0)
         return cancelled;
     if (Selected(kUnivVerifyAfterProgram)) {
-        SetPhase(kMsgUnivVerifyAfterProgram);
+        SetPhase(kMsgPicVerifyAfterProgramming);
         return ReadDataMem(buffer, static_cast<short>(3));
     }
     return 0;
@@ -461,7 +459,7 @@ short Pic16F_Univ::Erase()
         return 1;
     const uint32_t saved = pUniv->SelectedOptions;
     pUniv->SelectedOptions |= kAllAreas;
-    SetPhase(kMsgUnivBlankAfterErase);
+    SetPhase(kMsgPicBlankAfterErase);
     const short r = BlankCheck();
     pUniv->SelectedOptions = saved;
     return r;
@@ -469,12 +467,12 @@ short Pic16F_Univ::Erase()
 
 short Pic16F_Univ::Program(unsigned char *buffer)
 {
-    SetPhase(kMsgUnivProgramming);
+    SetPhase(kMsgPicProgramming);
     if (CheckDeviceID() != 0)
         return 1;
     if (Selected(kUnivEraseBeforeProgram)) {
         const uint32_t finished = FinishedAreas();
-        SetPhase(kMsgUnivErase);
+        SetPhase(kMsgPicErase);
         if (Erase() == -1)
             return 1;
         FinishedAreas() = finished;
@@ -491,7 +489,7 @@ short Pic16F_Univ::Program(unsigned char *buffer)
     for (const Step &s : steps) {
         if (!Selected(s.bit) || (FinishedAreas() & s.bit) != 0)
             continue;
-        SetPhase(kMsgUnivProgramming);
+        SetPhase(kMsgPicProgramming);
         if (const short r = (this->*s.pass)(buffer); r != 0)
             return r;
     }
@@ -509,10 +507,10 @@ short Pic16F_Univ::ReadAreas(unsigned char *buffer, short mode)
         int text;
         short (Pic16F_Univ::*pass)(unsigned char *, short);
     };
-    const Step steps[] = {{kPicAreaProgram, kMsgUnivProgramMemory, &Pic16F_Univ::ReadProgMem},
-                          {kPicAreaUserIds, kMsgUnivUserIds, &Pic16F_Univ::ReadUserId},
-                          {kPicAreaIdConfig, kMsgUnivConfigWords, &Pic16F_Univ::ReadConfig},
-                          {kPicAreaData, kMsgUnivDataMemory, &Pic16F_Univ::ReadDataMem}};
+    const Step steps[] = {{kPicAreaProgram, kMsgPicProgramMemory, &Pic16F_Univ::ReadProgMem},
+                          {kPicAreaUserIds, kMsgPicIdWords, &Pic16F_Univ::ReadUserId},
+                          {kPicAreaIdConfig, kMsgPicConfigWord, &Pic16F_Univ::ReadConfig},
+                          {kPicAreaData, kMsgPicDataMemory, &Pic16F_Univ::ReadDataMem}};
     short result = 0;
     for (const Step &s : steps) {
         if (!Selected(s.bit) || (FinishedAreas() & s.bit) != 0)

@@ -14,16 +14,6 @@ inline constexpr uint32_t kUnivCheckDeviceId = 0x800000;
 // Configuration words the record's masks cover.
 inline constexpr uint32_t kUnivConfigWords = 4;
 
-// Message ids.
-inline constexpr int kMsgUnivProgramMemory = 2242;
-inline constexpr int kMsgUnivDataMemory = 2243;
-inline constexpr int kMsgUnivErase = 2536;
-inline constexpr int kMsgUnivBlankAfterErase = 2537;
-inline constexpr int kMsgUnivProgramming = 2538;
-inline constexpr int kMsgUnivVerifyAfterProgram = 2539;
-inline constexpr int kMsgUnivUserIds = 2942;
-inline constexpr int kMsgUnivConfigWords = 2943;
-
 class Pic16F_Univ : public Pic16C8x {
 public:
     using Record = Pic16F_Univ_CFG_STRUCT;

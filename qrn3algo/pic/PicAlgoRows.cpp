@@ -5,6 +5,7 @@
 #include "Pic16C6x.h"
 #include "Pic16F_Univ.h"
 #include "Pic16Variants.h"
+#include "Pic18.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Pic16C717>(361, "Pic16C717", AlgoFamily::PicZ8St62Fujitsu),
     AlgoRowOf<Pic16F7x>(362, "Pic16F7x", AlgoFamily::PicZ8St62Fujitsu),
     AlgoRowOf<Pic16C433>(363, "Pic16C433", AlgoFamily::PicZ8St62Fujitsu),
+    AlgoRowOf<Pic18xxx>(372, "Pic18xxx", AlgoFamily::PicZ8St62Fujitsu),
     AlgoRowOf<Pic16F87xA>(377, "Pic16F87xA", AlgoFamily::PicZ8St62Fujitsu),
+    AlgoRowOf<Pic18Fxxx>(378, "Pic18Fxxx", AlgoFamily::PicZ8St62Fujitsu),
     AlgoRowOf<Pic12Fxxx>(379, "Pic12Fxxx", AlgoFamily::PicZ8St62Fujitsu),
     AlgoRowOf<Pic16F_Univ>(388, "Pic16F_Univ", AlgoFamily::PicZ8St62Fujitsu),
 };

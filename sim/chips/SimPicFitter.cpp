@@ -99,8 +99,40 @@ std::optional<SimPicFit> PicChipForDevice(const SelectedDevice& device)
     return fit;
 }
 
+std::optional<SimPic18Fit> Pic18ChipForDevice(const SelectedDevice& device)
+{
+    if (device.number != 372 && device.number != 378)
+        return std::nullopt;
+    // The loaders stamp the PIC18 records as the serial PIC16 record they extend.
+    auto* base = CfgRecordAs<Pic16C6x_CFG_STRUCT>(device.record);
+    if (base == nullptr)
+        return std::nullopt;
+    const auto* rec = static_cast<const Pic18xxx_CFG_STRUCT*>(base);
+    SimPic18Fit fit{};
+    fit.vddPin = FirstPin(rec->VccPins);
+    fit.vppPin = FirstPin(rec->VppPins);
+    if (fit.vddPin < 1 || fit.vddPin > 40 || fit.vppPin < 1 || fit.vppPin > 40 || rec->LastAddr >= 0x200000)
+        return std::nullopt;
+    SimPic18Variant& v = fit.variant;
+    v.otp = device.number == 372;
+    v.programBytes = rec->LastAddr + 1;
+    v.dataBytes = device.number == 378 && rec->DataLastAddr < 0x400 ? rec->DataLastAddr + 1 : 0;
+    v.deviceId = rec->P18WordA;
+    const uint64_t hold = rec->PulseTime & 0xFFFF;
+    v.programNs = Needs(hold);
+    v.dischargeNs = Needs(rec->P18EraseWord);
+    v.eraseNs = Needs(hold, 20);
+    return fit;
+}
+
 std::optional<std::string> FitPicChip(const SelectedDevice& device, SimSocketStation& station)
 {
+    if (const std::optional<SimPic18Fit> fit18 = Pic18ChipForDevice(device)) {
+        station.Place(std::make_unique<SimPic18Chip>(station.Instrument(), fit18->variant, fit18->vddPin,
+                                                     fit18->vppPin));
+        return "simulated socket: " + device.name + " inserted (PIC18 serial programming, " +
+               std::to_string(fit18->variant.programBytes) + " bytes)";
+    }
     const std::optional<SimPicFit> fit = PicChipForDevice(device);
     if (!fit)
         return std::nullopt;

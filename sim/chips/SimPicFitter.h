@@ -1,5 +1,5 @@
-// Fits a PIC16 chip model into the simulated socket when the user selects a serial PIC16
-// device: the memory kind from the algorithm number, sizes, pins and timings from the device's
+// Fits a PIC chip model into the simulated socket when the user selects a serial PIC12, PIC14000,
+// PIC16 or PIC18 device: the memory kind from the algorithm number, sizes, pins and timings from the device's
 // configuration record.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include "DeviceSelected.h"
 #include "SimPic16Chip.h"
+#include "SimPic18Chip.h"
 
 class SimSocketStation;
 
@@ -19,5 +20,13 @@ struct SimPicFit {
     int vppPin;
 };
 std::optional<SimPicFit> PicChipForDevice(const SelectedDevice& device);
+
+// The same for a PIC18 (372 one-time-programmable, 378 flash).
+struct SimPic18Fit {
+    SimPic18Variant variant;
+    int vddPin;
+    int vppPin;
+};
+std::optional<SimPic18Fit> Pic18ChipForDevice(const SelectedDevice& device);
 
 std::optional<std::string> FitPicChip(const SelectedDevice& device, SimSocketStation& station);

@@ -1,0 +1,428 @@
+// PIC18 (372 one-time-programmable, 378 flash) over the PIC18 chip model: program, verify, read
+// back and blank-check program memory, user IDs, configuration words and data EEPROM; the flash
+// panel writes of a range that starts and ends inside a panel; the bulk erase; and the faults:
+// a wrong device ID, a word that will not take, an erase cut short, more configuration words
+// than the record holds, areas outside the buffer; and a gpasm program round-tripped.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "PicFixture.h"
+#include "Pic18.h"
+#include "SimPic18Chip.h"
+#include "SimPicFitter.h"
+#include "gcdfhexintel.h"
+
+namespace {
+
+// A 40-pin part at the top of the socket: Vdd 11 and 32 on VCP1, MCLR/Vpp 1 on VCP2, Vss 12, 31.
+constexpr int kVdd = 11;
+constexpr int kVpp = 1;
+constexpr uint32_t kLast = 0xFF;  // program memory bytes of the test parts
+constexpr uint32_t kDataLast = 0xF;
+constexpr unsigned kConfigWords = 7;
+// Implemented bits of the seven configuration words.
+constexpr uint16_t kMasks[8] = {0x2700, 0x0F0F, 0x0100, 0x0085, 0xC00F, 0xE00F, 0x400F, 0};
+constexpr uint16_t kDeviceId = 0x0420;
+
+struct P18Case {
+    const char *name;
+    uint32_t number;
+    SimPic18Variant chip;
+};
+
+const P18Case kParts[] = {
+    {"18C452 OTP", 372, {.otp = true, .programBytes = kLast + 1, .dataBytes = 0, .programNs = 80'000}},
+    {"18F452 flash", 378, {.programBytes = kLast + 1, .dataBytes = kDataLast + 1, .dataWriteNs = 4'000'000}},
+};
+
+void PrintTo(const P18Case &c, std::ostream *os) { *os << c.name; }
+
+class Pic18Test : public PicTest {
+protected:
+    // The record as the loader of 372 or 378 fills it (stamped as the serial PIC16 record). The
+    // flash part keeps its IDs, configuration and data EEPROM behind program memory in the
+    // buffer; the OTP part at their device addresses.
+    Pic18Fxxx_CFG_STRUCT *Part(uint32_t number, uint32_t idBuf = 0x100, uint32_t cfgBuf = 0x108,
+                               uint32_t dataBuf = 0x120)
+    {
+        auto *r = reinterpret_cast<Pic18Fxxx_CFG_STRUCT *>(record.data());
+        std::fill(record.begin(), record.end(), 0);
+        AlgoStrC<Pic16C6x_CFG_STRUCT>(r).SetIdent();
+        r->Voltage0 = r->Voltage3 = 5.0f;
+        r->Voltage2 = 13.0f;
+        r->PulseTime = number == 372 ? 100 : 1000;
+        r->MaxPulses = 25;
+        r->LastAddr = kLast;
+        r->DataMask = 0xFFFF;
+        r->DataWidth = 8;
+        r->DataLastAddr = number == 378 ? kDataLast : 0;
+        r->OverFactor = 3;
+        r->IdAddr = 0xFFFF;
+        r->ConfigMask = kConfigWords;
+        r->DriverSelect = 0;
+        std::strcpy(r->GndPins, "1231");
+        std::strcpy(r->VccPins, "1132");
+        std::strcpy(r->VppPins, "01");
+        r->P18EraseWord = 5;
+        r->P18WordA = kDeviceId;
+        r->P18WordB = 0x001F;  // revision bits
+        r->P18WordC = 3;
+        r->P18UserIdCount = 8;
+        std::copy(std::begin(kMasks), std::end(kMasks), r->P18Masks);
+        r->P18UserIdStart = kPic18UserIds;
+        r->P18UserIdEnd = idBuf;
+        r->P18ConfigStart = kPic18Config;
+        r->P18ConfigEnd = cfgBuf;
+        r->P18DataStart = 0xF00000;
+        r->P18DataEnd = dataBuf;
+        r->P18ConfigLimit = 0x30000A;
+        const uint32_t areas = number == 378 ? 0xE08 : 0x608;
+        r->AvailOptions = r->DefaultOptions = r->SelectedOptions = areas;
+        cfg = reinterpret_cast<Pic16C8x_CFG_STRUCT *>(r);
+        p18 = r;
+        // The job's range is program memory.
+        Bytes(number == 372 ? kPic18Config + 0x10 : 0x130, kLast);
+        return r;
+    }
+    // A byte-wide buffer; the job's range from 0 to last.
+    void Bytes(size_t size, uint32_t last)
+    {
+        SetBuffer(size, 0, 0, last);
+        ui.BufWidth = 8;
+    }
+
+    SimPic18Chip &Insert18(SimPic18Variant v)
+    {
+        socket->Insert(nullptr);
+        chip18.reset();
+        chip.reset();
+        vddPin = kVdd;
+        vppPin = kVpp;
+        chip18 = std::make_unique<SimPic18Chip>(sim.Instrument(), v, kVdd, kVpp);
+        socket->Insert(chip18.get());
+        return *chip18;
+    }
+
+    uint32_t IdBuf(uint32_t number) const { return number == 372 ? kPic18UserIds : p18->P18UserIdEnd; }
+    uint32_t CfgBuf(uint32_t number) const { return number == 372 ? kPic18Config : p18->P18ConfigEnd; }
+
+    void FillPattern(uint32_t number)
+    {
+        for (uint32_t a = 0; a <= kLast; ++a)
+            buffer[a] = static_cast<uint8_t>(a * 7 + 1);
+        for (uint32_t i = 0; i < 8; ++i)
+            buffer[IdBuf(number) + i] = static_cast<uint8_t>(0x10 + i);
+        for (unsigned i = 0; i < kConfigWords; ++i)
+            Word(CfgBuf(number) + 2 * i, static_cast<uint16_t>(0x5A5A & kMasks[i]));
+        for (uint32_t k = 0; number == 378 && k <= kDataLast; ++k)
+            buffer[p18->P18DataEnd + k] = static_cast<uint8_t>(0xA0 + k);
+    }
+
+    // Each area of the part's buffer: program memory, IDs, configuration, data EEPROM.
+    template <class F>
+    void ForAreas(uint32_t number, F f)
+    {
+        f(0, kLast + 1);
+        f(IdBuf(number), 8);
+        f(CfgBuf(number), 2 * kConfigWords);
+        if (number == 378)
+            f(p18->P18DataEnd, kDataLast + 1);
+    }
+
+    void TearDown() override
+    {
+        algo.reset();
+        socket->Insert(nullptr);
+        chip18.reset();
+        PicTest::TearDown();
+    }
+
+    std::unique_ptr<SimPic18Chip> chip18;
+    Pic18Fxxx_CFG_STRUCT *p18 = nullptr;
+};
+
+class Pic18PartTest : public Pic18Test, public ::testing::WithParamInterface<P18Case> {};
+
+TEST_P(Pic18PartTest, ProgramsVerifiesReadsBackAndBlankChecks)
+{
+    const P18Case &c = GetParam();
+    Part(c.number);
+    SimPic18Chip &chipRef = Insert18(c.chip);
+    chipRef.SetByte(kPic18DeviceId, static_cast<uint8_t>(kDeviceId | 0x05));  // another revision
+
+    EXPECT_EQ(Make(c.number).BlankCheck(), 1) << c.name;
+    FillPattern(c.number);
+    ASSERT_EQ(Make(c.number).Program(buffer.data()), 0) << c.name << " error " << algo->GetErrorInfo()->ErrCode;
+    EXPECT_EQ(Make(c.number).Verify(buffer.data()), 0) << c.name;
+
+    for (uint32_t a = 0; a <= kLast; ++a)
+        ASSERT_EQ(chipRef.Byte(a), buffer[a]) << c.name << " byte " << a;
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(chipRef.Byte(kPic18UserIds + i), 0x10 + i) << c.name;
+    for (unsigned i = 0; i < kConfigWords; ++i) {
+        const uint16_t held = static_cast<uint16_t>(chipRef.Byte(kPic18Config + 2 * i) |
+                                                    chipRef.Byte(kPic18Config + 2 * i + 1) << 8);
+        EXPECT_EQ(held & kMasks[i], 0x5A5A & kMasks[i]) << c.name << " configuration word " << i;
+        if (c.number == 378) {
+            EXPECT_EQ(held | kMasks[i], 0xFFFF) << c.name << ": unimplemented bits written as 1";
+        }
+    }
+    for (uint32_t k = 0; c.number == 378 && k <= kDataLast; ++k)
+        EXPECT_EQ(chipRef.Data(k), 0xA0 + k) << c.name;
+
+    const std::vector<uint8_t> written = buffer;
+    ForAreas(c.number, [&](uint32_t offset, uint32_t bytes) { std::fill_n(buffer.begin() + offset, bytes, 0); });
+    ASSERT_EQ(Make(c.number).Read(buffer.data()), 0) << c.name;
+    const auto diff = std::mismatch(buffer.begin(), buffer.end(), written.begin());
+    EXPECT_EQ(diff.first, buffer.end()) << c.name << ": read back differs at " << std::hex
+                                        << (diff.first - buffer.begin());
+
+    EXPECT_EQ(chipRef.BadHolds() + chipRef.CutCycles() + chipRef.Contentions() + chipRef.RefusedEntries() +
+                  chipRef.UnknownInstructions(),
+              0u)
+        << c.name;
+    EXPECT_TRUE(SuppliesOff()) << c.name;
+    EXPECT_EQ(Make(c.number).BlankCheck(), -1) << c.name;
+
+    // A difference: Verify answers 1 with the address, the blank check -1.
+    chipRef.SetByte(0x21, 0x00);
+    EXPECT_EQ(Make(c.number).Verify(buffer.data()), 1) << c.name;
+    EXPECT_EQ(algo->GetErrorInfo()->ErrAddr, 0x20u) << c.name;
+    EXPECT_EQ(algo->GetErrorInfo()->ErrRead, buffer[0x20]) << c.name;
+    EXPECT_TRUE(SuppliesOff()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, Pic18PartTest, ::testing::ValuesIn(kParts), [](const auto &param) {
+    return std::string(param.param.number == 372 ? "Otp372" : "Flash378");
+});
+
+// The device ID is compared without its revision bits; another part is refused before any
+// area is touched.
+TEST_F(Pic18Test, WrongDeviceIdRefusesEveryAction)
+{
+    for (uint32_t number : {372u, 378u}) {
+        Part(number);
+        Insert18(kParts[number == 378].chip);
+        chip18->SetByte(kPic18DeviceId + 1, 0x05);
+        FillPattern(number);
+        EXPECT_EQ(Make(number).Program(buffer.data()), 1) << number;
+        EXPECT_EQ(algo->GetErrorInfo()->ErrKind, 1) << number;
+        EXPECT_EQ(algo->GetErrorInfo()->ErrExpected, kDeviceId & ~0x1Fu) << number;
+        EXPECT_EQ(chip18->Byte(0), 0xFF) << number;
+        EXPECT_EQ(Make(number).Verify(buffer.data()), 1) << number;
+        EXPECT_EQ(Make(number).BlankCheck(), -1) << number;
+        EXPECT_EQ(Make(number).Read(buffer.data()), 1) << number;
+        EXPECT_TRUE(SuppliesOff()) << number;
+    }
+}
+
+// An OTP word that needs more holds than field 7 allows fails with its address and the last
+// read; one that takes at the third hold gets 3 x factor more writes.
+TEST_F(Pic18Test, OtpWordRetriesAndOverProgramming)
+{
+    Part(372);
+    Insert18(kParts[0].chip);
+    FillPattern(372);
+    p18->SelectedOptions = kPicAreaProgram;
+    p18->MaxPulses = 4;
+    chip18->SetHoldsNeeded([](uint32_t a) { return a == 0x10 ? 0u : a == 0x12 ? 3u : 1u; });
+    EXPECT_EQ(Make(372).Program(buffer.data()), 1);
+    const TAG_ALGO_ERRORINFO &e = *algo->GetErrorInfo();
+    EXPECT_EQ(e.ErrAddr, 0x10u);
+    EXPECT_EQ(e.ErrCode, 1u);
+    EXPECT_EQ(e.ErrRead, 0xFFFFu);
+    EXPECT_EQ(chip18->Byte(0x0E), buffer[0x0E]);
+    EXPECT_EQ(chip18->Byte(0x12), 0xFF) << "programming stopped at the failing word";
+    chip18->SetHoldsNeeded([](uint32_t a) { return a == 0x12 ? 3u : 1u; });
+    EXPECT_EQ(Make(372).Program(buffer.data()), 0);
+    EXPECT_EQ(chip18->Byte(0x12), buffer[0x12]);
+}
+
+// A flash range that starts and ends inside 8-byte panels: the panel bytes outside the range
+// are read from the part and written back unchanged.
+TEST_F(Pic18Test, FlashPanelsOutsideTheRangeKeepTheirBytes)
+{
+    Part(378);
+    Insert18(kParts[1].chip);
+    for (uint32_t a = 0; a <= kLast; ++a)
+        chip18->SetByte(a, static_cast<uint8_t>(0xF0 | (a & 0x0F)));
+    FillPattern(378);
+    p18->SelectedOptions = kPicAreaProgram;
+    ui.Range[0].DevStart = 0x13;
+    ui.Range[0].BufStart = 0x13;
+    ui.Range[0].BufEnd = 0x24;
+    for (uint32_t a = 0x13; a <= 0x24; ++a)
+        buffer[a] &= static_cast<uint8_t>(0xF0 | (a & 0x0F));
+    ASSERT_EQ(Make(378).Program(buffer.data()), 0);
+    for (uint32_t a = 0x08; a < 0x30; ++a)
+        EXPECT_EQ(chip18->Byte(a), a >= 0x13 && a <= 0x24 ? buffer[a] : (0xF0 | (a & 0x0F))) << a;
+    EXPECT_EQ(chip18->BadHolds(), 0u);
+}
+
+// The bulk erase leaves a blank part and answers 1; an erase time too short for the part
+// leaves it programmed and answers -1, never a success.
+TEST_F(Pic18Test, FlashEraseAnswersWithTheBlankCheck)
+{
+    struct Case {
+        uint32_t holdUs;  // the erase waits 20 holds
+        short result;
+    };
+    for (const Case k : {Case{1000, 1}, Case{100, -1}}) {
+        Part(378);
+        SimPic18Variant v = kParts[1].chip;
+        v.eraseNs = 10'000'000;
+        v.programNs = 50'000;
+        Insert18(v);
+        chip18->SetByte(5, 0x00);
+        chip18->SetByte(kPic18Config + 1, 0x00);
+        chip18->SetData(3, 0x00);
+        p18->PulseTime = k.holdUs;
+        EXPECT_EQ(Make(378).Erase(), k.result) << k.holdUs;
+        EXPECT_EQ(chip18->Byte(5) == 0xFF, k.result == 1) << k.holdUs;
+        EXPECT_EQ(chip18->Data(3) == 0xFF, k.result == 1) << k.holdUs;
+        EXPECT_EQ(p18->SelectedOptions, 0xE08u) << "area flags restored";
+        EXPECT_TRUE(SuppliesOff());
+    }
+}
+
+// A data EEPROM byte whose write never ends (WR stays set past the polls) fails the action
+// without a verify, the supplies off.
+TEST_F(Pic18Test, DataWriteThatNeverEndsFails)
+{
+    Part(378);
+    SimPic18Variant v = kParts[1].chip;
+    v.dataWriteNs = 10'000'000'000;
+    Insert18(v);
+    FillPattern(378);
+    p18->SelectedOptions = kPicAreaData;
+    EXPECT_EQ(Make(378).Program(buffer.data()), 1);
+    EXPECT_EQ(chip18->Data(0), 0xFF);
+    EXPECT_TRUE(SuppliesOff());
+}
+
+// The chip the program fits when a PIC18 is selected: its kind, sizes, ID and pins from the
+// record; the part programs, verifies and (flash) erases on it.
+TEST_F(Pic18Test, FittedChipServesThePart)
+{
+    for (uint32_t number : {372u, 378u}) {
+        Part(number);
+        SelectedDevice device;
+        device.name = "PIC18";
+        device.number = number;
+        device.record = p18;
+        const std::optional<SimPic18Fit> fit = Pic18ChipForDevice(device);
+        ASSERT_TRUE(fit.has_value()) << number;
+        EXPECT_EQ(fit->variant.otp, number == 372) << number;
+        EXPECT_EQ(fit->vddPin, kVdd);
+        EXPECT_EQ(fit->vppPin, kVpp);
+        Insert18(fit->variant);
+        FillPattern(number);
+        EXPECT_EQ(Make(number).Program(buffer.data()), 0) << number;
+        EXPECT_EQ(Make(number).Verify(buffer.data()), 0) << number;
+        if (number == 378) {
+            EXPECT_EQ(Make(number).Erase(), 1);
+            EXPECT_EQ(chip18->Byte(0), 0xFF);
+        }
+        EXPECT_EQ(chip18->BadHolds() + chip18->CutCycles(), 0u) << number;
+    }
+}
+
+// Eight configuration masks: a record that asks for more words is refused at Init.
+TEST_F(Pic18Test, MoreConfigurationWordsThanMasksAreRefused)
+{
+    for (uint32_t number : {372u, 378u}) {
+        for (uint16_t words : {8, 9, 0xFFFF}) {
+            Part(number);
+            p18->ConfigMask = words;
+            para.AlgoNumber = number;
+            algo.reset(static_cast<Pic16C6x *>(CreateQrn3Algo(picHdw.get(), &para, &ui)));
+            EXPECT_EQ(algo->Init(), words <= 8 ? 1 : 0) << number << " " << words;
+        }
+    }
+}
+
+// The user IDs, configuration words and data EEPROM lie at buffer addresses of the record
+// (the OTP part: their device addresses): a buffer that does not hold them fails the action
+// with the buffer error and the supplies off.
+TEST_F(Pic18Test, AreasOutsideTheBufferFailTheAction)
+{
+    struct Case {
+        uint32_t number;
+        uint32_t area;
+        uint32_t idBuf, cfgBuf, dataBuf;
+    };
+    const Case cases[] = {
+        {378, kPicAreaUserIds, 0x200000, 0x108, 0x120},
+        {378, kPicAreaIdConfig, 0x100, 0x12A, 0x120},
+        {378, kPicAreaData, 0x100, 0x108, 0xF00000},
+        {372, kPicAreaIdConfig, 0, 0, 0},
+    };
+    for (const Case &k : cases) {
+        Part(k.number, k.idBuf, k.cfgBuf, k.dataBuf);
+        if (k.number == 372)
+            Bytes(0x1000, kLast);
+        Insert18(kParts[k.number == 378].chip);
+        p18->SelectedOptions = k.area;
+        for (int action = 0; action < 3; ++action) {
+            Make(k.number);
+            const short r = action == 0 ? algo->Program(buffer.data())
+                            : action == 1 ? algo->Verify(buffer.data())
+                                          : algo->Read(buffer.data());
+            if (action < 2) {
+                EXPECT_EQ(r, 1) << k.number << " area " << std::hex << k.area << " action " << action;
+            }
+            EXPECT_EQ(algo->GetErrorInfo()->ErrCode, 2370u) << k.number << " area " << std::hex << k.area;
+            EXPECT_TRUE(SuppliesOff());
+        }
+    }
+}
+
+// gpasm's 18F452 program loaded through the Intel hex reader (IDs at 0x200000, configuration
+// bytes from 0x300001, data EEPROM at 0xF00000) round-trips on the chip.
+TEST_F(Pic18Test, AssembledProgramRoundTripsOnTheChip)
+{
+    Part(378, kPic18UserIds, kPic18Config, 0xF00000);
+    p18->DataLastAddr = 0xFF;
+    p18->LastAddr = 0x7FFF;
+    Bytes(0xF00100, 0x3F);
+    const auto hex = (dir / "18f452.hex").string();
+    const auto source = std::filesystem::path(QRN_PIC_ASM_DIR) / "pic18.asm";
+    const std::string command =
+        std::string(QRN_GPASM) + " -q -p 18f452 -o '" + hex + "' '" + source.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(gcDFHexIntel().doReadFile(hex, buffer.data(), 0, buffer.size() - 1, 0)) << hex;
+    ASSERT_EQ(buffer[0], 0x55);
+    ASSERT_EQ(buffer[kPic18UserIds + 7], 8);
+    ASSERT_EQ(buffer[kPic18Config + 1], 0x22) << "HS oscillator";
+    ASSERT_EQ(buffer[0xF00003], 'H');
+    const std::vector<uint8_t> image = buffer;
+
+    SimPic18Variant v = kParts[1].chip;
+    v.programBytes = 0x8000;
+    v.dataBytes = 0x100;
+    Insert18(v);
+    ASSERT_EQ(Make(378).Program(buffer.data()), 0) << "error " << algo->GetErrorInfo()->ErrCode;
+    for (uint32_t a = 0; a < 8; ++a)
+        EXPECT_EQ(chip18->Byte(a), image[a]) << a;
+    EXPECT_EQ(chip18->Byte(kPic18UserIds + 3), 4);
+    for (unsigned i = 0; i < kConfigWords; ++i)
+        for (uint32_t b = 0; b < 2; ++b)
+            EXPECT_EQ(chip18->Byte(kPic18Config + 2 * i + b) & kMasks[i] >> (8 * b),
+                      image[kPic18Config + 2 * i + b] & kMasks[i] >> (8 * b))
+                << "configuration byte " << 2 * i + b;
+    EXPECT_EQ(chip18->Data(4), 'i');
+
+    std::fill(buffer.begin(), buffer.end(), 0);
+    ASSERT_EQ(Make(378).Read(buffer.data()), 0);
+    for (uint32_t a = 0; a < 8; ++a)
+        EXPECT_EQ(buffer[a], image[a]) << a;
+    EXPECT_EQ(buffer[kPic18UserIds], 1);
+    EXPECT_EQ(buffer[kPic18Config + 1] & 0x27, 0x22);
+    EXPECT_EQ(buffer[0xF00001], 0x34);
+    std::copy(image.begin(), image.end(), buffer.begin());
+    EXPECT_EQ(Make(378).Verify(buffer.data()), 0);
+    EXPECT_EQ(chip18->BadHolds() + chip18->CutCycles() + chip18->Contentions(), 0u);
+}
+
+}  // namespace
