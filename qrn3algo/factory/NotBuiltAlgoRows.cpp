@@ -35,7 +35,6 @@ constexpr AlgoRow kSecondStage[] = {
     {353, "ATmega163SPI", AlgoFamily::AvrOther, nullptr},
     {354, "ATmega163", AlgoFamily::AvrOther, nullptr},
     {370, "Q3ATmega161", AlgoFamily::AvrOther, nullptr},
-    {500, "Pic16C5x", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {501, "SXx8AC", AlgoFamily::AvrOther, nullptr},
     {600, "mb91f361", AlgoFamily::PicZ8St62Fujitsu, nullptr},
 };

@@ -2,6 +2,7 @@
 #include "FamilyAlgoRows.h"
 
 #include "Pic12.h"
+#include "Pic16C5x.h"
 #include "Pic16C6x.h"
 #include "Pic16F_Univ.h"
 #include "Pic16Variants.h"
@@ -25,6 +26,7 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Pic18Fxxx>(378, "Pic18Fxxx", AlgoFamily::PicZ8St62Fujitsu),
     AlgoRowOf<Pic12Fxxx>(379, "Pic12Fxxx", AlgoFamily::PicZ8St62Fujitsu),
     AlgoRowOf<Pic16F_Univ>(388, "Pic16F_Univ", AlgoFamily::PicZ8St62Fujitsu),
+    AlgoRowOf<Pic16C5x>(500, "Pic16C5x", AlgoFamily::PicZ8St62Fujitsu),
 };
 // clang-format on
 static_assert(AscendingAlgoRows(kSecondStage));

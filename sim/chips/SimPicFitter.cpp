@@ -127,6 +127,17 @@ std::optional<SimPic18Fit> Pic18ChipForDevice(const SelectedDevice& device)
 
 std::optional<std::string> FitPicChip(const SelectedDevice& device, SimSocketStation& station)
 {
+    // The parallel PIC16C5x of the 18-pin socket variant (Vdd on socket pin 25, MCLR/Vpp on 15).
+    if (const auto* c5x = CfgRecordAs<PIC16C5X_CFG_STRUCT>(device.record); c5x != nullptr && device.number == 500) {
+        if (c5x->FuseAddr >= 0xFF0)
+            return std::nullopt;
+        SimPic16C5xVariant v;
+        v.programWords = c5x->FuseAddr + 1;
+        v.minPulseNs = Needs(c5x->PulseTime);
+        station.Place(std::make_unique<SimPic16C5xChip>(v, 25, 15));
+        return "simulated socket: " + device.name + " inserted (PIC16C5x parallel programming, " +
+               std::to_string(v.programWords) + " words)";
+    }
     if (const std::optional<SimPic18Fit> fit18 = Pic18ChipForDevice(device)) {
         station.Place(std::make_unique<SimPic18Chip>(station.Instrument(), fit18->variant, fit18->vddPin,
                                                      fit18->vppPin));

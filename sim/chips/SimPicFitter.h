@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DeviceSelected.h"
+#include "SimPic16C5xChip.h"
 #include "SimPic16Chip.h"
 #include "SimPic18Chip.h"
 
