@@ -14,6 +14,11 @@ constexpr int kMsgPicProgramFuse = 2325;
 constexpr int kMsgPicVerifyFuse = 2326;
 constexpr int kMsgPicProgramIds = 2327;
 constexpr unsigned kIdWords = 4;
+// Hardware-file 3: the 18-pin socket variant; 4: the 28-pin one.
+constexpr FileIdWiring kSockets[] = {
+    {3, 0x1000, true, 0x2000, 0x400},
+    {4, 0x8000, false, 0x10000, 0x800},
+};
 
 }  // namespace
 
@@ -21,53 +26,14 @@ Pic16C5x::Pic16C5x(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *
     : AlgoBaseEp(hdw, devicePara, ui),
       pHdw5x(hdw),
       pRec(devicePara ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr),
-      Fuse(hdw != nullptr ? 0xFFF : 0)
+      Fuse(hdw != nullptr ? 0xFFF : 0),
+      Power(hdw, kSockets)
 {
 }
 
 int Pic16C5x::Config() { return pRec != nullptr ? 1 : 0; }
 
 // ---- socket wiring --------------------------------------------------------------------
-
-const Pic16C5x::Wiring *Pic16C5x::Socket() const
-{
-    static constexpr Wiring kSmall{0x1000, true, 0x2000, 0x400};
-    static constexpr Wiring kLarge{0x8000, false, 0x10000, 0x800};
-    switch (pHdw5x->GetHdwFileId()) {
-    case 3:
-        return &kSmall;
-    case 4:
-        return &kLarge;
-    default:
-        return nullptr;
-    }
-}
-
-void Pic16C5x::ConfigGndDriverReg()
-{
-    if (const Wiring *w = Socket())
-        pHdw5x->ConfigGndDriverReg(w->gnd);
-}
-
-void Pic16C5x::Route(bool vcc, void (Hdw::*onVcp1)(), void (Hdw::*onVcp2)())
-{
-    if (const Wiring *w = Socket())
-        (pHdw5x->*(w->vccOnVcp1 == vcc ? onVcp1 : onVcp2))();
-}
-
-void Pic16C5x::Level(bool vcc, float v)
-{
-    if (const Wiring *w = Socket())
-        w->vccOnVcp1 == vcc ? pHdw5x->SetVcp1(v) : pHdw5x->SetVcp2(v);
-}
-
-void Pic16C5x::Drivers(bool vcc)
-{
-    if (const Wiring *w = Socket()) {
-        const uint32_t mask = vcc ? w->vcc : w->vpp;
-        w->vccOnVcp1 == vcc ? pHdw5x->ConfigVcp1DriverReg(mask) : pHdw5x->ConfigVcp2DriverReg(mask);
-    }
-}
 
 // ---- states ---------------------------------------------------------------------------
 

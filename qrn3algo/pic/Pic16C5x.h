@@ -8,6 +8,7 @@
 
 #include "AlgoBaseEp.h"
 #include "Algostrc.h"
+#include "FileIdPowerRouting.h"
 #include "Hdw.h"
 
 // Action flag bits of the record's action word.
@@ -62,27 +63,15 @@ public:
 
 private:
     // Supplies and drivers of the socket variant (hardware-file id 3 or 4).
-    struct Wiring {
-        uint16_t gnd;
-        bool vccOnVcp1;
-        uint32_t vcc;
-        uint32_t vpp;
-    };
-    const Wiring *Socket() const;
-    void ConfigGndDriverReg();
-    // The supply that carries Vcc (vcc true) or Vpp: an operation of supply 1 or 2, its level,
-    // its driver mask.
-    void Route(bool vcc, void (Hdw::*onVcp1)(), void (Hdw::*onVcp2)());
-    void Level(bool vcc, float v);
-    void Drivers(bool vcc);
-    void ConfigVccDriverReg() { Drivers(true); }
-    void ConfigVppDriverReg() { Drivers(false); }
-    void SetVcc(float v) { Level(true, v); }
-    void SetVpp(float v) { Level(false, v); }
-    void SetVcc_OE() { Route(true, &Hdw::SetVcp1_OE, &Hdw::SetVcp2_OE); }
-    void ResetVcc_OE() { Route(true, &Hdw::ResetVcp1_OE, &Hdw::ResetVcp2_OE); }
-    void SetVpp_OE() { Route(false, &Hdw::SetVcp1_OE, &Hdw::SetVcp2_OE); }
-    void ResetVpp_OE() { Route(false, &Hdw::ResetVcp1_OE, &Hdw::ResetVcp2_OE); }
+    void ConfigGndDriverReg() { Power.ConfigGndDriverReg(); }
+    void ConfigVccDriverReg() { Power.ConfigDriverReg(true); }
+    void ConfigVppDriverReg() { Power.ConfigDriverReg(false); }
+    void SetVcc(float v) { Power.SetLevel(true, v); }
+    void SetVpp(float v) { Power.SetLevel(false, v); }
+    void SetVcc_OE() { Power.SetOutput(true, true); }
+    void ResetVcc_OE() { Power.SetOutput(true, false); }
+    void SetVpp_OE() { Power.SetOutput(false, true); }
+    void ResetVpp_OE() { Power.SetOutput(false, false); }
     void ClockStep();
     void ZeroWait();
     // Pulses until the comparator matches, then the over-programming; -1 when a pulse hangs, 1
@@ -98,4 +87,5 @@ private:
     Hdw *pHdw5x;
     Record *pRec;
     unsigned short Fuse = 0;
+    FileIdPowerRouting Power;
 };
