@@ -53,7 +53,7 @@ public:
         cfg->Voltage2 = 12.75f;
         cfg->Voltage3 = 5.0f;
         cfg->PulseTime = 100;
-        cfg->PulseCount = 5;
+        cfg->PulseCount = 25;
         cfg->FeatureCode = 0x1 | 0x20 | 0x100 | kMicLockReadable;
         cfg->AvailOptions = kMicCode | kMicEncTable | kMicLock1 | kMicWatchdog;
         cfg->SelectedOptions = kMicCode;
@@ -180,12 +180,43 @@ TEST_F(MicCntrlTest, Mic87XTPulseSkipsLockBit3ForItsSignatureAndRestoresTheSelec
     cfg->AvailOptions |= kMicLock2 | kMicLock3;
     cfg->FeatureCode = 0x1 | 0x30 | 0x100;
     cfg->SelectedOptions = kMicLock1 | kMicLock3;
-    cfg->AlgoOptions = 3;  // lock pulses
+    cfg->AlgoOptions = 25;  // lock pulses
+    cfg->PulseCount = 1;
     EXPECT_EQ(Make<Mic87XTPulse>()->Program(buffer.data()), 0);
     EXPECT_EQ(chip->Locks(), 0x1);
     EXPECT_EQ(cfg->SelectedOptions, kMicLock1 | kMicLock3);
-    EXPECT_EQ(cfg->PulseCount, 5u);
-    EXPECT_EQ(chip->PulsesOf(SimDirectRole::Lock1).size(), 3u);
+    EXPECT_EQ(cfg->PulseCount, 1u);
+    EXPECT_EQ(chip->PulsesOf(SimDirectRole::Lock1).size(), 25u);
+}
+
+// The EPROM's cells and lock bits hold only after their 25 pulses: one pulse fewer leaves the
+// byte unprogrammed, and the compare after the train fails the action.
+TEST_F(MicCntrlTest, EpromByteAndLockBitNeedAllTheirPulses)
+{
+    struct Case {
+        uint16_t pulses;
+        short result;
+        uint8_t cell;
+        uint8_t locks;
+    };
+    for (const Case c : {Case{25, 0, 0x12, 0x1}, Case{24, -1, 0xFF, 0x0}}) {
+        SCOPED_TRACE(c.pulses);
+        Eprom8751Device();
+        cfg->PulseCount = c.pulses;
+        cfg->SelectedOptions = kMicCode | kMicLock1;
+        std::fill(buffer.begin(), buffer.end(), 0xFF);
+        buffer[0x10] = 0x12;
+        EXPECT_EQ(Make<Mic8751>()->Program(buffer.data()), c.result);
+        EXPECT_EQ(chip->Code(0x10), c.cell);
+        // The lock bit gets its own train (the record's count) only after the code verified.
+        if (c.result == 0) {
+            EXPECT_EQ(chip->Locks(), c.locks);
+            cfg->SelectedOptions = kMicLock1;
+            EXPECT_EQ(Make<Mic8751>()->Verify(buffer.data()), 0);
+        }
+        EXPECT_EQ(chip->Refused(), 0);
+        EXPECT_FALSE(SuppliesOn());
+    }
 }
 
 // ---- erase ------------------------------------------------------------------------------

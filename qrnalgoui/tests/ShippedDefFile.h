@@ -11,6 +11,7 @@
 
 #include "Algostrc.h"
 #include "GCAlgoQrn3UiControl.h"
+#include "Makealgo.h"
 #include "gcdefinterpreter.h"
 #include <string_view>
 
@@ -92,6 +93,15 @@ struct DeviceRecords {
     }
     ~DeviceRecords() { delete[] static_cast<uint8_t *>(para.CfgStruct); }
     BASE_PARAM_STRUCT *Base() { return static_cast<BASE_PARAM_STRUCT *>(para.CfgStruct); }
+    // A fresh algorithm of the device's number on the hardware object, initialised and configured.
+    std::unique_ptr<AlgoBase> Algo(Hdw *hdw, TAG_GLOBAL_ALGOCTRL_DATA &ctrl)
+    {
+        std::unique_ptr<AlgoBase> a(CreateQrn3Algo(hdw, &para, &ui));
+        a->SetAlgoCtrlData(&ctrl);
+        EXPECT_EQ(a->Init(), 1);
+        a->Config();
+        return a;
+    }
 };
 
 }  // namespace

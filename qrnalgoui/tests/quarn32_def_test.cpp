@@ -55,13 +55,15 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
         if (!pic) {
             EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (pld ? 1u : cfg->DataWidth / 8u), d->bufferBytes) << d->name;
             // The array is selected; a microcontroller record keeps its options in OptSelected.
-            // An AVR record keeps them in AvrSelected.
+            // An AVR record keeps them in AvrSelected. The serial OTP record chooses its code
+            // area by 0x400.
             const auto *mcu = CfgRecordAs<XX_CFG_STRUCT>(r.para.CfgStruct);
             const auto *avr = CfgRecordAs<AVR_CFG_STRUCT>(r.para.CfgStruct);
             const uint32_t selected = mcu != nullptr   ? mcu->OptSelected
                                       : avr != nullptr ? avr->AvrSelected
                                                        : cfg->SelectedOptions;
-            EXPECT_EQ(selected & 1, 1u) << d->name;
+            const uint32_t array = CfgRecordAs<PHILIPS_CFG_STRUCT>(r.para.CfgStruct) != nullptr ? 0x400u : 1u;
+            EXPECT_EQ(selected & array, array) << d->name;
         }
         // The job's hardware object and image, and a buffer end over the whole device.
         EXPECT_TRUE(HdwClassExists(static_cast<short>(d->item.algoData1)))
@@ -184,13 +186,7 @@ TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
         const uint32_t handle = RegisterRecordPointer(buffer.data());
         r.ui.Range[0].Data = handle;
         TAG_GLOBAL_ALGOCTRL_DATA ctrl;
-        auto make = [&] {
-            std::unique_ptr<AlgoBase> a(CreateQrn3Algo(hdwObject.get(), &r.para, &r.ui));
-            a->SetAlgoCtrlData(&ctrl);
-            EXPECT_EQ(a->Init(), 1);
-            a->Config();
-            return a;
-        };
+        auto make = [&] { return r.Algo(hdwObject.get(), ctrl); };
 
         if (number != 80) {
             EXPECT_EQ(make()->Program(), 0) << "program";

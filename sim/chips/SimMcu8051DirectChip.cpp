@@ -52,6 +52,7 @@ SimMcu8051DirectConfig SimDirect8751Config(uint32_t codeSize, std::array<uint8_t
     c.vppMax = 13.25;
     c.pulseMinNs = 90'000;
     c.pulseMaxNs = 110'000;
+    c.pulsesNeeded = 25;
     return c;
 }
 
@@ -157,6 +158,15 @@ void SimMcu8051DirectChip::Apply(const SimSocket& s, uint64_t lengthNs, bool hel
         ++mRefused;
         return;
     }
+    // An EPROM cell holds its charge only after the stated number of pulses.
+    if (role != R::Erase && !held) {
+        const bool lock = role == R::Lock1 || role == R::Lock2 || role == R::Lock3;
+        uint16_t& charge = mCharge[static_cast<uint32_t>(role) << 16 | (lock ? 0u : a)];
+        if (charge < mCfg.pulsesNeeded)
+            ++charge;
+        if (charge < mCfg.pulsesNeeded)
+            return;
+    }
     const bool locked = (mLocks & 1) != 0;
     switch (role) {
     case R::WriteCode:
@@ -183,6 +193,7 @@ void SimMcu8051DirectChip::Apply(const SimSocket& s, uint64_t lengthNs, bool hel
     case R::Erase:
         std::fill(mCode.begin(), mCode.end(), uint8_t{0xFF});
         std::fill(mKey.begin(), mKey.end(), uint8_t{0xFF});
+        mCharge.clear();
         mLocks = 0;
         mWatchdog = false;
         break;

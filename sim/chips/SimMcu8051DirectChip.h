@@ -38,6 +38,7 @@ struct SimMcu8051DirectConfig {
     uint64_t pulseMinNs = 1'000;        // code and table write pulse window
     uint64_t pulseMaxNs = 110'000;
     uint64_t eraseMinNs = 10'000'000;   // erase pulse, flash parts
+    uint16_t pulsesNeeded = 1;          // timed pulses a byte, table entry or lock bit needs to take
     uint32_t encTableSize = 32;         // 0: none
     bool lockReadable = true;           // lock byte in mode 00001 (bits 7, 6, 3; 0 = programmed)
     bool hasWatchdog = false;           // bit 3 of the byte at 0xFC in mode 00000
@@ -95,6 +96,7 @@ private:
     std::vector<uint8_t> mCode;
     std::vector<uint8_t> mKey;
     std::map<uint32_t, bool> mStuck;
+    std::map<uint32_t, uint16_t> mCharge;  // pulses taken so far, by role and address
     uint8_t mLocks = 0;
     bool mWatchdog = false;
     bool mHeldLowActive = true;

@@ -1,0 +1,37 @@
+// The simulated Q3 programmer with the program's socket station, for tests that select a
+// device of the shipped definition file and let the family fitters place its chip.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "PinDefArrays.h"
+#include "Q3HdwFixture.h"
+#include "SimQ3Board.h"
+#include "SimSocketStation.h"
+
+class ShippedDeviceStationTest : public Q3HdwTest {
+protected:
+    void StartStation(const std::vector<std::string> &images)
+    {
+        Start(0);
+        sim.Q4Board().Detach();
+        q3board = std::make_unique<SimQ3Board>(sim.Instrument());
+        station = std::make_unique<SimSocketStation>(sim.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
+                                                     std::span<const uint32_t, 41>(PinVCP2DefArray),
+                                                     std::span<const uint32_t, 41>(PinGNDDefArray));
+        MakeHdwDir(images);
+        sim.SetQuiet(true);
+    }
+    void TearDown() override
+    {
+        station.reset();
+        q3board.reset();
+        Q3HdwTest::TearDown();
+    }
+
+    std::unique_ptr<SimQ3Board> q3board;
+    std::unique_ptr<SimSocketStation> station;
+};
