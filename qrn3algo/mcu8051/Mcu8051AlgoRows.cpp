@@ -1,6 +1,7 @@
 // The factory rows of the 8051-family; the classes not built yet have null makers algorithms.
 #include "FamilyAlgoRows.h"
 
+#include "AT89C51RC.h"
 #include "At89C1051.h"
 #include "Mic87C748.h"
 #include "MicCntrl.h"
@@ -44,7 +45,7 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<P87LPC762>(334, "P87LPC762", AlgoFamily::Mcu8051),
     AlgoRowOf<W78Exxx>(347, "W78Exxx", AlgoFamily::Mcu8051),
     AlgoRowOf<Q3T89C51RD2>(350, "Q3T89C51RD2", AlgoFamily::Mcu8051),
-    {351, "AT89C51RC", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<AT89C51RC>(351, "AT89C51RC", AlgoFamily::Mcu8051),
     AlgoRowOf<At87F51RC>(355, "At87F51RC", AlgoFamily::Mcu8051),
     {357, "GMS97C1051", AlgoFamily::Mcu8051, nullptr},
     {364, "P89C5xB", AlgoFamily::Mcu8051, nullptr},

@@ -6,6 +6,7 @@
 #include "SimAt89C1051Chip.h"
 #include "SimMcu8051DirectChip.h"
 #include "SimMcu87C748Chip.h"
+#include "SimMcuXChip.h"
 #include "SimP87LPC762Chip.h"
 #include "SimPh89C51RxChip.h"
 #include "SimPh89CxxPChip.h"
@@ -152,6 +153,19 @@ std::unique_ptr<SimChip> MakeChip(const SelectedDevice& d, SimSocketStation& sta
         kind = "8051, flash with boot vector";
         return std::make_unique<SimPh89C51RxChip>(c);
     }
+    case 351: {
+        const auto* r = CfgRecordAs<AT89C51RC_CFG_STRUCT>(d.record);
+        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
+        if (size == 0)
+            return nullptr;
+        // The adapter's pulse timer counts 250 ns.
+        station.Instrument().SetTimerTickNs(250);
+        kind = "8051, self-timed writes";
+        return std::make_unique<SimMcuXChip>(
+            station.Instrument(), SimAt89C51RcConfig(size, {static_cast<uint8_t>(r->DeviceId >> 16),
+                                                            static_cast<uint8_t>(r->DeviceId >> 8),
+                                                            static_cast<uint8_t>(r->DeviceId)}));
+    }
     default:
         return nullptr;
     }
@@ -174,6 +188,7 @@ bool OurNumber(uint32_t number)
     case 327:
     case 334:
     case 347:
+    case 351:
     case 355:
         return true;
     default:

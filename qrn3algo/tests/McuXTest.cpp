@@ -1,0 +1,212 @@
+// The MCU_X line over its sockets' pin objects and the MCU_X chip model: AT89C51RC on its
+// adapter with programs built by sdcc and as31, lock levels, the erase, the signature and the
+// failures; a second action of one object runs its steps again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "AT89C51RC.h"
+#include "McuHdw.h"
+#include "Mcu8051DirectFixture.h"
+#include "SimMcuXChip.h"
+
+namespace {
+
+constexpr uint32_t kCodeEnd = 0x7FF;
+constexpr std::array<uint8_t, 3> kSig{0x1E, 0x51, 0xFF};
+
+class McuXTest : public Mcu8051DirectTest<Mcu89C51RCHdw, AT89C51RC_CFG_STRUCT> {
+public:
+    void SetUp() override
+    {
+        StartProgrammer(89, "89C51RC.HDW");
+        sim.Instrument().SetTimerTickNs(250);
+        SetBuffer(kCodeEnd + 1, kCodeEnd);
+        para.AlgoNumber = 351;
+        cfg->LastAddr = kCodeEnd;
+        cfg->Voltage0 = 5.0f;
+        cfg->Voltage2 = 12.0f;
+        cfg->VccExtra3 = 6.0f;
+        cfg->PinClassSelect = 1;
+        cfg->DeviceId = 0x1E51FF;
+        cfg->BlankValue = 0xFF;
+        cfg->OptAvail = MCU_XX::kOptCode | MCU_XX::kOptLocks;
+        cfg->OptSelected = MCU_XX::kOptCode;
+        cfg->ExtWord1 = 500;  // ns
+        cfg->ExtWord2 = 500;
+        std::strcpy(cfg->Dc.GndPins, "20");
+        std::strcpy(cfg->Dc.VccPins, "40");
+        std::strcpy(cfg->Dc.VppPins, "31");
+        chip = std::make_unique<SimMcuXChip>(sim.Instrument(), SimAt89C51RcConfig(kCodeEnd + 1, kSig));
+        InsertChip(chip.get());
+    }
+    void TearDown() override
+    {
+        socket->Insert(nullptr);
+        chip.reset();
+        Mcu8051DirectTest::TearDown();
+    }
+    bool ChipHolds(const std::vector<uint8_t> &image) const
+    {
+        return std::equal(image.begin(), image.begin() + kCodeEnd + 1, chip->CodeBytes().begin());
+    }
+
+    std::unique_ptr<SimMcuXChip> chip;
+};
+
+TEST_F(McuXTest, ToolBuiltProgramsRoundTrip)
+{
+    for (const char *tool : {"sdcc", "as31"}) {
+        SCOPED_TRACE(tool);
+        const std::vector<uint8_t> image =
+            BuildHex(tool, std::string(tool) == "sdcc" ? "blink51.c" : "count51.asm", kCodeEnd + 1);
+        ASSERT_EQ(Make<AT89C51RC>()->Erase(), 0);
+        std::copy(image.begin(), image.end(), buffer.begin());
+        EXPECT_EQ(Make<AT89C51RC>()->Program(buffer.data()), 0);
+        EXPECT_TRUE(ChipHolds(image));
+        std::fill(buffer.begin(), buffer.end(), 0);
+        EXPECT_EQ(Make<AT89C51RC>()->Read(buffer.data()), 0);
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer.begin()));
+        EXPECT_EQ(Make<AT89C51RC>()->Verify(buffer.data()), 0);
+        EXPECT_EQ(Make<AT89C51RC>()->BlankCheck(), -1);
+    }
+    EXPECT_EQ(chip->Refused(), 0);
+    EXPECT_EQ(chip->Contentions(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// Each level pulses the bits up to it; the read-back must show them, and Read selects them.
+TEST_F(McuXTest, LockLevelsPulseTheirBitsAndReadBackIntoTheSelection)
+{
+    struct Case {
+        uint32_t option;
+        uint8_t locks;
+    };
+    for (const Case c : {Case{MCU_XX::kOptLock1, 0x1}, Case{MCU_XX::kOptLock2, 0x3}, Case{MCU_XX::kOptLock3, 0x7}}) {
+        SCOPED_TRACE(c.option);
+        chip->SetLocks(0);
+        cfg->OptSelected = c.option;
+        EXPECT_EQ(Make<AT89C51RC>()->Program(buffer.data()), 0);
+        EXPECT_EQ(chip->Locks(), c.locks);
+        cfg->OptSelected = MCU_XX::kOptCode;
+        EXPECT_EQ(Make<AT89C51RC>()->Read(buffer.data()), 0);
+        const uint32_t expected = c.locks == 7 ? MCU_XX::kOptLock3 | MCU_XX::kOptLock2 | MCU_XX::kOptLock1
+                                  : c.locks == 3 ? MCU_XX::kOptLock2 | MCU_XX::kOptLock1
+                                                 : MCU_XX::kOptLock1;
+        EXPECT_EQ(cfg->OptSelected, MCU_XX::kOptCode | expected);
+        EXPECT_EQ(Make<AT89C51RC>()->BlankCheck(), -1);
+    }
+    EXPECT_EQ(chip->LockPulses(1), 3);
+    EXPECT_EQ(chip->LockPulses(3), 1);
+    EXPECT_EQ(chip->Refused(), 0);
+}
+
+TEST_F(McuXTest, EraseTwoPulsesThenABlankCheck)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    cfg->OptSelected = MCU_XX::kOptCode | MCU_XX::kOptLock1;
+    ASSERT_EQ(Make<AT89C51RC>()->Program(buffer.data()), 0);
+    // The array needs both pulses of the erase.
+    chip->SetErasePulsesNeeded(2);
+    EXPECT_EQ(Make<AT89C51RC>()->Erase(), 0);
+    EXPECT_EQ(chip->ErasePulses(), 2);
+    EXPECT_EQ(chip->Locks(), 0);
+    EXPECT_EQ(std::count(chip->CodeBytes().begin(), chip->CodeBytes().end(), 0xFF), kCodeEnd + 1);
+    // One pulse fewer than the part needs leaves it programmed: the erase's blank check fails.
+    ASSERT_EQ(Make<AT89C51RC>()->Program(buffer.data()), 0);
+    chip->SetErasePulsesNeeded(3);
+    EXPECT_EQ(Make<AT89C51RC>()->Erase(), -1);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// Mended: a second Verify of the same object verified nothing and succeeded.
+TEST_F(McuXTest, ASecondActionOfOneObjectRunsItsStepsAgain)
+{
+    std::fill(buffer.begin(), buffer.end(), 0xA5);
+    auto a = Make<AT89C51RC>();
+    ASSERT_EQ(a->Program(buffer.data()), 0);
+    EXPECT_EQ(a->Verify(buffer.data()), 0);
+    chip->SetCode(0x123, 0x00);
+    EXPECT_EQ(a->Verify(buffer.data()), -1);
+    EXPECT_EQ(a->GetErrorInfo()->ErrAddr, 0x123u);
+    EXPECT_EQ(a->GetErrorInfo()->ErrExpected, 0xA5u);
+    EXPECT_EQ(a->GetErrorInfo()->ErrRead & 0xFF, 0x00u);
+    EXPECT_EQ(a->BlankCheck(), -1);
+}
+
+// ---- failures --------------------------------------------------------------------------
+
+struct FailureCase {
+    const char *name;
+    void (*arrange)(AT89C51RC_CFG_STRUCT &, SimMcuXChip &);
+    int writes;  // writes the chip sees at most
+};
+
+class McuXFailure : public McuXTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(McuXFailure, ProgramFailsBoundedAndPowersDown)
+{
+    GetParam().arrange(*cfg, *chip);
+    // A wait that runs out polls for 2 s of the simulator's time: slower port accesses poll less.
+    sim.Port().SetAccessNs(50'000);
+    std::fill(buffer.begin(), buffer.end(), 0x12);
+    auto a = Make<AT89C51RC>();
+    EXPECT_EQ(a->Program(buffer.data()), -1);
+    EXPECT_LE(chip->Writes(), GetParam().writes);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chip, McuXFailure,
+    ::testing::Values(
+        FailureCase{"WrongSignature", [](AT89C51RC_CFG_STRUCT &c, SimMcuXChip &) { c.DeviceId = 0x1E52FF; }, 0},
+        FailureCase{"ReadyNeverComes", [](AT89C51RC_CFG_STRUCT &, SimMcuXChip &s) { s.SetReadyStuck(true); }, 1},
+        FailureCase{"VppTooLow", [](AT89C51RC_CFG_STRUCT &c, SimMcuXChip &) { c.Voltage2 = 5.0f; }, 0},
+        FailureCase{"PulseTooLong", [](AT89C51RC_CFG_STRUCT &c, SimMcuXChip &) { c.ExtWord1 = 5000; }, 0},
+        FailureCase{"StuckCell", [](AT89C51RC_CFG_STRUCT &, SimMcuXChip &s) { s.SetStuck(7); }, kCodeEnd + 1}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(McuXTest, SignatureMismatchNamesBothIdentities)
+{
+    chip->SetSignature({0x1E, 0x52, 0xFF});
+    auto a = Make<AT89C51RC>();
+    EXPECT_EQ(a->Read(buffer.data()), -1);
+    EXPECT_EQ(a->GetErrorInfo()->ErrKind, 2);
+    EXPECT_EQ(a->GetErrorInfo()->ErrExpected, 0x1E51FFu);
+    EXPECT_EQ(a->GetErrorInfo()->ErrRead, 0x1E52FFu);
+    // Only the object's first action compares.
+    EXPECT_EQ(a->Read(buffer.data()), 0);
+}
+
+TEST_F(McuXTest, CancelEndsTheActionAndPowersDown)
+{
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(Make<AT89C51RC>()->Program(buffer.data()), -1);
+    EXPECT_EQ(Make<AT89C51RC>()->Erase(), -1);
+    EXPECT_EQ(chip->Writes(), 0);
+    EXPECT_EQ(chip->ErasePulses(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(McuXTest, AnUnknownPinClassFailsInitAndNoActionRuns)
+{
+    cfg->PinClassSelect = 9;
+    AT89C51RC a(hdwObj.get(), &para, &ui);
+    a.SetAlgoCtrlData(&ctrl);
+    EXPECT_EQ(a.Init(), 0);
+    EXPECT_EQ(a.Program(buffer.data()), -1);
+    EXPECT_EQ(a.Read(buffer.data()), -1);
+    EXPECT_EQ(chip->Writes(), 0);
+}
+
+// A buffer shorter than the walk fails the action, not reads past its end.
+TEST_F(McuXTest, ABufferShortOfTheRangeFailsCleanly)
+{
+    ui.BufSize = 0x100;
+    EXPECT_EQ(Make<AT89C51RC>()->Program(buffer.data()), -1);
+    EXPECT_LE(chip->Writes(), 0x100);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+}  // namespace
