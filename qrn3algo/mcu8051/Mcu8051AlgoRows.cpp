@@ -3,6 +3,7 @@
 
 #include "AT89C51RC.h"
 #include "At89C1051.h"
+#include "DS89C420.h"
 #include "Mic87C748.h"
 #include "MicCntrl.h"
 #include "MicW78C51.h"
@@ -51,8 +52,8 @@ constexpr AlgoRow kSecondStage[] = {
     {364, "P89C5xB", AlgoFamily::Mcu8051, nullptr},
     AlgoRowOf<Q3T89C51RB2>(365, "Q3T89C51RB2", AlgoFamily::FactoryLeaf),
     AlgoRowOf<Q3T89C51IB2>(366, "Q3T89C51IB2", AlgoFamily::FactoryLeaf),
-    {367, "DS89C420", AlgoFamily::Mcu8051, nullptr},
-    {368, "IS89C54", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<DS89C420>(367, "DS89C420", AlgoFamily::Mcu8051),
+    AlgoRowOf<IS89C54>(368, "IS89C54", AlgoFamily::Mcu8051),
     {369, "IS89C51", AlgoFamily::Mcu8051, nullptr},
     {383, "P89C5xX2", AlgoFamily::Mcu8051, nullptr},
     AlgoRowOf<Q3T89C51RC2>(386, "Q3T89C51RC2", AlgoFamily::FactoryLeaf),

@@ -1,12 +1,15 @@
 // The MCU_X line over its sockets' pin objects and the MCU_X chip model: AT89C51RC on its
 // adapter with programs built by sdcc and as31, lock levels, the erase, the signature and the
-// failures; a second action of one object runs its steps again.
+// failures; a second action of one object runs its steps again. DS89C420 and IS89C54 with
+// their device-timed writes, table, option, lock levels and 12 V variant.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "AT89C51RC.h"
+#include "DS89C420.h"
+#include "EpHdw.h"
 #include "McuHdw.h"
 #include "Mcu8051DirectFixture.h"
 #include "SimMcuXChip.h"
@@ -207,6 +210,152 @@ TEST_F(McuXTest, ABufferShortOfTheRangeFailsCleanly)
     EXPECT_EQ(Make<AT89C51RC>()->Program(buffer.data()), -1);
     EXPECT_LE(chip->Writes(), 0x100);
     EXPECT_FALSE(SuppliesOn());
+}
+
+// ---- device-timed writes: DS89C420 and IS89C54 ----------------------------------------
+
+class McuXHeldTest : public Mcu8051DirectTest<Ep8Hdw, AT89C51RC_CFG_STRUCT> {
+public:
+    void SetUp() override
+    {
+        StartProgrammer(108, "IS89C5X.HDW");
+        SetBuffer(kCodeEnd + 1 + 64, kCodeEnd);
+        cfg->LastAddr = kCodeEnd;
+        cfg->Voltage0 = 5.0f;
+        cfg->Voltage2 = 5.0f;
+        cfg->BlankValue = 0xFF;
+        cfg->ExtWord1 = 100;
+        cfg->ExtWord2 = 100;
+        cfg->OptSelected = MCU_XX::kOptCode;
+        std::strcpy(cfg->Dc.GndPins, "20");
+        std::strcpy(cfg->Dc.VccPins, "40");
+        std::strcpy(cfg->Dc.VppPins, "31");
+    }
+    void TearDown() override
+    {
+        socket->Insert(nullptr);
+        chip.reset();
+        Mcu8051DirectTest::TearDown();
+    }
+    void Ds89C420()
+    {
+        para.AlgoNumber = 367;
+        cfg->PinClassSelect = 4;
+        cfg->DeviceId = 0xDA4200;
+        cfg->OptAvail = MCU_XX::kOptCode | MCU_XX::kOptEncTable | MCU_XX::kOptLocks | DS89C420::kOptDevice;
+        chip = std::make_unique<SimMcuXChip>(sim.Instrument(), SimDs89C420Config(kCodeEnd + 1, {0xDA, 0x42, 0x07}));
+        InsertChip(chip.get());
+    }
+    // The 12 V part when the third signature byte is 0xFF.
+    void Is89C54(uint8_t third)
+    {
+        para.AlgoNumber = 368;
+        cfg->PinClassSelect = 4;
+        cfg->DeviceId = 0xD554FF & 0xFFFF00;
+        cfg->OptAvail = MCU_XX::kOptCode | MCU_XX::kOptLocks;
+        chip = std::make_unique<SimMcuXChip>(sim.Instrument(), SimIs89C54Config(kCodeEnd + 1, {0xD5, 0x54, third}));
+        InsertChip(chip.get());
+    }
+
+    std::unique_ptr<SimMcuXChip> chip;
+};
+
+TEST_F(McuXHeldTest, Ds89C420ProgramWithTableOptionAndLockLevelRoundTrips)
+{
+    Ds89C420();
+    const std::vector<uint8_t> image = BuildHex("sdcc", "blink51.c", kCodeEnd + 1);
+    std::copy(image.begin(), image.end(), buffer.begin());
+    for (uint32_t i = 0; i < DS89C420::kTableSize; ++i)
+        buffer[kCodeEnd + 1 + i] = static_cast<uint8_t>(0xC0 + i);
+    ASSERT_EQ(Make<DS89C420>()->Erase(), 0);
+    // Lock bits 1 and 3 give one level-3 pulse.
+    cfg->OptSelected = MCU_XX::kOptCode | MCU_XX::kOptEncTable | DS89C420::kOptDevice | MCU_XX::kOptLock1 |
+                       MCU_XX::kOptLock3;
+    EXPECT_EQ(Make<DS89C420>()->Program(buffer.data()), 0);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->CodeBytes().begin()));
+    EXPECT_EQ(chip->Table()[5], 0xC5);
+    EXPECT_TRUE(chip->OptionProgrammed());
+    EXPECT_EQ(chip->Locks(), 0x7);
+    EXPECT_EQ(chip->LockPulses(3), 1);
+    EXPECT_EQ(chip->LockPulses(1), 0);
+    EXPECT_EQ(chip->Refused(), 0);
+    EXPECT_EQ(chip->Interrupted(), 0);
+    EXPECT_EQ(chip->Contentions(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(McuXHeldTest, Ds89C420ReadBackAndLocksNeverFailVerify)
+{
+    Ds89C420();
+    const std::vector<uint8_t> image = BuildHex("as31", "count51.asm", kCodeEnd + 1);
+    std::copy(image.begin(), image.end(), buffer.begin());
+    ASSERT_EQ(Make<DS89C420>()->Program(buffer.data()), 0);
+    std::vector<uint8_t> copy = buffer;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    cfg->OptSelected = MCU_XX::kOptCode | MCU_XX::kOptLock2;
+    EXPECT_EQ(Make<DS89C420>()->Read(buffer.data()), 0);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer.begin()));
+    // Nothing reads the lock bits back: Read leaves the selection, Verify passes.
+    EXPECT_EQ(cfg->OptSelected, MCU_XX::kOptCode | MCU_XX::kOptLock2);
+    EXPECT_EQ(Make<DS89C420>()->Verify(copy.data()), 0);
+}
+
+// Mended: a ready line that toggles never gave the long erase pulse's first read a 0, so its
+// time-out was never looked at and the erase never ended.
+TEST_F(McuXHeldTest, Ds89C420EraseEndsWhenTheReadyLineToggles)
+{
+    Ds89C420();
+    sim.Port().SetAccessNs(2'000'000);
+    chip->SetReadyToggles(true);
+    EXPECT_EQ(Make<DS89C420>()->Erase(), -1);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// Mended: the table was taken from behind the code memory whatever the buffer's size.
+TEST_F(McuXHeldTest, Ds89C420TableBeyondTheBufferFailsCleanly)
+{
+    Ds89C420();
+    ui.BufSize = kCodeEnd + 1;
+    cfg->OptSelected = MCU_XX::kOptEncTable;
+    EXPECT_EQ(Make<DS89C420>()->Program(buffer.data()), -1);
+    EXPECT_EQ(std::count(chip->Table().begin(), chip->Table().end(), 0xFF), 64);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// The third signature byte picks the programming voltage: 0xFF takes 12 V around every pulse.
+TEST_F(McuXHeldTest, Is89C54ProgramsAtTheVoltageItsSignatureAsksFor)
+{
+    for (const uint8_t third : {uint8_t{0xFF}, uint8_t{0x07}}) {
+        SCOPED_TRACE(third);
+        Is89C54(third);
+        const std::vector<uint8_t> image = BuildHex("sdcc", "blink51.c", kCodeEnd + 1);
+        std::copy(image.begin(), image.end(), buffer.begin());
+        cfg->OptSelected = MCU_XX::kOptCode | MCU_XX::kOptLock2;
+        EXPECT_EQ(Make<IS89C54>()->Program(buffer.data()), 0);
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->CodeBytes().begin()));
+        EXPECT_EQ(chip->Locks(), 0x3);
+        cfg->OptSelected = MCU_XX::kOptCode;
+        EXPECT_EQ(Make<IS89C54>()->Read(buffer.data()), 0);
+        EXPECT_EQ(cfg->OptSelected, MCU_XX::kOptCode | MCU_XX::kOptLock1 | MCU_XX::kOptLock2);
+        EXPECT_EQ(Make<IS89C54>()->BlankCheck(), -1);
+        EXPECT_EQ(Make<IS89C54>()->Erase(), 0);
+        EXPECT_EQ(chip->Locks(), 0);
+        EXPECT_EQ(chip->Refused(), 0);
+        socket->Insert(nullptr);
+    }
+}
+
+TEST_F(McuXHeldTest, Is89C54TwelveVoltPartTakesNoWriteAtFiveVolts)
+{
+    Is89C54(0xFF);
+    // A record that claims the 5 V part's identity bytes but a device that asks for 12 V:
+    // the algorithm raises Vpp, so a 12 V part takes the writes; held at 5 V it would not.
+    std::fill(buffer.begin(), buffer.end(), 0x3C);
+    EXPECT_EQ(Make<IS89C54>()->Program(buffer.data()), 0);
+    chip->SetSignature({0xD5, 0x54, 0x07});
+    chip->SetCode(0, 0xFF);
+    EXPECT_EQ(Make<IS89C54>()->Program(buffer.data()), -1);
+    EXPECT_GT(chip->Refused(), 0);
 }
 
 }  // namespace

@@ -166,6 +166,18 @@ std::unique_ptr<SimChip> MakeChip(const SelectedDevice& d, SimSocketStation& sta
                                                             static_cast<uint8_t>(r->DeviceId >> 8),
                                                             static_cast<uint8_t>(r->DeviceId)}));
     }
+    case 367:
+    case 368: {
+        const auto* r = CfgRecordAs<AT89C51RC_CFG_STRUCT>(d.record);
+        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
+        if (size == 0)
+            return nullptr;
+        const std::array<uint8_t, 3> sig{static_cast<uint8_t>(r->DeviceId >> 16), static_cast<uint8_t>(r->DeviceId >> 8),
+                                         static_cast<uint8_t>(r->DeviceId)};
+        kind = "8051, device-timed writes";
+        return std::make_unique<SimMcuXChip>(station.Instrument(), number == 367 ? SimDs89C420Config(size, sig)
+                                                                                 : SimIs89C54Config(size, sig));
+    }
     default:
         return nullptr;
     }
@@ -190,6 +202,8 @@ bool OurNumber(uint32_t number)
     case 347:
     case 351:
     case 355:
+    case 367:
+    case 368:
         return true;
     default:
         return false;

@@ -11,8 +11,21 @@ constexpr int kGndPin = 20;
 constexpr int kVppPin = 31;
 constexpr int kProgOutput = 1;
 constexpr uint8_t kReadyChannel = 14;
+constexpr uint32_t kOptionAddress = 0xFC;
 
 using R = SimMcuXRole;
+
+bool Reads(SimMcuXRole r)
+{
+    return r == R::ReadCode || r == R::ReadSignature || r == R::ReadLocks;
+}
+
+// The crystal lines all three sockets share.
+void Crystal(SimMcuXConfig& c)
+{
+    c.enx1 = SimLine{2, 3, 1};
+    c.slx1 = SimLine{2, 5, 1};
+}
 
 }  // namespace
 
@@ -23,8 +36,7 @@ SimMcuXConfig SimAt89C51RcConfig(uint32_t codeSize, std::array<uint8_t, 3> signa
     c.signature = signature;
     c.modeLines = {SimLine{1, 2, 0}, SimLine{1, 2, 1}, SimLine{1, 7, 1}, SimLine{1, 5, 1}, SimLine{1, 6, 0}};
     c.rst = SimLine{2, 6, 1};
-    c.enx1 = SimLine{2, 3, 1};
-    c.slx1 = SimLine{2, 5, 1};
+    Crystal(c);
     // Mode codes as P2.6 P2.7 P3.3 P3.6 P3.7.
     c.roles[0b00000] = R::ReadSignature;
     c.roles[0b00011] = R::ReadCode;
@@ -37,8 +49,67 @@ SimMcuXConfig SimAt89C51RcConfig(uint32_t codeSize, std::array<uint8_t, 3> signa
     return c;
 }
 
+SimMcuXConfig SimDs89C420Config(uint32_t codeSize, std::array<uint8_t, 3> signature)
+{
+    SimMcuXConfig c;
+    c.codeSize = codeSize;
+    c.signature = signature;
+    c.signatureAt = {0x30, 0x31, 0x60};
+    c.modeLines = {SimLine{1, 2, 0}, SimLine{1, 2, 1}, SimLine{1, 5, 1}, SimLine{1, 6, 0}};
+    c.modeLineCount = 4;
+    c.rst = SimLine{1, 7, 1};
+    Crystal(c);
+    c.heldPulse = true;
+    c.vppMin = 4.5;
+    c.vppMax = 5.5;
+    c.lockShift = 3;
+    c.lockProgrammedZero = true;
+    c.lockLevels = true;
+    c.tableSize = 64;
+    c.writeCycleNs = 100'000;
+    // Mode codes as P2.6 P2.7 P3.6 P3.7.
+    c.roles[0b0000] = R::ReadSignature;
+    c.roles[0b0011] = R::ReadCode;
+    c.roles[0b0111] = R::WriteCode;
+    c.roles[0b1000] = R::Erase;
+    c.roles[0b1001] = R::EraseConfirm;
+    c.roles[0b0100] = R::WriteOption;
+    c.roles[0b1111] = R::Lock1;
+    c.roles[0b1100] = R::Lock2;
+    c.roles[0b1010] = R::Lock3;
+    c.roles[0b0001] = R::ReadLocks;
+    c.roles[0b0101] = R::WriteTable;
+    return c;
+}
+
+SimMcuXConfig SimIs89C54Config(uint32_t codeSize, std::array<uint8_t, 3> signature)
+{
+    SimMcuXConfig c = SimDs89C420Config(codeSize, signature);
+    c.signatureAt = {0x30, 0x31, 0x32};
+    c.needsRst = false;
+    // The third signature byte 0xFF marks the part that programs at 12 V.
+    if (signature[2] == 0xFF) {
+        c.vppMin = 11.5;
+        c.vppMax = 12.5;
+    }
+    c.lockShift = 1;
+    c.lockProgrammedZero = false;
+    c.lockLevels = false;
+    c.tableSize = 0;
+    c.roles = {};
+    c.roles[0b0000] = R::ReadSignature;
+    c.roles[0b0011] = R::ReadCode;
+    c.roles[0b0111] = R::WriteCode;
+    c.roles[0b1000] = R::Erase;
+    c.roles[0b1001] = R::ReadLocks;
+    c.roles[0b1111] = R::Lock1;
+    c.roles[0b1100] = R::Lock2;
+    c.roles[0b1010] = R::Lock3;
+    return c;
+}
+
 SimMcuXChip::SimMcuXChip(SimInstrument& instrument, const SimMcuXConfig& config)
-    : mInstrument(instrument), mCfg(config), mCode(config.codeSize, 0xFF)
+    : mInstrument(instrument), mCfg(config), mCode(config.codeSize, 0xFF), mTable(config.tableSize, 0xFF)
 {
 }
 
@@ -51,22 +122,21 @@ SimMcuXChip::~SimMcuXChip()
 uint8_t SimMcuXChip::ModeCode(const SimSocket& s) const
 {
     uint8_t m = 0;
-    for (const SimLine& l : mCfg.modeLines)
-        m = static_cast<uint8_t>(m << 1 | (s.Line(l) ? 1 : 0));
+    for (int i = 0; i < mCfg.modeLineCount; ++i)
+        m = static_cast<uint8_t>(m << 1 | (s.Line(mCfg.modeLines[static_cast<size_t>(i)]) ? 1 : 0));
     return m;
 }
 
 bool SimMcuXChip::Powered(const SimSocket& s, double vccMax) const
 {
     const double vcc = s.PinVolts(kVccPin);
-    return vcc >= mCfg.vccMin && vcc <= vccMax && s.PinGrounded(kGndPin) && s.Line(mCfg.rst) && s.Line(mCfg.enx1) &&
-           s.Line(mCfg.slx1);
+    return vcc >= mCfg.vccMin && vcc <= vccMax && s.PinGrounded(kGndPin) && (!mCfg.needsRst || s.Line(mCfg.rst)) &&
+           s.Line(mCfg.enx1) && s.Line(mCfg.slx1);
 }
 
 bool SimMcuXChip::OutputsOn(const SimSocket& s) const
 {
-    const SimMcuXRole r = Role(s);
-    return Powered(s, mCfg.vccMax) && (r == R::ReadCode || r == R::ReadSignature || r == R::ReadLocks);
+    return Powered(s, mCfg.vccMax) && Reads(Role(s));
 }
 
 void SimMcuXChip::OnEvent(const SimEvent& e, const SimSocket& s)
@@ -74,67 +144,128 @@ void SimMcuXChip::OnEvent(const SimEvent& e, const SimSocket& s)
     if (!mConnected) {
         // The ready line is taken at the first event: a chip that replaces another is made
         // before the old one releases the line.
-        mInstrument.SetReadbackSource(kReadyChannel, [this] { return Ready(mInstrument.Now()); });
+        mInstrument.SetReadbackSource(kReadyChannel, [this] {
+            if (mReadyToggles)
+                return mToggle = !mToggle;
+            return Ready(mInstrument.Now());
+        });
         mConnected = true;
     }
     const bool contending = OutputsOn(s) && s.DataDriven();
     if (contending && !mContending)
         ++mContentions;
     mContending = contending;
-    if (e.kind == SimEvent::PulseStart && s.PulseOutput() == kProgOutput && s.PulseActiveLow())
+    if (s.PulseOutput() != kProgOutput)
+        return;
+    if (mCfg.heldPulse)
+        Held(s);
+    else if (e.kind == SimEvent::PulseStart && s.PulseActiveLow())
         Pulse(s);
+}
+
+bool SimMcuXChip::Accepts(const SimSocket& s, SimMcuXRole role, uint64_t width)
+{
+    const double vpp = s.PinVolts(kVppPin);
+    const bool raisedVcc = role != R::WriteCode && role != R::WriteTable && role != R::WriteOption;
+    const bool supplies =
+        Powered(s, raisedVcc ? mCfg.pulseVccMax : mCfg.vccMax) && vpp >= mCfg.vppMin && vpp <= mCfg.vppMax;
+    const bool widthOk = mCfg.heldPulse || (role == R::WriteCode ? width >= mCfg.writeMinNs && width <= mCfg.writeMaxNs
+                                                                 : width >= mCfg.lockMinNs);
+    if (supplies && widthOk && Ready(s.NowNs()))
+        return true;
+    ++mRefused;
+    return false;
 }
 
 void SimMcuXChip::Pulse(const SimSocket& s)
 {
     const SimMcuXRole role = Role(s);
-    if (role == R::None || role == R::ReadCode || role == R::ReadSignature || role == R::ReadLocks)
+    if (role == R::None || Reads(role))
         return;
     const uint64_t width = s.PulseWidthNs();
-    const double vpp = s.PinVolts(kVppPin);
-    const bool supplies = Powered(s, role == R::WriteCode ? mCfg.vccMax : mCfg.pulseVccMax) && vpp >= mCfg.vppMin &&
-                          vpp <= mCfg.vppMax;
-    const bool widthOk =
-        role == R::WriteCode ? width >= mCfg.writeMinNs && width <= mCfg.writeMaxNs : width >= mCfg.lockMinNs;
-    if (!supplies || !widthOk || !Ready(s.NowNs())) {
-        ++mRefused;
+    if (!Accepts(s, role, width))
+        return;
+    Apply(role, s.Address(), s.DataDriven() ? static_cast<uint8_t>(s.DataRegister()) : 0xFF);
+    mBusyUntil = s.NowNs() + width + (role == R::Erase ? mCfg.eraseCycleNs : mCfg.writeCycleNs);
+}
+
+void SimMcuXChip::Held(const SimSocket& s)
+{
+    // PROG is low while the pulse output is active high (its idle level).
+    const bool low = !s.PulseActiveLow();
+    if (low == mProgLow)
+        return;
+    mProgLow = low;
+    const SimMcuXRole role = Role(s);
+    if (low) {
+        if (role == R::None || Reads(role) || !Accepts(s, role, 0))
+            return;
+        mPending = Pending{role, s.Address(), s.DataDriven() ? static_cast<uint8_t>(s.DataRegister()) : uint8_t{0xFF}};
+        mBusyUntil = s.NowNs() + (role == R::Erase ? mCfg.eraseCycleNs : mCfg.writeCycleNs);
         return;
     }
-    const uint64_t end = s.NowNs() + width;
+    if (!mPending)
+        return;
+    // The write holds only when PROG stayed low until the device was ready.
+    if (Ready(s.NowNs()))
+        Apply(mPending->role, mPending->address, mPending->data);
+    else
+        ++mInterrupted;
+    mPending.reset();
+}
+
+void SimMcuXChip::Apply(SimMcuXRole role, uint32_t address, uint8_t data)
+{
     switch (role) {
     case R::WriteCode: {
-        const uint32_t a = s.Address() & (mCfg.codeSize - 1);
+        const uint32_t a = address & (mCfg.codeSize - 1);
         ++mWrites;
         // Lock bit 1 disables further programming.
         if ((mLocks & 1) == 0 && !mStuck.contains(a))
-            mCode[a] &= s.DataDriven() ? static_cast<uint8_t>(s.DataRegister()) : 0xFF;
-        mBusyUntil = end + mCfg.writeCycleNs;
+            mCode[a] &= data;
         break;
     }
+    case R::WriteTable:
+        if (!mTable.empty() && (mLocks & 1) == 0)
+            mTable[address % mTable.size()] &= data;
+        break;
+    case R::WriteOption:
+        // The option mode writes the option byte whatever the address.
+        if ((data & 0x08) == 0)
+            mOption = true;
+        break;
     case R::Erase:
         ++mErasePulses;
         if (++mErasePulsesSinceBlank >= mErasePulsesNeeded) {
             std::fill(mCode.begin(), mCode.end(), uint8_t{0xFF});
+            std::fill(mTable.begin(), mTable.end(), uint8_t{0xFF});
             mLocks = 0;
+            mOption = false;
             mErasePulsesSinceBlank = 0;
         }
-        mBusyUntil = end + mCfg.eraseCycleNs;
         break;
     case R::Lock1:
     case R::Lock2:
     case R::Lock3: {
         const int n = role == R::Lock1 ? 0 : role == R::Lock2 ? 1 : 2;
         ++mLockPulses[static_cast<size_t>(n)];
-        mLocks = static_cast<uint8_t>(mLocks | 1 << n);
-        mBusyUntil = end + mCfg.writeCycleNs;
+        mLocks = static_cast<uint8_t>(mLocks | (mCfg.lockLevels ? (2 << n) - 1 : 1 << n));
         break;
     }
     case R::None:
     case R::ReadCode:
     case R::ReadSignature:
     case R::ReadLocks:
+    case R::EraseConfirm:
         break;
     }
+}
+
+uint8_t SimMcuXChip::LockByte() const
+{
+    const uint8_t field = static_cast<uint8_t>(7 << mCfg.lockShift);
+    const uint8_t bits = static_cast<uint8_t>((mCfg.lockProgrammedZero ? ~mLocks & 7 : mLocks & 7) << mCfg.lockShift);
+    return static_cast<uint8_t>((0xFF & ~field) | bits);
 }
 
 std::optional<uint16_t> SimMcuXChip::Output(const SimSocket& s)
@@ -144,15 +275,21 @@ std::optional<uint16_t> SimMcuXChip::Output(const SimSocket& s)
     const uint32_t a = s.Address() & 0xFFFF;
     switch (Role(s)) {
     case R::ReadSignature:
-        return a == 0x000 ? mCfg.signature[0] : a == 0x100 ? mCfg.signature[1] : a == 0x200 ? mCfg.signature[2] : 0xFF;
+        for (size_t i = 0; i < 3; ++i)
+            if (a == mCfg.signatureAt[i])
+                return mCfg.signature[i];
+        return a == kOptionAddress && mOption ? 0xF7 : 0xFF;
     case R::ReadLocks:
-        return static_cast<uint16_t>(0xE3 | (mLocks & 7) << 2);
+        return LockByte();
     case R::ReadCode:
         // Lock bit 2 disables the verify.
         return (mLocks & 2) != 0 ? 0xFF : Code(a);
     case R::None:
     case R::WriteCode:
+    case R::WriteTable:
+    case R::WriteOption:
     case R::Erase:
+    case R::EraseConfirm:
     case R::Lock1:
     case R::Lock2:
     case R::Lock3:

@@ -18,13 +18,37 @@
 
 class SimInstrument;
 
-enum class SimMcuXRole : uint8_t { None, ReadCode, ReadSignature, ReadLocks, WriteCode, Erase, Lock1, Lock2, Lock3 };
+enum class SimMcuXRole : uint8_t {
+    None,
+    ReadCode,
+    ReadSignature,  // the signature bytes, and the option byte at 0xFC
+    ReadLocks,
+    WriteCode,
+    WriteTable,   // encryption table byte
+    WriteOption,  // option byte at 0xFC
+    Erase,
+    EraseConfirm,  // the pulse some parts need after the erase; changes nothing
+    Lock1,
+    Lock2,
+    Lock3,
+};
 
 struct SimMcuXConfig {
     uint32_t codeSize = 0x8000;                          // power of two
-    std::array<uint8_t, 3> signature{0xFF, 0xFF, 0xFF};  // bytes at 0x000, 0x100, 0x200
-    std::array<SimLine, 5> modeLines{};                  // P2.6 P2.7 P3.3 P3.6 P3.7
+    std::array<uint8_t, 3> signature{0xFF, 0xFF, 0xFF};
+    std::array<uint16_t, 3> signatureAt{0x000, 0x100, 0x200};
+    std::array<SimLine, 5> modeLines{};  // the mode pins, the first the high bit of the code
+    int modeLineCount = 5;
+    bool needsRst = true;
     SimLine rst{}, enx1{}, slx1{};
+    // PROG held low until the device reports ready, instead of a timer pulse.
+    bool heldPulse = false;
+    // Lock bits 1-3 in the lock byte from this bit on; programmed as 0 or as 1.
+    int lockShift = 2;
+    bool lockProgrammedZero = false;
+    // A lock pulse programs its level (bits 1 to n) rather than its own bit.
+    bool lockLevels = false;
+    uint32_t tableSize = 0;
     double vccMin = 4.5, vccMax = 5.5;
     double pulseVccMax = 6.5;  // Vcc raised for lock bits and the erase
     double vppMin = 11.5, vppMax = 12.5;
@@ -37,6 +61,10 @@ struct SimMcuXConfig {
 
 // The AT89C51RC socket and mode table.
 SimMcuXConfig SimAt89C51RcConfig(uint32_t codeSize, std::array<uint8_t, 3> signature);
+// The DS89C420 socket: four mode pins, device-timed writes, a 64-byte table, lock levels and
+// the option byte; the IS89C54 on the same socket with three lock bits (and no RST).
+SimMcuXConfig SimDs89C420Config(uint32_t codeSize, std::array<uint8_t, 3> signature);
+SimMcuXConfig SimIs89C54Config(uint32_t codeSize, std::array<uint8_t, 3> signature);
 
 class SimMcuXChip : public SimChip {
 public:
@@ -62,6 +90,12 @@ public:
     void SetReadyStuck(bool on) { mReadyStuck = on; }
     void SetSignature(std::array<uint8_t, 3> s) { mCfg.signature = s; }
     void SetErasePulsesNeeded(int n) { mErasePulsesNeeded = n; }
+    // A ready line that toggles on every read and never settles.
+    void SetReadyToggles(bool on) { mReadyToggles = on; }
+    const std::vector<uint8_t>& Table() const { return mTable; }
+    bool OptionProgrammed() const { return mOption; }
+    // Held pulses let go before the device reported ready (nothing written).
+    int Interrupted() const { return mInterrupted; }
 
     int Writes() const { return mWrites; }
     int ErasePulses() const { return mErasePulses; }
@@ -77,11 +111,29 @@ private:
     bool OutputsOn(const SimSocket& s) const;
     bool Ready(uint64_t now) const { return !mReadyStuck && now >= mBusyUntil; }
     void Pulse(const SimSocket& s);
+    // Whether the pulse in the socket's present mode may start, and its effect.
+    bool Accepts(const SimSocket& s, SimMcuXRole role, uint64_t width);
+    void Apply(SimMcuXRole role, uint32_t address, uint8_t data);
+    void Held(const SimSocket& s);
+    uint8_t LockByte() const;
 
     SimInstrument& mInstrument;
     SimMcuXConfig mCfg;
     std::vector<uint8_t> mCode;
+    std::vector<uint8_t> mTable;
+    bool mOption = false;
     std::map<uint32_t, bool> mStuck;
+    bool mReadyToggles = false;
+    bool mToggle = false;
+    // The held pulse: PROG low since, and the write it started.
+    bool mProgLow = false;
+    struct Pending {
+        SimMcuXRole role;
+        uint32_t address;
+        uint8_t data;
+    };
+    std::optional<Pending> mPending;
+    int mInterrupted = 0;
     uint8_t mLocks = 0;
     bool mReadyStuck = false;
     int mErasePulsesNeeded = 1;
