@@ -7,6 +7,7 @@
 #include "Mic87C748.h"
 #include "MicCntrl.h"
 #include "MicW78C51.h"
+#include "P8xCxxx.h"
 #include "PH89C51RX.h"
 #include "PH89CxxP.h"
 #include "PHILIPS.h"
@@ -22,12 +23,12 @@ namespace {
 constexpr AlgoRow kFirstStage[] = {
     AlgoRowOf<T89C51CC01>(381, "T89C51CC01", AlgoFamily::Mcu8051),
     AlgoRowOf<T89C51AC2>(382, "T89C51AC2", AlgoFamily::FactoryLeaf),
-    {40026, "P8xCxxx", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<P8xCxxx>(40026, "P8xCxxx", AlgoFamily::Mcu8051),
     AlgoRowOf<Q4MCU_P89C51RA2>(40040, "Q4MCU_P89C51RA2", AlgoFamily::FactoryLeaf),
     AlgoRowOf<Q4MCU_P89C51RB2>(40041, "Q4MCU_P89C51RB2", AlgoFamily::FactoryLeaf),
     AlgoRowOf<Q4MCU_P89C51RC2>(40042, "Q4MCU_P89C51RC2", AlgoFamily::FactoryLeaf),
     AlgoRowOf<Q4MCU_P89C51RD2>(40043, "Q4MCU_P89C51RD2", AlgoFamily::FactoryLeaf),
-    {40051, "MX10FMAXD", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<MX10FMAXD>(40051, "MX10FMAXD", AlgoFamily::Mcu8051),
     {40058, "AT89S51_PPI", AlgoFamily::Mcu8051, nullptr},
 };
 constexpr AlgoRow kSecondStage[] = {

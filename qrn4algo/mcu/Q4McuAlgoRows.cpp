@@ -2,6 +2,7 @@
 // hardware object.
 #include "Q4FamilyAlgoRows.h"
 
+#include "P8xCxxx.h"
 #include "Q4MCU_P89C51Rx2.h"
 #include "Q4MCU_ST62Leaves.h"
 #include "Q4McuLeaves.h"
@@ -26,6 +27,7 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<Q4MCU_ST62T53>(40013, "Q4MCU_ST62T53", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<Q4MCU_ST62T53C>(40014, "Q4MCU_ST62T53C", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<T89C51LPC>(40019, "T89C51LPC", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<P8xCxxx>(40026, "P8xCxxx", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<T89C51CC01>(40027, "T89C51CC01", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<T89C51AC2>(40028, "T89C51AC2", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<T89C51IB2>(40029, "T89C51IB2", AlgoFamily::Mcu8051),
@@ -35,6 +37,7 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<Q4MCU_P89C51RB2>(40041, "Q4MCU_P89C51RB2", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<Q4MCU_P89C51RC2>(40042, "Q4MCU_P89C51RC2", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<Q4MCU_P89C51RD2>(40043, "Q4MCU_P89C51RD2", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<MX10FMAXD>(40051, "MX10FMAXD", AlgoFamily::Mcu8051),
 };
 // clang-format on
 static_assert(AscendingQ4AlgoRows(kRows));

@@ -56,13 +56,17 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
             EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (pld ? 1u : cfg->DataWidth / 8u), d->bufferBytes) << d->name;
             // The array is selected; a microcontroller record keeps its options in OptSelected.
             // An AVR record keeps them in AvrSelected. The serial OTP record chooses its code
-            // area by 0x400.
+            // area by 0x400, the one-time-programmable 8051 record by bit 31 of its own word.
             const auto *mcu = CfgRecordAs<XX_CFG_STRUCT>(r.para.CfgStruct);
             const auto *avr = CfgRecordAs<AVR_CFG_STRUCT>(r.para.CfgStruct);
+            const auto *otp = CfgRecordAs<P8xCxxx_CFG_STRUCT>(r.para.CfgStruct);
             const uint32_t selected = mcu != nullptr   ? mcu->OptSelected
                                       : avr != nullptr ? avr->AvrSelected
+                                      : otp != nullptr ? otp->P8xSelected
                                                        : cfg->SelectedOptions;
-            const uint32_t array = CfgRecordAs<PHILIPS_CFG_STRUCT>(r.para.CfgStruct) != nullptr ? 0x400u : 1u;
+            const uint32_t array = CfgRecordAs<PHILIPS_CFG_STRUCT>(r.para.CfgStruct) != nullptr ? 0x400u
+                                   : otp != nullptr                                           ? 0x80000000u
+                                                                                               : 1u;
             EXPECT_EQ(selected & array, array) << d->name;
         }
         // The job's hardware object and image, and a buffer end over the whole device.

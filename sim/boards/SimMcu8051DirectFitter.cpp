@@ -178,6 +178,25 @@ std::unique_ptr<SimChip> MakeChip(const SelectedDevice& d, SimSocketStation& sta
         return std::make_unique<SimMcuXChip>(station.Instrument(), number == 367 ? SimDs89C420Config(size, sig)
                                                                                  : SimIs89C54Config(size, sig));
     }
+    case 40026:
+    case 40051: {
+        const auto* r = CfgRecordAs<P8xCxxx_CFG_STRUCT>(d.record);
+        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
+        if (size == 0)
+            return nullptr;
+        kind = "8051, one-time programmable";
+        if (number == 40051)
+            return std::make_unique<SimMcuXChip>(
+                station.Instrument(),
+                SimMx10FmaxdConfig(size, {static_cast<uint8_t>(r->DeviceCode >> 8), static_cast<uint8_t>(r->DeviceCode)}));
+        const auto table = static_cast<uint32_t>(static_cast<uint16_t>(r->HalfWord));
+        return std::make_unique<SimMcuXChip>(
+            station.Instrument(), SimP87C51Ra2Config(size,
+                                                     {static_cast<uint8_t>(r->DeviceCode >> 16),
+                                                      static_cast<uint8_t>(r->DeviceCode >> 8),
+                                                      static_cast<uint8_t>(r->DeviceCode)},
+                                                     table));
+    }
     default:
         return nullptr;
     }
@@ -204,6 +223,8 @@ bool OurNumber(uint32_t number)
     case 355:
     case 367:
     case 368:
+    case 40026:
+    case 40051:
         return true;
     default:
         return false;

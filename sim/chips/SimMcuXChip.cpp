@@ -17,7 +17,7 @@ using R = SimMcuXRole;
 
 bool Reads(SimMcuXRole r)
 {
-    return r == R::ReadCode || r == R::ReadSignature || r == R::ReadLocks;
+    return r == R::ReadCode || r == R::ReadCodeLock3 || r == R::ReadSignature || r == R::ReadLocks;
 }
 
 // The crystal lines all three sockets share.
@@ -108,6 +108,64 @@ SimMcuXConfig SimIs89C54Config(uint32_t codeSize, std::array<uint8_t, 3> signatu
     return c;
 }
 
+SimMcuXConfig SimP87C51Ra2Config(uint32_t codeSize, std::array<uint8_t, 3> signature, uint32_t tableSize)
+{
+    SimMcuXConfig c;
+    c.codeSize = codeSize;
+    c.signature = signature;
+    c.signatureAt = {0x30, 0x31, 0x60};
+    c.modeLines = {SimLine{1, 2, 0}, SimLine{1, 2, 1}, SimLine{2, 5, 0}, SimLine{1, 5, 1}, SimLine{1, 6, 0}};
+    c.rst = SimLine{1, 7, 1};
+    c.enx1 = c.slx1 = SimLine{2, 5, 1};
+    c.vppMin = 12.5;
+    c.vppMax = 13.0;
+    c.writeMinNs = 90'000;
+    c.writeMaxNs = 110'000;
+    c.lockMinNs = 90'000;
+    c.writeCycleNs = 0;
+    c.pulsesNeeded = 25;
+    c.tableSize = tableSize;
+    c.readThroughTable = true;
+    // Mode codes as P2.6 P2.7 P3.3 P3.6 P3.7.
+    c.roles[0b00000] = R::ReadSignature;
+    c.roles[0b00011] = R::ReadCode;
+    c.roles[0b01011] = R::WriteCode;
+    c.roles[0b01001] = R::WriteTable;
+    c.roles[0b11011] = R::Lock1;
+    c.roles[0b11000] = R::Lock2;
+    c.roles[0b10010] = R::Lock3;
+    c.roles[0b11111] = R::SetOption;
+    return c;
+}
+
+SimMcuXConfig SimMx10FmaxdConfig(uint32_t codeSize, std::array<uint8_t, 2> signature)
+{
+    SimMcuXConfig c;
+    c.codeSize = codeSize;
+    c.signature = {signature[0], signature[1], 0xFF};
+    c.signatureAt = {0x0, 0x1, 0xFFFF};
+    c.modeLines = {SimLine{1, 2, 0}, SimLine{2, 4, 0}, SimLine{2, 4, 1}, SimLine{1, 6, 0}};
+    c.modeLineCount = 4;
+    c.rst = SimLine{1, 7, 1};
+    c.enx1 = c.slx1 = SimLine{2, 5, 1};
+    c.gated = true;
+    c.ce = SimLine{2, 5, 0};
+    c.oe = SimLine{1, 2, 1};
+    c.vppMin = 11.5;
+    c.vppMax = 12.5;
+    c.writeMinNs = 10'000;
+    c.writeMaxNs = 1'000'000;
+    c.lockMinNs = 10'000;
+    c.writeCycleNs = 0;
+    // Mode codes as P2.6 P3.0 P3.1 P3.7.
+    c.roles[0b1000] = R::ReadSignature;
+    c.roles[0b1001] = R::ReadCodeLock3;
+    c.roles[0b1110] = R::WriteCode;
+    c.roles[0b1111] = R::Lock1;
+    c.roles[0b1011] = R::Lock2;
+    return c;
+}
+
 SimMcuXChip::SimMcuXChip(SimInstrument& instrument, const SimMcuXConfig& config)
     : mInstrument(instrument), mCfg(config), mCode(config.codeSize, 0xFF), mTable(config.tableSize, 0xFF)
 {
@@ -136,7 +194,8 @@ bool SimMcuXChip::Powered(const SimSocket& s, double vccMax) const
 
 bool SimMcuXChip::OutputsOn(const SimSocket& s) const
 {
-    return Powered(s, mCfg.vccMax) && Reads(Role(s));
+    const bool enabled = !mCfg.gated || (!s.Line(mCfg.ce) && !s.Line(mCfg.oe));
+    return Powered(s, mCfg.vccMax) && Reads(Role(s)) && enabled;
 }
 
 void SimMcuXChip::OnEvent(const SimEvent& e, const SimSocket& s)
@@ -166,7 +225,7 @@ void SimMcuXChip::OnEvent(const SimEvent& e, const SimSocket& s)
 bool SimMcuXChip::Accepts(const SimSocket& s, SimMcuXRole role, uint64_t width)
 {
     const double vpp = s.PinVolts(kVppPin);
-    const bool raisedVcc = role != R::WriteCode && role != R::WriteTable && role != R::WriteOption;
+    const bool raisedVcc = role != R::WriteCode && role != R::WriteTable && role != R::WriteOption && role != R::SetOption;
     const bool supplies =
         Powered(s, raisedVcc ? mCfg.pulseVccMax : mCfg.vccMax) && vpp >= mCfg.vppMin && vpp <= mCfg.vppMax;
     const bool widthOk = mCfg.heldPulse || (role == R::WriteCode ? width >= mCfg.writeMinNs && width <= mCfg.writeMaxNs
@@ -179,11 +238,20 @@ bool SimMcuXChip::Accepts(const SimSocket& s, SimMcuXRole role, uint64_t width)
 
 void SimMcuXChip::Pulse(const SimSocket& s)
 {
-    const SimMcuXRole role = Role(s);
+    SimMcuXRole role = Role(s);
+    if (role == R::ReadCodeLock3)
+        role = R::Lock3;
     if (role == R::None || Reads(role))
         return;
     const uint64_t width = s.PulseWidthNs();
     if (!Accepts(s, role, width))
+        return;
+    // An EPROM cell holds its charge only after the stated number of pulses.
+    const bool lock = role == R::Lock1 || role == R::Lock2 || role == R::Lock3 || role == R::SetOption;
+    uint16_t& charge = mCharge[static_cast<uint32_t>(role) << 24 | (lock ? 0u : s.Address() & 0xFFFFFF)];
+    if (charge < mCfg.pulsesNeeded)
+        ++charge;
+    if (charge < mCfg.pulsesNeeded && role != R::Erase)
         return;
     Apply(role, s.Address(), s.DataDriven() ? static_cast<uint8_t>(s.DataRegister()) : 0xFF);
     mBusyUntil = s.NowNs() + width + (role == R::Erase ? mCfg.eraseCycleNs : mCfg.writeCycleNs);
@@ -234,6 +302,9 @@ void SimMcuXChip::Apply(SimMcuXRole role, uint32_t address, uint8_t data)
         if ((data & 0x08) == 0)
             mOption = true;
         break;
+    case R::SetOption:
+        mOption = true;
+        break;
     case R::Erase:
         ++mErasePulses;
         if (++mErasePulsesSinceBlank >= mErasePulsesNeeded) {
@@ -242,6 +313,7 @@ void SimMcuXChip::Apply(SimMcuXRole role, uint32_t address, uint8_t data)
             mLocks = 0;
             mOption = false;
             mErasePulsesSinceBlank = 0;
+            mCharge.clear();
         }
         break;
     case R::Lock1:
@@ -254,6 +326,7 @@ void SimMcuXChip::Apply(SimMcuXRole role, uint32_t address, uint8_t data)
     }
     case R::None:
     case R::ReadCode:
+    case R::ReadCodeLock3:
     case R::ReadSignature:
     case R::ReadLocks:
     case R::EraseConfirm:
@@ -282,12 +355,18 @@ std::optional<uint16_t> SimMcuXChip::Output(const SimSocket& s)
     case R::ReadLocks:
         return LockByte();
     case R::ReadCode:
+    case R::ReadCodeLock3:
         // Lock bit 2 disables the verify.
-        return (mLocks & 2) != 0 ? 0xFF : Code(a);
+        if ((mLocks & 2) != 0)
+            return 0xFF;
+        if (mCfg.readThroughTable && !mTable.empty())
+            return static_cast<uint8_t>(~(Code(a) ^ mTable[a % mTable.size()]));
+        return Code(a);
     case R::None:
     case R::WriteCode:
     case R::WriteTable:
     case R::WriteOption:
+    case R::SetOption:
     case R::Erase:
     case R::EraseConfirm:
     case R::Lock1:

@@ -21,11 +21,13 @@ class SimInstrument;
 enum class SimMcuXRole : uint8_t {
     None,
     ReadCode,
+    ReadCodeLock3,  // reads the code; a pulse programs lock bit 3
     ReadSignature,  // the signature bytes, and the option byte at 0xFC
     ReadLocks,
     WriteCode,
     WriteTable,   // encryption table byte
-    WriteOption,  // option byte at 0xFC
+    WriteOption,  // option byte at 0xFC, from the data lines
+    SetOption,    // the option bit, by the mode alone
     Erase,
     EraseConfirm,  // the pulse some parts need after the erase; changes nothing
     Lock1,
@@ -49,6 +51,11 @@ struct SimMcuXConfig {
     // A lock pulse programs its level (bits 1 to n) rather than its own bit.
     bool lockLevels = false;
     uint32_t tableSize = 0;
+    bool readThroughTable = false;
+    // Outputs only while chip enable and output enable are low.
+    bool gated = false;
+    SimLine ce{}, oe{};  // code bytes read as NOT(code XOR table byte)
+    uint16_t pulsesNeeded = 1;      // timer pulses a byte, table byte or lock bit needs to take
     double vccMin = 4.5, vccMax = 5.5;
     double pulseVccMax = 6.5;  // Vcc raised for lock bits and the erase
     double vppMin = 11.5, vppMax = 12.5;
@@ -65,6 +72,13 @@ SimMcuXConfig SimAt89C51RcConfig(uint32_t codeSize, std::array<uint8_t, 3> signa
 // the option byte; the IS89C54 on the same socket with three lock bits (and no RST).
 SimMcuXConfig SimDs89C420Config(uint32_t codeSize, std::array<uint8_t, 3> signature);
 SimMcuXConfig SimIs89C54Config(uint32_t codeSize, std::array<uint8_t, 3> signature);
+// The P87C51RA2-type one-time-programmable part: 25 pulses of 100 us at 12.75 V a byte, an
+// encryption table the code reads through, three lock bits that do not read back and the
+// 6-clock bit.
+SimMcuXConfig SimP87C51Ra2Config(uint32_t codeSize, std::array<uint8_t, 3> signature, uint32_t tableSize);
+// The MX10FMAXD: modes on P2.6, P3.0, P3.1 and P3.7, bytes gated by CE (P3.3) and OE (P2.7),
+// a two-byte signature at 0 and 1, lock bit 3 pulsed in the read mode.
+SimMcuXConfig SimMx10FmaxdConfig(uint32_t codeSize, std::array<uint8_t, 2> signature);
 
 class SimMcuXChip : public SimChip {
 public:
@@ -123,6 +137,7 @@ private:
     std::vector<uint8_t> mTable;
     bool mOption = false;
     std::map<uint32_t, bool> mStuck;
+    std::map<uint32_t, uint16_t> mCharge;  // pulses taken so far, by role and address
     bool mReadyToggles = false;
     bool mToggle = false;
     // The held pulse: PROG low since, and the write it started.
