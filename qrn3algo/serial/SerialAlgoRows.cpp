@@ -2,6 +2,7 @@
 // null makers.
 #include "FamilyAlgoRows.h"
 
+#include "Ser37LVxx.h"
 #include "SerSpi.h"
 #include "St24_25.h"
 #include "St93.h"
@@ -18,15 +19,15 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<St24_25>(402, "St24_25", AlgoFamily::Serial),
     AlgoRowOf<St24_25_Seq>(403, "St24_25_Seq", AlgoFamily::Serial),
     AlgoRowOf<St93_Seq>(404, "St93_Seq", AlgoFamily::Serial),
-    {405, "Ser37LVxx", AlgoFamily::Serial, nullptr},
+    AlgoRowOf<Ser37LVxx>(405, "Ser37LVxx", AlgoFamily::Serial),
     {406, "AT17Cxx", AlgoFamily::Serial, nullptr},
     AlgoRowOf<At250xx>(407, "At250xx", AlgoFamily::Serial),
     AlgoRowOf<At59Cxx>(408, "At59Cxx", AlgoFamily::Serial),
-    {409, "SerXC17xx", AlgoFamily::Serial, nullptr},
+    AlgoRowOf<SerXC17xx>(409, "SerXC17xx", AlgoFamily::Serial),
     {410, "St24_25_Seq2", AlgoFamily::Serial, nullptr},
     AlgoRowOf<Ser_SPI>(411, "Ser_SPI", AlgoFamily::Serial),
-    {412, "SerXC17xxE", AlgoFamily::Serial, nullptr},
-    {413, "SerXC17Sxx", AlgoFamily::Serial, nullptr},
+    AlgoRowOf<SerXC17xxE>(412, "SerXC17xxE", AlgoFamily::Serial),
+    AlgoRowOf<SerXC17Sxx>(413, "SerXC17Sxx", AlgoFamily::Serial),
     {414, "Ser24C65", AlgoFamily::Serial, nullptr},
 };
 // clang-format on

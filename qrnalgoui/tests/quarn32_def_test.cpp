@@ -52,8 +52,12 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
         // past its last address (the PIC tests check those).
         const bool pld = CfgRecordAs<GalBC_CFG_STRUCT>(r.para.CfgStruct) != nullptr;
         const bool pic = CfgRecordAs<Pic16C6x_CFG_STRUCT>(r.para.CfgStruct) != nullptr;
+        // A serial PROM's buffer carries one row past the data for its reset-polarity fuse.
+        const auto *prom = CfgRecordAs<Ser37LVxx_CFG_STRUCT>(r.para.CfgStruct);
+        const uint64_t fuseRow = prom != nullptr ? prom->XcMode : 0;
         if (!pic) {
-            EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (pld ? 1u : cfg->DataWidth / 8u), d->bufferBytes) << d->name;
+            EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (pld ? 1u : cfg->DataWidth / 8u) + fuseRow, d->bufferBytes)
+                << d->name;
             // The array is selected; a microcontroller record keeps its options in OptSelected.
             // An AVR record keeps them in AvrSelected. The serial OTP record chooses its code
             // area by 0x400, the one-time-programmable 8051 record by bit 31 of its own word.
@@ -74,7 +78,7 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
             << d->name << ": no hardware object " << d->item.algoData1;
         EXPECT_NE(d->item.bufferEndMode, 0) << d->name;
         if (!pic) {
-            EXPECT_EQ(uint64_t{r.ui.Range[r.ui.ActiveRange].BufEnd} + 1, d->bufferBytes) << d->name;
+            EXPECT_EQ(uint64_t{r.ui.Range[r.ui.ActiveRange].BufEnd} + 1 + fuseRow, d->bufferBytes) << d->name;
         } else {
             EXPECT_LT(uint64_t{r.ui.Range[r.ui.ActiveRange].BufEnd}, d->bufferBytes) << d->name;
         }

@@ -8,17 +8,19 @@
 #include "SimMcu8051Fitter.h"
 #include "SimPicFitter.h"
 #include "SimSerialFitter.h"
+#include "SimSerialPromFitter.h"
 #include "SimSocketStation.h"
 #include "SimUniversalFitter.h"
 
 namespace {
 
 // One line per family, in the order they are tried.
-constexpr std::array<SimChipFitter, 7> kFitters{
+constexpr std::array kFitters{
     &FitGalChip,
     &FitMcu8051Chip,
     &FitPicChip,
     &FitSerialChip,
+    &FitSerialPromChip,
     &FitAvrChip,
     &FitMcu8051Direct,
     &FitUniversalChip,
