@@ -2,6 +2,7 @@
 // null makers.
 #include "FamilyAlgoRows.h"
 
+#include "AT17Cxx.h"
 #include "Ser37LVxx.h"
 #include "SerSpi.h"
 #include "St24_25.h"
@@ -20,7 +21,7 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<St24_25_Seq>(403, "St24_25_Seq", AlgoFamily::Serial),
     AlgoRowOf<St93_Seq>(404, "St93_Seq", AlgoFamily::Serial),
     AlgoRowOf<Ser37LVxx>(405, "Ser37LVxx", AlgoFamily::Serial),
-    {406, "AT17Cxx", AlgoFamily::Serial, nullptr},
+    AlgoRowOf<AT17Cxx>(406, "AT17Cxx", AlgoFamily::Serial),
     AlgoRowOf<At250xx>(407, "At250xx", AlgoFamily::Serial),
     AlgoRowOf<At59Cxx>(408, "At59Cxx", AlgoFamily::Serial),
     AlgoRowOf<SerXC17xx>(409, "SerXC17xx", AlgoFamily::Serial),

@@ -25,12 +25,12 @@ StdSeriel::~StdSeriel()
     ReleaseRecordPointer(mRegionHandle);
 }
 
-void StdSeriel::SetRegion(uint32_t bytes, bool wanted)
+void StdSeriel::SetRegion(uint32_t start, bool wanted, uint32_t length, uint32_t areaBit)
 {
     BASE_PARAM_STRUCT *cfg = Cfg();
     if (cfg == nullptr)
         return;
-    mRegion = {bytes, 1, 4096, 0, 0, 0};
+    mRegion = {start, length, areaBit, 0, 0, 0};
     if (mRegionHandle == 0)
         mRegionHandle = RegisterRecordPointer(mRegion.data());
     cfg->AreaList = wanted ? mRegionHandle : 0;

@@ -100,9 +100,9 @@ protected:
     static void Step();
     // Waits ms milliseconds in the command buffer.
     static void WaitMs(unsigned long ms);
-    // Fills this object's region descriptor for a memory of bytes bytes and points the record's
-    // region table at it (or clears it when wanted is false).
-    void SetRegion(uint32_t bytes, bool wanted);
+    // Fills this object's region descriptor for an area of length bytes at start and points the
+    // record's region table at it (or clears it when wanted is false).
+    void SetRegion(uint32_t start, bool wanted, uint32_t length = 1, uint32_t areaBit = 4096);
     // Whether the word at the buffer address (two bytes when wide) lies inside the buffer: a
     // sequence may name the data word before the walk starts or after it ends.
     bool InBuffer(bool wide);

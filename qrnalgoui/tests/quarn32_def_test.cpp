@@ -52,9 +52,10 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
         // past its last address (the PIC tests check those).
         const bool pld = CfgRecordAs<GalBC_CFG_STRUCT>(r.para.CfgStruct) != nullptr;
         const bool pic = CfgRecordAs<Pic16C6x_CFG_STRUCT>(r.para.CfgStruct) != nullptr;
-        // A serial PROM's buffer carries one row past the data for its reset-polarity fuse.
+        // A serial PROM's buffer carries one row past the data for its reset-polarity fuse, a
+        // configuration EEPROM's one byte for its reset option.
         const auto *prom = CfgRecordAs<Ser37LVxx_CFG_STRUCT>(r.para.CfgStruct);
-        const uint64_t fuseRow = prom != nullptr ? prom->XcMode : 0;
+        const uint64_t fuseRow = prom != nullptr ? prom->XcMode : d->item.algoNumber == 406 ? 1 : 0;
         if (!pic) {
             EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (pld ? 1u : cfg->DataWidth / 8u) + fuseRow, d->bufferBytes)
                 << d->name;

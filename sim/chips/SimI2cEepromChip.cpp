@@ -12,10 +12,26 @@ constexpr SimLine kE1{1, 0, 1};
 constexpr SimLine kE2{1, 2, 1};
 constexpr SimLine kWc{1, 3, 1};
 constexpr SimLine kWcDriver{1, 4, 0};
-constexpr int kSdaPin = 21;
-constexpr int kVccPin = 24;
+
+uint8_t Reversed(uint8_t b)
+{
+    uint8_t r = 0;
+    for (int i = 0; i < 8; ++i)
+        r = static_cast<uint8_t>(r | (((b >> i) & 1) << (7 - i)));
+    return r;
+}
 
 } // namespace
+
+// The reset option as read-back channel 14 shows it: high until the clock has run its count.
+struct SimI2cEepromChip::OptionOutput {
+    bool attached = true;
+    bool armed = false;
+    uint32_t clocks = 0;
+    uint32_t needed = 0;
+    bool option = false;
+    bool Line() const { return !attached || !armed || clocks != needed || option; }
+};
 
 struct SimI2cEepromChip::Model {
     enum class Phase { Idle, RxBits, RxAck, TxBits, TxAck };
@@ -48,8 +64,17 @@ struct SimI2cEepromChip::Model {
     int cycles = 0;
     int refused = 0;
     int nacks = 0;
+    std::shared_ptr<OptionOutput> option = std::make_shared<OptionOutput>();
+    bool e0 = false;
+    bool idMode = false;
+    bool optionFrame = false;
+    bool optionLevel = false;
+    int idIndex = 0;
 
-    Model(SimInstrument& i, SimI2cOptions o) : inst(i), opt(o), mem(o.Bytes, 0xFF), page(o.PageSize, -1) {}
+    Model(SimInstrument& i, SimI2cOptions o) : inst(i), opt(o), mem(o.Bytes, 0xFF), page(o.PageSize, -1)
+    {
+        option->needed = o.OptionClocks != 0 ? o.OptionClocks : o.Bytes * 8;
+    }
 
     bool Busy(uint64_t now) const { return cycleRunning && (stuck || now < busyUntil); }
 
@@ -64,6 +89,14 @@ struct SimI2cEepromChip::Model {
 
     void Stop(uint64_t now)
     {
+        if (pending && optionFrame) {
+            option->option = optionLevel;
+            cycleRunning = true;
+            busyUntil = now + opt.WriteNs;
+            ++cycles;
+            pending = false;
+        }
+        optionFrame = false;
         if (pending) {
             if (protectedWrite) {
                 ++refused;
@@ -98,6 +131,11 @@ struct SimI2cEepromChip::Model {
                 return false;
             }
             read = (b & 1) != 0;
+            if (opt.ResetOption && !read && !idMode && s.Line(kE1)) {
+                optionFrame = true;
+                optionLevel = s.Line(kE0);
+            }
+            idIndex = 0;
             if (opt.NoControlByte) {
                 address = b >> 1;
                 if (!read) {
@@ -110,7 +148,7 @@ struct SimI2cEepromChip::Model {
             const unsigned checked = 3 - static_cast<unsigned>(opt.BlockBits);
             const unsigned pins = (s.Line(kE0) ? 1u : 0u) | (s.Line(kE1) ? 2u : 0u) | (s.Line(kE2) ? 4u : 0u);
             const unsigned mask = ((1u << checked) - 1) << opt.BlockBits;
-            if ((b >> 4) != 0xA || (chipBits & mask) != (pins & mask)) {
+            if ((b >> 4) != 0xA || (opt.CheckSelectPins && (chipBits & mask) != (pins & mask))) {
                 ++nacks;
                 return false;
             }
@@ -132,6 +170,8 @@ struct SimI2cEepromChip::Model {
             target = Target::Data;
             return true;
         case Target::Data: {
+            if (opt.LsbFirstData)
+                b = Reversed(b);
             const uint32_t offset = (address - pageBase) % opt.PageSize;
             page[offset] = b;
             pending = true;
@@ -145,7 +185,9 @@ struct SimI2cEepromChip::Model {
     void LoadTx()
     {
         address %= opt.Bytes;
-        tx = mem[address];
+        tx = idMode ? static_cast<uint8_t>(idIndex++ % 2 == 0 ? opt.Id >> 8 : opt.Id & 0xFF) : mem[address];
+        if (opt.LsbFirstData)
+            tx = Reversed(tx);
         bits = 0;
         out = (tx & 0x80) != 0;
         phase = Phase::TxBits;
@@ -214,24 +256,52 @@ struct SimI2cEepromChip::Model {
         }
     }
 
+    // The identification entry, the option frame's pins and the option clock count.
+    void ConfigPins(const SimSocket& s, bool rising)
+    {
+        const bool nowE0 = s.Line(kE0);
+        const bool raised = s.PinVolts(opt.IdPin) >= opt.IdMinVolts;
+        if (!raised)
+            idMode = false;
+        if (e0 && !nowE0) {
+            if (s.Line(kE1) && raised)
+                idMode = true;
+            if (s.Line(kE2) && !s.Line(kE1)) {
+                option->armed = true;
+                option->clocks = 0;
+            }
+        }
+        if (nowE0 && !e0)
+            option->armed = false;
+        e0 = nowE0;
+        if (rising && option->armed && option->clocks < UINT32_MAX)
+            ++option->clocks;
+    }
+
     void OnEvent(const SimSocket& s)
     {
         const uint64_t now = s.NowNs();
         if (cycleRunning && !Busy(now))
             cycleRunning = false;
-        const double v = s.PinVolts(kVccPin);
+        const double v = s.PinVolts(opt.VccPin);
         if (v < 4.0 || v > 6.5) {
             powered = false;
             phase = Phase::Idle;
             pending = false;
+            optionFrame = false;
+            idMode = false;
+            option->armed = false;
             out = true;
             scl = s.Line(kScl);
-            sda = !s.PinGrounded(kSdaPin);
+            sda = !s.PinGrounded(opt.SdaPin);
+            e0 = s.Line(kE0);
             return;
         }
         powered = true;
         const bool nowScl = s.Line(kScl);
-        const bool master = !s.PinGrounded(kSdaPin);
+        if (opt.ResetOption)
+            ConfigPins(s, !scl && nowScl);
+        const bool master = !s.PinGrounded(opt.SdaPin);
         const bool nowSda = master && out;
         if (scl && nowScl && sda != nowSda) {
             if (!nowSda)
@@ -253,18 +323,21 @@ struct SimI2cEepromChip::Model {
 };
 
 SimI2cEepromChip::SimI2cEepromChip(SimInstrument& instrument, SimI2cOptions options)
-    : m(std::make_shared<Model>(instrument, options)), mLine(instrument, 10)
+    : m(std::make_shared<Model>(instrument, options)), mLine(instrument, 10), mOptionLine(instrument, 14)
 {
 }
 
 SimI2cEepromChip::~SimI2cEepromChip()
 {
     m->attached = false;
+    m->option->attached = false;
 }
 
 void SimI2cEepromChip::OnEvent(const SimEvent&, const SimSocket& socket)
 {
     mLine.Connect(m);
+    if (m->opt.ResetOption)
+        mOptionLine.Connect(m->option);
     m->OnEvent(socket);
 }
 
@@ -280,3 +353,6 @@ void SimI2cEepromChip::SetWriteStuck(bool on) { m->stuck = on; }
 int SimI2cEepromChip::WriteCycles() const { return m->cycles; }
 int SimI2cEepromChip::Refused() const { return m->refused; }
 int SimI2cEepromChip::Nacks() const { return m->nacks; }
+bool SimI2cEepromChip::OptionSet() const { return m->option->option; }
+void SimI2cEepromChip::SetOption(bool on) { m->option->option = on; }
+void SimI2cEepromChip::SetId(uint16_t id) { m->opt.Id = id; }

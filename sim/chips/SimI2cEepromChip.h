@@ -7,6 +7,11 @@
 // wraps inside the page and are committed at the stop by a self-timed write cycle, during
 // which the device acknowledges nothing. Reads run on sequentially through the whole memory.
 // The old kind without a control byte takes a 7-bit address and the read/write bit at once.
+// The configuration EEPROM kind (AT17) moves its data bytes least significant bit first,
+// answers any select bits, reads its identification after E0 falls while E1 is high and the
+// identification supply is raised, takes a write framed with E1 high as its reset option (the
+// E0 level), and shows the option on read-back channel 14 once E0 has fallen with E2 high and
+// the clock has run over the whole memory.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,16 @@ struct SimI2cOptions {
     int BlockBits = 0;         // address bits above the word address in the device address
     bool NoControlByte = false; // the 7-bit address comes at once after the start
     uint64_t WriteNs = 5'000'000;
+    int SdaPin = 21;
+    int VccPin = 24;
+    bool CheckSelectPins = true;
+    bool LsbFirstData = false;
+    // The configuration EEPROM kind.
+    bool ResetOption = false;
+    uint16_t Id = 0;
+    int IdPin = 14;
+    double IdMinVolts = 9.0;
+    uint32_t OptionClocks = 0;  // clocks before the option shows
 };
 
 class SimI2cEepromChip final : public SimChip {
@@ -47,9 +62,14 @@ public:
     int Refused() const;
     // Device addresses not answered (wrong code or select bits, or busy).
     int Nacks() const;
+    bool OptionSet() const;
+    void SetOption(bool on);
+    void SetId(uint16_t id);
 
 private:
     struct Model;
+    struct OptionOutput;
     std::shared_ptr<Model> m;
     SimReadbackLine<Model> mLine;
+    SimReadbackLine<OptionOutput> mOptionLine;
 };

@@ -1,0 +1,186 @@
+// Serial configuration EEPROMs (AT17Cxx) over the 24-series adapter and the I2C model in its
+// configuration EEPROM kind: a small device of 256 bytes in 64-byte pages, with its reset
+// option in the buffer byte behind the data.
+#include <gtest/gtest.h>
+
+#include "AT17Cxx.h"
+#include "SerialFixture.h"
+#include "SimI2cEepromChip.h"
+
+namespace {
+
+constexpr uint32_t kBytes = 256;
+constexpr uint32_t kOption = kBytes;
+constexpr uint16_t kId = 0x1E0A;
+
+class AT17CxxTest : public SerialAlgoTest {
+protected:
+    void Use(uint16_t id = kId, uint16_t chipId = kId, uint32_t optionClocks = kBytes * 8)
+    {
+        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "AT17CXX.HDW"});
+        SerialHardware<Serial24Hdw>(35);
+        rec = Record<St24_25_CFG_STRUCT>(8, kBytes - 1);
+        rec->Voltage0 = 5.0f;
+        rec->AccessLevel = 12.0f;
+        rec->SerDeviceId = id;
+        rec->ProgramBlock = 64;
+        rec->BlankValue = 0xFF;
+        SimI2cOptions o;
+        o.Bytes = kBytes;
+        o.PageSize = 64;
+        o.AddressBytes = 2;
+        o.SdaPin = 11;
+        o.VccPin = 30;
+        o.CheckSelectPins = false;
+        o.LsbFirstData = true;
+        o.ResetOption = true;
+        o.Id = chipId;
+        o.OptionClocks = optionClocks;
+        chip = &Insert(std::make_unique<SimI2cEepromChip>(sim.Instrument(), o));
+        SetBuffer(kBytes + 1, 8);
+    }
+
+    AlgoBaseEp &New() { return Make(406); }
+
+    void FillPattern()
+    {
+        const auto p = Pattern(kBytes);
+        std::copy(p.begin(), p.end(), buffer.begin());
+    }
+
+    St24_25_CFG_STRUCT *rec = nullptr;
+    SimI2cEepromChip *chip = nullptr;
+};
+
+TEST_F(AT17CxxTest, ProgramVerifyReadEraseRoundTrip)
+{
+    Use();
+    FillPattern();
+    buffer[kOption] = 0xFF;  // not selected: the option stays as it is
+    EXPECT_EQ(New().Program(), 0);
+    for (uint32_t a = 0; a < kBytes; ++a)
+        ASSERT_EQ(chip->Byte(a), buffer[a]) << a;
+    EXPECT_EQ(chip->WriteCycles(), 4);
+    EXPECT_FALSE(chip->OptionSet());
+    EXPECT_EQ(New().Verify(), 0);
+    EXPECT_EQ(New().BlankCheck(), -1);
+
+    std::vector<uint8_t> image(buffer.begin(), buffer.begin() + kBytes);
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    EXPECT_EQ(New().Read(), 0);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer.begin()));
+    EXPECT_EQ(buffer[kOption], 0x00);  // not selected: not read
+
+    chip->SetOption(true);
+    EXPECT_EQ(New().Erase(), 0);
+    EXPECT_EQ(chip->Byte(0), 0xFF);
+    EXPECT_EQ(chip->Byte(kBytes - 1), 0xFF);
+    EXPECT_FALSE(chip->OptionSet());
+    EXPECT_EQ(New().BlankCheck(), 1);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// The option byte behind the data: programmed, read and verified when its area is selected;
+// the part of identification 0x1E7F takes twice the clocks before the option shows.
+TEST_F(AT17CxxTest, ResetOptionIsProgrammedReadAndVerified)
+{
+    for (const uint16_t id : {kId, uint16_t{0x1E7F}}) {
+        SCOPED_TRACE(id);
+        Use(id, id, id == 0x1E7F ? 2 * kBytes * 8 : kBytes * 8);
+        FillPattern();
+        buffer[kOption] = 0x01;
+        rec->SelectedOptions = 0x201;
+        EXPECT_EQ(New().Program(), 0);
+        EXPECT_TRUE(chip->OptionSet());
+        buffer[kOption] = 0x00;
+        EXPECT_EQ(New().Read(), 0);
+        EXPECT_EQ(buffer[kOption], 0xFF);
+        EXPECT_EQ(New().Verify(), 0);
+        buffer[kOption] = 0x00;
+        auto &a = New();
+        EXPECT_EQ(a.Verify(), -1);
+        EXPECT_EQ(a.GetErrorInfo()->BatchSub, kOption + 1);
+        // A blank check expects the option clear, as the erase leaves it.
+        EXPECT_EQ(New().BlankCheck(), -1);
+        EXPECT_EQ(New().Erase(), 0);
+        EXPECT_FALSE(chip->OptionSet());
+        TearDown();
+        SetUp();
+    }
+}
+
+// Every mismatch of the identification is described in the error block, also the second one
+// of the same object.
+TEST_F(AT17CxxTest, EveryIdentificationMismatchFillsTheErrorBlock)
+{
+    Use(kId, 0x1E11);
+    FillPattern();
+    auto &a = New();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(round == 0 ? a.Read() : a.Verify(), -1) << round;
+        EXPECT_EQ(a.GetErrorInfo()->ErrCode, 1) << round;
+        EXPECT_EQ(a.GetErrorInfo()->ErrKind, 2) << round;
+        EXPECT_EQ(a.GetErrorInfo()->ErrExpected, kId) << round;
+        EXPECT_EQ(a.GetErrorInfo()->ErrRead, 0x1E11u) << round;
+    }
+    EXPECT_EQ(New().Program(), -1);
+    EXPECT_EQ(New().Erase(), -1);
+    EXPECT_EQ(New().BlankCheck(), -1);
+    EXPECT_EQ(chip->WriteCycles(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// A device that stops answering (a write cycle that never ends) fails the program after a
+// bounded number of page starts, with the supplies off.
+TEST_F(AT17CxxTest, PageStartsAreBoundedWhenTheDeviceNeverAnswers)
+{
+    Use();
+    FillPattern();
+    chip->SetWriteStuck(true);
+    EXPECT_EQ(New().Program(), -1);
+    EXPECT_EQ(chip->WriteCycles(), 1);
+    EXPECT_GE(chip->Nacks(), 10);
+    EXPECT_LE(chip->Nacks(), 60);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// A range that ends inside a page sends the stop: the partial page is written.
+TEST_F(AT17CxxTest, RangeEndingInsideAPageCommitsThePartialPage)
+{
+    Use();
+    FillPattern();
+    ui.Range[0].BufEnd = 99;
+    EXPECT_EQ(New().Program(), 0);
+    for (uint32_t a = 0; a < 100; ++a)
+        ASSERT_EQ(chip->Byte(a), buffer[a]) << a;
+    EXPECT_EQ(chip->Byte(100), 0xFF);
+    EXPECT_EQ(chip->WriteCycles(), 2);
+}
+
+// A range that starts inside a page writes up to the page's end first: nothing wraps.
+TEST_F(AT17CxxTest, RangeStartingInsideAPageDoesNotWrap)
+{
+    Use();
+    FillPattern();
+    ui.Range[0].DevStart = 40;
+    ui.Range[0].BufStart = 40;
+    EXPECT_EQ(New().Program(), 0);
+    EXPECT_EQ(chip->Byte(0), 0xFF);
+    EXPECT_EQ(chip->Byte(39), 0xFF);
+    for (uint32_t a = 40; a < kBytes; ++a)
+        ASSERT_EQ(chip->Byte(a), buffer[a]) << a;
+}
+
+TEST_F(AT17CxxTest, CancelAndBadRecordsEndWithTheSuppliesOff)
+{
+    Use();
+    FillPattern();
+    ExpectCancelledActions(406);
+    rec->ProgramBlock = 0;
+    EXPECT_EQ(New().Program(), -1);
+    EXPECT_EQ(New().Read(), -1);
+    EXPECT_EQ(chip->WriteCycles(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+}  // namespace
