@@ -3,6 +3,7 @@
 #include "FamilyAlgoRows.h"
 
 #include "AT17Cxx.h"
+#include "DSGeneric.h"
 #include "Ser37LVxx.h"
 #include "SerSpi.h"
 #include "St24_25.h"
@@ -13,9 +14,9 @@ namespace {
 // clang-format off
 constexpr AlgoRow kSecondStage[] = {
     {37, "Zeropower", AlgoFamily::Serial, nullptr},
-    {344, "DS1286", AlgoFamily::Serial, nullptr},
-    {345, "DS12887", AlgoFamily::Serial, nullptr},
-    {346, "DS1687", AlgoFamily::Serial, nullptr},
+    AlgoRowOf<DS1286>(344, "DS1286", AlgoFamily::Serial),
+    AlgoRowOf<DS12887>(345, "DS12887", AlgoFamily::Serial),
+    AlgoRowOf<DS1687>(346, "DS1687", AlgoFamily::Serial),
     AlgoRowOf<St93>(401, "St93", AlgoFamily::Serial),
     AlgoRowOf<St24_25>(402, "St24_25", AlgoFamily::Serial),
     AlgoRowOf<St24_25_Seq>(403, "St24_25_Seq", AlgoFamily::Serial),

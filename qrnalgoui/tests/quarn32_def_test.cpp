@@ -72,7 +72,9 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
             const uint32_t array = CfgRecordAs<PHILIPS_CFG_STRUCT>(r.para.CfgStruct) != nullptr ? 0x400u
                                    : otp != nullptr                                           ? 0x80000000u
                                                                                                : 1u;
-            EXPECT_EQ(selected & array, array) << d->name;
+            // The timekeepers walk their whole memory and read no area word.
+            const bool timekeeper = d->item.algoNumber >= 344 && d->item.algoNumber <= 346;
+            EXPECT_TRUE(timekeeper || (selected & array) == array) << d->name;
         }
         // The job's hardware object and image, and a buffer end over the whole device.
         EXPECT_TRUE(HdwClassExists(static_cast<short>(d->item.algoData1)))

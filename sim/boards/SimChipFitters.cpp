@@ -10,6 +10,7 @@
 #include "SimSerialFitter.h"
 #include "SimSerialPromFitter.h"
 #include "SimSocketStation.h"
+#include "SimTimekeeperFitter.h"
 #include "SimUniversalFitter.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr std::array kFitters{
     &FitPicChip,
     &FitSerialChip,
     &FitSerialPromChip,
+    &FitTimekeeperChip,
     &FitAvrChip,
     &FitMcu8051Direct,
     &FitUniversalChip,

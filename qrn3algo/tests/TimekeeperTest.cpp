@@ -1,0 +1,250 @@
+// Timekeeper NV-RAMs (DS1286, DS12887, DS1687) over the 8-bit EPROM hardware and the
+// timekeeper model: Vcc on socket pin 40, ground on pin 20.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "DSGeneric.h"
+#include "EpromAlgoFixture.h"
+#include "SimTimekeeperChip.h"
+
+namespace {
+
+struct Timekeeper {
+    const char *name;
+    uint32_t algo;
+    SimTimekeeperKind kind;
+    uint32_t bytes;  // walk addresses
+};
+
+const Timekeeper kDS1286{"DS1286", 344, SimTimekeeperKind::DS1286, 64};
+const Timekeeper kDS12887{"DS12887", 345, SimTimekeeperKind::DS12887, 128};
+const Timekeeper kDS1687{"DS1687", 346, SimTimekeeperKind::DS1687, 400};
+
+class TimekeeperTest : public EpromAlgoTest {
+protected:
+    void Use(const Timekeeper &t, uint64_t tickNs = 0)
+    {
+        kind = t;
+        Hardware(8);
+        rec = Record<ST62Txx_Q3CFG_STRUCT>(8, t.bytes - 1);
+        rec->Voltage0 = 5.0f;
+        rec->Voltage2 = 5.0f;
+        rec->BlankValue = 0x00;
+        rec->Dc.DriverSelect = 0;
+        std::strcpy(rec->Dc.GndPins, "20");
+        std::strcpy(rec->Dc.VccPins, "40");
+        chip = std::make_unique<SimTimekeeperChip>(SimTimekeeperOptions{t.kind, 40, tickNs});
+        InsertChip(*chip);
+        SetBuffer(t.bytes, 8);
+    }
+
+    void TearDown() override
+    {
+        algo.reset();
+        socket->Insert(nullptr);
+        chip.reset();
+        EpromAlgoTest::TearDown();
+    }
+
+    DSGeneric &New()
+    {
+        auto &a = static_cast<DSGeneric &>(Make(kind.algo));
+        EXPECT_EQ(a.Init(), 1);
+        return a;
+    }
+
+    // A clock image whose register A leaves bank 0 selected and whose register B holds the
+    // clock frozen, then RAM.
+    void FillImage(uint8_t seed = 11)
+    {
+        const auto p = Pattern(kind.bytes + seed);
+        std::copy(p.begin() + seed, p.end(), buffer.begin());
+        buffer[10] = 0x26;
+        buffer[11] = kind.kind == SimTimekeeperKind::DS1286 ? 0x0C : 0x86;
+        if (kind.bytes > 138)
+            buffer[138] = static_cast<uint8_t>((buffer[138] & 0x3F) | 0x80);  // as register 0x4A reads
+    }
+
+    // The device byte the walk address shows.
+    uint8_t DeviceByte(uint32_t a) const
+    {
+        if (a < 128)
+            return chip->Byte(a);
+        if (a < 144)
+            return chip->Bank1(a - 128);
+        return chip->Extended(a - 144);
+    }
+
+    ST62Txx_Q3CFG_STRUCT *rec = nullptr;
+    std::unique_ptr<SimTimekeeperChip> chip;
+    Timekeeper kind{};
+};
+
+class TimekeeperKinds : public TimekeeperTest, public ::testing::WithParamInterface<Timekeeper> {};
+
+bool Passed(const Timekeeper &t, uint32_t a)
+{
+    const bool registers1687 = t.algo == 346 && ((a >= 128 && a <= 135) || a == 142 || a == 143);
+    return (t.algo != 344 && (a == 12 || a == 13)) || registers1687;
+}
+
+TEST_P(TimekeeperKinds, ProgramVerifyReadEraseRoundTrip)
+{
+    Use(GetParam());
+    FillImage();
+    const std::vector<uint8_t> image(buffer.begin(), buffer.end());
+    EXPECT_EQ(New().Program(), 0);
+    EXPECT_EQ(buffer, image) << "the caller's register byte is back";
+    for (uint32_t a = 0; a < kind.bytes; ++a) {
+        if (!Passed(kind, a)) {
+            ASSERT_EQ(DeviceByte(a), image[a]) << a;
+        }
+    }
+    EXPECT_EQ(New().Verify(), 0);
+    EXPECT_EQ(New().BlankCheck(), -1);
+
+    std::fill(buffer.begin(), buffer.end(), 0xEE);
+    EXPECT_EQ(New().Read(), 0);
+    for (uint32_t a = 0; a < kind.bytes; ++a) {
+        if (!Passed(kind, a)) {
+            ASSERT_EQ(buffer[a], image[a]) << a;
+        }
+    }
+
+    EXPECT_EQ(New().Erase(), 0);
+    const uint8_t *reg = kind.algo == 344 ? DS1286::RegData : DS12887::RegData;
+    for (uint32_t a = 0; a <= 11; ++a)
+        EXPECT_EQ(chip->Byte(a), reg[a]) << a;
+    EXPECT_EQ(DeviceByte(kind.bytes - 1), 0x00);
+    EXPECT_EQ(New().BlankCheck(), 1);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// A clock that runs while not frozen: the program freezes it through register 11 for the array
+// and its verify, then writes the caller's byte there and reads it back.
+TEST_P(TimekeeperKinds, ProgramFreezesTheRunningClockAndRestoresItsRegister)
+{
+    Use(GetParam(), 20'000);
+    FillImage();
+    buffer[11] = kind.algo == 344 ? 0x8C : 0x06;  // the clock runs after programming
+    const uint8_t user = buffer[11];
+    EXPECT_EQ(New().Program(), 0);
+    EXPECT_EQ(chip->Byte(11), user);
+    EXPECT_EQ(buffer[11], user);
+}
+
+// A second Program of the same object writes the device again.
+TEST_P(TimekeeperKinds, SecondProgramOfAnObjectWritesAgain)
+{
+    Use(GetParam());
+    FillImage(11);
+    auto &a = New();
+    EXPECT_EQ(a.Program(), 0);
+    FillImage(37);
+    const std::vector<uint8_t> second(buffer.begin(), buffer.end());
+    const int writes = chip->Writes();
+    EXPECT_EQ(a.Program(), 0);
+    EXPECT_GT(chip->Writes(), writes);
+    EXPECT_EQ(DeviceByte(20), second[20]);
+    EXPECT_EQ(DeviceByte(kind.bytes - 1), second[kind.bytes - 1]);
+}
+
+TEST_P(TimekeeperKinds, CancelEndsTheActionWithTheSuppliesOff)
+{
+    Use(GetParam());
+    FillImage();
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(New().Program(), -1);
+    EXPECT_EQ(New().Read(), -1);
+    EXPECT_EQ(New().Erase(), -1);
+    ctrl.CancelFlag = 0;
+    EXPECT_FALSE(SuppliesOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TimekeeperKinds, ::testing::Values(kDS1286, kDS12887, kDS1687),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+// A write pulse whose busy line stays up fails the array write with the byte's position and an
+// error code.
+TEST_F(TimekeeperTest, StuckWritePulseNamesTheByteWithACode)
+{
+    Use(kDS12887);
+    FillImage();
+    auto &a = New();
+    sim.Port().SetAccessNs(1000000);
+    sim.Instrument().SetChannelStuck(6, true);
+    EXPECT_EQ(a.Program(), -1);
+    a.GetErrorInfo()->ErrCode = 0;
+    a.SetEpNumber(1);
+    a.SetNextAdr();
+    a.SetNextAdr();
+    EXPECT_EQ(a.ProgrArray(buffer.data()), -1);
+    EXPECT_EQ(a.GetErrorInfo()->ErrAddr, 1u);
+    EXPECT_EQ(a.GetErrorInfo()->ErrCode, 1);
+    sim.Instrument().SetChannelStuck(6, false);
+}
+
+// The DS1687 erase clears all 256 bytes of its extended RAM: the blank check after it passes
+// over the upper half too.
+TEST_F(TimekeeperTest, DS1687EraseClearsTheWholeExtendedRam)
+{
+    Use(kDS1687);
+    for (uint32_t i = 0; i < 256; ++i)
+        chip->SetExtended(i, 0x5A);
+    EXPECT_EQ(New().Erase(), 0);
+    for (uint32_t i = 0; i < 256; ++i)
+        ASSERT_EQ(chip->Extended(i), 0x00) << i;
+    EXPECT_EQ(New().BlankCheck(), 1);
+}
+
+// Register A of a device left in bank 1: the read stores it as it was and leaves it so; the
+// verify takes register A without bit 5 and bank-1 register 0x4A without its top bits.
+TEST_F(TimekeeperTest, DS1687BanksAndRegisterA)
+{
+    Use(kDS1687);
+    FillImage();
+    buffer[10] = 0x36;  // bank 1 selected at the end
+    EXPECT_EQ(New().Program(), 0);
+    EXPECT_EQ(chip->Byte(10), 0x36);
+    EXPECT_EQ(chip->Bank1(0x0A), buffer[138]);
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    EXPECT_EQ(New().Read(), 0);
+    EXPECT_EQ(buffer[10], 0x36);
+    EXPECT_EQ(chip->Byte(10), 0x36);
+    buffer[10] = 0x16;  // bit 5 only differs
+    EXPECT_EQ(New().Verify(), 0);
+    buffer[200] ^= 0x01;
+    auto &a = New();
+    EXPECT_EQ(a.Verify(), -1);
+    EXPECT_EQ(a.GetErrorInfo()->ErrAddr, 200u);
+    EXPECT_EQ(chip->Byte(10), 0x36);
+}
+
+// A range that starts in the extended RAM never selects bank 0's registers.
+TEST_F(TimekeeperTest, DS1687RangeInTheExtendedRam)
+{
+    Use(kDS1687);
+    FillImage();
+    ui.Range[0].DevStart = 200;
+    ui.Range[0].BufStart = 200;
+    chip->SetExtended(56, 0xA5);
+    EXPECT_EQ(New().Read(), 0);
+    EXPECT_EQ(buffer[199], Pattern(kind.bytes + 11)[199 + 11]);
+    EXPECT_EQ(buffer[200], chip->Extended(56));
+}
+
+TEST_F(TimekeeperTest, BadPowerPinsAreRefusedAtInit)
+{
+    Use(kDS12887);
+    std::strcpy(rec->Dc.VccPins, "4X");
+    auto &a = static_cast<DSGeneric &>(Make(345));
+    EXPECT_EQ(a.Init(), 0);
+    EXPECT_EQ(a.Program(), -1);
+    EXPECT_EQ(a.Read(), -1);
+    EXPECT_EQ(chip->Writes(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+}  // namespace

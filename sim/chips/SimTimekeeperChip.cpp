@@ -1,0 +1,96 @@
+#include "SimTimekeeperChip.h"
+
+namespace {
+
+constexpr SimLine kAs{1, 7, 1};
+constexpr double kVccMin = 4.5;
+constexpr double kVccMax = 5.5;
+
+} // namespace
+
+SimTimekeeperChip::SimTimekeeperChip(SimTimekeeperOptions options)
+    : mOpt(options), mRam(options.Kind == SimTimekeeperKind::DS1286 ? 64 : 128, 0x5A)
+{
+    for (uint32_t i = 0; i < 16; ++i)
+        mBank1[i] = static_cast<uint8_t>(0x70 + i);
+    mExt.fill(0x5A);
+}
+
+bool SimTimekeeperChip::Frozen() const
+{
+    return mOpt.Kind == SimTimekeeperKind::DS1286 ? (mRam[11] & 0x80) == 0 : (mRam[11] & 0x80) != 0;
+}
+
+bool SimTimekeeperChip::Bank1Selected() const { return mOpt.Kind == SimTimekeeperKind::DS1687 && (mRam[10] & 0x10) != 0; }
+
+uint32_t SimTimekeeperChip::CurrentAddress(const SimSocket& s) const
+{
+    return mOpt.Kind == SimTimekeeperKind::DS1286 ? s.Address() & 0x3F : mLatched & 0x7F;
+}
+
+void SimTimekeeperChip::Write(uint32_t a, uint8_t v)
+{
+    ++mWrites;
+    if (mOpt.Kind != SimTimekeeperKind::DS1286 && (a == 12 || a == 13))
+        return;
+    if (Bank1Selected() && a >= 0x40) {
+        if (a >= 0x48 && a <= 0x4F)
+            mBank1[a - 0x40] = v;
+        else if (a == 0x50)
+            mExtAddress = v;
+        else if (a == 0x53)
+            mExt[mExtAddress] = v;
+        return;
+    }
+    mRam[a % mRam.size()] = v;
+}
+
+uint8_t SimTimekeeperChip::ReadAt(uint32_t a) const
+{
+    if (mOpt.Kind != SimTimekeeperKind::DS1286 && a == 12)
+        return 0x00;
+    if (mOpt.Kind != SimTimekeeperKind::DS1286 && a == 13)
+        return 0x80;
+    if (Bank1Selected() && a >= 0x40) {
+        if (a <= 0x4F)
+            return a == 0x4A ? static_cast<uint8_t>((mBank1[0x0A] & 0x3F) | 0x80) : mBank1[a - 0x40];
+        if (a == 0x50)
+            return mExtAddress;
+        if (a == 0x53)
+            return mExt[mExtAddress];
+        return 0xFF;
+    }
+    return mRam[a % mRam.size()];
+}
+
+void SimTimekeeperChip::OnEvent(const SimEvent& e, const SimSocket& s)
+{
+    const double vcc = s.PinVolts(mOpt.VccPin);
+    mPowered = vcc >= kVccMin && vcc <= kVccMax;
+    const bool as = s.Line(kAs);
+    if (!mPowered) {
+        mAs = as;
+        return;
+    }
+    const uint64_t now = s.NowNs();
+    if (mOpt.TickNs != 0) {
+        if (mNextTick == 0 || Frozen())
+            mNextTick = now + mOpt.TickNs;
+        while (now >= mNextTick) {
+            mRam[0] = static_cast<uint8_t>((mRam[0] + 1) % 60);
+            mNextTick += mOpt.TickNs;
+        }
+    }
+    if (mAs && !as && s.DataDriven())
+        mLatched = s.DataRegister() & 0xFF;
+    mAs = as;
+    if (e.kind == SimEvent::PulseStart && s.PulseOutput() == 1 && s.PulseActiveLow() && s.CeLow() && s.DataDriven())
+        Write(CurrentAddress(s), static_cast<uint8_t>(s.DataRegister() & 0xFF));
+}
+
+std::optional<uint16_t> SimTimekeeperChip::Output(const SimSocket& s)
+{
+    if (!mPowered || !s.CeLow() || !s.OeLow() || s.DataDriven())
+        return std::nullopt;
+    return ReadAt(CurrentAddress(s));
+}

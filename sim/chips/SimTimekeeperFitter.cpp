@@ -1,0 +1,44 @@
+#include "SimTimekeeperFitter.h"
+
+#include <cctype>
+#include <memory>
+
+#include "Algostrc.h"
+#include "SimSocketStation.h"
+#include "SimTimekeeperChip.h"
+
+namespace {
+
+struct Kind {
+    uint32_t number;
+    SimTimekeeperKind kind;
+    uint32_t bytes;  // walk addresses the record must span
+};
+
+constexpr Kind kKinds[] = {
+    {344, SimTimekeeperKind::DS1286, 64},
+    {345, SimTimekeeperKind::DS12887, 128},
+    {346, SimTimekeeperKind::DS1687, 400},
+};
+
+} // namespace
+
+std::optional<std::string> FitTimekeeperChip(const SelectedDevice& device, SimSocketStation& station)
+{
+    const Kind* kind = nullptr;
+    for (const Kind& k : kKinds)
+        if (k.number == device.number)
+            kind = &k;
+    if (kind == nullptr)
+        return std::nullopt;
+    const auto* rec = CfgRecordAs<ST62Txx_Q3CFG_STRUCT>(device.record);
+    const char* vcc = rec != nullptr ? rec->Dc.VccPins : nullptr;
+    if (rec == nullptr || rec->DataWidth != 8 || rec->LastAddr + 1 != kind->bytes || vcc == nullptr ||
+        !std::isdigit(static_cast<unsigned char>(vcc[0])) || !std::isdigit(static_cast<unsigned char>(vcc[1]))) {
+        station.Place(nullptr);
+        return "simulated socket: " + device.name + " left empty (no usable timekeeper record)";
+    }
+    const int pin = (vcc[0] - '0') * 10 + (vcc[1] - '0');
+    station.Place(std::make_unique<SimTimekeeperChip>(SimTimekeeperOptions{kind->kind, pin, 0}));
+    return "simulated socket: " + device.name + " inserted (timekeeper NV-RAM, " + std::to_string(kind->bytes) + " bytes)";
+}
