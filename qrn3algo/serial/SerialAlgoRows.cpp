@@ -8,12 +8,13 @@
 #include "SerSpi.h"
 #include "St24_25.h"
 #include "St93.h"
+#include "Zeropower.h"
 
 namespace {
 
 // clang-format off
 constexpr AlgoRow kSecondStage[] = {
-    {37, "Zeropower", AlgoFamily::Serial, nullptr},
+    AlgoRowOf<Zeropower>(37, "Zeropower", AlgoFamily::Serial),
     AlgoRowOf<DS1286>(344, "DS1286", AlgoFamily::Serial),
     AlgoRowOf<DS12887>(345, "DS12887", AlgoFamily::Serial),
     AlgoRowOf<DS1687>(346, "DS1687", AlgoFamily::Serial),

@@ -1,5 +1,6 @@
-// Fits a timekeeper NV-RAM model for the DS1286, DS12887 and DS1687 numbers, its Vcc on the
-// first pin of the selected device's Vcc pin list.
+// Fits an NV-RAM model: the timekeeper for the DS1286, DS12887 and DS1687 numbers, its Vcc on
+// the first pin of the selected device's Vcc pin list, or the zero-power SRAM of the record's
+// package.
 #pragma once
 
 #include <optional>
