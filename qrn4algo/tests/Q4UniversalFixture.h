@@ -25,7 +25,8 @@ inline std::string Q4UniversalArgs(unsigned adapter, unsigned gnd, unsigned vcc,
                                    const char *last, const char *width = "8")
 {
     return std::to_string(adapter) + " 2.5 5 0 " + std::to_string(gnd) + " " + std::to_string(vcc) + " " +
-           std::to_string(vpp) + " " + signature + " 0 5 12 5 " + last + " FF " + width + " \n";
+           std::to_string(vpp) + " " + signature + " 0 5 12 5 " + last + (std::string(width) == "16" ? " FFFF " : " FF ") +
+           width + " \n";
 }
 
 class Q4UniversalTest : public Q4LinkTest {
@@ -33,8 +34,11 @@ protected:
     void SetUp() override
     {
         Q4LinkTest::SetUp();
-        MakeHdwDir({"4TEST1.HDW", "4EP8.HDW"});
-        MakeQ4<Q4DataReg8Hdw>(2);
+        MakeHdwDir({"4TEST1.HDW", "4EP8.HDW", "4EP16.HDW"});
+        if (wide)
+            MakeQ4<Q4DataReg16Hdw>(1);
+        else
+            MakeQ4<Q4DataReg8Hdw>(2);
         ASSERT_EQ(q4->LoadFPGA(), -1);
         q4->SetCalcDacPointers(0);
         q4->SetCpdPinsActive(2, 4096, uint32_t{0});
@@ -54,8 +58,9 @@ protected:
         Q4LinkTest::TearDown();
     }
 
-    void Insert(SimChip &chip)
+    void Insert(SimChip &chip, SimQ4Adapter adapter = SimQ4Adapter::Dip)
     {
+        socket->SetAdapter(adapter);
         socket->Insert(&chip);
         sim.Instrument().SetDataWidth(static_cast<uint8_t>(chip.Width()));
     }
@@ -92,9 +97,17 @@ protected:
     }
 
     // Runs one action on a fresh algorithm, as the wrapper does; the result.
+    // The algorithm of the loaded number, attached and initialised.
+    q4::Q4UniversalAlgo &MakeLoaded()
+    {
+        if (dev.AlgoNumber == 40502)
+            return Make<q4::PM16algo>();
+        return Make();
+    }
+
     short Run(short (q4::Q4UniversalAlgo::*action)())
     {
-        q4::Q4UniversalAlgo &a = Make();
+        q4::Q4UniversalAlgo &a = MakeLoaded();
         const short result = (a.*action)();
         algo.reset();
         q4->EndKrnlOperation();
@@ -102,13 +115,15 @@ protected:
     }
     short Run(short (q4::Q4UniversalAlgo::*action)(unsigned char *))
     {
-        q4::Q4UniversalAlgo &a = Make();
+        q4::Q4UniversalAlgo &a = MakeLoaded();
         const short result = (a.*action)(buffer.data());
         algo.reset();
         q4->EndKrnlOperation();
         return result;
     }
 
+    // The programmer's 16-bit data register object instead of the 8-bit one (set before SetUp).
+    bool wide = false;
     std::unique_ptr<SimQ4Socket> socket;
     std::vector<unsigned char> record = std::vector<unsigned char>(GetMaxCfgStructSize(), 0);
     std::vector<unsigned char> buffer;

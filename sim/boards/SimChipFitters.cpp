@@ -7,6 +7,7 @@
 #include "SimMcu8051DirectFitter.h"
 #include "SimMcu8051Fitter.h"
 #include "SimPicFitter.h"
+#include "SimQ4UniversalFitter.h"
 #include "SimSerialFitter.h"
 #include "SimSerialPromFitter.h"
 #include "SimSocketStation.h"
@@ -26,6 +27,7 @@ constexpr std::array kFitters{
     &FitAvrChip,
     &FitMcu8051Direct,
     &FitUniversalChip,
+    &FitQ4UniversalChip,
 };
 
 }  // namespace

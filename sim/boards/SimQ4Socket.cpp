@@ -12,13 +12,47 @@ constexpr std::array<uint32_t, 41> kNoPins{};
 // The output enable of ground and of VCP1-3: a pin switched onto a supply sees it only while
 // the supply's output is on.
 constexpr SimLine kSupplyOutputs[4] = {simlines::GndOe, simlines::Vcp1Oe, simlines::Vcp2Oe, {3, 7, 1}};
+constexpr SimLine kXlde{1, 6, 0};
 
 }  // namespace
 
+// The TSOP48 adapter's extension register.
+struct SimQ4Socket::Extension {
+    SimQ4Adapter adapter = SimQ4Adapter::Dip;
+    uint32_t upper = 0;
+    bool xlde = false;
+};
+
 SimQ4Socket::SimQ4Socket(SimInstrument& instrument, const SimQ4Board& board)
-    : mInstrument(instrument), mBoard(board),
-      mLines(std::make_unique<SimQ3Socket>(instrument, kNoPins, kNoPins, kNoPins))
+    : mInstrument(instrument), mBoard(board), mExt(std::make_shared<Extension>())
 {
+    // Listening before the lines do: a chip acting on a latch event sees the register the
+    // same edge latched.
+    std::weak_ptr<Extension> weak = mExt;
+    instrument.AddListener([weak, ext = mExt.get(), &instrument](const SimEvent& e) {
+        if (weak.expired())
+            return;
+        if (e.kind == SimEvent::ConfigDone) {
+            ext->upper = 0;
+            ext->xlde = false;
+        } else if (e.kind == SimEvent::Latch && e.latch == 1) {
+            const bool xlde = instrument.LatchOutput(kXlde.latch, kXlde.cell, kXlde.output);
+            if (xlde != ext->xlde)
+                ext->upper = instrument.AddressRegister() & 0xFF0000;
+            ext->xlde = xlde;
+        }
+    });
+    mLines = std::make_unique<SimQ3Socket>(instrument, kNoPins, kNoPins, kNoPins);
+}
+
+void SimQ4Socket::SetAdapter(SimQ4Adapter adapter) { mExt->adapter = adapter; }
+SimQ4Adapter SimQ4Socket::Adapter() const { return mExt->adapter; }
+
+uint32_t SimQ4Socket::Address() const
+{
+    if (mExt->adapter == SimQ4Adapter::Tsop48)
+        return (mInstrument.AddressRegister() & 0xFFFF) | mExt->upper;
+    return mLines->Address();
 }
 
 SimQ4Socket::~SimQ4Socket()

@@ -2,7 +2,9 @@
 // address, data, control lines and pulses reach the chip as in the Q3 socket, but each pin's
 // supply is the Q4's: its active CPD01 pin word connects it to ground or to one of the VCP1-3
 // outputs of the DAC (while the pin drivers, the VCP supplies and that supply's output enable
-// are on).
+// are on). A chip sits in the socket directly (DIP packages, A16-A19 on their latch lines) or in
+// a TSOP48 adapter, whose extension register takes address bits 16-23 from the programmer's
+// 24-bit address register at every edge of the XLDE line (L1 Q60).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,8 @@
 #include "SimQ3Socket.h"
 #include "SimQ4Board.h"
 #include "SimSocket.h"
+
+enum class SimQ4Adapter { Dip, Tsop48 };
 
 class SimQ4Socket final : public SimSocket {
 public:
@@ -25,8 +29,11 @@ public:
     // Puts a chip into the socket (null empties it). The chip must outlive its place here.
     // Read-back channel 0 stays the EEPROM's data line while the test image is loaded.
     void Insert(SimChip* chip);
+    // The adapter the chip sits in (the direct socket at first).
+    void SetAdapter(SimQ4Adapter adapter);
+    SimQ4Adapter Adapter() const;
 
-    uint32_t Address() const override { return mLines->Address(); }
+    uint32_t Address() const override;
     uint16_t DataRegister() const override { return mLines->DataRegister(); }
     bool DataDriven() const override { return mLines->DataDriven(); }
     bool Line(SimLine l) const override { return mLines->Line(l); }
@@ -48,4 +55,6 @@ private:
     const SimQ4Board& mBoard;
     std::unique_ptr<SimQ3Socket> mLines;
     SimChip* mChip = nullptr;
+    struct Extension;
+    std::shared_ptr<Extension> mExt;
 };

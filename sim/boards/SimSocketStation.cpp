@@ -30,9 +30,10 @@ void SimSocketStation::Seat()
         mQ4Socket->Insert(nullptr);
     if (!mChip)
         return;
-    if (mQ4Socket)
+    if (mQ4Socket) {
+        mQ4Socket->SetAdapter(mAdapter);
         mQ4Socket->Insert(mChip.get());
-    else
+    } else
         mSocket.Insert(mChip.get());
     mInstrument.SetDataWidth(static_cast<uint8_t>(mChip->Width()));
 }
@@ -49,8 +50,9 @@ std::string SimSocketStation::Fit(const SimSocketRequest& request, const std::st
     return "simulated socket: " + deviceName + " inserted (" + DescribeSocketChip(*row, request) + ")";
 }
 
-void SimSocketStation::Place(std::unique_ptr<SimChip> chip)
+void SimSocketStation::Place(std::unique_ptr<SimChip> chip, SimQ4Adapter adapter)
 {
+    mAdapter = adapter;
     mSocket.Insert(nullptr);
     if (mQ4Socket)
         mQ4Socket->Insert(nullptr);

@@ -25,8 +25,9 @@ public:
     // when no model fits); returns the line for the message log.
     std::string Fit(const SimSocketRequest& request, const std::string& deviceName);
 
-    // Puts a chip model into the socket in place of the one there (null empties it).
-    void Place(std::unique_ptr<SimChip> chip);
+    // Puts a chip model into the socket in place of the one there (null empties it); in the
+    // Q4 socket it sits in the adapter given.
+    void Place(std::unique_ptr<SimChip> chip, SimQ4Adapter adapter = SimQ4Adapter::Dip);
 
     // The Q4 socket over board from now on (null: the Q3 socket); the chip moves with it.
     void UseQ4Socket(const SimQ4Board* board);
@@ -46,4 +47,5 @@ private:
     SimQ3Socket mSocket;
     std::unique_ptr<SimQ4Socket> mQ4Socket;
     std::unique_ptr<SimChip> mChip;
+    SimQ4Adapter mAdapter = SimQ4Adapter::Dip;
 };

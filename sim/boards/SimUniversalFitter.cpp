@@ -31,6 +31,17 @@ int LastListedPin(const char (&list)[32])
 
 }  // namespace
 
+std::vector<uint32_t> SectorStartsOf(std::span<const UCRegion> regions, uint32_t words)
+{
+    std::vector<uint32_t> sectors;
+    for (const UCRegion &g : regions)
+        if (g.Start < words && (sectors.empty() || g.Start > sectors.back()))
+            sectors.push_back(g.Start);
+    if (sectors.empty() || sectors.front() != 0)
+        sectors.insert(sectors.begin(), 0);
+    return sectors;
+}
+
 std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT &r, std::string &kind)
 {
     const uint32_t words = r.LastAddr + 1;
@@ -74,13 +85,8 @@ std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT &r, std::
         }
     }
     (void)identify;
-    o.sectors.clear();
-    const unsigned regions = std::min<unsigned>(r.RegionCount, kUcRegionMax);
-    for (unsigned i = 0; i < regions; ++i)
-        if (r.Regions[i].Start < words && (o.sectors.empty() || r.Regions[i].Start > o.sectors.back()))
-            o.sectors.push_back(r.Regions[i].Start);
-    if (o.sectors.empty() || o.sectors.front() != 0)
-        o.sectors.insert(o.sectors.begin(), 0);
+    o.sectors = SectorStartsOf(std::span<const UCRegion>(r.Regions, std::min<unsigned>(r.RegionCount, kUcRegionMax)),
+                               words);
     auto chip = std::make_unique<SimFlashChip>(words, r.DataWidth, package, o);
     chip->SetSignature(maker, device);
     return chip;

@@ -5,13 +5,19 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "DeviceSelected.h"
 
 class SimParallelChip;
 class SimSocketStation;
 struct UC_CFG_STRUCT;
+struct UCRegion;
+
+// Start addresses of the sectors a region table gives a chip of `words` words, from 0 up.
+std::vector<uint32_t> SectorStartsOf(std::span<const UCRegion> regions, uint32_t words);
 
 // Null for a record whose size, width or pins no model fits; kind names the model made.
 std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT &record, std::string &kind);

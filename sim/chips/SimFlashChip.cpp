@@ -10,6 +10,14 @@ SimFlashChip::SimFlashChip(uint32_t words, int width, SimPackage package, SimFla
 {
     if (mOptions.sectors.empty() || mOptions.sectors.front() != 0)
         mOptions.sectors.insert(mOptions.sectors.begin(), 0);
+    if (mOptions.blockLock)
+        LockAllBlocks();
+}
+
+void SimFlashChip::LockAllBlocks()
+{
+    for (size_t i = 0; i < mOptions.sectors.size(); ++i)
+        mProtected.insert(i);
 }
 
 void SimFlashChip::SetSectorProtected(size_t sector, bool on)
@@ -60,7 +68,9 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimSocket& s)
     if (e.kind == SimEvent::Latch && !VccOk(s)) {
         mMode = Mode::Read;
         mCycle = 0;
-        mErasePrefix = mPendingProgram = mPendingErase = false;
+        mErasePrefix = mPendingProgram = mPendingErase = mPendingLock = false;
+        if (mOptions.blockLock && mProtected.size() != mOptions.sectors.size())
+            LockAllBlocks();
     }
     const bool we = s.Line(mOptions.we);
     const bool oe = s.Line(mOptions.oe);
@@ -316,7 +326,7 @@ void SimFlashChip::WriteStatus(uint32_t a, uint16_t d, const SimSocket& s)
         if (!VppOk(s))
             mStatus |= 0x18;
         else if (Locked(a, s))
-            mStatus |= 0x10;
+            mStatus |= mOptions.blockLock ? 0x12 : 0x10;
         else {
             ProgramCell(a, d);
             Start(now, mOptions.programNs, d);
@@ -331,7 +341,7 @@ void SimFlashChip::WriteStatus(uint32_t a, uint16_t d, const SimSocket& s)
         else if (!VppOk(s))
             mStatus |= 0x28;
         else if (Locked(a, s))
-            mStatus |= 0x20;
+            mStatus |= mOptions.blockLock ? 0x22 : 0x20;
         else {
             ++mErases;
             EraseSector(SectorOf(a));
@@ -339,7 +349,20 @@ void SimFlashChip::WriteStatus(uint32_t a, uint16_t d, const SimSocket& s)
         }
         return;
     }
+    if (mPendingLock) {
+        mPendingLock = false;
+        if (b == 0x01)
+            mProtected.insert(SectorOf(a));
+        else if (b == 0xD0 && mLockStuck.count(SectorOf(a)) == 0)
+            mProtected.erase(SectorOf(a));
+        else
+            mStatus |= 0x30;
+        return;
+    }
     switch (b) {
+    case 0x60:
+        mPendingLock = mOptions.blockLock;
+        break;
     case 0xFF:
         mMode = Mode::Read;
         break;

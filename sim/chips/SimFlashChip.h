@@ -8,7 +8,9 @@
 //   (0x20 again erases), 0xC0 / 0xA0 verify, 0x00 / 0xFF read, 0x90 identifier; every command
 //   needs the programming voltage.
 // - StatusRegister: 0x40 / 0x10 program, 0x20 + 0xD0 block erase, 0x70 status, 0x50 clear,
-//   0x90 identifier, 0xFF read; status bit 7 ready, 5 erase error, 4 program error, 3 Vpp low.
+//   0x90 identifier, 0xFF read; status bit 7 ready, 5 erase error, 4 program error, 3 Vpp low,
+//   1 block locked. With block locking, 0x60 + 0x01 locks and 0x60 + 0xD0 unlocks the
+//   addressed block, and every block comes up locked with the supply.
 // - Embedded: unlock cycles (AA, 55) then 0xA0 program, 0x80 + unlock + 0x10 chip / 0x30 sector
 //   erase, 0x90 autoselect (0 maker, 1 device, 2 sector protection), 0xF0 reset; data polling
 //   (DQ7) and toggle bit (DQ6) while busy; 0x80 + unlock + 0x40 boot-block lockout. With a page size, writes load a page that is
@@ -78,6 +80,8 @@ struct SimFlashOptions {
     // Software data protection by read sequences: seven reads ending at 0x40A lock every write
     // out, the same reads ending at 0x41A let them in again.
     bool readSequenceProtect = false;
+    // StatusRegister parts: blocks (the sectors) locked and unlocked by command.
+    bool blockLock = false;
 };
 
 class SimFlashChip : public SimParallelChip {
@@ -94,6 +98,8 @@ public:
     size_t SectorOf(uint32_t a) const;
     // Fault: the sector's protection never takes under the raised voltages.
     void SetProtectionFault(size_t sector) { mProtectFault.insert(sector); }
+    // Fault: the locked block never unlocks by command.
+    void SetLockStuck(size_t sector) { mLockStuck.insert(sector); }
     // Write-enable pulses that came under the raised protection voltages.
     int ProtectPulses() const { return mProtectPulses; }
     // Writes locked out by the read-sequence protection.
@@ -125,6 +131,7 @@ private:
     void EraseSector(size_t sector);
     // A protected sector that the unlock pin does not open.
     bool Locked(uint32_t a, const SimSocket& s) const;
+    void LockAllBlocks();
 
     SimFlashOptions mOptions;
     Mode mMode = Mode::Read;
@@ -132,6 +139,7 @@ private:
     bool mErasePrefix = false;
     bool mPendingProgram = false;
     bool mPendingErase = false;
+    bool mPendingLock = false;
     bool mLockoutPending = false;
     int mEraseCount = 0;
     uint8_t mStatus = 0;
@@ -150,6 +158,7 @@ private:
     std::vector<std::pair<uint32_t, uint16_t>> mPageData;
     std::set<size_t> mProtected;
     std::set<size_t> mProtectFault;
+    std::set<size_t> mLockStuck;
     enum class HvOp { None, Protect, UnprotectAll };
     HvOp mHvPending = HvOp::None;
     size_t mHvSector = 0;
