@@ -32,6 +32,15 @@ protected:
                                               [code](const quarndrv::CmdPair &p) { return p.command == code; }));
     }
 
+    // Asks for a cancel once the chip has taken n bus writes (as the user pressing Cancel).
+    void CancelAfterWrites(const SimFlashChip &watched, int n)
+    {
+        sim.Instrument().AddListener([this, alive = std::weak_ptr<int>(listening), &watched, n](const SimEvent &) {
+            if (!alive.expired() && watched.Writes() >= n)
+                ctrl.CancelFlag = 1;
+        });
+    }
+
     bool SocketPowered()
     {
         q4->EndKrnlOperation();
@@ -39,6 +48,7 @@ protected:
     }
 
     SimFlashChip chip = MakeJedecFlash();
+    std::shared_ptr<int> listening = std::make_shared<int>(0);
 };
 
 } // namespace
@@ -292,5 +302,59 @@ TEST_F(Q4UniversalActionTest, AnEraseThatLeavesEveryRegionProtectedTakesItsExtra
     EXPECT_EQ(ctrl.MessageId.load(), q4::kMsgSectorsNotErased);
     EXPECT_EQ(SimQ4Socket::ConnectedSupply(PinWord(3)), std::nullopt);
     EXPECT_EQ(chip.Erases(), 0);
+    a.ShutDown();
+}
+
+TEST_F(Q4UniversalActionTest, ACancelInsideAPageEndsWithTheInterruptWindowOpen)
+{
+    // A page longer than the command buffer: the writes reach the chip while the page is still
+    // being sent, and the cancel comes in the middle of it.
+    SimFlashChip pageChip = MakeJedecFlash(512);
+    Insert(pageChip);
+    Rec().PageSize = 512;
+    CancelAfterWrites(pageChip, 100);
+    EXPECT_EQ(Run(&Algo::Program), -1);
+    EXPECT_LT(pageChip.Writes(), 400) << "the page loop stopped at the cancel";
+    EXPECT_EQ(DriverCommands(quarndrv::kDisable), DriverCommands(quarndrv::kEnable));
+    EXPECT_FALSE(SocketPowered());
+}
+
+TEST_F(Q4UniversalActionTest, AResumedProgramContinuesAtTheDeviceAddressOfTheResumePosition)
+{
+    // The buffer range starts at buffer address 0 but device address 0x100.
+    ui.Range[0].DevStart = 0x100;
+    ui.Range[0].BufStart = 0;
+    ui.Range[0].BufEnd = 0xFF;
+    Rec().ProgramWait = 1;  // a timed wait: a cell that needs a second write is found by the verify
+    Rec().ProgramTime = 100;
+    chip.SetPulsesNeeded(0x140, 2);
+    EXPECT_EQ(Run(&Algo::Program), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrAddr, 0x140u);
+    EXPECT_EQ(ui.ErrorInfo.BatchStep, 0x40u) << "the buffer address of the failed cell";
+    EXPECT_NE(chip.Cell(0x140), buffer[0x40]);
+
+    ui.ErrorInfo.ErrWord = 1;  // continue
+    EXPECT_EQ(Run(&Algo::Program), 0) << ui.ErrorInfo.ErrCode;
+    EXPECT_EQ(chip.Cell(0x140), buffer[0x40]);
+    EXPECT_EQ(chip.PulsesAt(0x13F), 1) << "the words before the resume position were not written again";
+    EXPECT_EQ(chip.Cell(0x40), 0xFF) << "nothing written at the buffer address taken as a device address";
+}
+
+TEST_F(Q4UniversalActionTest, ACancelDuringUnprotectFailsTheOperation)
+{
+    Rec().RegionCount = 2;
+    Rec().Regions[0] = {0x800, 0, 0x1FF};
+    Rec().Regions[1] = {0x800, 0x200, 0x1FF};
+    Rec().IdAddr[2] = 2;
+    Rec().SelectedOptions = 0x2001;  // unprotect permitted
+    chip.SetSectorProtected(0, true);
+    q4::Q4UniversalAlgo &a = Make();
+    a.Setup(2);
+    a.ReadIdentData_90();
+    ASSERT_EQ(a.GetProtectMask(), 0x3u);
+    ctrl.CancelFlag = 1;
+    a.UnProtectSectorsHV();
+    EXPECT_EQ(a.GetResult(), -1);
+    EXPECT_EQ(a.GetProtectMask(), 0x3u);
     a.ShutDown();
 }

@@ -63,10 +63,14 @@ std::vector<std::unique_ptr<DefDevice>> LoadDevices(gcDefInterpreter &def, const
         EXPECT_TRUE(def.getDeviceInformation(d->name, block, &d->info, true)) << d->name;
         const std::vector<int> packages = d->info.getHousingIdList();
         EXPECT_FALSE(packages.empty()) << d->name;
-        const bool applied =
-            d->info.applyDeviceInformation(keyword, packages.empty() ? 0 : packages.front(), &d->item);
-        EXPECT_TRUE(applied || !q3) << d->name;
-        if (!applied && !q3) {
+        const int package = packages.empty() ? 0 : packages.front();
+        const bool applied = d->info.applyDeviceInformation(keyword, package, &d->item);
+        if (!applied && q3) {
+            // Only a device of the Q4 programmer goes without a Q3 line.
+            gcDeviceQRNXItem q4Line;
+            EXPECT_TRUE(d->info.applyDeviceInformation("QRN4DEF", package, &q4Line)) << d->name;
+        }
+        if (!applied) {
             it = next;
             continue;
         }

@@ -15,6 +15,8 @@
 #include "Makealgo.h"
 #include "PinDefArrays.h"
 #include "Q3HdwFixture.h"
+#include "Q4LinkFixture.h"
+#include "Q4Makealgo.h"
 #include "RecordHandle.h"
 #include "ShippedDefFile.h"
 #include "gcdfhexmotorola.h"
@@ -25,6 +27,14 @@
 
 namespace {
 
+// The socket station on the board's wiring.
+std::unique_ptr<SimSocketStation> MakeStation(SimInstrument &instrument)
+{
+    return std::make_unique<SimSocketStation>(instrument, std::span<const uint32_t, 41>(PinVCP1DefArray),
+                                              std::span<const uint32_t, 41>(PinVCP2DefArray),
+                                              std::span<const uint32_t, 41>(PinGNDDefArray));
+}
+
 class UniversalDefTest : public Q3HdwTest {
 protected:
     void SetUp() override
@@ -32,9 +42,7 @@ protected:
         Start(0);
         sim.Q4Board().Detach();
         q3board = std::make_unique<SimQ3Board>(sim.Instrument());
-        station = std::make_unique<SimSocketStation>(sim.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
-                                                     std::span<const uint32_t, 41>(PinVCP2DefArray),
-                                                     std::span<const uint32_t, 41>(PinGNDDefArray));
+        station = MakeStation(sim.Instrument());
         MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "EP8.HDW", "EP16.HDW", "FLASH8.HDW"});
         sim.SetQuiet(true);
     }
@@ -267,4 +275,101 @@ TEST_F(UniversalDefTest, SrecCatImageRoundTripsOnTheShippedFlash)
     EXPECT_EQ(Make(f, r)->Read(), 0);
     EXPECT_EQ(buffer, reference);
     ReleaseRecordPointer(handle);
+}
+
+namespace {
+
+// The Q4 universal devices on the simulated Q4: the socket station in its Q4 socket.
+class Q4UniversalDefTest : public Q4LinkTest {
+protected:
+    void SetUp() override
+    {
+        Q4LinkTest::SetUp();
+        MakeHdwDir({"4TEST1.HDW", "4EP8.HDW", "4EP16.HDW"});
+        station = MakeStation(sim.Instrument());
+        station->UseQ4Socket(&sim.Q4Board());
+        sim.SetQuiet(true);
+    }
+    void TearDown() override
+    {
+        station.reset();
+        Q4LinkTest::TearDown();
+    }
+
+    std::unique_ptr<SimSocketStation> station;
+};
+
+}  // namespace
+
+TEST_F(Q4UniversalDefTest, EveryQ4UniversalDeviceFitsItsChipAndRunsEveryAction)
+{
+    gcDefInterpreter def;
+    ASSERT_TRUE(def.loadFile(kDefFile.string()));
+    int devices = 0;
+    for (const auto &d : LoadDevices(def, "QRN4DEF")) {
+        if (d->item.algoNumber != 40001 && d->item.algoNumber != 40502)
+            continue;
+        ++devices;
+        SCOPED_TRACE(d->name);
+        DeviceRecords r;
+        ASSERT_TRUE(r.Select(d->item, 2));
+        auto *rec = static_cast<Q4UC_FIELDS *>(r.para.CfgStruct);
+
+        SelectedDevice selected;
+        selected.name = d->name;
+        selected.number = d->item.algoNumber;
+        selected.lastAddr = rec->LastAddr;
+        selected.width = rec->DataWidth;
+        selected.record = rec;
+        const std::string line = FitChipForDevice(selected, *station);
+        EXPECT_NE(line.find("inserted"), std::string::npos) << line;
+        SimParallelChip *chip = station->MemoryChip();
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->Words(), rec->LastAddr + 1);
+        EXPECT_EQ(chip->Width(), rec->DataWidth);
+
+        std::unique_ptr<AbstractHdwBase> made(
+            MakeHdwObject(static_cast<short>(d->item.algoData1), static_cast<short>(d->item.algoData2)));
+        std::unique_ptr<Q4Hdw> hdwObject(dynamic_cast<Q4Hdw *>(made.release()));
+        ASSERT_NE(hdwObject, nullptr);
+        ASSERT_EQ(hdwObject->LoadFPGA(), -1);
+        hdwObject->SetCalibDataStruct(&calib);
+        hdwObject->SetConfigDataStruct(&config);
+        hdwObject->SetCalcDacPointers(0);
+
+        // A 256-byte window at the start of the part.
+        std::vector<uint8_t> buffer(0x100);
+        for (size_t i = 0; i < buffer.size(); ++i)
+            buffer[i] = static_cast<uint8_t>(i * 7 + 3);
+        const std::vector<uint8_t> pattern = buffer;
+        const uint32_t bytesPerWord = rec->DataWidth / 8;
+        r.ui.BufSize = 0x100;
+        r.ui.RangeCount = 1;
+        r.ui.ActiveRange = 0;
+        r.ui.Range[0] = {0, 0, 0xFF, rec->LastAddr, rec->LastAddr, 0, RegisterRecordPointer(buffer.data())};
+        r.ui.BufWidth = rec->DataWidth;
+        TAG_GLOBAL_ALGOCTRL_DATA ctrl;
+        auto make = [&] {
+            std::unique_ptr<AbstractAlgoBase> a(CreateQrn4Algo(hdwObject.get(), &r.para, &r.ui));
+            EXPECT_NE(a, nullptr);
+            a->SetAlgoCtrlData(&ctrl);
+            EXPECT_EQ(a->Init(), 1);
+            return a;
+        };
+        EXPECT_EQ(make()->Program(), 0) << "program";
+        for (uint32_t a = 0; a < 0x100 / bytesPerWord; ++a) {
+            const uint16_t word = bytesPerWord == 2 ? static_cast<uint16_t>(pattern[2 * a] | pattern[2 * a + 1] << 8)
+                                                    : pattern[a];
+            ASSERT_EQ(chip->Cell(a), word) << a;
+        }
+        EXPECT_EQ(make()->Verify(), 0) << "verify";
+        std::fill(buffer.begin(), buffer.end(), 0);
+        EXPECT_EQ(make()->Read(), 0) << "read";
+        EXPECT_EQ(buffer, pattern);
+        EXPECT_EQ(make()->BlankCheck(), -1) << "blank check of a programmed part";
+        EXPECT_EQ(make()->Erase(), 0) << "erase";
+        EXPECT_EQ(make()->BlankCheck(), 0) << "blank check of an erased part";
+        ReleaseRecordPointer(r.ui.Range[0].Data);
+    }
+    EXPECT_GE(devices, 3);
 }

@@ -41,6 +41,9 @@ SimQ4UniversalChip MakeQ4UniversalChip(const Q4UC_FIELDS &r)
     }
     if (package.pins < 24 || package.pins > 40 || vccSocket < 1)
         return made;
+    // A low-voltage part runs from the record's Vcc.
+    if (r.Voltage0 > 0.0f && r.Voltage0 < 4.5f)
+        package.vccMin = 0.9 * r.Voltage0;
     const uint16_t maker = static_cast<uint16_t>((r.DeviceSignature >> 8) & 0xFF);
     const uint16_t device = static_cast<uint16_t>(r.DeviceSignature & 0xFF);
     const unsigned regions = std::min<unsigned>(r.RegionCount, kQ4RegionMax);

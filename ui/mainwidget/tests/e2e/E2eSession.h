@@ -28,7 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include "SimLink.h"
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -37,6 +41,19 @@
 #include <vector>
 
 namespace e2e {
+
+// The simulated programmer is a Q4 for the duration of one program run.
+class SimulatedQ4 {
+public:
+    SimulatedQ4() { setenv(kSimProgrammerSetting, "q4", 1); }
+    ~SimulatedQ4()
+    {
+        unsetenv(kSimProgrammerSetting);
+        SetDefaultSimProgrammerType(0);
+    }
+    SimulatedQ4(const SimulatedQ4&) = delete;
+    SimulatedQ4& operator=(const SimulatedQ4&) = delete;
+};
 
 // Intel hex of the bytes from address 0, 16 bytes a line.
 inline std::string writeIntelHex(const std::string& path, const std::vector<uint8_t>& data)
@@ -182,6 +199,14 @@ struct Session {
         button->click();
         startButton()->click();
     }
+
+    // Runs the action and checks that it logged no error and its result line.
+    void runOk(QToolButton* button, const char* resultLine)
+    {
+        run(button);
+        EXPECT_EQ(errorsSinceMark(), QStringList()) << dump();
+        EXPECT_TRUE(sinceMark().contains(resultLine)) << dump();
+    }
 };
 
 // A fresh file in the test's output folder.
@@ -191,6 +216,28 @@ inline gcBufferDesc* firstBuffer(gcDataViewWidget* view)
 {
     gcDeviceAccess* device = view ? view->getDevice() : nullptr;
     return device && device->getNumBuffers() > 0 ? device->getBuffer(0) : nullptr;
+}
+
+// Loads the data into the buffer through File > Load (an Intel hex file of that name), programs
+// it, checks each device cell (cell(a) for buffer byte a), reads it back and compares.
+inline void programAndReadBack(Session& s, gcBufferDesc* buffer, const std::vector<uint8_t>& data,
+                               const std::string& hexName, const std::function<uint16_t(uint32_t)>& cell)
+{
+    const std::string file = writeIntelHex(outFile(hexName), data);
+    s.setMark();
+    ASSERT_TRUE(s.loadFile(QString::fromStdString(file))) << "no file chooser to type into";
+    auto* bytes = static_cast<uint8_t*>(buffer->getData());
+    ASSERT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "file not loaded into the buffer";
+
+    s.runOk(s.window->btHdwAccessProgram, "0 Program OK");
+    uint32_t differing = 0;
+    for (uint32_t a = 0; a < data.size(); ++a)
+        differing += cell(a) != data[a];
+    EXPECT_EQ(differing, 0u) << "cells differing from the file after programming";
+
+    std::memset(bytes, 0, data.size());
+    s.runOk(s.window->btHdwAccessRead, "0 Read OK");
+    EXPECT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "read-back differs from the file";
 }
 
 // Starts the program, runs the steps in it, closes it with File > Exit; the

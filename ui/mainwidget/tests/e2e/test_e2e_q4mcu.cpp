@@ -44,17 +44,6 @@
 
 namespace {
 
-// The setting for the duration of one program run.
-class SimulatedQ4 {
-public:
-    SimulatedQ4() { setenv(kSimProgrammerSetting, "q4", 1); }
-    ~SimulatedQ4()
-    {
-        unsetenv(kSimProgrammerSetting);
-        SetDefaultSimProgrammerType(0);
-    }
-};
-
 // A small 8051 program assembled by as31 at test time: a reset vector, a loop at 0x100 and a
 // table at 0x1FF0, with the opcode bytes the 8051 instruction set gives them.
 constexpr const char *kProgram = "\t.org 0\n\tljmp start\n\t.org 0x100\nstart:\tmov a,#0x55\n\tmov p1,a\n"
@@ -85,7 +74,7 @@ TEST(QuarnAppQ4Mcu, ProgramsReadsBackAndErasesAP89C51RA2OnTheSimulatedQ4)
 {
     if (!QFileInfo::exists("quarn32.def"))
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
-    SimulatedQ4 q4;
+    e2e::SimulatedQ4 q4;
     e2e::withTheProgram(
         [](e2e::Session &s) {
             EXPECT_GT(s.lines().filter("Quarn4, programmer type 2").size(), 0) << s.dump();

@@ -65,25 +65,7 @@ TEST(QuarnAppUniversal, ProgramsReadsBackAndErasesAUniversalFlash)
             std::vector<uint8_t> data(0x20000);
             for (std::size_t i = 0; i < data.size(); ++i)
                 data[i] = static_cast<uint8_t>((i * 13 + 5) ^ (i >> 9));
-            const std::string file = e2e::writeIntelHex(e2e::outFile("M29F010B.hex"), data);
-            s.setMark();
-            ASSERT_TRUE(s.loadFile(QString::fromStdString(file))) << "no file chooser to type into";
-            auto *bytes = static_cast<uint8_t *>(buffer->getData());
-            ASSERT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "file not loaded into the buffer";
-
-            s.run(s.window->btHdwAccessProgram);
-            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
-            EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
-            uint32_t differing = 0;
-            for (uint32_t a = 0; a < data.size(); ++a)
-                differing += chip->Cell(a) != data[a];
-            EXPECT_EQ(differing, 0u) << "cells differing from the file after programming";
-
-            std::memset(bytes, 0, data.size());
-            s.run(s.window->btHdwAccessRead);
-            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
-            EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
-            EXPECT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "read-back differs from the file";
+            e2e::programAndReadBack(s, buffer, data, "M29F010B.hex", [chip](uint32_t a) { return chip->Cell(a); });
 
             s.run(s.window->btHdwAccessErase);
             EXPECT_TRUE(s.sinceMark().contains("0 Erase OK")) << s.dump();
