@@ -103,3 +103,30 @@ TEST_F(Q4AdapterTest, SetupWithoutVccDoesNothingButTheA18EnableOfAd846)
     ad.Setup(0.0f, 12.0f, 0x100, 2);
     EXPECT_TRUE(Line(2, 5, 1)) << "En_A18";
 }
+
+TEST_F(Q4AdapterTest, TheTsop48AdapterTakesTheUpperAddressBitsAtEachXldeEdge)
+{
+    socket->SetAdapter(SimQ4Adapter::Tsop48);
+    q4::HDWINTERFACE_TS48SB0Hdw ts48(q4.get());
+    const auto seen = [&] {
+        q4->EndKrnlOperation();
+        return socket->Address();
+    };
+    ts48.SetAddr(0x3ABCD);
+    EXPECT_EQ(seen(), 0x3ABCDu);
+    ts48.SetAddr(0x3FFFF);
+    ts48.SetAddr(0x40000);
+    EXPECT_EQ(Count(SimEvent::AddressCount), 1) << "counted across the 64K boundary";
+    EXPECT_EQ(seen(), 0x40000u);
+    ts48.SetAddr(0x40000);
+    EXPECT_EQ(seen(), 0x40000u) << "the edge without a new address keeps the bits";
+    // A load without an edge leaves the extension register as it was.
+    ts48.SetAddr24(0x5A5A5);
+    EXPECT_EQ(seen(), 0x4A5A5u);
+    ts48.LoadExtReg();
+    EXPECT_EQ(seen(), 0x5A5A5u);
+    // In the direct socket the latch lines are A16-A19 (XLDE, high now, is A17 there) and the
+    // register's upper bits do not reach the part.
+    socket->SetAdapter(SimQ4Adapter::Dip);
+    EXPECT_EQ(seen(), 0x2A5A5u);
+}
