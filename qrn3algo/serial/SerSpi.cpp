@@ -323,4 +323,4 @@ void At59Cxx::ProgramSetup()
 }
 
 // The verify without St93_Seq's error-block marker.
-short At59Cxx::VerifyDataMem(unsigned char *buffer, unsigned short) { return CompareDataMem(buffer); }
+short At59Cxx::VerifyDataMem(unsigned char *buffer, unsigned short) { return CompareDataMem(buffer, mDataReadPos); }

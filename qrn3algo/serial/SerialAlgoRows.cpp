@@ -7,6 +7,7 @@
 #include "Ser37LVxx.h"
 #include "SerSpi.h"
 #include "St24_25.h"
+#include "St24_25_Seq2.h"
 #include "St93.h"
 #include "Zeropower.h"
 
@@ -27,7 +28,7 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<At250xx>(407, "At250xx", AlgoFamily::Serial),
     AlgoRowOf<At59Cxx>(408, "At59Cxx", AlgoFamily::Serial),
     AlgoRowOf<SerXC17xx>(409, "SerXC17xx", AlgoFamily::Serial),
-    {410, "St24_25_Seq2", AlgoFamily::Serial, nullptr},
+    AlgoRowOf<St24_25_Seq2>(410, "St24_25_Seq2", AlgoFamily::Serial),
     AlgoRowOf<Ser_SPI>(411, "Ser_SPI", AlgoFamily::Serial),
     AlgoRowOf<SerXC17xxE>(412, "SerXC17xxE", AlgoFamily::Serial),
     AlgoRowOf<SerXC17Sxx>(413, "SerXC17Sxx", AlgoFamily::Serial),

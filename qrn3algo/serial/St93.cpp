@@ -296,6 +296,8 @@ St93_Seq::St93_Seq(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *
     pReadBatch = kReadBatch;
     pEraseBatch = kEraseBatch;
     pCmdTable = St93CS_Commands;
+    mpCommands = St93CS_Commands;
+    mCommandCount = std::size(St93CS_Commands);
 }
 
 int St93_Seq::Config()
@@ -311,6 +313,11 @@ unsigned short St93_Seq::LevelWord(unsigned levels)
     using namespace serpin;
     static constexpr SerLevelBit kBits[] = {{0x01, CS}, {0x02, CLK}, {0x04, DI}, {0x20, ORG}, {0x40, PRE}};
     return LevelWordOf(levels, kBits);
+}
+
+unsigned char *St93_Seq::ProtectBytes(unsigned char *buffer) const
+{
+    return ProtectRegBytes(buffer, mpCfg93 != nullptr && mpCfg93->ProtectRegWord != 0 ? 2 : 1);
 }
 
 void St93_Seq::ReadSetup()
@@ -334,67 +341,21 @@ void St93_Seq::ProgramSetup()
     WaitMs(10);
 }
 
-const SerialCommandSet *St93_Seq::Commands() const
-{
-    if (mpCfg93 == nullptr || mpCfg93->SeqLimit >= mCommandCount)
-        return nullptr;
-    return &mpCommands[mpCfg93->SeqLimit];
-}
 
-short St93_Seq::RunCommand(unsigned char *buffer, int pos, unsigned char mode)
-{
-    const SerialCommandSet *cmd = Commands();
-    if (cmd == nullptr || (*cmd)[static_cast<std::size_t>(pos)] == nullptr)
-        return kSerStepFailed;
-    return Sequencor(buffer, (*cmd)[static_cast<std::size_t>(pos)], mode) == 1 ? kSerStepOk : kSerStepFailed;
-}
 
-uint32_t St93_Seq::ProtectAddress() const { return mpCfg93 ? mpCfg93->LastAddr + 1 : 0; }
 
-unsigned char *St93_Seq::ProtectBytes(unsigned char *buffer) const
-{
-    if (buffer == nullptr || buffer == BlankBuffer() || pUiData == nullptr || mpCfg93 == nullptr)
-        return nullptr;
-    const uint64_t at = uint64_t{mpCfg93->DataWidth / 8u} * ProtectAddress();
-    const uint64_t need = at + (mpCfg93->ProtectRegWord != 0 ? 2 : 1);
-    if (pUiData->BufSize <= 0 || need > static_cast<uint64_t>(pUiData->BufSize))
-        return nullptr;
-    return buffer + at;
-}
 
-void St93_Seq::EnterProtectStep()
-{
-    const uint32_t p = ProtectAddress();
-    SetBoundary(p, p);
-    ShowAdr(0, p, 1);
-}
 
-bool St93_Seq::ProtectStepDone()
-{
-    const uint32_t p = ProtectAddress();
-    if (ErrorInfo.BatchSub == p)
-        return true;
-    ErrorInfo.BatchSub = p;
-    return false;
-}
 
 short St93_Seq::ReadDataMem(unsigned char *buffer, unsigned short) { return RunCommand(buffer, mDataReadPos, 0); }
-
-short St93_Seq::CompareDataMem(unsigned char *buffer)
-{
-    const short r = RunCommand(buffer, mDataReadPos, 1);
-    if (r == kSerStepOk)
-        SetEpNumber(1);
-    return r;
-}
 
 short St93_Seq::VerifyDataMem(unsigned char *buffer, unsigned short)
 {
     ErrorInfo.ErrTail = kVerifyMarker;
-    return CompareDataMem(buffer);
+    return CompareDataMem(buffer, mDataReadPos);
 }
 
-short St93_Seq::BlankCheckDataMem(unsigned char *, unsigned short) { return CompareDataMem(BlankBuffer()); }
+short St93_Seq::BlankCheckDataMem(unsigned char *, unsigned short) { return CompareDataMem(BlankBuffer(), mDataReadPos); }
 
 short St93_Seq::ProgramDataMem(unsigned char *buffer, unsigned short)
 {
@@ -482,52 +443,16 @@ short St93_Seq::LockProtectReg(unsigned char *, unsigned short)
     return RunCommand(nullptr, sercmd::ProtectLock, 0);
 }
 
-short St93_Seq::ReadBatchAction(const TagBatch *batch, unsigned char *buffer)
-{
-    const short r = BatchRun(batch, buffer);
-    if (r == 0) {
-        FinishEpAction();
-        return 0;
-    }
-    return r == 1 ? static_cast<short>(GetEpNumber()) : r;
-}
 
 short St93_Seq::Read(unsigned char *buffer) { return ReadBatchAction(pReadBatch, buffer); }
 
 short St93_Seq::Verify(unsigned char *buffer) { return ReadBatchAction(pVerifyBatch, buffer); }
 
-short St93_Seq::Program(unsigned char *buffer)
-{
-    const unsigned short device = GetEpNumber();
-    const short r = BatchRun(pProgramBatch, buffer);
-    if (r == 0) {
-        SetEpNumber(device);
-        return PostVerify(buffer);
-    }
-    return r == 1 ? static_cast<short>(GetEpNumber()) : r;
-}
+short St93_Seq::Program(unsigned char *buffer) { return ProgramBatchAction(buffer); }
 
-short St93_Seq::Erase()
-{
-    const unsigned short device = GetEpNumber();
-    const short r = BatchRun(pEraseBatch, nullptr);
-    if (r == 0) {
-        SetEpNumber(device);
-        return PostBlankCheck() != 0 ? 0 : -1;
-    }
-    return r == 1 ? static_cast<short>(GetEpNumber()) : r;
-}
+short St93_Seq::Erase() { return EraseBatchAction(); }
 
-short St93_Seq::BlankCheck()
-{
-    if (mpCfg93 == nullptr)
-        return -1;
-    const uint32_t kept = mpCfg93->SelectedOptions;
-    mpCfg93->SelectedOptions = 0x1001;
-    const short r = BatchRun(pBlankCheckBatch, nullptr);
-    mpCfg93->SelectedOptions = kept;
-    if (r != 0)
-        return -1;
-    FinishEpAction();
-    return 1;
-}
+short St93_Seq::BlankCheck() { return BlankCheckBatchAction(); }
+
+
+

@@ -7,18 +7,6 @@
 
 #include "StdSeriel.h"
 
-// One command set: seven framed sequences (protect write, erase, read, lock; data read,
-// program, erase).
-using SerialCommandSet = std::array<const char *, 7>;
-namespace sercmd {
-inline constexpr int ProtectWrite = 0;
-inline constexpr int ProtectErase = 1;
-inline constexpr int ProtectRead = 2;
-inline constexpr int ProtectLock = 3;
-inline constexpr int DataRead = 4;
-inline constexpr int DataProgram = 5;
-inline constexpr int DataErase = 6;
-}  // namespace sercmd
 
 extern const SerialCommandSet St93CS_Commands[2];
 
@@ -106,28 +94,11 @@ public:
     short Erase() override;
 
 protected:
-    // The command set the record picks; null when CommandSet is outside the table.
-    const SerialCommandSet *Commands() const;
-    // Read or verify over a batch: 0 after the steps ran, else the device number or -1.
-    short ReadBatchAction(const TagBatch *batch, unsigned char *buffer);
-    // Runs position pos of the command set: 0 success, 1 failure.
-    short RunCommand(unsigned char *buffer, int pos, unsigned char mode);
     // Pin word of a PinLevels byte (bit 0 CS, 1 CLK, 2 DI, 5 ORG, 6 PRE).
     static unsigned short LevelWord(unsigned levels);
-    // The protect register's device address and its buffer bytes (null when the buffer is
-    // too small to hold them).
-    uint32_t ProtectAddress() const;
+    // The protect register's buffer bytes: its byte, and the flag byte when the record has one.
     unsigned char *ProtectBytes(unsigned char *buffer) const;
-    // Bounds the walk to the protect register and reports it.
-    void EnterProtectStep();
-    // Whether this batch step already ran for the protect register (and marks it).
-    bool ProtectStepDone();
 
-    // Runs the data read in compare mode (the buffer, or the blank buffer); 0 success, 1 failure.
-    short CompareDataMem(unsigned char *buffer);
-
-    const SerialCommandSet *mpCommands = St93CS_Commands;
-    std::size_t mCommandCount = 2;
     // Positions of the data read, program and erase sequences in a command set.
     int mDataReadPos = sercmd::DataRead;
     int mDataProgramPos = sercmd::DataProgram;

@@ -190,3 +190,104 @@ void StdSeriel::AfterReadSetup()
 void StdSeriel::ProgramSetup() { ReadSetup(); }
 
 void StdSeriel::AfterProgramSetup() { AfterReadSetup(); }
+
+// ---- command sets, batches and the protect register -----------------------------------
+
+const SerialCommandSet *StdSeriel::Commands() const
+{
+    if (SerCfg() == nullptr || mpCommands == nullptr || SerCfg()->SeqLimit >= mCommandCount)
+        return nullptr;
+    return &mpCommands[SerCfg()->SeqLimit];
+}
+
+short StdSeriel::RunCommand(unsigned char *buffer, int pos, unsigned char mode)
+{
+    const SerialCommandSet *cmd = Commands();
+    if (cmd == nullptr || (*cmd)[static_cast<std::size_t>(pos)] == nullptr)
+        return kSerStepFailed;
+    return Sequencor(buffer, (*cmd)[static_cast<std::size_t>(pos)], mode) == 1 ? kSerStepOk : kSerStepFailed;
+}
+
+short StdSeriel::CompareDataMem(unsigned char *buffer, int pos)
+{
+    const short r = RunCommand(buffer, pos, 1);
+    if (r == kSerStepOk)
+        SetEpNumber(1);
+    return r;
+}
+
+uint32_t StdSeriel::ProtectAddress() const { return SerCfg() ? SerCfg()->LastAddr + 1 : 0; }
+
+void StdSeriel::EnterProtectStep()
+{
+    const uint32_t p = ProtectAddress();
+    SetBoundary(p, p);
+    ShowAdr(0, p, 1);
+}
+
+bool StdSeriel::ProtectStepDone()
+{
+    const uint32_t p = ProtectAddress();
+    if (ErrorInfo.BatchSub == p)
+        return true;
+    ErrorInfo.BatchSub = p;
+    return false;
+}
+
+short StdSeriel::ReadBatchAction(const TagBatch *batch, unsigned char *buffer)
+{
+    const short r = BatchRun(batch, buffer);
+    if (r == 0) {
+        FinishEpAction();
+        return 0;
+    }
+    return r == 1 ? static_cast<short>(GetEpNumber()) : r;
+}
+
+unsigned char *StdSeriel::ProtectRegBytes(unsigned char *buffer, unsigned count) const
+{
+    if (buffer == nullptr || buffer == BlankBuffer() || pUiData == nullptr || SerCfg() == nullptr)
+        return nullptr;
+    const uint64_t at = uint64_t{SerCfg()->DataWidth / 8u} * ProtectAddress();
+    const uint64_t need = at + count;
+    if (pUiData->BufSize <= 0 || need > static_cast<uint64_t>(pUiData->BufSize))
+        return nullptr;
+    return buffer + at;
+}
+
+short StdSeriel::ProgramBatchAction(unsigned char *buffer)
+{
+    const unsigned short device = GetEpNumber();
+    const short r = BatchRun(pProgramBatch, buffer);
+    if (r == 0) {
+        SetEpNumber(device);
+        return PostVerify(buffer);
+    }
+    return r == 1 ? static_cast<short>(GetEpNumber()) : r;
+}
+
+short StdSeriel::EraseBatchAction()
+{
+    const unsigned short device = GetEpNumber();
+    const short r = BatchRun(pEraseBatch, nullptr);
+    if (r == 0) {
+        SetEpNumber(device);
+        return PostBlankCheck() != 0 ? 0 : -1;
+    }
+    return r == 1 ? static_cast<short>(GetEpNumber()) : r;
+}
+
+short StdSeriel::BlankCheckBatchAction()
+{
+    StdSeriel_CFG_STRUCT *cfg = SerCfg();
+    if (cfg == nullptr)
+        return -1;
+    const uint32_t kept = cfg->SelectedOptions;
+    cfg->SelectedOptions = 0x1001;
+    const short r = BatchRun(pBlankCheckBatch, nullptr);
+    cfg->SelectedOptions = kept;
+    if (r != 0)
+        return -1;
+    FinishEpAction();
+    return 1;
+}

@@ -31,6 +31,19 @@ struct SerLevelBit {
     uint16_t Pin;
 };
 
+// One command set: seven framed sequences (protect write, erase, read, lock; data read,
+// program, erase).
+using SerialCommandSet = std::array<const char *, 7>;
+namespace sercmd {
+inline constexpr int ProtectWrite = 0;
+inline constexpr int ProtectErase = 1;
+inline constexpr int ProtectRead = 2;
+inline constexpr int ProtectLock = 3;
+inline constexpr int DataRead = 4;
+inline constexpr int DataProgram = 5;
+inline constexpr int DataErase = 6;
+}  // namespace sercmd
+
 // Result codes of the serial area operations.
 inline constexpr short kSerStepOk = 0;
 inline constexpr short kSerStepFailed = 1;
@@ -92,6 +105,28 @@ public:
 
 protected:
     StdSeriel_CFG_STRUCT *SerCfg() const { return CfgRecordAs<StdSeriel_CFG_STRUCT>(pCfg); }
+    // The command set the record's CommandSet picks; null outside the table.
+    const SerialCommandSet *Commands() const;
+    // Runs position pos of the command set: 0 success, 1 failure (a position without a
+    // sequence fails).
+    short RunCommand(unsigned char *buffer, int pos, unsigned char mode);
+    // Runs the data read at pos in compare mode (the buffer, or the blank buffer) and ends the
+    // walk's device on success; 0 success, 1 failure.
+    short CompareDataMem(unsigned char *buffer, int pos);
+    // The actions of the batch-driven families: read or verify (0 after the steps ran, else the
+    // device number or -1), program with its verify, erase with its blank check, and the blank
+    // check of the data memory and the protect register whatever the area mask selects.
+    short ReadBatchAction(const TagBatch *batch, unsigned char *buffer);
+    short ProgramBatchAction(unsigned char *buffer);
+    short EraseBatchAction();
+    short BlankCheckBatchAction();
+    // The protect register: the device word after the memory, its first buffer byte (null when
+    // the buffer cannot hold count bytes there), the walk bounded to it and reported, and
+    // whether this batch step already ran for it (which marks it).
+    uint32_t ProtectAddress() const;
+    unsigned char *ProtectRegBytes(unsigned char *buffer, unsigned count) const;
+    void EnterProtectStep();
+    bool ProtectStepDone();
     // Pin word of a PinLevels byte read through a family's table.
     static unsigned short LevelWordOf(unsigned levels, std::span<const SerLevelBit> bits);
     // Applies the word to the pins, then queues one step.
@@ -114,6 +149,8 @@ protected:
     unsigned short mPinState = 0;
     std::array<unsigned short, 5> mReg{};
     int mHoldClock = 0;
+    const SerialCommandSet *mpCommands = nullptr;
+    std::size_t mCommandCount = 0;
 
 private:
     std::array<uint32_t, 6> mRegion{};

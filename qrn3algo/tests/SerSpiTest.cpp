@@ -61,24 +61,7 @@ protected:
 TEST_P(SerSpiTest, ProgramVerifyReadEraseRoundTrip)
 {
     Use(GetParam());
-    const auto pattern = Pattern(device.walkBytes);
-    std::copy(pattern.begin(), pattern.end(), buffer.begin());
-
-    EXPECT_EQ(New().Program(), 0);
-    for (uint32_t a = 0; a < device.walkBytes; ++a)
-        ASSERT_EQ(spi->Byte(a), pattern[a]) << a;
-    EXPECT_EQ(New().Verify(), 0);
-    EXPECT_EQ(New().BlankCheck(), -1);
-
-    std::fill(buffer.begin(), buffer.end(), 0);
-    EXPECT_EQ(New().Read(), 0);
-    EXPECT_TRUE(std::equal(pattern.begin(), pattern.end(), buffer.begin()));
-
-    EXPECT_EQ(New().Erase(), 0);
-    EXPECT_EQ(spi->Byte(0), 0xFF);
-    EXPECT_EQ(spi->Byte(device.walkBytes - 1), 0xFF);
-    EXPECT_EQ(New().BlankCheck(), 1);
-    EXPECT_FALSE(SuppliesOn());
+    ExpectRoundTrip(device.algo, 0, device.walkBytes, [&](uint32_t a) { return spi->Byte(a); });
 }
 
 // The status register is the byte after the memory: programmed with WPEN and both BP bits it
@@ -247,26 +230,19 @@ TEST_P(At59CxxTest, ProgramVerifyReadEraseRoundTrip)
 {
     const At59Device &d = GetParam();
     Use(d);
-    const auto pattern = Pattern(d.lastAddr + 1);
-    std::copy(pattern.begin(), pattern.end(), buffer.begin());
-    EXPECT_EQ(Make(408).Program(), 0);
-    for (uint32_t a = first; a <= d.lastAddr; ++a)
-        ASSERT_EQ(ChipByte(a), pattern[a]) << a;
+    ExpectRoundTrip(408, first, d.lastAddr + 1 - first, [&](uint32_t a) { return ChipByte(a); });
     EXPECT_EQ(ChipByte(first - 1), 0xFF);
-    EXPECT_EQ(Make(408).BlankCheck(), -1);
-    std::fill(buffer.begin(), buffer.end(), 0);
-    EXPECT_EQ(Make(408).Read(), 0);
-    EXPECT_TRUE(std::equal(pattern.begin() + first, pattern.end(), buffer.begin() + first));
+}
 
+// A difference names the byte's address.
+TEST_P(At59CxxTest, VerifyNamesTheDifference)
+{
+    Use(GetParam());
+    std::fill(buffer.begin(), buffer.end(), 0xFF);
     mw->SetWord((first + 10) / 2, 0x1234);
     auto &v = Make(408);
     EXPECT_EQ(v.Verify(), -1);
     EXPECT_EQ(v.GetErrorInfo()->ErrAddr, first + 10);
-
-    EXPECT_EQ(Make(408).Erase(), 0);
-    EXPECT_EQ(ChipByte(d.lastAddr), 0xFF);
-    EXPECT_EQ(Make(408).BlankCheck(), 1);
-    EXPECT_FALSE(SuppliesOn());
 }
 
 TEST_P(At59CxxTest, WriteCycleThatNeverEndsFailsTheProgram)

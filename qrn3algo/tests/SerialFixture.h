@@ -50,5 +50,27 @@ protected:
         ctrl.CancelFlag = 0;
     }
 
+    // Programs the pattern over the walk's first bytes, checks the chip's cells (cell(a) is the
+    // chip's byte at a), verifies, reads back, erases and blank-checks; the supplies end off.
+    template <class Cell>
+    void ExpectRoundTrip(uint32_t number, uint32_t first, uint32_t bytes, Cell cell)
+    {
+        const auto pattern = Pattern(first + bytes);
+        std::copy(pattern.begin(), pattern.end(), buffer.begin());
+        EXPECT_EQ(Make(number).Program(), 0);
+        for (uint32_t a = first; a < first + bytes; ++a)
+            ASSERT_EQ(cell(a), pattern[a]) << a;
+        EXPECT_EQ(Make(number).Verify(), 0);
+        EXPECT_EQ(Make(number).BlankCheck(), -1);
+        std::fill(buffer.begin(), buffer.end(), 0);
+        EXPECT_EQ(Make(number).Read(), 0);
+        EXPECT_TRUE(std::equal(pattern.begin() + first, pattern.end(), buffer.begin() + first));
+        EXPECT_EQ(Make(number).Erase(), 0);
+        EXPECT_EQ(cell(first), 0xFF);
+        EXPECT_EQ(cell(first + bytes - 1), 0xFF);
+        EXPECT_EQ(Make(number).BlankCheck(), 1);
+        EXPECT_FALSE(SuppliesOn());
+    }
+
     std::unique_ptr<SimChip> chip;
 };

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "SimBlockProtect.h"
 #include "SimInstrument.h"
 
 namespace {
@@ -20,6 +21,11 @@ uint8_t Reversed(uint8_t b)
         r = static_cast<uint8_t>(r | (((b >> i) & 1) << (7 - i)));
     return r;
 }
+constexpr uint32_t kRegisterAddress = 0xFFFF;
+constexpr uint8_t kWel = 0x02;
+constexpr uint8_t kRwel = 0x04;
+constexpr uint8_t kStoredBits = 0x98;  // WPEN, BP1, BP0
+constexpr uint8_t kWpen = 0x80;
 
 } // namespace
 
@@ -70,6 +76,11 @@ struct SimI2cEepromChip::Model {
     bool optionFrame = false;
     bool optionLevel = false;
     int idIndex = 0;
+    // The write-protect register, whether the word address named it, and its byte written.
+    uint8_t wpr = 0;
+    bool regSelected = false;
+    int regByte = -1;
+    bool wcHigh = false;
 
     Model(SimInstrument& i, SimI2cOptions o) : inst(i), opt(o), mem(o.Bytes, 0xFF), page(o.PageSize, -1)
     {
@@ -87,6 +98,42 @@ struct SimI2cEepromChip::Model {
         out = true;
     }
 
+    // First address the BP bits protect (Bytes when none).
+    uint32_t ProtectedFrom() const { return BlockProtectedFrom((wpr >> 3) & 3, opt.Bytes); }
+
+    bool PageProtected() const
+    {
+        if (!opt.ProtectRegister)
+            return protectedWrite;
+        if ((wpr & kWel) == 0)
+            return true;
+        for (uint32_t i = 0; i < opt.PageSize; ++i)
+            if (page[i] >= 0 && pageBase + i >= ProtectedFrom())
+                return true;
+        return false;
+    }
+
+    void RegisterWrite(uint64_t now)
+    {
+        const auto v = static_cast<uint8_t>(regByte);
+        if ((wpr & kRwel) != 0 && (v & kWel) != 0) {
+            if ((wpr & kWpen) != 0 && wcHigh) {
+                ++refused;
+                return;
+            }
+            wpr = static_cast<uint8_t>((v & kStoredBits) | kWel);
+            cycleRunning = true;
+            busyUntil = now + opt.WriteNs;
+            ++cycles;
+        } else if (v == 0x06 && (wpr & kWel) != 0) {
+            wpr |= kRwel;
+        } else if (v == kWel) {
+            wpr = static_cast<uint8_t>((wpr & kStoredBits) | kWel);
+        } else if (v == 0) {
+            wpr = static_cast<uint8_t>(wpr & kStoredBits);
+        }
+    }
+
     void Stop(uint64_t now)
     {
         if (pending && optionFrame) {
@@ -97,8 +144,12 @@ struct SimI2cEepromChip::Model {
             pending = false;
         }
         optionFrame = false;
-        if (pending) {
-            if (protectedWrite) {
+        if (pending && regSelected) {
+            if (regByte >= 0)
+                RegisterWrite(now);
+            pending = false;
+        } else if (pending) {
+            if (PageProtected()) {
                 ++refused;
             } else {
                 for (uint32_t i = 0; i < opt.PageSize; ++i)
@@ -116,10 +167,13 @@ struct SimI2cEepromChip::Model {
 
     void BeginPage(const SimSocket& s)
     {
+        regSelected = opt.ProtectRegister && address == kRegisterAddress;
+        regByte = -1;
         address %= opt.Bytes;
         pageBase = address - address % opt.PageSize;
         std::fill(page.begin(), page.end(), -1);
-        protectedWrite = s.Line(kWcDriver) && s.Line(kWc);
+        wcHigh = s.Line(kWcDriver) && s.Line(kWc);
+        protectedWrite = wcHigh;
     }
 
     bool TakeByte(uint8_t b, const SimSocket& s, uint64_t now)
@@ -172,6 +226,11 @@ struct SimI2cEepromChip::Model {
         case Target::Data: {
             if (opt.LsbFirstData)
                 b = Reversed(b);
+            pending = true;
+            if (regSelected) {
+                regByte = b;
+                return true;
+            }
             const uint32_t offset = (address - pageBase) % opt.PageSize;
             page[offset] = b;
             pending = true;
@@ -185,7 +244,8 @@ struct SimI2cEepromChip::Model {
     void LoadTx()
     {
         address %= opt.Bytes;
-        tx = idMode ? static_cast<uint8_t>(idIndex++ % 2 == 0 ? opt.Id >> 8 : opt.Id & 0xFF) : mem[address];
+        tx = idMode ? static_cast<uint8_t>(idIndex++ % 2 == 0 ? opt.Id >> 8 : opt.Id & 0xFF)
+                    : (regSelected ? wpr : mem[address]);
         if (opt.LsbFirstData)
             tx = Reversed(tx);
         bits = 0;
@@ -244,6 +304,7 @@ struct SimI2cEepromChip::Model {
             break;
         case Phase::TxAck:
             if (acked) {
+                regSelected = false;
                 ++address;
                 LoadTx();
             } else {
@@ -356,3 +417,5 @@ int SimI2cEepromChip::Nacks() const { return m->nacks; }
 bool SimI2cEepromChip::OptionSet() const { return m->option->option; }
 void SimI2cEepromChip::SetOption(bool on) { m->option->option = on; }
 void SimI2cEepromChip::SetId(uint16_t id) { m->opt.Id = id; }
+uint8_t SimI2cEepromChip::ProtectRegister() const { return m->wpr; }
+void SimI2cEepromChip::SetProtectRegister(uint8_t value) { m->wpr = value; }

@@ -12,6 +12,11 @@
 // identification supply is raised, takes a write framed with E1 high as its reset option (the
 // E0 level), and shows the option on read-back channel 14 once E0 has fallen with E2 high and
 // the clock has run over the whole memory.
+// The kind with a write-protect register (two address bytes) keeps it at word address FFFF:
+// 02 there sets WEL, 06 then sets RWEL, and a byte written while RWEL is set (with its WEL
+// bit) stores WPEN, BP1, BP0 in a write cycle. Memory writes then need WEL and are refused in
+// the BP blocks (upper quarter, upper half, all); WC no longer guards the memory but, with
+// WPEN set, refuses changes to the register.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +45,7 @@ struct SimI2cOptions {
     int IdPin = 14;
     double IdMinVolts = 9.0;
     uint32_t OptionClocks = 0;  // clocks before the option shows
+    bool ProtectRegister = false;
 };
 
 class SimI2cEepromChip final : public SimChip {
@@ -65,6 +71,9 @@ public:
     bool OptionSet() const;
     void SetOption(bool on);
     void SetId(uint16_t id);
+    // The write-protect register (WPEN 0x80, BP1 0x10, BP0 0x08, RWEL 0x04, WEL 0x02).
+    uint8_t ProtectRegister() const;
+    void SetProtectRegister(uint8_t value);
 
 private:
     struct Model;

@@ -51,6 +51,19 @@ std::optional<std::string> FitI2c(const SelectedDevice& device, SimSocketStation
         o.AddressBytes = o.Bytes > 2048 ? 2 : 1;
         o.PageSize = o.Bytes > 2048 ? 32 : 16;
         o.BlockBits = o.AddressBytes == 1 && o.Bytes > 256 ? (o.Bytes > 1024 ? 3 : o.Bytes > 512 ? 2 : 1) : 0;
+    } else if (device.number == 410) {
+        // Command sets 0 and 5 address two bytes (0 with the protect register at FFFF), 7 sends
+        // three block bits; the others speak to device types the model does not have.
+        if (rec->SeqLimit == 0 || rec->SeqLimit == 5) {
+            o.AddressBytes = 2;
+            o.PageSize = 32;
+            o.ProtectRegister = rec->SeqLimit == 0 && rec->ExtraAreaWord != 0;
+        } else if (rec->SeqLimit == 7 && o.Bytes <= 2048) {
+            o.BlockBits = 3;
+            o.PageSize = 16;
+        } else {
+            return Refuse(device, station, "no model for its command set");
+        }
     } else {
         const uint32_t block = rec->SerAddrWord2 >> 24;
         o.BlockBits = block >= 4 ? 3 : block >= 2 ? 2 : block >= 1 ? 1 : 0;
@@ -116,6 +129,7 @@ std::optional<std::string> FitSerialChip(const SelectedDevice& device, SimSocket
         return FitMicrowire(device, station);
     case 402:
     case 403:
+    case 410:
         return FitI2c(device, station);
     case 407:
     case 411:

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "SimBlockProtect.h"
 #include "SimInstrument.h"
 
 namespace {
@@ -66,19 +67,7 @@ struct SimSpiEepromChip::Model {
     }
 
     // First protected address by BP1/BP0 (Bytes when nothing is protected).
-    uint32_t ProtectedFrom() const
-    {
-        switch ((stored & kBp) >> 2) {
-        case 1:
-            return opt.Bytes - opt.Bytes / 4;
-        case 2:
-            return opt.Bytes / 2;
-        case 3:
-            return 0;
-        default:
-            return opt.Bytes;
-        }
-    }
+    uint32_t ProtectedFrom() const { return BlockProtectedFrom((stored & kBp) >> 2, opt.Bytes); }
 
     void Finish(uint64_t now)
     {

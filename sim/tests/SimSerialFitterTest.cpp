@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Algostrc.h"
+#include "SimI2cEepromChip.h"
 #include "SimMicrowireChip.h"
 #include "SimProgrammer.h"
 #include "SimSerialFitter.h"
@@ -56,6 +57,38 @@ TEST(SimSerialFitter, FitsSpiAndAt59DevicesOrRefusesTheirRecords)
         } else if (auto *mw = dynamic_cast<SimMicrowireChip *>(chip)) {
             EXPECT_EQ(c.number, 408u);
             EXPECT_EQ(mw->Word(c.lastAddr / 2), 0xFFFF);
+        }
+    }
+}
+
+// The command-table I2C number: sets 0 and 5 on two address bytes, 7 on block bits, the
+// others refused.
+TEST(SimSerialFitter, FitsTheCommandTableI2cSetsItModels)
+{
+    SimProgrammer sim;
+    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
+    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
+    auto *cfg = reinterpret_cast<St24_25_CFG_STRUCT *>(record.data());
+    AlgoStrC<St24_25_CFG_STRUCT>(cfg).SetIdent();
+    SelectedDevice device;
+    device.name = "dev";
+    device.number = 410;
+    device.record = cfg;
+    cfg->DataWidth = 8;
+    struct Case {
+        uint32_t lastAddr;
+        uint16_t commandSet;
+        bool fits;
+    } cases[] = {{0x1FFF, 0, true}, {0xFFF, 5, true}, {0x7FF, 7, true}, {0xFFF, 7, false}, {0x7FF, 1, false}};
+    for (const Case &c : cases) {
+        cfg->LastAddr = c.lastAddr;
+        cfg->SeqLimit = c.commandSet;
+        const auto line = FitSerialChip(device, station);
+        ASSERT_TRUE(line.has_value());
+        auto *chip = dynamic_cast<SimI2cEepromChip *>(station.Chip());
+        EXPECT_EQ(chip != nullptr, c.fits) << *line;
+        if (chip != nullptr) {
+            EXPECT_EQ(chip->Byte(c.lastAddr), 0xFF);
         }
     }
 }
