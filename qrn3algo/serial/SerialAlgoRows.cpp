@@ -5,6 +5,7 @@
 #include "AT17Cxx.h"
 #include "DSGeneric.h"
 #include "Ser37LVxx.h"
+#include "Ser24C65.h"
 #include "SerSpi.h"
 #include "St24_25.h"
 #include "St24_25_Seq2.h"
@@ -32,7 +33,7 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Ser_SPI>(411, "Ser_SPI", AlgoFamily::Serial),
     AlgoRowOf<SerXC17xxE>(412, "SerXC17xxE", AlgoFamily::Serial),
     AlgoRowOf<SerXC17Sxx>(413, "SerXC17Sxx", AlgoFamily::Serial),
-    {414, "Ser24C65", AlgoFamily::Serial, nullptr},
+    AlgoRowOf<Ser24C65>(414, "Ser24C65", AlgoFamily::Serial),
 };
 // clang-format on
 static_assert(AscendingAlgoRows(kSecondStage));

@@ -41,7 +41,7 @@ struct SimI2cEepromChip::OptionOutput {
 
 struct SimI2cEepromChip::Model {
     enum class Phase { Idle, RxBits, RxAck, TxBits, TxAck };
-    enum class Target { Device, WordHigh, WordLow, Data };
+    enum class Target { Device, WordHigh, WordLow, Data, SettingCommand, SettingRead };
 
     SimInstrument& inst;
     SimI2cOptions opt;
@@ -81,6 +81,16 @@ struct SimI2cEepromChip::Model {
     bool regSelected = false;
     int regByte = -1;
     bool wcHigh = false;
+    // 24C65 settings, whether the word address named them, the answer bytes of a setting read
+    // and a setting write waiting for the stop.
+    uint8_t security = 0x00;
+    uint8_t highEndurance = 0x0F;
+    bool settingAddress = false;
+    unsigned settingBlock = 0;
+    std::vector<uint8_t> answer;
+    std::size_t answered = 0;
+    int settingWrite = 0;  // 1 security, 2 high endurance
+    uint8_t settingValue = 0;
 
     Model(SimInstrument& i, SimI2cOptions o) : inst(i), opt(o), mem(o.Bytes, 0xFF), page(o.PageSize, -1)
     {
@@ -91,6 +101,8 @@ struct SimI2cEepromChip::Model {
 
     void Start()
     {
+        answer.clear();
+        answered = 0;
         phase = Phase::RxBits;
         target = Target::Device;
         bits = 0;
@@ -101,8 +113,20 @@ struct SimI2cEepromChip::Model {
     // First address the BP bits protect (Bytes when none).
     uint32_t ProtectedFrom() const { return BlockProtectedFrom((wpr >> 3) & 3, opt.Bytes); }
 
+    bool Secured(uint32_t a) const
+    {
+        const uint32_t n = a / (opt.Bytes / 16);
+        const uint32_t first = security >> 4;
+        return n >= first && n < first + (security & 0x0F);
+    }
+
     bool PageProtected() const
     {
+        if (opt.Settings24C65) {
+            for (uint32_t i = 0; i < opt.PageSize; ++i)
+                if (page[i] >= 0 && Secured(pageBase + i))
+                    return true;
+        }
         if (!opt.ProtectRegister)
             return protectedWrite;
         if ((wpr & kWel) == 0)
@@ -144,6 +168,16 @@ struct SimI2cEepromChip::Model {
             pending = false;
         }
         optionFrame = false;
+        if (settingWrite != 0) {
+            if (settingWrite == 1)
+                security = settingValue;
+            else
+                highEndurance = settingValue;
+            settingWrite = 0;
+            cycleRunning = true;
+            busyUntil = now + opt.WriteNs;
+            ++cycles;
+        }
         if (pending && regSelected) {
             if (regByte >= 0)
                 RegisterWrite(now);
@@ -213,9 +247,15 @@ struct SimI2cEepromChip::Model {
         }
         case Target::WordHigh:
             address = static_cast<uint32_t>(b) << 8;
+            settingAddress = opt.Settings24C65 && (b & 0x80) != 0;
+            settingBlock = (b >> 1) & 0x0F;
             target = Target::WordLow;
             return true;
         case Target::WordLow:
+            if (settingAddress) {
+                target = Target::SettingCommand;
+                return true;
+            }
             if (opt.AddressBytes == 2)
                 address |= b;
             else
@@ -223,6 +263,27 @@ struct SimI2cEepromChip::Model {
             BeginPage(s);
             target = Target::Data;
             return true;
+        case Target::SettingCommand:
+            switch (b >> 6) {
+            case 2:
+                settingWrite = 1;
+                settingValue = static_cast<uint8_t>(settingBlock << 4 | (b & 0x0F));
+                break;
+            case 0:
+                settingWrite = 2;
+                settingValue = static_cast<uint8_t>(settingBlock);
+                break;
+            case 3:
+                answer = {static_cast<uint8_t>(security >> 4), static_cast<uint8_t>(security & 0x0F)};
+                break;
+            default:
+                answer = {highEndurance};
+                break;
+            }
+            target = Target::SettingRead;
+            return true;
+        case Target::SettingRead:
+            return false;
         case Target::Data: {
             if (opt.LsbFirstData)
                 b = Reversed(b);
@@ -244,8 +305,11 @@ struct SimI2cEepromChip::Model {
     void LoadTx()
     {
         address %= opt.Bytes;
-        tx = idMode ? static_cast<uint8_t>(idIndex++ % 2 == 0 ? opt.Id >> 8 : opt.Id & 0xFF)
-                    : (regSelected ? wpr : mem[address]);
+        if (!answer.empty())
+            tx = answered < answer.size() ? answer[answered++] : 0xFF;
+        else
+            tx = idMode ? static_cast<uint8_t>(idIndex++ % 2 == 0 ? opt.Id >> 8 : opt.Id & 0xFF)
+                        : (regSelected ? wpr : mem[address]);
         if (opt.LsbFirstData)
             tx = Reversed(tx);
         bits = 0;
@@ -286,7 +350,7 @@ struct SimI2cEepromChip::Model {
             out = true;
             if (!acked) {
                 phase = Phase::Idle;
-            } else if (target == Target::Device && read) {
+            } else if ((target == Target::Device && read) || !answer.empty()) {
                 LoadTx();
             } else {
                 phase = Phase::RxBits;
@@ -418,4 +482,7 @@ bool SimI2cEepromChip::OptionSet() const { return m->option->option; }
 void SimI2cEepromChip::SetOption(bool on) { m->option->option = on; }
 void SimI2cEepromChip::SetId(uint16_t id) { m->opt.Id = id; }
 uint8_t SimI2cEepromChip::ProtectRegister() const { return m->wpr; }
+uint8_t SimI2cEepromChip::Security() const { return m->security; }
+void SimI2cEepromChip::SetSecurity(uint8_t value) { m->security = value; }
+uint8_t SimI2cEepromChip::HighEnduranceBlock() const { return m->highEndurance; }
 void SimI2cEepromChip::SetProtectRegister(uint8_t value) { m->wpr = value; }

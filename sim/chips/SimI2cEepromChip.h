@@ -17,6 +17,12 @@
 // bit) stores WPEN, BP1, BP0 in a write cycle. Memory writes then need WEL and are refused in
 // the BP blocks (upper quarter, upper half, all); WC no longer guards the memory but, with
 // WPEN set, refuses changes to the register.
+// The 24C65 kind (two address bytes, 64-byte pages) reaches its settings with bit 15 of the word
+// address: the block number in address bits 12-9, then a command byte: 10cc cccc writes the
+// security setting (first secured 512-byte block, cccc blocks), 00xx xxxx the high-endurance
+// block (a write cycle each, at the stop); 11xx xxxx answers the first secured block and the
+// count, 01xx xxxx the high-endurance block, each in the low four bits of a byte. Pages in
+// secured blocks are refused.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +52,7 @@ struct SimI2cOptions {
     double IdMinVolts = 9.0;
     uint32_t OptionClocks = 0;  // clocks before the option shows
     bool ProtectRegister = false;
+    bool Settings24C65 = false;
 };
 
 class SimI2cEepromChip final : public SimChip {
@@ -74,6 +81,10 @@ public:
     // The write-protect register (WPEN 0x80, BP1 0x10, BP0 0x08, RWEL 0x04, WEL 0x02).
     uint8_t ProtectRegister() const;
     void SetProtectRegister(uint8_t value);
+    // The 24C65 settings: security as first block << 4 | count, and the high-endurance block.
+    uint8_t Security() const;
+    void SetSecurity(uint8_t value);
+    uint8_t HighEnduranceBlock() const;
 
 private:
     struct Model;

@@ -119,6 +119,24 @@ std::optional<std::string> FitAt59(const SelectedDevice& device, SimSocketStatio
     return "simulated socket: " + device.name + " inserted (AT59Cxx EEPROM, " + std::to_string(bytes) + " bytes)";
 }
 
+// The 24C65 kind of the I2C model: memory and page from the record's memory end and page mask.
+std::optional<std::string> Fit24C65(const SelectedDevice& device, SimSocketStation& station)
+{
+    const auto* rec = CfgRecordAs<Ser24C65_CFG_STRUCT>(device.record);
+    if (rec == nullptr || rec->DataWidth != 8 || rec->C65Area0 > 0xFFFF)
+        return Refuse(device, station, "no usable 24C65 record");
+    SimI2cOptions o;
+    o.Bytes = rec->C65Area0 + 1;
+    o.PageSize = rec->ProgramBlock + 1u;
+    o.AddressBytes = 2;
+    o.Settings24C65 = true;
+    if (!PowerOfTwo(o.Bytes) || o.Bytes < 16 || !PowerOfTwo(o.PageSize) || o.PageSize > o.Bytes)
+        return Refuse(device, station, "memory or page size out of range");
+    station.Place(std::make_unique<SimI2cEepromChip>(station.Instrument(), o));
+    return "simulated socket: " + device.name + " inserted (I2C EEPROM with settings, " + std::to_string(o.Bytes) +
+           " bytes)";
+}
+
 } // namespace
 
 std::optional<std::string> FitSerialChip(const SelectedDevice& device, SimSocketStation& station)
@@ -136,6 +154,8 @@ std::optional<std::string> FitSerialChip(const SelectedDevice& device, SimSocket
         return FitSpi(device, station);
     case 408:
         return FitAt59(device, station);
+    case 414:
+        return Fit24C65(device, station);
     default:
         return std::nullopt;
     }

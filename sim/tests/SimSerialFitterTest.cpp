@@ -93,4 +93,25 @@ TEST(SimSerialFitter, FitsTheCommandTableI2cSetsItModels)
     }
 }
 
+TEST(SimSerialFitter, Fits24C65FromItsMemoryEndAndPageMask)
+{
+    SimProgrammer sim;
+    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
+    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
+    auto *cfg = reinterpret_cast<Ser24C65_CFG_STRUCT *>(record.data());
+    AlgoStrC<Ser24C65_CFG_STRUCT>(cfg).SetIdent();
+    SelectedDevice device;
+    device.name = "dev";
+    device.number = 414;
+    device.record = cfg;
+    cfg->DataWidth = 8;
+    cfg->C65Area0 = 0x1FFF;
+    cfg->ProgramBlock = 0x3F;
+    ASSERT_TRUE(FitSerialChip(device, station).has_value());
+    ASSERT_NE(dynamic_cast<SimI2cEepromChip *>(station.Chip()), nullptr);
+    cfg->ProgramBlock = 0x2F;
+    ASSERT_TRUE(FitSerialChip(device, station).has_value());
+    EXPECT_EQ(station.Chip(), nullptr);
+}
+
 }  // namespace

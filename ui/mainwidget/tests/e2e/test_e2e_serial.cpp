@@ -1,5 +1,5 @@
-// Serial EEPROMs through the whole program: a 24C16 (I2C), a 93C46 (Microwire) and a 25LC160
-// (SPI) from the shipped definition file, each selected in the tree (the simulated socket takes a blank
+// Serial EEPROMs through the whole program: a 24C16 (I2C), a 93C46 (Microwire), a 25LC160 (SPI)
+// and an AT59C11 from the shipped definition file, each selected in the tree (the simulated socket takes a blank
 // chip), loaded through the file dialog, programmed, read back, compared and erased.
 #include <cstring>
 
@@ -88,7 +88,7 @@ void ProgramReadBackAndErase(Session& s, const SerialPart& part, unsigned seed)
 
 }  // namespace
 
-TEST(QuarnAppSerial, ProgramsReadsAndErasesAnI2cAMicrowireAndAnSpiEeprom)
+TEST(QuarnAppSerial, ProgramsReadsAndErasesI2cMicrowireSpiAndAt59Eeproms)
 {
     if (!QFileInfo::exists("quarn32.def"))
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
@@ -97,6 +97,25 @@ TEST(QuarnAppSerial, ProgramsReadsAndErasesAnI2cAMicrowireAndAnSpiEeprom)
             ProgramReadBackAndErase(s, SerialPart{"24C16", 0x800, &I2cCell}, 11);
             ProgramReadBackAndErase(s, SerialPart{"93C46 (x16)", 0x80, &MicrowireCell}, 12);
             ProgramReadBackAndErase(s, SerialPart{"25LC160", 0x800, &SpiCell}, 13);
+            ProgramReadBackAndErase(s, SerialPart{"AT59C11", 0x80, &MicrowireCell}, 14);
         },
         "quarnapp-serial.png");
+}
+
+// Every shipped serial EEPROM takes its chip model when it is clicked.
+TEST(QuarnAppSerial, EveryShippedSerialEepromFitsItsChipModel)
+{
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    withTheProgram([](Session& s) {
+        for (const char* name : {"93C46 (x16)", "93C46 (x8)", "93CS46 (protect register)", "24C02", "24C16", "24C64",
+                                 "25LC160", "25LC320", "AT25040", "AT59C11", "AT59C22", "AT59C13",
+                                 "24LC32A (command table)", "X24645 (protect register)",
+                                 "24C65 (security, high endurance)"}) {
+            s.setMark();
+            ASSERT_TRUE(s.clickDevice(name)) << name << " is not in the device tree";
+            EXPECT_EQ(s.sinceMark().filter(QString("simulated socket: ") + name + " inserted").size(), 1)
+                << s.dump();
+        }
+    }, "quarnapp-serial-devices.png");
 }
