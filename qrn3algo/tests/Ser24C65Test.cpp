@@ -52,6 +52,11 @@ TEST_F(Ser24C65Test, DataMemoryRoundTrip)
     ExpectRoundTrip(414, 0, kWalkBytes, [&](uint32_t a) { return i2c->Byte(a); });
 }
 
+TEST_F(Ser24C65Test, SrecCatImageRoundTrips)
+{
+    ExpectImageRoundTrip(414, 0, kWalkBytes, "24C65 image ", [&](uint32_t a) { return i2c->Byte(a); });
+}
+
 // From 0x30 the first page takes 16 bytes, then pages of 64: one write cycle each.
 TEST_F(Ser24C65Test, PagesEndWhereThePageMaskIsFull)
 {

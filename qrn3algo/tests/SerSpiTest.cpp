@@ -119,6 +119,12 @@ TEST_P(SerSpiTest, WriteCycleThatNeverEndsFailsTheProgram)
     EXPECT_FALSE(SuppliesOn());
 }
 
+TEST_P(SerSpiTest, SrecCatImageRoundTrips)
+{
+    Use(GetParam());
+    ExpectImageRoundTrip(device.algo, 0, device.walkBytes, "SPI EEPROM image ", [&](uint32_t a) { return spi->Byte(a); });
+}
+
 TEST_P(SerSpiTest, CancelEndsTheActionWithTheSuppliesOff)
 {
     Use(GetParam());
@@ -243,6 +249,13 @@ TEST_P(At59CxxTest, VerifyNamesTheDifference)
     auto &v = Make(408);
     EXPECT_EQ(v.Verify(), -1);
     EXPECT_EQ(v.GetErrorInfo()->ErrAddr, first + 10);
+}
+
+TEST_P(At59CxxTest, SrecCatImageRoundTrips)
+{
+    const At59Device &d = GetParam();
+    Use(d);
+    ExpectImageRoundTrip(408, first, d.lastAddr + 1 - first, "AT59 image ", [&](uint32_t a) { return ChipByte(a); });
 }
 
 TEST_P(At59CxxTest, WriteCycleThatNeverEndsFailsTheProgram)

@@ -70,6 +70,12 @@ TEST_P(St24_25_Seq2Test, ProgramVerifyReadEraseRoundTrip)
     ExpectRoundTrip(410, 0, kWalkBytes, [&](uint32_t a) { return i2c->Byte(a); });
 }
 
+TEST_P(St24_25_Seq2Test, SrecCatImageRoundTrips)
+{
+    Use(GetParam());
+    ExpectImageRoundTrip(410, 0, kWalkBytes, "I2C command table image ", [&](uint32_t a) { return i2c->Byte(a); });
+}
+
 TEST_P(St24_25_Seq2Test, WriteCycleThatNeverEndsFailsTheProgram)
 {
     Use(GetParam());
