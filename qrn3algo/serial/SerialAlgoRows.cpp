@@ -9,6 +9,7 @@
 #include "SerSpi.h"
 #include "St24_25.h"
 #include "St24_25_Seq2.h"
+#include "qrn_ser8.h"
 #include "St93.h"
 #include "Zeropower.h"
 
@@ -17,6 +18,7 @@ namespace {
 // clang-format off
 constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Zeropower>(37, "Zeropower", AlgoFamily::Serial),
+    AlgoRowOf<AT90SxxS>(316, "AT90SxxS", AlgoFamily::Serial),
     AlgoRowOf<DS1286>(344, "DS1286", AlgoFamily::Serial),
     AlgoRowOf<DS12887>(345, "DS12887", AlgoFamily::Serial),
     AlgoRowOf<DS1687>(346, "DS1687", AlgoFamily::Serial),

@@ -13,58 +13,52 @@
 #include "AvrParallel.h"
 #include "AvrSerial.h"
 #include "Makealgo.h"
+#include "ToolRun.h"
 #include "gcdfhexintel.h"
 #include "mcAVR.h"
 
 namespace {
 
 struct GccCase {
-    const char *mcu;
+    const char* mcu;
     AvrDeviceCase device;
     uint32_t algo;
     uint16_t adapter;
 };
 
 const GccCase kCases[] = {
-    {"atmega8", kATmega8Case, 376, 3},         {"atmega8515", kATmega8515Case, 40050, 3},
+    {"atmega8", kATmega8Case, 376, 3},           {"atmega8515", kATmega8515Case, 40050, 3},
     {"atmega8515", kATmega8515Case, 40055, 103}, {"attiny26", kATtiny26Case, 375, 3},
-    {"atmega161", kATmega161Case, 370, 3},     {"atmega323", kATmega323Case, 371, 3},
-    {"atmega8", kATmega8Case, 40074, 103},     {"atmega16", kATmega16Case, 40075, 3},
+    {"atmega161", kATmega161Case, 370, 3},       {"atmega323", kATmega323Case, 371, 3},
+    {"atmega8", kATmega8Case, 40074, 103},       {"atmega16", kATmega16Case, 40075, 3},
 };
 
-std::vector<uint8_t> ReadBinary(const std::filesystem::path &p)
+std::vector<uint8_t> ReadBinary(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class AvrGccTest : public AvrTest, public ::testing::WithParamInterface<GccCase> {
-protected:
-    void Run(const std::string &command)
-    {
-        ASSERT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
-    }
-    std::string Q(const std::filesystem::path &p) const { return "'" + p.string() + "'"; }
-};
+class AvrGccTest : public AvrTest, public ::testing::WithParamInterface<GccCase> {};
 
 TEST_P(AvrGccTest, BuiltProgramRoundTripsWithTheHeaderSignatureAndFuses)
 {
-    const GccCase &g = GetParam();
+    const GccCase& g = GetParam();
     const std::filesystem::path work = dir / g.mcu;
     std::filesystem::create_directories(work);
     const auto elf = work / "program.elf", flash = work / "flash.hex", eeprom = work / "eeprom.hex";
     const auto merged = work / "merged.hex", fuse = work / "fuse.bin", sig = work / "signature.bin";
     const std::string objcopy = QRN_AVR_OBJCOPY;
-    Run(std::string(QRN_AVR_GCC) + " -mmcu=" + g.mcu + " -Os -o " + Q(elf) + " " + Q(QRN_AVR_SOURCE));
-    Run(objcopy + " -j .text -j .data -O ihex " + Q(elf) + " " + Q(flash));
-    Run(objcopy + " -j .eeprom --change-section-lma .eeprom=0 -O ihex " + Q(elf) + " " + Q(eeprom));
-    Run(objcopy + " -j .fuse -O binary " + Q(elf) + " " + Q(fuse));
-    Run(objcopy + " -j .signature -O binary " + Q(elf) + " " + Q(sig));
-    const AvrDeviceCase &d = g.device;
+    RunTool(std::string(QRN_AVR_GCC) + " -mmcu=" + g.mcu + " -Os -o " + Quoted(elf) + " " + Quoted(QRN_AVR_SOURCE));
+    RunTool(objcopy + " -j .text -j .data -O ihex " + Quoted(elf) + " " + Quoted(flash));
+    RunTool(objcopy + " -j .eeprom --change-section-lma .eeprom=0 -O ihex " + Quoted(elf) + " " + Quoted(eeprom));
+    RunTool(objcopy + " -j .fuse -O binary " + Quoted(elf) + " " + Quoted(fuse));
+    RunTool(objcopy + " -j .signature -O binary " + Quoted(elf) + " " + Quoted(sig));
+    const AvrDeviceCase& d = g.device;
     char offset[16];
     std::snprintf(offset, sizeof offset, "0x%X", d.flashEnd + 1);
-    Run(std::string(QRN_SREC_CAT) + " " + Q(flash) + " -Intel " + Q(eeprom) + " -Intel -offset " + offset + " -o " +
-        Q(merged) + " -Intel");
+    RunTool(std::string(QRN_SREC_CAT) + " " + Quoted(flash) + " -Intel " + Quoted(eeprom) + " -Intel -offset " +
+            offset + " -o " + Quoted(merged) + " -Intel");
 
     // The io header's signature (stored last byte first) and default fuses (low byte first).
     const std::vector<uint8_t> s = ReadBinary(sig);
@@ -79,10 +73,10 @@ TEST_P(AvrGccTest, BuiltProgramRoundTripsWithTheHeaderSignatureAndFuses)
     para.AlgoNumber = g.algo;
     SimAvrVariant v = VariantOf(d);
     v.signature = headerSignature;
-    SimAvrChip &c = Insert(v, g.adapter >= 100);
-    c.SetFuses(0x0000);  // every fuse programmed
+    SimAvrChip& c = Insert(v, g.adapter >= 100);
+    c.SetFuses(0x0000); // every fuse programmed
     ASSERT_TRUE(gcDFHexIntel().doReadFile(merged.string(), buffer.data(), 0, buffer.size() - 1, 0)) << merged;
-    EXPECT_EQ(buffer[d.flashEnd + 1], 0x12);  // the EEPROM table behind the FLASH
+    EXPECT_EQ(buffer[d.flashEnd + 1], 0x12); // the EEPROM table behind the FLASH
     const std::vector<uint8_t> image = buffer;
 
     std::unique_ptr<AlgoBase> algo(CreateQrn3Algo(avrHdw.get(), &para, &ui));
@@ -100,8 +94,7 @@ TEST_P(AvrGccTest, BuiltProgramRoundTripsWithTheHeaderSignatureAndFuses)
     EXPECT_TRUE(c.Violations().empty()) << Violations();
 }
 
-INSTANTIATE_TEST_SUITE_P(AvrLibc, AvrGccTest, ::testing::ValuesIn(kCases), [](const auto &p) {
-    return std::string(p.param.mcu) + "_" + std::to_string(p.param.algo);
-});
+INSTANTIATE_TEST_SUITE_P(AvrLibc, AvrGccTest, ::testing::ValuesIn(kCases),
+                         [](const auto& p) { return std::string(p.param.mcu) + "_" + std::to_string(p.param.algo); });
 
-}  // namespace
+} // namespace

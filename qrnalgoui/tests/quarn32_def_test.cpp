@@ -56,8 +56,11 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
         // configuration EEPROM's one byte for its reset option.
         const auto *prom = CfgRecordAs<Ser37LVxx_CFG_STRUCT>(r.para.CfgStruct);
         const uint64_t fuseRow = prom != nullptr ? prom->XcMode : d->item.algoNumber == 406 ? 1 : 0;
+        // An AT90S in serial mode keeps its EEPROM behind the FLASH; its FLASH is area 0x400.
+        const auto *at90s = CfgRecordAs<St93_CFG_STRUCT>(r.para.CfgStruct);
+        const uint32_t eeprom = at90s != nullptr && (cfg->AvailOptions & 0x800) != 0 ? at90s->ExtraMemWord : 0;
         if (!pic) {
-            EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (pld ? 1u : cfg->DataWidth / 8u) + fuseRow, d->bufferBytes)
+            EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (pld ? 1u : cfg->DataWidth / 8u) + fuseRow + eeprom, d->bufferBytes)
                 << d->name;
             // The array is selected; a microcontroller record keeps its options in OptSelected.
             // An AVR record keeps them in AvrSelected. The serial OTP record chooses its code
@@ -71,6 +74,7 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
                                                        : cfg->SelectedOptions;
             const uint32_t array = CfgRecordAs<PHILIPS_CFG_STRUCT>(r.para.CfgStruct) != nullptr ? 0x400u
                                    : otp != nullptr                                           ? 0x80000000u
+                                   : eeprom != 0                                              ? 0x400u
                                                                                                : 1u;
             // The timekeepers walk their whole memory and read no area word.
             const bool timekeeper = d->item.algoNumber >= 344 && d->item.algoNumber <= 346;
@@ -81,7 +85,7 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
             << d->name << ": no hardware object " << d->item.algoData1;
         EXPECT_NE(d->item.bufferEndMode, 0) << d->name;
         if (!pic) {
-            EXPECT_EQ(uint64_t{r.ui.Range[r.ui.ActiveRange].BufEnd} + 1 + fuseRow, d->bufferBytes) << d->name;
+            EXPECT_EQ(uint64_t{r.ui.Range[r.ui.ActiveRange].BufEnd} + 1 + fuseRow + eeprom, d->bufferBytes) << d->name;
         } else {
             EXPECT_LT(uint64_t{r.ui.Range[r.ui.ActiveRange].BufEnd}, d->bufferBytes) << d->name;
         }

@@ -25,6 +25,7 @@ constexpr std::array kFitters{
     &FitSerialPromChip,
     &FitTimekeeperChip,
     &FitAvrChip,
+    &FitAt90sSerialChip,
     &FitMcu8051Direct,
     &FitUniversalChip,
     &FitQ4UniversalChip,

@@ -8,8 +8,6 @@
 namespace {
 
 constexpr uint64_t kMs = 1'000'000;
-constexpr uint64_t kFlashWriteNs = 4 * kMs + kMs / 2;
-constexpr uint64_t kEepromWriteNs = 9 * kMs;
 constexpr uint64_t kEraseNs = 9 * kMs;
 constexpr uint64_t kFuseWriteNs = 4 * kMs + kMs / 2;
 constexpr uint64_t kMinWriteNs = 1000; // shortest write pulse the device takes
@@ -119,7 +117,7 @@ struct SimAvrChip::Model {
             }
         }
         std::fill(flashPage.begin(), flashPage.end(), -1);
-        busyUntil = inst.Now() + kFlashWriteNs;
+        busyUntil = inst.Now() + v.flashWriteNs;
     }
 
     void WriteEepromByte(uint32_t a, uint8_t value)
@@ -131,7 +129,7 @@ struct SimAvrChip::Model {
             eeprom[a] = value;
             ++eepromWrites[a];
         }
-        busyUntil = inst.Now() + kEepromWriteNs;
+        busyUntil = inst.Now() + v.eepromWriteNs;
     }
 
     void WriteEepromPage(uint32_t a)
@@ -144,7 +142,7 @@ struct SimAvrChip::Model {
                 WriteEepromByte(first + i, static_cast<uint8_t>(eepromPage[i]));
         }
         std::fill(eepromPage.begin(), eepromPage.end(), -1);
-        busyUntil = inst.Now() + kEepromWriteNs;
+        busyUntil = inst.Now() + v.eepromWriteNs;
     }
 
     void WriteFuse(int which, uint8_t value)
@@ -277,7 +275,7 @@ struct SimAvrChip::Model {
             } else {
                 if (!WriteProtected())
                     ProgramFlashByte(WordAddr() * 2 + (bs1 ? 1 : 0), bs1 ? dataHigh : dataLow);
-                busyUntil = inst.Now() + kFlashWriteNs;
+                busyUntil = inst.Now() + v.flashWriteNs;
             }
             break;
         case 0x11:
@@ -452,7 +450,7 @@ struct SimAvrChip::Model {
             else if (instr[1] == 0xA4)
                 WriteFuse(2, d);
             else if ((instr[1] & 0xE0) == 0xE0)
-                WriteLock(d);
+                WriteLock(v.lockInSecondByte ? static_cast<uint8_t>(0xFC | ((instr[1] >> 1) & 0x03)) : d);
             else if (instr[1] != 0x53)
                 Violation("unknown AC instruction");
             break;
@@ -466,7 +464,7 @@ struct SimAvrChip::Model {
             } else {
                 if (!WriteProtected())
                     ProgramFlashByte(word * 2 + (instr[0] == 0x48 ? 1 : 0), d);
-                busyUntil = inst.Now() + kFlashWriteNs;
+                busyUntil = inst.Now() + v.flashWriteNs;
             }
             break;
         case 0x4C:
@@ -492,7 +490,7 @@ struct SimAvrChip::Model {
         if (!attached)
             return;
         const SimLine lvcc = w.serial ? w.serialLines.lvcc : w.parallel.lvcc;
-        const bool on = InRange(s.PinVolts(w.vccPin), 4.5, 5.5) && s.Line(lvcc);
+        const bool on = InRange(s.PinVolts(w.vccPin), 4.5, 5.5) && (lvcc.latch == 0 || s.Line(lvcc));
         if (!on) {
             if (powered)
                 PowerLost();

@@ -35,13 +35,18 @@ struct SimAvrVariant {
     uint16_t eesaveFuse = 0x800; // fuse-word bit that keeps the EEPROM on erase (0: none)
     uint16_t spienFuse = 0x2000; // fuse-word bit that must be programmed for serial mode
     std::array<uint8_t, 4> calibration{0xA1, 0xA2, 0xA3, 0xA4};
+    uint64_t flashWriteNs = 4'500'000;  // write cycle of a FLASH page or byte
+    uint64_t eepromWriteNs = 9'000'000; // write cycle of an EEPROM byte or page
+    // The AT90S lock instruction: the lock bits in its second byte (bit 1 LB1, bit 2 LB2)
+    // instead of its fourth.
+    bool lockInSecondByte = false;
 };
 
 struct SimAvrParallelLines {
     SimLine xtal1, oe, xa0, xa1, bs1, bs2, pagel, rst, lvcc;
 };
 struct SimAvrSerialLines {
-    SimLine sck, sdin, rst, lvcc, enXtal1;
+    SimLine sck, sdin, rst, lvcc, enXtal1; // lvcc with latch 0: the adapter has no such line
 };
 
 // The socket pin interfaces of the microcontroller-framework AVR lines.
@@ -51,6 +56,8 @@ inline constexpr SimAvrParallelLines kSimAvrParallelLines{{1, 0, 1}, {1, 5, 1}, 
 inline constexpr SimAvrParallelLines kSimAvrOldParallelLines{{1, 0, 1}, {1, 5, 1}, {1, 6, 0}, {1, 6, 1}, {1, 7, 0},
                                                              {1, 7, 1}, {2, 4, 0}, {1, 2, 1}, {1, 2, 0}};
 inline constexpr SimAvrSerialLines kSimAvrSerialLines{{1, 7, 0}, {1, 7, 1}, {1, 2, 1}, {1, 6, 0}, {2, 5, 1}};
+// The AT90S serial adapter on the 93-series lines: chip select drives reset.
+inline constexpr SimAvrSerialLines kSimAt90sSerialLines{{1, 2, 0}, {1, 2, 1}, {1, 0, 0}, {0, 0, 0}, {1, 4, 1}};
 
 struct SimAvrWiring {
     int vccPin = 40;
@@ -59,6 +66,35 @@ struct SimAvrWiring {
     SimAvrParallelLines parallel = kSimAvrParallelLines;
     SimAvrSerialLines serialLines = kSimAvrSerialLines;
 };
+
+// An AT90S part as the serial model sees it: byte-wise FLASH and EEPROM writes of 4 ms, two
+// lock bits set by the old lock instruction, no fuses in the way of serial mode.
+inline SimAvrVariant SimAt90sVariant(uint32_t signature, uint32_t flashBytes, uint32_t eepromBytes)
+{
+    SimAvrVariant v;
+    v.signature = signature;
+    v.flashBytes = flashBytes;
+    v.flashPageBytes = 0;
+    v.eepromBytes = eepromBytes;
+    v.eepromPageBytes = 0;
+    v.lockBits = 0x03;
+    v.eesaveFuse = 0;
+    v.spienFuse = 0;
+    v.flashWriteNs = 4'000'000;
+    v.eepromWriteNs = 4'000'000;
+    v.lockInSecondByte = true;
+    return v;
+}
+
+// The AT90S serial adapter's wiring with the supply on vccPin.
+inline SimAvrWiring SimAt90sSerialWiring(int vccPin)
+{
+    SimAvrWiring w;
+    w.vccPin = vccPin;
+    w.serial = true;
+    w.serialLines = kSimAt90sSerialLines;
+    return w;
+}
 
 class SimAvrChip : public SimChip {
 public:

@@ -45,6 +45,19 @@ constexpr std::array<AvrPart, 8> kParts{{{0x1E9307, 0xD9E1, 0x800, 0x3F},
                                          {0x1E9501, 0x9FF2, 0x800, 0x3F},
                                          {0x1E9107, 0xFFF2, 0, 0x06}}};
 
+// The AT90S parts the serial algorithm serves, by signature: FLASH and EEPROM bytes.
+struct At90sPart {
+    uint32_t signature;
+    uint32_t flashBytes;
+    uint32_t eepromBytes;
+};
+constexpr std::array<At90sPart, 6> kAt90sParts{{{0x1E9101, 0x800, 0x80},
+                                                {0x1E9102, 0x800, 0x80},
+                                                {0x1E9103, 0x800, 0x80},
+                                                {0x1E9201, 0x1000, 0x100},
+                                                {0x1E9301, 0x2000, 0x200},
+                                                {0x1E9303, 0x2000, 0x200}}};
+
 bool PageSizeOk(uint32_t n) { return n == 0 || (n <= 256 && (n & (n - 1)) == 0); }
 
 }  // namespace
@@ -92,4 +105,40 @@ std::optional<std::string> FitAvrChip(const SelectedDevice &device, SimSocketSta
     station.Place(std::make_unique<SimAvrChip>(station.Instrument(), v, w));
     return "Simulated socket: a blank AVR (" + std::string(number->serial ? "serial" : "parallel") + " mode) for " +
            device.name + (station.InQ4Socket() ? " (Q4 socket)" : "");
+}
+
+std::optional<std::string> FitAt90sSerialChip(const SelectedDevice &device, SimSocketStation &station)
+{
+    if (device.number != 316)
+        return std::nullopt;
+    auto refuse = [&](const std::string &why) -> std::string {
+        station.Place(nullptr);
+        return "Simulated socket: " + device.name + ": " + why + "; the socket stays empty";
+    };
+    const auto *record = CfgRecordAs<St93_CFG_STRUCT>(device.record);
+    if (record == nullptr)
+        return refuse("no AT90S configuration record");
+    // The record keeps the identity with signature byte 0 in its low byte.
+    const uint32_t id = record->SerDeviceId;
+    const uint32_t signature = (id & 0xFF) << 16 | (id & 0xFF00) | (id >> 16 & 0xFF);
+    const At90sPart *part = nullptr;
+    for (const At90sPart &p : kAt90sParts)
+        if (p.signature == signature)
+            part = &p;
+    if (part == nullptr)
+        return refuse("no AT90S part has the identity " + std::to_string(id));
+    if (record->LastAddr + 1 != part->flashBytes || record->ExtraMemWord != part->eepromBytes)
+        return refuse("the FLASH end or EEPROM size is not the part's");
+    const char *pins = record->PinListText;
+    const int vccPin = pins[0] >= '0' && pins[0] <= '9' && pins[1] >= '0' && pins[1] <= '9'
+                           ? (pins[0] - '0') * 10 + (pins[1] - '0')
+                           : 0;
+    if (vccPin < 1 || vccPin > 40)
+        return refuse("the supply pin list does not start with a socket pin");
+    station.Place(nullptr);
+    station.Place(std::make_unique<SimAvrChip>(station.Instrument(),
+                                               SimAt90sVariant(signature, part->flashBytes, part->eepromBytes),
+                                               SimAt90sSerialWiring(vccPin)));
+    return "Simulated socket: a blank AT90S (serial mode) for " + device.name +
+           (station.InQ4Socket() ? " (Q4 socket)" : "");
 }

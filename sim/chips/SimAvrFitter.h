@@ -11,3 +11,7 @@
 class SimSocketStation;
 
 std::optional<std::string> FitAvrChip(const SelectedDevice &device, SimSocketStation &station);
+
+// The same for the AT90S controllers in serial mode (316): the serial model on the AT90S
+// adapter's lines, its supply on the first pin of the record's pin list.
+std::optional<std::string> FitAt90sSerialChip(const SelectedDevice &device, SimSocketStation &station);

@@ -53,3 +53,43 @@ TEST(SimAvrFitter, FitsTheDeviceOrRefusesItsDefinitionLine)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimAvrFitter, FitsAnAt90sForTheSerialAlgorithmOrRefusesItsLine)
+{
+    SimProgrammer sim;
+    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
+    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
+    auto *cfg = reinterpret_cast<St93_CFG_STRUCT *>(record.data());
+    AlgoStrC<St93_CFG_STRUCT>(cfg).SetIdent();
+    SelectedDevice device;
+    device.name = "dev";
+    device.number = 316;
+    device.record = cfg;
+    struct Case {
+        uint32_t identity, lastAddr, eeprom;
+        const char *pins;
+        bool fits;
+    } cases[] = {{0x01931E, 0x1FFF, 0x200, "40", true}, {0x01911E, 0x7FF, 0x80, "4020", true},
+                 {0x01991E, 0x7FF, 0x80, "40", false},  {0x01931E, 0x7FF, 0x200, "40", false},
+                 {0x01931E, 0x1FFF, 0x200, "", false},  {0x01931E, 0x1FFF, 0x200, "45", false}};
+    for (const Case &c : cases) {
+        cfg->SerDeviceId = c.identity;
+        cfg->LastAddr = c.lastAddr;
+        cfg->ExtraMemWord = c.eeprom;
+        std::snprintf(cfg->PinListText, sizeof cfg->PinListText, "%s", c.pins);
+        const auto line = FitAt90sSerialChip(device, station);
+        ASSERT_TRUE(line.has_value());
+        auto *chip = dynamic_cast<SimAvrChip *>(station.Chip());
+        EXPECT_EQ(chip != nullptr, c.fits) << *line;
+        if (chip != nullptr)
+            EXPECT_EQ(chip->Eeprom(c.eeprom - 1), 0xFF);
+        else
+            EXPECT_NE(line->find("stays empty"), std::string::npos) << *line;
+    }
+    device.number = 376;
+    EXPECT_FALSE(FitAt90sSerialChip(device, station).has_value());
+}
+
+}  // namespace
