@@ -1,9 +1,11 @@
 #include "AVR.h"
 
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 #include "HdwTiming.h"
 
-AVR::AVR(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
+QRN_MCU_NAMESPACE_BEGIN
+
+AVR::AVR(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : MCUAlgo(hdw, devicePara, ui), pCfg(devicePara != nullptr ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr)
 {
     McuFlag = 1;
@@ -24,7 +26,7 @@ int AVR::Init()
     return 1;
 }
 
-void AVR::CreateHDWInterface(Hdw* hdw)
+void AVR::CreateHDWInterface(McuHdw* hdw)
 {
     pPins.reset(); // the old interface lets go of the write-pulse pins first
     pPins = CreateAvrHdwInterface(pCfg->AdapterSelect, hdw, AvrAlgoLine::First);
@@ -282,3 +284,5 @@ void AVR::ProgramEEPROM(unsigned char* buffer) { MemoryPass(Memory::Eeprom, Pass
 void AVR::NullLoopFlash() { SkipAvrFlash(AddrManager, FlashEnd()); }
 
 void AVR::NullLoopEEPROM() { SkipAvrEeprom(AddrManager); }
+
+QRN_MCU_NAMESPACE_END

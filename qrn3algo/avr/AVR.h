@@ -11,6 +11,8 @@
 #include "AvrPasses.h"
 #include "McuAlgoBase.h"
 
+QRN_MCU_NAMESPACE_BEGIN
+
 namespace avrmsg {
 inline constexpr unsigned short kFlash = 2267;
 inline constexpr unsigned short kEeprom = 2268;
@@ -37,7 +39,7 @@ public:
     // The configuration record this class reads, as the loader of its numbers stamps it.
     using Record = AVR_CFG_STRUCT;
 
-    AVR(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
+    AVR(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~AVR() override;
     AVR(const AVR&) = delete;
     AVR& operator=(const AVR&) = delete;
@@ -85,7 +87,7 @@ public:
 
     using MCUAlgo::Setup;
     void Setup(float vcc, float vpp);
-    void CreateHDWInterface(Hdw* hdw);
+    void CreateHDWInterface(McuHdw* hdw);
 
     void ReadFLASH(unsigned char* buffer);
     void ReadEEPROM(unsigned char* buffer);
@@ -144,3 +146,5 @@ protected:
     uint16_t FuseValue = 0;
     uint16_t LockValue = 0;
 };
+
+QRN_MCU_NAMESPACE_END

@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include "McuGeneration.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 struct AvrFuseBit {
     enum Kind : uint8_t { Unmapped, Option, Clock, Boot };
@@ -166,3 +169,5 @@ static_assert(ComposeFuses(kATmega8, 0x41000, 1, 0) == 0xD9E1);
 static_assert(ComposeFuses(kATtiny26, 0x41000, 1, 0) == 0xF7E1);
 
 } // namespace avrfuse
+
+QRN_MCU_NAMESPACE_END

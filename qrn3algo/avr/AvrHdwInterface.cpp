@@ -2,8 +2,10 @@
 
 #include <functional>
 
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 #include "HdwTiming.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 namespace {
 
@@ -49,7 +51,7 @@ constexpr AvrLineMap kParallelMap = MakeParallelMap();
 constexpr AvrLineMap kSerialMap = MakeSerialMap();
 
 template <class Socket>
-std::unique_ptr<AVR_HDWInterface> Make(Hdw* hdw)
+std::unique_ptr<AVR_HDWInterface> Make(McuHdw* hdw)
 {
     return std::make_unique<Socket>(hdw);
 }
@@ -57,7 +59,7 @@ std::unique_ptr<AVR_HDWInterface> Make(Hdw* hdw)
 struct SocketRow {
     uint16_t code;
     bool firstLine; // the second line knows every code of the table
-    std::unique_ptr<AVR_HDWInterface> (*make)(Hdw*);
+    std::unique_ptr<AVR_HDWInterface> (*make)(McuHdw*);
 };
 
 constexpr SocketRow kSockets[] = {
@@ -107,7 +109,7 @@ void AVR_ParallelHDWInterface::SetEnPAGEL()
 
 const AvrLineMap& AVR_SerialHDWInterface::Map() const { return kSerialMap; }
 
-std::unique_ptr<AVR_HDWInterface> CreateAvrHdwInterface(uint16_t adapterCode, Hdw* hdw, AvrAlgoLine algoLine)
+std::unique_ptr<AVR_HDWInterface> CreateAvrHdwInterface(uint16_t adapterCode, McuHdw* hdw, AvrAlgoLine algoLine)
 {
     for (const SocketRow& row : kSockets) {
         if (row.code != adapterCode)
@@ -118,3 +120,5 @@ std::unique_ptr<AVR_HDWInterface> CreateAvrHdwInterface(uint16_t adapterCode, Hd
     }
     return nullptr;
 }
+
+QRN_MCU_NAMESPACE_END

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "McuGeneration.h"
 #include "WriteImpulsePin.h"
 
 class GenericInterfaceHdw;
+
+QRN_MCU_NAMESPACE_BEGIN
 
 // The named lines; each map drives one latch output per line, or nothing.
 enum class AvrLine : uint8_t { LVcc, RST, EnAVCC, XTAL1, OE, XA0, XA1, BS1, BS2, PAGEL, SDIN, SCK, EnXTAL1, Count };
@@ -205,4 +208,6 @@ public:
 enum class AvrAlgoLine : uint8_t { First, Second };
 
 // The socket class of an adapter code, or null for a code the line does not know.
-std::unique_ptr<AVR_HDWInterface> CreateAvrHdwInterface(uint16_t adapterCode, Hdw* hdw, AvrAlgoLine algoLine);
+std::unique_ptr<AVR_HDWInterface> CreateAvrHdwInterface(uint16_t adapterCode, McuHdw* hdw, AvrAlgoLine algoLine);
+
+QRN_MCU_NAMESPACE_END

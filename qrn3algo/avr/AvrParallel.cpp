@@ -1,7 +1,9 @@
 #include "AvrParallel.h"
 
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 #include "HdwTiming.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 namespace {
 
@@ -18,7 +20,7 @@ constexpr unsigned kReadyTimeOutMs = 2000;
 
 } // namespace
 
-AVR_PPI::AVR_PPI(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, const AvrPpiDevice* device)
+AVR_PPI::AVR_PPI(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, const AvrPpiDevice* device)
     : AVR(hdw, devicePara, ui), pDevice(device)
 {
 }
@@ -548,9 +550,11 @@ void AVR_PPI::UpdateOptions()
 
 // ---- device classes -----------------------------------------------------------
 
-ATmega161::ATmega161(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega161) {}
-ATmega323::ATmega323(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega323) {}
-ATtiny26::ATtiny26(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATtiny26) {}
-ATmega8::ATmega8(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega8) {}
-ATmega8515::ATmega8515(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega8515) {}
-ATtiny28::ATtiny28(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI(h, d, u, &kDevATtiny28) {}
+ATmega161::ATmega161(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega161) {}
+ATmega323::ATmega323(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega323) {}
+ATtiny26::ATtiny26(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATtiny26) {}
+ATmega8::ATmega8(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega8) {}
+ATmega8515::ATmega8515(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega8515) {}
+ATtiny28::ATtiny28(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI(h, d, u, &kDevATtiny28) {}
+
+QRN_MCU_NAMESPACE_END

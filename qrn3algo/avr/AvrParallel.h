@@ -6,6 +6,9 @@
 
 #include "AVR.h"
 #include "AvrFuseLayout.h"
+#include "McuGeneration.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 // How a device class reads and writes its fuse and lock bytes.
 struct AvrPpiDevice {
@@ -23,7 +26,7 @@ struct AvrPpiDevice {
 
 class AVR_PPI : public AVR {
 public:
-    AVR_PPI(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, const AvrPpiDevice* device = nullptr);
+    AVR_PPI(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, const AvrPpiDevice* device = nullptr);
     ~AVR_PPI() override;
 
     void PowerOn() override;
@@ -85,25 +88,27 @@ public:
 
 class ATmega161 : public AVR_PPI_PAGE {
 public:
-    ATmega161(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
+    ATmega161(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 };
 class ATmega323 : public AVR_PPI_PAGE {
 public:
-    ATmega323(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
+    ATmega323(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 };
 class ATtiny26 : public AVR_PPI_PAGE {
 public:
-    ATtiny26(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
+    ATtiny26(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 };
 class ATmega8 : public AVR_PPI_PAGE {
 public:
-    ATmega8(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
+    ATmega8(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 };
 class ATmega8515 : public AVR_PPI_PAGE {
 public:
-    ATmega8515(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
+    ATmega8515(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 };
 class ATtiny28 : public AVR_PPI {
 public:
-    ATtiny28(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
+    ATtiny28(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 };
+
+QRN_MCU_NAMESPACE_END

@@ -1,5 +1,7 @@
 #include "AvrPasses.h"
 
+QRN_MCU_NAMESPACE_BEGIN
+
 namespace {
 
 constexpr unsigned long kCurrent = 0xFFFFFFFF; // ShowAddr: the walk's current address
@@ -94,3 +96,5 @@ void SkipAvrEeprom(AlgoAddressManagerEx& walk)
     while (walk.SetNextAddr() != 0) {
     }
 }
+
+QRN_MCU_NAMESPACE_END

@@ -9,6 +9,9 @@
 #include "AlgoData.h"
 #include "AlgoDataCtrlManager.h"
 #include "Algostrc.h"
+#include "McuGeneration.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 class AvrMemoryPort {
 public:
@@ -37,3 +40,5 @@ void RunAvrMemoryPass(const AvrPassContext& c, AvrMemoryPort& port, bool flash, 
 // Advances the walk over the FLASH (to the first EEPROM address) or to its end.
 void SkipAvrFlash(AlgoAddressManagerEx& walk, uint32_t flashEnd);
 void SkipAvrEeprom(AlgoAddressManagerEx& walk);
+
+QRN_MCU_NAMESPACE_END

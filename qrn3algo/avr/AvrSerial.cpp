@@ -1,7 +1,9 @@
 #include "AvrSerial.h"
 
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 #include "HdwTiming.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 namespace {
 
@@ -16,7 +18,7 @@ constexpr AvrFuseLayout kSerial8515 = MakeSerial8515();
 
 } // namespace
 
-AVR_SPI::AVR_SPI(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
+AVR_SPI::AVR_SPI(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : AVR(hdw, devicePara, ui), Link(Status)
 {
 }
@@ -259,3 +261,5 @@ void ATmega8515_SPI::UpdateOptions()
     pCfg->FuseField2 = r.clock;
     pCfg->FuseField5 = r.boot;
 }
+
+QRN_MCU_NAMESPACE_END

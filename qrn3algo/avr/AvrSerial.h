@@ -5,10 +5,13 @@
 #include "AVR.h"
 #include "AvrFuseLayout.h"
 #include "AvrSpiLink.h"
+#include "McuGeneration.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 class AVR_SPI : public AVR {
 public:
-    AVR_SPI(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
+    AVR_SPI(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~AVR_SPI() override;
 
     int Init() override;
@@ -43,6 +46,12 @@ public:
     void WritePageFLASH(unsigned long a) override;
 };
 
+// The serial page algorithm under the ATmega161's name (Q4 factory).
+class ATmega161_SPI : public AVR_SPI_PAGE {
+public:
+    using AVR_SPI_PAGE::AVR_SPI_PAGE;
+};
+
 class ATmega8515_SPI : public AVR_SPI_PAGE {
 public:
     using AVR_SPI_PAGE::AVR_SPI_PAGE;
@@ -63,3 +72,5 @@ private:
     uint16_t FuseMask(uint32_t options, uint8_t clock, uint8_t boot) const;
     uint16_t SelectedLockMask();
 };
+
+QRN_MCU_NAMESPACE_END

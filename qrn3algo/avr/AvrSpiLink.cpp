@@ -2,6 +2,8 @@
 
 #include "HdwTiming.h"
 
+QRN_MCU_NAMESPACE_BEGIN
+
 void AvrSpiLink::PulseCLOCK(long count)
 {
     ShortT.SetDelayCount(static_cast<unsigned long>(mClockDelay > 0 ? mClockDelay : 1));
@@ -64,3 +66,5 @@ unsigned char AvrSpiLink::Read(unsigned char b1, unsigned char b2, unsigned char
     CheckSynchronization(b2);
     return mStatus == 0 ? v : 0;
 }
+
+QRN_MCU_NAMESPACE_END

@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "AvrHdwInterface.h"
+#include "McuGeneration.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 class AvrSpiLink {
 public:
@@ -58,3 +61,5 @@ private:
     int32_t mClockDelay = 1;
     unsigned char mEcho = 0;
 };
+
+QRN_MCU_NAMESPACE_END

@@ -1,7 +1,9 @@
 #include "mcAVR.h"
 
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 #include "HdwTiming.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 namespace {
 
@@ -24,7 +26,7 @@ void mcAlgo::ActionMessage(unsigned short id)
     LastActionMsg = id;
 }
 
-mcAVR_Algo::mcAVR_Algo(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, const McAvrDevice* device)
+mcAVR_Algo::mcAVR_Algo(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, const McAvrDevice* device)
     : mcAlgo(hdw, devicePara, ui), pHdw(hdw),
       pCfg(devicePara != nullptr ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr), pDevice(device)
 {
@@ -46,7 +48,7 @@ int mcAVR_Algo::Init()
     return 1;
 }
 
-void mcAVR_Algo::CreateHDWInterface(Hdw* hdw)
+void mcAVR_Algo::CreateHDWInterface(McuHdw* hdw)
 {
     pPins.reset();
     pPins = CreateAvrHdwInterface(pCfg->AdapterSelect, hdw, AvrAlgoLine::Second);
@@ -400,15 +402,17 @@ void mcAVR_Algo::UpdateOptions()
     pCfg->FuseField5 = r.boot;
 }
 
-ATmega8515_x::ATmega8515_x(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u, bool serial)
+ATmega8515_x::ATmega8515_x(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u, bool serial)
     : mcAVR_Algo(h, d, u, serial ? &kMcATmega8515Serial : &kMcATmega8515)
 {
 }
-ATmega8_x::ATmega8_x(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u, bool serial)
+ATmega8_x::ATmega8_x(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u, bool serial)
     : mcAVR_Algo(h, d, u, serial ? &kMcATmega8Serial : &kMcATmega8)
 {
 }
-ATmega16_x::ATmega16_x(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u, bool serial)
+ATmega16_x::ATmega16_x(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u, bool serial)
     : mcAVR_Algo(h, d, u, serial ? &kMcATmega16Serial : &kMcATmega16)
 {
 }
+
+QRN_MCU_NAMESPACE_END

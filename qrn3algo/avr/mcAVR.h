@@ -9,10 +9,13 @@
 #include "AVR.h"
 #include "AvrFuseLayout.h"
 #include "mcAVRProgrInterface.h"
+#include "McuGeneration.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 class mcAlgo : public stdAlgo {
 public:
-    mcAlgo(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : stdAlgo(hdw, devicePara, ui) {}
+    mcAlgo(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : stdAlgo(hdw, devicePara, ui) {}
     void ActionMessage(unsigned short id);
 
 protected:
@@ -32,7 +35,7 @@ class mcAVR_Algo : public mcAlgo, private AvrMemoryPort {
 public:
     using Record = AVR_CFG_STRUCT;
 
-    mcAVR_Algo(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, const McAvrDevice* device = nullptr);
+    mcAVR_Algo(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, const McAvrDevice* device = nullptr);
     ~mcAVR_Algo() override;
     mcAVR_Algo(const mcAVR_Algo&) = delete;
     mcAVR_Algo& operator=(const mcAVR_Algo&) = delete;
@@ -59,7 +62,7 @@ public:
 
     void Setup();
     void ShutDown();
-    void CreateHDWInterface(Hdw* hdw);
+    void CreateHDWInterface(McuHdw* hdw);
 
     void ReadFLASH(unsigned char* buffer);
     void ReadEEPROM(unsigned char* buffer);
@@ -97,7 +100,7 @@ protected:
 
     uint8_t Powered = 0;
     uint8_t SignatureCheck = 1;
-    Hdw* pHdw;
+    McuHdw* pHdw;
     short Status = 0;
     std::unique_ptr<AVR_HDWInterface> pPins;
     Record* pCfg = nullptr;
@@ -111,22 +114,22 @@ protected:
 
 class ATmega8515_x : public mcAVR_Algo {
 public:
-    ATmega8515_x(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, bool serial);
+    ATmega8515_x(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, bool serial);
 };
 class ATmega8_x : public mcAVR_Algo {
 public:
-    ATmega8_x(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, bool serial);
+    ATmega8_x(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, bool serial);
 };
 class ATmega16_x : public mcAVR_Algo {
 public:
-    ATmega16_x(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, bool serial);
+    ATmega16_x(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, bool serial);
 };
 
 // The leaves create their strategy: parallel or serial, with page writes.
 template <class Device, bool Serial>
 class McAvrLeaf : public Device {
 public:
-    McAvrLeaf(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : Device(hdw, devicePara, ui, Serial)
+    McAvrLeaf(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : Device(hdw, devicePara, ui, Serial)
     {
         if constexpr (Serial)
             this->pStrategy = std::make_unique<mcAVR_PI_Serial_Page>(this->Status);
@@ -159,3 +162,5 @@ class ATmega16_Serial : public McAvrLeaf<ATmega16_x, true> {
 public:
     using McAvrLeaf::McAvrLeaf;
 };
+
+QRN_MCU_NAMESPACE_END

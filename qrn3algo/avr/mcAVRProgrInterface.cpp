@@ -1,7 +1,9 @@
 #include "mcAVRProgrInterface.h"
 
-#include "Hdw.h"
+#include "McuGenerationHdw.h"
 #include "HdwTiming.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 namespace {
 constexpr unsigned kReadyTimeOutMs = 2000;
@@ -425,3 +427,5 @@ void mcAVR_PI_Serial_Page::WritePageFLASH(unsigned long a)
     if (Link.WritePage(a, 0xFF))
         wait_4_Ready();
 }
+
+QRN_MCU_NAMESPACE_END

@@ -8,6 +8,9 @@
 #include "Algostrc.h"
 #include "AvrHdwInterface.h"
 #include "AvrSpiLink.h"
+#include "McuGeneration.h"
+
+QRN_MCU_NAMESPACE_BEGIN
 
 class mcAVR_ProgrInterface {
 public:
@@ -134,3 +137,5 @@ public:
     void WriteDataByteFLASH(unsigned long a, unsigned char d) override;
     void WritePageFLASH(unsigned long a) override;
 };
+
+QRN_MCU_NAMESPACE_END

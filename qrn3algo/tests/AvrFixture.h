@@ -1,6 +1,7 @@
-// AVR algorithm tests: the simulated original Q3 board with an AVR in its socket (Vcc on pin
-// 40 through VCP1, the programming voltage on the reset pin 9 through VCP2, ground on pin
-// 20), the device's records filled as the AVR loader fills them, and the handshake record.
+// AVR algorithm tests: the simulated programmer of the generation (the original Q3, or the Q4
+// with the same sources built for it) with an AVR in its socket (Vcc on pin 40, the
+// programming voltage on the reset pin 9, ground on pin 20), the device's records filled as
+// the AVR loader fills them, and the handshake record.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,11 +14,13 @@
 #include "AlgoData.h"
 #include "Algostrc.h"
 #include "AvrFujitsuHdw.h"
-#include "PinDefArrays.h"
-#include "Q3HdwFixture.h"
+#include "McuGenerationFixture.h"
 #include "SimAvrChip.h"
-#include "SimQ3Board.h"
-#include "SimQ3Socket.h"
+#if QRN_MCU_GENERATION == 4
+#include "Q4Makealgo.h"
+#else
+#include "Makealgo.h"
+#endif
 
 inline constexpr int kAvrVccPin = 40;
 inline constexpr int kAvrResetPin = 9;
@@ -42,20 +45,25 @@ struct AvrDeviceCase {
     uint8_t lockBits;
 };
 
-class AvrTest : public Q3HdwTest {
+// The number of an AVR class in the factory of the generation: the Q4 factory gives the first
+// line's Q3 numbers 370-376 numbers of its own.
+inline uint32_t AvrAlgoNumber(uint32_t q3Number)
+{
+    if (!kMcuOnQ4)
+        return q3Number;
+    constexpr std::pair<uint32_t, uint32_t> kQ4Numbers[] = {
+        {370, 40015}, {371, 40018}, {374, 40023}, {375, 40024}, {376, 40025}};
+    for (const auto &[q3, q4] : kQ4Numbers)
+        if (q3 == q3Number)
+            return q4;
+    return q3Number;
+}
+
+class AvrTest : public McuGenerationTest {
 protected:
     void SetUp() override
     {
-        Q3HdwTest::SetUp();
-        Start(0);
-        sim.Q4Board().Detach();
-        board = std::make_unique<SimQ3Board>(sim.Instrument());
-        socket = std::make_unique<SimQ3Socket>(sim.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
-                                               std::span<const uint32_t, 41>(PinVCP2DefArray),
-                                               std::span<const uint32_t, 41>(PinGNDDefArray));
-        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "AVR40P1.HDW"});
-        avrHdw = std::make_unique<ATmegaHdw>(113);
-        ASSERT_EQ(avrHdw->LoadFPGA(), -1);
+        StartDevice<ATmegaHdw>(113);
         record.assign(GetMaxCfgStructSize(), 0);
         cfg = reinterpret_cast<AVR_CFG_STRUCT*>(record.data());
         ui = {};
@@ -65,11 +73,28 @@ protected:
 
     void TearDown() override
     {
-        socket.reset();
+        if (socket)
+            socket->Insert(nullptr);
         chip.reset();
-        avrHdw.reset();
-        board.reset();
-        Q3HdwTest::TearDown();
+        McuGenerationTest::TearDown();
+    }
+
+    // A new object of the record's number from the generation's factory, as Family.
+    template <class Family>
+    std::unique_ptr<Family> FromFactory()
+    {
+#if QRN_MCU_GENERATION == 4
+        std::unique_ptr<AbstractAlgoBase> base(CreateQrn4Algo(hdwObj.get(), &para, &ui));
+#else
+        std::unique_ptr<AbstractAlgoBase> base(CreateQrn3Algo(hdwObj.get(), &para, &ui));
+#endif
+        auto *family = dynamic_cast<Family *>(base.get());
+        EXPECT_NE(family, nullptr) << para.AlgoNumber;
+        if (family == nullptr)
+            return nullptr;
+        base.release();
+        family->SetAlgoCtrlData(&ctrl);
+        return std::unique_ptr<Family>(family);
     }
 
     // The record of the device, as the loader fills it, and a buffer over its whole range.
@@ -77,7 +102,7 @@ protected:
     {
         std::fill(record.begin(), record.end(), 0);
         AlgoStrC<AVR_CFG_STRUCT>(cfg).SetIdent();
-        para.AlgoNumber = d.algo;
+        para.AlgoNumber = AvrAlgoNumber(d.algo);
         cfg->AdapterSelect = adapter;
         cfg->Hdw.DriverSelect = 0;
         cfg->Hdw.PinsVcc = kAvrVccPin;
@@ -148,7 +173,7 @@ protected:
     template <class Algo>
     std::unique_ptr<Algo> MakeAlgo(int expectedInit = 1)
     {
-        auto a = std::make_unique<Algo>(avrHdw.get(), &para, &ui);
+        auto a = std::make_unique<Algo>(hdwObj.get(), &para, &ui);
         a->SetAlgoCtrlData(&ctrl);
         EXPECT_EQ(a->Init(), expectedInit);
         return a;
@@ -171,10 +196,7 @@ protected:
         return all;
     }
 
-    std::unique_ptr<SimQ3Board> board;
-    std::unique_ptr<SimQ3Socket> socket;
     std::unique_ptr<SimAvrChip> chip;
-    std::unique_ptr<Hdw> avrHdw;
     std::vector<uint8_t> record;
     AVR_CFG_STRUCT* cfg = nullptr;
     TAG_DEVICE_PARA para{};

@@ -12,7 +12,6 @@
 #include "AvrFixture.h"
 #include "AvrParallel.h"
 #include "AvrSerial.h"
-#include "Makealgo.h"
 #include "ToolRun.h"
 #include "gcdfhexintel.h"
 #include "mcAVR.h"
@@ -70,7 +69,7 @@ TEST_P(AvrGccTest, BuiltProgramRoundTripsWithTheHeaderSignatureAndFuses)
     const uint16_t headerFuses = static_cast<uint16_t>(f.size() == 2 ? f[0] | f[1] << 8 : f[0]);
 
     Configure(d, g.adapter);
-    para.AlgoNumber = g.algo;
+    para.AlgoNumber = AvrAlgoNumber(g.algo);
     SimAvrVariant v = VariantOf(d);
     v.signature = headerSignature;
     SimAvrChip& c = Insert(v, g.adapter >= 100);
@@ -79,9 +78,8 @@ TEST_P(AvrGccTest, BuiltProgramRoundTripsWithTheHeaderSignatureAndFuses)
     EXPECT_EQ(buffer[d.flashEnd + 1], 0x12); // the EEPROM table behind the FLASH
     const std::vector<uint8_t> image = buffer;
 
-    std::unique_ptr<AlgoBase> algo(CreateQrn3Algo(avrHdw.get(), &para, &ui));
+    auto algo = FromFactory<stdAlgo>();
     ASSERT_NE(algo, nullptr);
-    algo->SetAlgoCtrlData(&ctrl);
     ASSERT_EQ(algo->Init(), 1);
     ASSERT_EQ(algo->Erase(), 0) << Violations();
     const uint16_t bits = d.fuseBytes == 2 ? 0xFFFF : 0xFF;

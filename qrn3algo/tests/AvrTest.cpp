@@ -9,7 +9,6 @@
 #include "AvrParallel.h"
 #include "AvrSerial.h"
 #include "mcAVR.h"
-#include "Makealgo.h"
 
 namespace {
 
@@ -17,15 +16,11 @@ class AvrDevices : public AvrTest, public ::testing::WithParamInterface<AvrDevic
 protected:
     std::unique_ptr<AVR> Make()
     {
-        std::unique_ptr<AlgoBase> base(CreateQrn3Algo(avrHdw.get(), &para, &ui));
-        auto* avr = dynamic_cast<AVR*>(base.get());
-        EXPECT_NE(avr, nullptr) << GetParam().name;
-        if (avr == nullptr)
-            return nullptr;
-        base.release();
-        avr->SetAlgoCtrlData(&ctrl);
-        EXPECT_EQ(avr->Init(), 1);
-        return std::unique_ptr<AVR>(avr);
+        auto avr = FromFactory<AVR>();
+        if (avr != nullptr) {
+            EXPECT_EQ(avr->Init(), 1) << GetParam().name;
+        }
+        return avr;
     }
 };
 
@@ -214,12 +209,16 @@ TEST_F(AvrTest, PagedFlashPassWritesEachPageOnceAndFlushesAPartialPage)
     SimAvrChip& c = Insert(VariantOf(kATmega8Case));
     ui.Range[0].DevEnd = 0x41;
     ui.Range[0].BufEnd = 0x41;
-    auto algo = MakeAlgo<ATmega8>();
+    // The walk advanced once by hand, as an action does before its first pass.
+    struct Walked : ATmega8 {
+        using ATmega8::ATmega8;
+        void Step() { AddrManager.SetNextAddr(); }
+    };
+    auto algo = MakeAlgo<Walked>();
     FillPattern(3);
     algo->Setup(5.0f, 12.0f);
     algo->CheckSignature();
-    AlgoBase& base = *algo;
-    base.SetNextAdr();
+    algo->Step();
     algo->ProgramFLASH(buffer.data());
     algo->ShutDown();
     const std::vector<uint32_t> pages{0x00, 0x40};
@@ -388,19 +387,19 @@ TEST_F(AvrTest, AdapterCodesSelectTheSocketsOfEachLine)
                                 {16, false, false}, {17, true, true},  {18, false, false}, {20, true, true},
                                 {102, false, true}, {103, true, true}, {109, false, true}, {110, false, false}};
     for (const SocketCase& c : cases) {
-        EXPECT_EQ(CreateAvrHdwInterface(c.code, avrHdw.get(), AvrAlgoLine::First) != nullptr, c.first) << c.code;
-        EXPECT_EQ(CreateAvrHdwInterface(c.code, avrHdw.get(), AvrAlgoLine::Second) != nullptr, c.second) << c.code;
+        EXPECT_EQ(CreateAvrHdwInterface(c.code, hdwObj.get(), AvrAlgoLine::First) != nullptr, c.first) << c.code;
+        EXPECT_EQ(CreateAvrHdwInterface(c.code, hdwObj.get(), AvrAlgoLine::Second) != nullptr, c.second) << c.code;
     }
 }
 
 TEST_F(AvrTest, TwentyPinExtendedSocketMovesBs2AndPagelAndEnablesNeither)
 {
-    auto pins = CreateAvrHdwInterface(11, avrHdw.get(), AvrAlgoLine::First);
+    auto pins = CreateAvrHdwInterface(11, hdwObj.get(), AvrAlgoLine::First);
     HDW_CFG_STRUCT block{};
     pins->Initialize(&block);
     pins->SetBS2();
     pins->SetPAGEL();
-    avrHdw->EndKrnlOperation();
+    hdwObj->EndKrnlOperation();
     EXPECT_TRUE(Latch(1, 6, 1));  // the XA1 output
     EXPECT_TRUE(Latch(1, 7, 0));  // the BS1 output
     EXPECT_FALSE(Latch(2, 4, 0)); // BS2 of the other sockets
@@ -411,11 +410,11 @@ TEST_F(AvrTest, TwentyPinExtendedSocketMovesBs2AndPagelAndEnablesNeither)
 
 TEST_F(AvrTest, ExtendedAVccSocketEnablesAVccBs2AndPagelBeforeTheSupplies)
 {
-    auto pins = CreateAvrHdwInterface(19, avrHdw.get(), AvrAlgoLine::First);
+    auto pins = CreateAvrHdwInterface(19, hdwObj.get(), AvrAlgoLine::First);
     HDW_CFG_STRUCT block{};
     sim.Instrument().SetTraceEnabled(true);
     pins->Initialize(&block);
-    avrHdw->EndKrnlOperation();
+    hdwObj->EndKrnlOperation();
     std::vector<int> order;
     for (const SimEvent& e : sim.Instrument().Trace()) {
         if (e.kind == SimEvent::Latch && e.latch == 2 && e.q1 == 1 && (e.cell == 5 || e.cell == 3 || e.cell == 4))
@@ -427,21 +426,21 @@ TEST_F(AvrTest, ExtendedAVccSocketEnablesAVccBs2AndPagelBeforeTheSupplies)
 
 TEST_F(AvrTest, SerialMapIgnoresTheParallelLines)
 {
-    auto pins = CreateAvrHdwInterface(103, avrHdw.get(), AvrAlgoLine::First);
+    auto pins = CreateAvrHdwInterface(103, hdwObj.get(), AvrAlgoLine::First);
     pins->SetXTAL1();
     pins->SetOE();
     pins->SetXA0();
     pins->SetXA1();
     pins->SetBS2();
     pins->SetPAGEL();
-    avrHdw->EndKrnlOperation();
+    hdwObj->EndKrnlOperation();
     EXPECT_FALSE(Latch(1, 0, 1));
     EXPECT_FALSE(Latch(1, 5, 1));
     EXPECT_FALSE(Latch(1, 6, 1));
     EXPECT_FALSE(Latch(2, 5, 0));
     pins->SetSCK();
     pins->SetLVcc();
-    avrHdw->EndKrnlOperation();
+    hdwObj->EndKrnlOperation();
     EXPECT_TRUE(Latch(1, 7, 0));
     EXPECT_TRUE(Latch(1, 6, 0));
 }

@@ -7,7 +7,6 @@
 
 #include "AvrFixture.h"
 #include "AvrParallel.h"
-#include "Makealgo.h"
 #include "mcAVR.h"
 
 namespace {
@@ -30,15 +29,11 @@ protected:
     }
     std::unique_ptr<mcAVR_Algo> Make()
     {
-        std::unique_ptr<AlgoBase> base(CreateQrn3Algo(avrHdw.get(), &para, &ui));
-        auto* algo = dynamic_cast<mcAVR_Algo*>(base.get());
-        EXPECT_NE(algo, nullptr);
-        if (algo == nullptr)
-            return nullptr;
-        base.release();
-        algo->SetAlgoCtrlData(&ctrl);
-        EXPECT_EQ(algo->Init(), 1);
-        return std::unique_ptr<mcAVR_Algo>(algo);
+        auto algo = FromFactory<mcAVR_Algo>();
+        if (algo != nullptr) {
+            EXPECT_EQ(algo->Init(), 1);
+        }
+        return algo;
     }
 };
 

@@ -2,6 +2,9 @@
 // hardware object.
 #include "Q4FamilyAlgoRows.h"
 
+#include "AvrParallel.h"
+#include "AvrSerial.h"
+#include "mcAVR.h"
 #include "P8xCxxx.h"
 #include "Q4MCU_P89C51Rx2.h"
 #include "Q4MCU_ST62Leaves.h"
@@ -26,7 +29,13 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<Q4MCU_ST62T52C>(40012, "Q4MCU_ST62T52C", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<Q4MCU_ST62T53>(40013, "Q4MCU_ST62T53", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<Q4MCU_ST62T53C>(40014, "Q4MCU_ST62T53C", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<ATmega161>(40015, "ATmega161", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<ATmega161_SPI>(40016, "ATmega161_SPI", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<ATmega323>(40018, "ATmega323", AlgoFamily::AvrOther),
     Q4AlgoRowOf<T89C51LPC>(40019, "T89C51LPC", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<ATtiny28>(40023, "ATtiny28", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<ATtiny26>(40024, "ATtiny26", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<ATmega8>(40025, "ATmega8", AlgoFamily::AvrOther),
     Q4AlgoRowOf<P8xCxxx>(40026, "P8xCxxx", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<T89C51CC01>(40027, "T89C51CC01", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<T89C51AC2>(40028, "T89C51AC2", AlgoFamily::Mcu8051),
@@ -37,7 +46,15 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<Q4MCU_P89C51RB2>(40041, "Q4MCU_P89C51RB2", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<Q4MCU_P89C51RC2>(40042, "Q4MCU_P89C51RC2", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<Q4MCU_P89C51RD2>(40043, "Q4MCU_P89C51RD2", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<ATmega8515>(40050, "ATmega8515", AlgoFamily::AvrOther),
     Q4AlgoRowOf<MX10FMAXD>(40051, "MX10FMAXD", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<ATmega8515_SPI>(40055, "ATmega8515_SPI", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<ATmega8515_Parallel>(40071, "ATmega8515_Parallel", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<ATmega8515_Serial>(40072, "ATmega8515_Serial", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<ATmega8_Parallel>(40073, "ATmega8_Parallel", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<ATmega8_Serial>(40074, "ATmega8_Serial", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<ATmega16_Parallel>(40075, "ATmega16_Parallel", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<ATmega16_Serial>(40076, "ATmega16_Serial", AlgoFamily::AvrOther),
 };
 // clang-format on
 static_assert(AscendingQ4AlgoRows(kRows));

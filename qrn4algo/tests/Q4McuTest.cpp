@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "AvrParallel.h"
+#include "AvrSerial.h"
 #include "EpHdw.h"
 #include "Makealgo.h"
 #include "Q4AlgoNumberTable.h"
@@ -13,6 +15,7 @@
 #include "Q4Makealgo.h"
 #include "Q4McuLeaves.h"
 #include "T89C51.h"
+#include "mcAVR.h"
 
 namespace {
 
@@ -44,17 +47,22 @@ TEST(Q4McuRows, EachNumberCreatesTheQ4BuildOfItsClass)
         {40019, Is<q4::T89C51LPC>},        {40027, Is<q4::T89C51CC01>},      {40028, Is<q4::T89C51AC2>},
         {40029, Is<q4::T89C51IB2>},        {40030, Is<q4::T89C51RB2>},       {40031, Is<q4::T89C51RD2>},
         {40040, Is<q4::Q4MCU_P89C51RA2>},  {40041, Is<q4::Q4MCU_P89C51RB2>}, {40042, Is<q4::Q4MCU_P89C51RC2>},
-        {40043, Is<q4::Q4MCU_P89C51RD2>},
+        {40043, Is<q4::Q4MCU_P89C51RD2>},  {40015, Is<q4::ATmega161>},       {40016, Is<q4::ATmega161_SPI>},
+        {40018, Is<q4::ATmega323>},        {40023, Is<q4::ATtiny28>},        {40024, Is<q4::ATtiny26>},
+        {40025, Is<q4::ATmega8>},          {40050, Is<q4::ATmega8515>},      {40055, Is<q4::ATmega8515_SPI>},
+        {40071, Is<q4::ATmega8515_Parallel>}, {40072, Is<q4::ATmega8515_Serial>}, {40073, Is<q4::ATmega8_Parallel>},
+        {40074, Is<q4::ATmega8_Serial>},   {40075, Is<q4::ATmega16_Parallel>}, {40076, Is<q4::ATmega16_Serial>},
     };
     for (const Case &c : cases) {
         auto algo = Create(c.number);
         ASSERT_NE(algo, nullptr) << c.number;
         EXPECT_TRUE(c.is(algo.get())) << c.number << " " << FindQ4AlgoRow(c.number)->ClassName;
-        EXPECT_NE(dynamic_cast<q4::MCUAlgo *>(algo.get()), nullptr) << c.number;
+        EXPECT_NE(dynamic_cast<q4::stdAlgo *>(algo.get()), nullptr) << c.number;
     }
     // The leaves of one base are not each other.
     EXPECT_FALSE(Is<q4::Q4MCU_P89C51RA2>(Create(40041).get()));
     EXPECT_FALSE(Is<q4::T89C51RB2>(Create(40029).get()));
+    EXPECT_FALSE(Is<q4::ATmega8515_SPI>(Create(40016).get()));
 }
 
 TEST(Q4McuRows, ThinT89C51ClassesFixTheirSecurityByteAndExtraArrayMode)

@@ -319,5 +319,7 @@ TEST(SimImages, HaveTheHeaderAndAStableBody)
     EXPECT_EQ(MakeSimImage("X", 8, true)[4], 0xF9);
     EXPECT_EQ(SimImageDataWidth("4EP8.HDW"), 8);
     EXPECT_EQ(SimImageDataWidth("BATTIME.HDW"), 8);
+    EXPECT_EQ(SimImageDataWidth("AVR40P1.HDW"), 8);
+    EXPECT_EQ(SimImageDataWidth("4AT90SXX.HDW"), 8);
     EXPECT_EQ(SimImageDataWidth("4TEST1.HDW"), 16);
 }

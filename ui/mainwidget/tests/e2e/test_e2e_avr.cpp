@@ -1,0 +1,103 @@
+// The whole program with an AVR in high-voltage parallel mode: the ATmega8515 clicked in the
+// tree of the shipped definition file fits a blank AVR model into the simulated socket; a
+// program that avr-gcc builds (FLASH and EEPROM merged as the buffer layout wants) is loaded
+// through the file dialog, programmed with the part's default fuses, checked in the chip, read
+// back and compared, and the chip is erased; a part with another signature is refused. The
+// log tells each result.
+
+#include "E2eSession.h"
+#include "SimAvrChip.h"
+#include "SimLink.h"
+#include "SimSocketStation.h"
+#include "gcdfhexintel.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr uint32_t kFlashBytes = 0x2000;
+constexpr uint32_t kBufferBytes = 0x2200;  // FLASH, then the EEPROM
+constexpr uint16_t kDefaultFuses = 0xD9E1; // avr-libc's HFUSE_DEFAULT << 8 | LFUSE_DEFAULT
+
+// avr-gcc builds the test program into the output folder; the merged Intel hex file and its bytes.
+std::string buildWithAvrGcc(std::vector<uint8_t>& image)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(QRN_E2E_OUT) / "avr";
+    fs::create_directories(dir);
+    const std::string d = "'" + dir.string() + "/";
+    const std::string objcopy = QRN_AVR_OBJCOPY;
+    const std::string steps[] = {
+        std::string(QRN_AVR_GCC) + " -mmcu=atmega8515 -Os -o " + d + "program.elf' '" + QRN_AVR_SOURCE + "'",
+        objcopy + " -j .text -j .data -O ihex " + d + "program.elf' " + d + "flash.hex'",
+        objcopy + " -j .eeprom --change-section-lma .eeprom=0 -O ihex " + d + "program.elf' " + d + "eeprom.hex'",
+        std::string(QRN_SREC_CAT) + " " + d + "flash.hex' -Intel " + d + "eeprom.hex' -Intel -offset 0x2000 -o " + d +
+            "program.hex' -Intel",
+    };
+    for (const std::string& cmd : steps)
+        EXPECT_EQ(std::system((cmd + " >/dev/null 2>&1").c_str()), 0) << cmd;
+    const std::string hex = (dir / "program.hex").string();
+    image.assign(kBufferBytes, 0xFF);
+    EXPECT_TRUE(gcDFHexIntel().doReadFile(hex, image.data(), 0, image.size() - 1, 0)) << hex;
+    return hex;
+}
+
+}  // namespace
+
+TEST(QuarnAppAvr, ProgramsReadsAndErasesAnATmega8515FromTheShippedDefinitionFile)
+{
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    std::vector<uint8_t> image;
+    const std::string hex = buildWithAvrGcc(image);
+    ASSERT_EQ(image[kFlashBytes], 0x12) << "no EEPROM table behind the FLASH";
+
+    e2e::withTheProgram(
+        [&](e2e::Session& s) {
+            gcMainWidget& window = *s.window;
+            s.setMark();
+            ASSERT_TRUE(s.clickDevice("ATmega8515")) << "ATmega8515 is not in the device tree";
+            EXPECT_EQ(s.sinceMark().filter("a blank AVR (parallel mode) for ATmega8515").size(), 1) << s.dump();
+            SimSocketStation* station = DefaultSimSocket();
+            ASSERT_NE(station, nullptr);
+            auto* chip = dynamic_cast<SimAvrChip*>(station->Chip());
+            ASSERT_NE(chip, nullptr) << "no AVR in the socket";
+            chip->SetFuses(0x0000);  // every fuse programmed: the job writes the selected ones
+
+            ASSERT_TRUE(s.loadFile(QString::fromStdString(hex))) << "no file chooser to type into";
+            gcBufferDesc* buffer = e2e::firstBuffer(window.getSelectedView());
+            ASSERT_NE(buffer, nullptr);
+            auto* bytes = static_cast<uint8_t*>(buffer->getData());
+            ASSERT_EQ(std::memcmp(bytes, image.data(), image.size()), 0) << "file not loaded into the buffer";
+
+            s.run(window.btHdwAccessProgram);
+            EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
+            for (uint32_t a = 0; a < kFlashBytes; ++a)
+                ASSERT_EQ(chip->Flash(a), image[a]) << "FLASH differs from the file at " << a;
+            for (uint32_t e = 0; e < kBufferBytes - kFlashBytes; ++e)
+                ASSERT_EQ(chip->Eeprom(e), image[kFlashBytes + e]) << "EEPROM differs from the file at " << e;
+            EXPECT_EQ(chip->Fuses(), kDefaultFuses);
+
+            std::memset(bytes, 0, image.size());
+            s.run(window.btHdwAccessRead);
+            EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
+            EXPECT_EQ(std::memcmp(bytes, image.data(), image.size()), 0) << "read-back differs from the file";
+
+            s.run(window.btHdwAccessErase);
+            EXPECT_TRUE(s.sinceMark().contains("0 Erase OK")) << s.dump();
+            EXPECT_EQ(chip->ChipErases(), 1u);
+            EXPECT_EQ(chip->Flash(0), 0xFF);
+
+            // A part that answers another signature is refused before anything is written.
+            chip->SetSignature(0x1E9999);
+            s.run(window.btHdwAccessProgram);
+            EXPECT_FALSE(s.sinceMark().contains("0 Program OK")) << s.dump();
+            EXPECT_FALSE(s.errorsSinceMark().filter("Program failed").isEmpty()) << s.dump();
+            EXPECT_EQ(chip->Flash(0), 0xFF);
+            EXPECT_TRUE(chip->Violations().empty());
+        },
+        "quarnapp-atmega8515.png");
+}
