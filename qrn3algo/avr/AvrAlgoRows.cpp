@@ -4,6 +4,7 @@
 
 #include "AvrParallel.h"
 #include "AvrSerial.h"
+#include "Q3AvrDevices.h"
 #include "mcAVR.h"
 
 namespace {
@@ -24,9 +25,14 @@ constexpr AlgoRow kFirstStage[] = {
     AlgoRowOf<ATmega16_Parallel>(40075, "ATmega16_Parallel", AlgoFamily::AvrOther),
     AlgoRowOf<ATmega16_Serial>(40076, "ATmega16_Serial", AlgoFamily::AvrOther),
 };
+constexpr AlgoRow kSecondStage[] = {
+    AlgoRowOf<AT90S1200>(317, "AT90S1200", AlgoFamily::AvrOther),
+    AlgoRowOf<AT90S2333>(328, "AT90S2333", AlgoFamily::AvrOther),
+};
 // clang-format on
 static_assert(AscendingAlgoRows(kFirstStage));
+static_assert(AscendingAlgoRows(kSecondStage));
 
 } // namespace
 
-FamilyAlgoRows AvrAlgoRows() { return {kFirstStage, {}}; }
+FamilyAlgoRows AvrAlgoRows() { return {kFirstStage, kSecondStage}; }

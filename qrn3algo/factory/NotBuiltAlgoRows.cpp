@@ -21,8 +21,6 @@ constexpr AlgoRow kSecondStage[] = {
     {215, "Palce26v12", AlgoFamily::Pld, nullptr},
     {216, "Palce24v10", AlgoFamily::Pld, nullptr},
     {311, "Pic17Cxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
-    {317, "AT90S1200", AlgoFamily::AvrOther, nullptr},
-    {328, "AT90S2333", AlgoFamily::AvrOther, nullptr},
     {329, "ATtiny10", AlgoFamily::AvrOther, nullptr},
     {330, "ATtiny12", AlgoFamily::AvrOther, nullptr},
     {331, "ATtiny22", AlgoFamily::AvrOther, nullptr},

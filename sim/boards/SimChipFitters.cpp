@@ -26,6 +26,7 @@ constexpr std::array kFitters{
     &FitTimekeeperChip,
     &FitAvrChip,
     &FitAt90sSerialChip,
+    &FitOldAvrParallelChip,
     &FitMcu8051Direct,
     &FitUniversalChip,
     &FitQ4UniversalChip,

@@ -9,10 +9,7 @@ namespace {
 
 constexpr uint64_t kMs = 1'000'000;
 constexpr uint64_t kEraseNs = 9 * kMs;
-constexpr uint64_t kFuseWriteNs = 4 * kMs + kMs / 2;
 constexpr uint64_t kMinWriteNs = 1000; // shortest write pulse the device takes
-constexpr uint64_t kMaxWriteNs = 1 * kMs;
-constexpr unsigned kEntryClocks = 6;
 
 bool InRange(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
@@ -37,7 +34,8 @@ struct SimAvrChip::Model {
     unsigned clocksSincePower = 0;
     uint64_t busyUntil = 0;
     // parallel state
-    bool xtal1 = false, pagel = false;
+    bool xtal1 = false, pagel = false, wrHigh = true, wrArmed = false;
+    uint64_t wrFellAt = 0;
     uint8_t cmd = 0, addrLow = 0, addrHigh = 0, dataLow = 0xFF, dataHigh = 0xFF;
     std::vector<int> flashPage;  // loaded page-buffer words, -1 = not loaded
     std::vector<int> eepromPage; // loaded page-buffer bytes
@@ -149,26 +147,37 @@ struct SimAvrChip::Model {
     {
         ++fuseWrites;
         (which == 0 ? fuseLow : which == 1 ? fuseHigh : fuseExt) = value;
-        busyUntil = inst.Now() + kFuseWriteNs;
+        busyUntil = inst.Now() + v.fuseWriteNs;
     }
 
     void WriteLock(uint8_t value)
     {
+        if (v.at90sLocks)
+            value = static_cast<uint8_t>(0xFC | ((value >> 1) & 0x03));
         ++lockWrites;
         lock &= value;
-        busyUntil = inst.Now() + kFuseWriteNs;
+        busyUntil = inst.Now() + v.fuseWriteNs;
     }
 
     // ---- parallel -------------------------------------------------------------
 
     bool L(const SimSocket& s, SimLine l) const { return s.Line(l); }
+    // A line that is not wired counts as high.
+    bool LOr1(const SimSocket& s, SimLine l) const { return l.latch == 0 || s.Line(l); }
+    bool OeActive(const SimSocket& s) const
+    {
+        const SimLine oe = w.parallel.oe;
+        if (oe.latch == 0)
+            return s.PulseOutput() == 1 && !s.PulseActiveLow();
+        return !s.Line(oe);
+    }
 
     void Parallel(const SimEvent& e, const SimSocket& s)
     {
         const SimAvrParallelLines& p = w.parallel;
         if (e.kind == SimEvent::PulseStart) {
-            if (s.PulseOutput() == 1 && s.PulseActiveLow())
-                WritePulse(s);
+            if (p.wr.latch == 0 && s.PulseOutput() == 1 && s.PulseActiveLow())
+                WritePulse(s, s.PulseWidthNs());
             return;
         }
         if (e.kind != SimEvent::Latch)
@@ -181,14 +190,16 @@ struct SimAvrChip::Model {
         pagel = pg;
         const double vpp = s.PinVolts(w.resetPin);
         if (mode == Mode::Off) {
+            wrHigh = p.wr.latch == 0 || L(s, p.wr);
+            wrArmed = false;
             if (rising)
                 ++clocksSincePower;
-            if (L(s, p.rst) && vpp > 5.5) {
+            if (LOr1(s, p.rst) && vpp > 5.5) {
                 if (!InRange(vpp, 11.5, 12.5)) {
                     Violation("programming voltage out of range");
                     return;
                 }
-                if (clocksSincePower < kEntryClocks || L(s, p.xa0) || L(s, p.xa1) || L(s, p.bs1) || pg) {
+                if (clocksSincePower < v.entryClocks || L(s, p.xa0) || L(s, p.xa1) || L(s, p.bs1) || pg) {
                     Violation("entry without clocks or with the mode pins set");
                     return;
                 }
@@ -197,7 +208,7 @@ struct SimAvrChip::Model {
             }
             return;
         }
-        if (!L(s, p.rst) || !InRange(vpp, 11.5, 12.5)) {
+        if (!LOr1(s, p.rst) || !InRange(vpp, 11.5, 12.5)) {
             mode = Mode::Off;
             clocksSincePower = 0;
             return;
@@ -206,6 +217,18 @@ struct SimAvrChip::Model {
             Strobe(s);
         if (pagelRising)
             LatchPage();
+        if (p.wr.latch != 0) {
+            // WR as a line: a pulse that falls in programming mode writes when it rises again.
+            const bool wrNow = L(s, p.wr);
+            if (!wrNow && wrHigh) {
+                wrFellAt = inst.Now();
+                wrArmed = true;
+            } else if (wrNow && !wrHigh && wrArmed) {
+                wrArmed = false;
+                WritePulse(s, inst.Now() - wrFellAt);
+            }
+            wrHigh = wrNow;
+        }
     }
 
     uint8_t Bus(const SimSocket& s)
@@ -248,15 +271,14 @@ struct SimAvrChip::Model {
         }
     }
 
-    void WritePulse(const SimSocket& s)
+    void WritePulse(const SimSocket& s, uint64_t width)
     {
         const SimAvrParallelLines& p = w.parallel;
         if (mode != Mode::Parallel) {
             Violation("write pulse outside programming mode");
             return;
         }
-        const uint64_t width = s.PulseWidthNs();
-        if (width < kMinWriteNs || width > kMaxWriteNs) {
+        if (width < kMinWriteNs || width > v.maxWriteNs) {
             Violation("write pulse width out of range");
             return;
         }
@@ -302,9 +324,16 @@ struct SimAvrChip::Model {
     std::optional<uint16_t> ParallelOutput(const SimSocket& s)
     {
         const SimAvrParallelLines& p = w.parallel;
-        if (mode != Mode::Parallel || L(s, p.oe))
+        if (mode != Mode::Parallel || !OeActive(s))
             return std::nullopt;
         const bool bs1 = L(s, p.bs1), bs2 = L(s, p.bs2);
+        if (cmd == 0x04 && v.fuseLayout == SimAvrFuseLayout::At90s1200) {
+            const uint8_t locks = LockRead();
+            return bs1 ? static_cast<uint8_t>(0x1E | (fuseLow & 0x21) | ((locks & 1) << 7) | ((locks & 2) << 5))
+                       : uint8_t{0xFF};
+        }
+        if (cmd == 0x04 && v.fuseLayout == SimAvrFuseLayout::At90s2333)
+            return bs1 ? static_cast<uint8_t>(0xF9 | ((LockRead() & 3) << 1)) : fuseLow;
         switch (cmd) {
         case 0x02: {
             const uint32_t a = WordAddr() * 2 + (bs1 ? 1 : 0);
@@ -450,7 +479,7 @@ struct SimAvrChip::Model {
             else if (instr[1] == 0xA4)
                 WriteFuse(2, d);
             else if ((instr[1] & 0xE0) == 0xE0)
-                WriteLock(v.lockInSecondByte ? static_cast<uint8_t>(0xFC | ((instr[1] >> 1) & 0x03)) : d);
+                WriteLock(v.at90sLocks ? instr[1] : d);
             else if (instr[1] != 0x53)
                 Violation("unknown AC instruction");
             break;
@@ -501,6 +530,7 @@ struct SimAvrChip::Model {
             powered = true;
             PowerLost();
             xtal1 = s.Line(w.parallel.xtal1);
+            wrHigh = w.parallel.wr.latch == 0 || s.Line(w.parallel.wr);
             rst = true;
         }
         if (w.serial)

@@ -22,6 +22,13 @@
 
 #include "SimChip.h"
 
+// How the fuse and lock bytes of a part read and write in parallel mode.
+enum class SimAvrFuseLayout : uint8_t {
+    Mega,      // 0x04 reads low fuse, high fuse (BS1+BS2), lock (BS1), extended (BS2)
+    At90s1200, // 0x04 with BS1: lock bit 1 in bit 7, lock bit 2 in bit 6, fuse bits 5 and 0
+    At90s2333, // 0x04: the fuse byte; with BS1 the lock byte (lock bit 2 in bit 2, 1 in bit 1)
+};
+
 struct SimAvrVariant {
     uint32_t signature = 0x1E9307;
     uint32_t flashBytes = 0x2000;
@@ -37,13 +44,19 @@ struct SimAvrVariant {
     std::array<uint8_t, 4> calibration{0xA1, 0xA2, 0xA3, 0xA4};
     uint64_t flashWriteNs = 4'500'000;  // write cycle of a FLASH page or byte
     uint64_t eepromWriteNs = 9'000'000; // write cycle of an EEPROM byte or page
-    // The AT90S lock instruction: the lock bits in its second byte (bit 1 LB1, bit 2 LB2)
-    // instead of its fourth.
-    bool lockInSecondByte = false;
+    uint64_t fuseWriteNs = 4'500'000;  // write cycle of a fuse or lock byte (0: done with the pulse)
+    uint64_t maxWriteNs = 1'000'000;   // longest write pulse the device takes
+    unsigned entryClocks = 6;          // XTAL1 clocks the parallel entry needs
+    // The AT90S lock bits: bit 1 lock bit 1, bit 2 lock bit 2 of the written byte (in serial
+    // mode the lock instruction's second byte).
+    bool at90sLocks = false;
+    SimAvrFuseLayout fuseLayout = SimAvrFuseLayout::Mega;
 };
 
+// A line with latch 0 is not wired: oe then follows the program-pulse pin's idle level (low
+// while the pulse is set active high), rst counts as high, wr is the pulse timer's output.
 struct SimAvrParallelLines {
-    SimLine xtal1, oe, xa0, xa1, bs1, bs2, pagel, rst, lvcc;
+    SimLine xtal1, oe, xa0, xa1, bs1, bs2, pagel, rst, lvcc, wr{0, 0, 0};
 };
 struct SimAvrSerialLines {
     SimLine sck, sdin, rst, lvcc, enXtal1; // lvcc with latch 0: the adapter has no such line
@@ -55,6 +68,11 @@ inline constexpr SimAvrParallelLines kSimAvrParallelLines{{1, 0, 1}, {1, 5, 1}, 
 // The older AVR line's parallel adapter (its hardware class's lines).
 inline constexpr SimAvrParallelLines kSimAvrOldParallelLines{{1, 0, 1}, {1, 5, 1}, {1, 6, 0}, {1, 6, 1}, {1, 7, 0},
                                                              {1, 7, 1}, {2, 4, 0}, {1, 2, 1}, {1, 2, 0}};
+// The older AVR line's protocol on the 20-pin microcontroller adapter: XA1 = P3.7, XA0 = P3.5,
+// BS1 = P3.4, BS2 on L2 Q60, PAGEL on L2 Q61, XTAL1, the supply switch on L2 Q50, WR = P3.3
+// as a line, OE on the program-pulse pin.
+inline constexpr SimAvrParallelLines kSimAvrAtParallelLines{{1, 7, 1}, {0, 0, 0}, {1, 6, 1}, {1, 7, 0}, {1, 6, 0},
+                                                            {2, 6, 0}, {2, 6, 1}, {0, 0, 0}, {2, 5, 0}, {1, 5, 1}};
 inline constexpr SimAvrSerialLines kSimAvrSerialLines{{1, 7, 0}, {1, 7, 1}, {1, 2, 1}, {1, 6, 0}, {2, 5, 1}};
 // The AT90S serial adapter on the 93-series lines: chip select drives reset.
 inline constexpr SimAvrSerialLines kSimAt90sSerialLines{{1, 2, 0}, {1, 2, 1}, {1, 0, 0}, {0, 0, 0}, {1, 4, 1}};
@@ -82,8 +100,35 @@ inline SimAvrVariant SimAt90sVariant(uint32_t signature, uint32_t flashBytes, ui
     v.spienFuse = 0;
     v.flashWriteNs = 4'000'000;
     v.eepromWriteNs = 4'000'000;
-    v.lockInSecondByte = true;
+    v.at90sLocks = true;
     return v;
+}
+
+// The same part in parallel mode on the older line: a byte written within 0.5 ms (FLASH) or
+// 1 ms (EEPROM) of its WR pulse, fuses written with the pulse, pulses up to 20 ms (a 10 ms
+// erase pulse), no XTAL1 clocks before the entry.
+inline SimAvrVariant SimAt90sParallelVariant(uint32_t signature, uint32_t flashBytes, uint32_t eepromBytes,
+                                             SimAvrFuseLayout layout, uint8_t fuses)
+{
+    SimAvrVariant v = SimAt90sVariant(signature, flashBytes, eepromBytes);
+    v.fuseLow = fuses;
+    v.flashWriteNs = 500'000;
+    v.eepromWriteNs = 1'000'000;
+    v.fuseWriteNs = 0;
+    v.maxWriteNs = 20'000'000;
+    v.entryClocks = 0;
+    v.fuseLayout = layout;
+    return v;
+}
+
+// The older line's parallel wiring with the supply on vccPin and Vpp on resetPin.
+inline SimAvrWiring SimAvrAtWiring(int vccPin, int resetPin)
+{
+    SimAvrWiring w;
+    w.vccPin = vccPin;
+    w.resetPin = resetPin;
+    w.parallel = kSimAvrAtParallelLines;
+    return w;
 }
 
 // The AT90S serial adapter's wiring with the supply on vccPin.

@@ -58,6 +58,14 @@ constexpr std::array<At90sPart, 6> kAt90sParts{{{0x1E9101, 0x800, 0x80},
                                                 {0x1E9301, 0x2000, 0x200},
                                                 {0x1E9303, 0x2000, 0x200}}};
 
+// The first socket pin of a pin list of two-digit numbers, 0 when there is none.
+int FirstPin(const char *list)
+{
+    const bool digits = list[0] >= '0' && list[0] <= '9' && list[1] >= '0' && list[1] <= '9';
+    const int pin = digits ? (list[0] - '0') * 10 + (list[1] - '0') : 0;
+    return pin <= 40 ? pin : 0;
+}
+
 bool PageSizeOk(uint32_t n) { return n == 0 || (n <= 256 && (n & (n - 1)) == 0); }
 
 }  // namespace
@@ -129,16 +137,62 @@ std::optional<std::string> FitAt90sSerialChip(const SelectedDevice &device, SimS
         return refuse("no AT90S part has the identity " + std::to_string(id));
     if (record->LastAddr + 1 != part->flashBytes || record->ExtraMemWord != part->eepromBytes)
         return refuse("the FLASH end or EEPROM size is not the part's");
-    const char *pins = record->PinListText;
-    const int vccPin = pins[0] >= '0' && pins[0] <= '9' && pins[1] >= '0' && pins[1] <= '9'
-                           ? (pins[0] - '0') * 10 + (pins[1] - '0')
-                           : 0;
-    if (vccPin < 1 || vccPin > 40)
+    const int vccPin = FirstPin(record->PinListText);
+    if (vccPin == 0)
         return refuse("the supply pin list does not start with a socket pin");
     station.Place(nullptr);
     station.Place(std::make_unique<SimAvrChip>(station.Instrument(),
                                                SimAt90sVariant(signature, part->flashBytes, part->eepromBytes),
                                                SimAt90sSerialWiring(vccPin)));
     return "Simulated socket: a blank AT90S (serial mode) for " + device.name +
+           (station.InQ4Socket() ? " (Q4 socket)" : "");
+}
+
+namespace {
+
+// The parallel parts of the older line by number and signature: FLASH and EEPROM bytes, fuse
+// layout and the fuse byte as shipped.
+struct OldAvrPart {
+    uint32_t number;
+    uint32_t signature;
+    uint32_t flashBytes;
+    uint32_t eepromBytes;
+    SimAvrFuseLayout layout;
+    uint8_t fuses;
+};
+constexpr std::array<OldAvrPart, 3> kOldAvrParts{{{317, 0x1E9001, 0x400, 0x40, SimAvrFuseLayout::At90s1200, 0xDF},
+                                                  {317, 0x1E9101, 0x800, 0x80, SimAvrFuseLayout::At90s1200, 0xDF},
+                                                  {328, 0x1E9105, 0x800, 0x80, SimAvrFuseLayout::At90s2333, 0xDA}}};
+
+} // namespace
+
+std::optional<std::string> FitOldAvrParallelChip(const SelectedDevice &device, SimSocketStation &station)
+{
+    if (device.number != 317 && device.number != 328)
+        return std::nullopt;
+    auto refuse = [&](const std::string &why) -> std::string {
+        station.Place(nullptr);
+        return "Simulated socket: " + device.name + ": " + why + "; the socket stays empty";
+    };
+    const auto *record = CfgRecordAs<AVR_CFG_STRUCT>(device.record);
+    if (record == nullptr)
+        return refuse("no AVR configuration record");
+    const OldAvrPart *part = nullptr;
+    for (const OldAvrPart &p : kOldAvrParts)
+        if (p.number == device.number && p.signature == (record->DeviceCode & 0xFFFFFF))
+            part = &p;
+    if (part == nullptr)
+        return refuse("no part of this number has the signature " + std::to_string(record->DeviceCode));
+    if (record->LastAddr + 1 != part->flashBytes + part->eepromBytes || record->EepromLastAddr != part->eepromBytes)
+        return refuse("the FLASH and EEPROM sizes are not the part's");
+    const int vccPin = FirstPin(record->VccPins), resetPin = FirstPin(record->VppPins);
+    if (vccPin == 0 || resetPin == 0)
+        return refuse("the Vcc or Vpp pin list does not start with a socket pin");
+    station.Place(nullptr);
+    station.Place(std::make_unique<SimAvrChip>(
+        station.Instrument(),
+        SimAt90sParallelVariant(part->signature, part->flashBytes, part->eepromBytes, part->layout, part->fuses),
+        SimAvrAtWiring(vccPin, resetPin)));
+    return "Simulated socket: a blank AVR (parallel mode, older line) for " + device.name +
            (station.InQ4Socket() ? " (Q4 socket)" : "");
 }

@@ -93,3 +93,43 @@ TEST(SimAvrFitter, FitsAnAt90sForTheSerialAlgorithmOrRefusesItsLine)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimAvrFitter, FitsAnOlderLineAvrInParallelModeOrRefusesItsLine)
+{
+    SimProgrammer sim;
+    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
+    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
+    auto *cfg = reinterpret_cast<AVR_CFG_STRUCT *>(record.data());
+    AlgoStrC<AVR_CFG_STRUCT>(cfg).SetIdent();
+    SelectedDevice device;
+    device.name = "dev";
+    device.record = cfg;
+    struct Case {
+        uint32_t number, signature, lastAddr, eeprom;
+        const char *vccPins;
+        bool fits;
+    } cases[] = {{317, 0x1E9001, 0x43F, 0x40, "30", true},   {317, 0x1E9101, 0x87F, 0x80, "30", true},
+                 {328, 0x1E9105, 0x87F, 0x80, "30", true},   {317, 0x1E9105, 0x87F, 0x80, "30", false},
+                 {317, 0x1E9001, 0x3FF, 0x40, "30", false},  {317, 0x1E9001, 0x43F, 0x40, "", false}};
+    for (const Case &c : cases) {
+        device.number = c.number;
+        cfg->DeviceCode = c.signature;
+        cfg->LastAddr = c.lastAddr;
+        cfg->EepromLastAddr = c.eeprom;
+        std::snprintf(cfg->VccPins, sizeof cfg->VccPins, "%s", c.vccPins);
+        std::snprintf(cfg->VppPins, sizeof cfg->VppPins, "11");
+        const auto line = FitOldAvrParallelChip(device, station);
+        ASSERT_TRUE(line.has_value());
+        auto *chip = dynamic_cast<SimAvrChip *>(station.Chip());
+        EXPECT_EQ(chip != nullptr, c.fits) << *line;
+        if (chip == nullptr) {
+            EXPECT_NE(line->find("stays empty"), std::string::npos) << *line;
+        }
+    }
+    device.number = 316;
+    EXPECT_FALSE(FitOldAvrParallelChip(device, station).has_value());
+}
+
+}  // namespace

@@ -3,8 +3,10 @@
 .org 0
         rjmp    reset
 reset:
+.ifdef SPL
         ldi     r16, low(RAMEND)
         out     SPL, r16
+.endif
         ser     r16
         out     DDRB, r16
 loop:

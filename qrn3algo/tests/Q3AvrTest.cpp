@@ -1,0 +1,218 @@
+// The older AVR line in high-voltage parallel mode (AT90S1200 317, AT90S2333 328) on the
+// 20-pin microcontroller adapter and the AVR chip model under the line's wiring: P3.x lines,
+// WR as a line, OE on the program-pulse pin. A program that avra assembles from the
+// AT90S1200's include file round-trips on it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "McuHdw.h"
+#include "Q3AvrDevices.h"
+#include "SimAvrChip.h"
+#include "ToolRun.h"
+#include "gcdfhexintel.h"
+
+#include "EpromAlgoFixture.h"
+
+namespace {
+
+constexpr int kVccPin = 30; // device pin 20 of the part seated at the bottom of the socket
+constexpr int kResetPin = 11;
+
+struct OldAvr {
+    const char* name;
+    uint32_t algo;
+    uint32_t signature;
+    uint32_t flashBytes;
+    uint32_t eepromBytes;
+    uint32_t offered, defaults; // the loader's option words
+    uint8_t clockWidth, clockSelected;
+    SimAvrFuseLayout layout;
+    uint8_t fusesShipped;
+};
+
+const OldAvr kAT90S1200{
+    "AT90S1200", 317, 0x1E9001, 0x400, 0x40, 0xF | 0x1400, 0x3 | 0x1000, 0, 0, SimAvrFuseLayout::At90s1200, 0xDF};
+const OldAvr kAT90S2333{"AT90S2333", 328, 0x1E9105, 0x800, 0x80, 0x1700F, 0x1003, 3, 2, SimAvrFuseLayout::At90s2333,
+                        0xDA};
+
+class Q3AvrTest : public EpromAlgoTest, public ::testing::WithParamInterface<OldAvr> {
+protected:
+    // The part with its FLASH cut to flashBytes (0: the whole FLASH) to keep the test quick.
+    void Use(const OldAvr& part, uint32_t flashBytes = 0)
+    {
+        OldAvr d = part;
+        if (flashBytes != 0)
+            d.flashBytes = flashBytes;
+        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "AT89C10X.HDW"});
+        hdwObj = std::make_unique<At89C10xHdw>(17);
+        ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+        device = d;
+        std::fill(record.begin(), record.end(), 0);
+        cfg = reinterpret_cast<AVR_CFG_STRUCT*>(record.data());
+        AlgoStrC<AVR_CFG_STRUCT>(cfg).SetIdent();
+        para.CfgStruct = cfg;
+        cfg->DriverSelect = 1; // Vcc on VCP2 (pin 30 has no VCP1 driver), Vpp on VCP1
+        std::strcpy(cfg->GndPins, "20");
+        std::strcpy(cfg->VccPins, "30");
+        std::strcpy(cfg->VppPins, "11");
+        cfg->DeviceCode = d.signature;
+        cfg->Voltage0 = cfg->Voltage3 = cfg->Voltage4 = 5.0f;
+        cfg->Voltage2 = 12.0f;
+        cfg->PowerOnTime = 1000; // fuse pulse, microseconds
+        cfg->LastAddr = d.flashBytes + d.eepromBytes - 1;
+        cfg->BlankValue = 0xFF;
+        cfg->DataWidth = 8;
+        cfg->EepromLastAddr = d.eepromBytes;
+        cfg->AvrOffered = d.offered;
+        cfg->AvrDefaults = d.defaults;
+        cfg->AvrSelected = d.defaults;
+        cfg->FuseField1 = d.clockWidth;
+        cfg->FuseField2 = d.clockSelected;
+        SetBuffer(d.flashBytes + d.eepromBytes, 8);
+        socket->Insert(nullptr);
+        avr.reset(); // before the new one takes the read-back channels
+        avr = std::make_unique<SimAvrChip>(
+            sim.Instrument(),
+            SimAt90sParallelVariant(d.signature, d.flashBytes, d.eepromBytes, d.layout, d.fusesShipped),
+            SimAvrAtWiring(kVccPin, kResetPin));
+        InsertChip(*avr);
+    }
+
+    Q3AVR& New()
+    {
+        AlgoBaseEp& a = Make(device.algo);
+        EXPECT_EQ(a.Init(), 1);
+        return static_cast<Q3AVR&>(a);
+    }
+
+    std::string Violations() const
+    {
+        std::string all;
+        for (const auto& v : avr->Violations())
+            all += v + "; ";
+        return all;
+    }
+
+    void TearDown() override
+    {
+        algo.reset();
+        if (socket)
+            socket->Insert(nullptr);
+        avr.reset();
+        EpromAlgoTest::TearDown();
+    }
+
+    std::unique_ptr<SimAvrChip> avr;
+    AVR_CFG_STRUCT* cfg = nullptr;
+    OldAvr device{};
+};
+
+TEST_P(Q3AvrTest, ProgramReadVerifyEraseRoundTrip)
+{
+    Use(GetParam(), 0x40);
+    const auto pattern = Pattern(buffer.size());
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    avr->SetFuses(0xFF00); // every fuse unprogrammed: the job writes the selected ones
+    ASSERT_EQ(New().Program(), 0) << Violations() << " kind " << algo->GetErrorInfo()->ErrKind;
+    for (uint32_t a = 0; a < device.flashBytes; ++a)
+        ASSERT_EQ(avr->Flash(a), pattern[a]) << a;
+    for (uint32_t e = 0; e < device.eepromBytes; ++e)
+        ASSERT_EQ(avr->Eeprom(e), pattern[device.flashBytes + e]) << e;
+    EXPECT_EQ(avr->Fuses() & 0xFF, device.fusesShipped) << "the default fuses";
+    EXPECT_FALSE(SuppliesOn());
+
+    std::fill(buffer.begin(), buffer.end(), 0);
+    cfg->AvrSelected = 0x3;
+    ASSERT_EQ(New().Read(), 0);
+    EXPECT_EQ(buffer, pattern);
+    EXPECT_EQ(cfg->AvrSelected, device.defaults) << "Read rebuilds the selected options";
+    EXPECT_EQ(New().Verify(), 0);
+    EXPECT_EQ(New().BlankCheck(), -1);
+
+    ASSERT_EQ(New().Erase(), 0) << Violations();
+    EXPECT_EQ(avr->Flash(0), 0xFF);
+    EXPECT_EQ(avr->Eeprom(0), 0xFF);
+    EXPECT_EQ(avr->Fuses() & 0xFF, device.fusesShipped);
+    EXPECT_EQ(New().BlankCheck(), 0);
+    EXPECT_TRUE(avr->Violations().empty()) << Violations();
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_P(Q3AvrTest, LockBitsAreWrittenAfterTheMemoriesAndEraseClearsThem)
+{
+    Use(GetParam(), 0x20);
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    cfg->AvrSelected = device.defaults | 0xC; // both lock bits
+    ASSERT_EQ(New().Program(), 0) << Violations();
+    EXPECT_EQ(avr->Lock() & 3, 0);
+    EXPECT_EQ(avr->LockWrites(), 1u);
+    ASSERT_EQ(New().Erase(), 0) << Violations();
+    EXPECT_EQ(avr->Lock() & 3, 3);
+    EXPECT_EQ(avr->ChipErases(), 1u);
+}
+
+TEST_P(Q3AvrTest, WrongSignatureFailsOnceAndNothingIsWritten)
+{
+    Use(GetParam(), 0x20);
+    avr->SetSignature(0x1E9999);
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    Q3AVR& a = New();
+    EXPECT_EQ(a.Program(), -1);
+    EXPECT_EQ(a.GetErrorInfo()->ErrKind, 2);
+    EXPECT_EQ(a.GetErrorInfo()->ErrRead, 0x1E9999u);
+    EXPECT_EQ(avr->Flash(0), 0xFF);
+    EXPECT_FALSE(SuppliesOn());
+    // The same object reads the signature again without comparing it.
+    std::fill(buffer.begin(), buffer.end(), 0xFF);
+    EXPECT_EQ(a.BlankCheck(), 0);
+}
+
+TEST_P(Q3AvrTest, StuckReadyAndCancelEndTheActionPoweredDown)
+{
+    Use(GetParam(), 0x20);
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    avr->SetStuckBusy(true);
+    EXPECT_EQ(New().Program(), -1);
+    EXPECT_FALSE(SuppliesOn());
+    avr->SetStuckBusy(false);
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(New().Program(), -1);
+    EXPECT_EQ(New().Read(), -1);
+    EXPECT_FALSE(SuppliesOn());
+    ctrl.CancelFlag = 0;
+    EXPECT_EQ(avr->Flash(1), 0xFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parallel, Q3AvrTest, ::testing::Values(kAT90S1200, kAT90S2333),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class Q3AvrAvraTest : public Q3AvrTest {};
+
+TEST_F(Q3AvrAvraTest, AssembledAt90s1200ProgramRoundTripsWithTheIncludeFilesSignature)
+{
+    Use(kAT90S1200);
+    const std::filesystem::path work = dir / "at90s1200";
+    std::filesystem::create_directories(work);
+    const auto main = work / "main.asm", merged = work / "merged.hex";
+    std::ofstream(main) << ".include \"1200def.inc\"\n.include \"at90s.asm\"\n";
+    RunTool(std::string(QRN_AVRA) + " -I " + Quoted(QRN_AVRA_INCLUDE) + " -I " + Quoted(QRN_AVR_DATA_DIR) + " " +
+            Quoted(main));
+    RunTool(std::string(QRN_SREC_CAT) + " " + Quoted(work / "main.hex") + " -Intel " + Quoted(work / "main.eep.hex") +
+            " -Intel -offset 0x400 -o " + Quoted(merged) + " -Intel");
+    ASSERT_TRUE(gcDFHexIntel().doReadFile(merged.string(), buffer.data(), 0, buffer.size() - 1, 0)) << merged;
+    const uint8_t* e = buffer.data() + 0x400;
+    EXPECT_EQ(static_cast<uint32_t>(e[0] << 16 | e[1] << 8 | e[2]), kAT90S1200.signature);
+    EXPECT_EQ(static_cast<uint32_t>(e[3] | e[4] << 8) + 1, kAT90S1200.eepromBytes);
+    EXPECT_EQ((static_cast<uint32_t>(e[5] | e[6] << 8) + 1) * 2, kAT90S1200.flashBytes);
+    const std::vector<uint8_t> image = buffer;
+    ASSERT_EQ(New().Program(), 0) << Violations();
+    std::fill(buffer.begin(), buffer.end(), 0);
+    ASSERT_EQ(New().Read(), 0);
+    EXPECT_EQ(buffer, image);
+}
+
+} // namespace
