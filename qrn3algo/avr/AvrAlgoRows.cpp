@@ -28,6 +28,7 @@ constexpr AlgoRow kFirstStage[] = {
 constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<AT90S1200>(317, "AT90S1200", AlgoFamily::AvrOther),
     AlgoRowOf<AT90S2333>(328, "AT90S2333", AlgoFamily::AvrOther),
+    AlgoRowOf<ATmega163>(354, "ATmega163", AlgoFamily::AvrOther),
 };
 // clang-format on
 static_assert(AscendingAlgoRows(kFirstStage));

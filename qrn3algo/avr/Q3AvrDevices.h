@@ -45,3 +45,38 @@ private:
     static uint8_t FuseValue(uint32_t options, uint8_t clock);
     static uint8_t LockValue(uint32_t options);
 };
+
+// The page-organised ATmega163: FLASH loaded a byte at a time into the page buffer (PAGEL)
+// and written a page at a time, two fuse bytes and the boot lock bits.
+class ATmega163 : public AT {
+public:
+    using AT::AT;
+
+    int Config() override;
+    void WriteDataByteFLASH(unsigned long a, unsigned char d) override;
+    void WritePageFLASH(unsigned long a) override;
+    void GetCalibrationByte(unsigned char *buffer) override;
+    void ReadLFBits() override;
+    void ProgrLFBits() override;
+    void VerifyLFBits() override;
+    void BCheckLFBits() override;
+    void EraseChip() override;
+
+    void LoadDataByte(unsigned char v);
+    void PulsePAGEL();
+
+private:
+    // The fuse and lock values (bits to program) that options and codes ask for.
+    struct Values {
+        uint8_t high, low, lock;
+    };
+    static Values ValuesOf(uint32_t options, uint8_t clock, uint8_t boot);
+    // Writes the high and the low fuse byte; false when a ready wait failed.
+    bool WriteFuses(const Values &v);
+    // Compares the three bytes with the values (lock bits 1 and 2 from options); sets the
+    // status on the first difference.
+    void CompareFuses(const Values &v, uint32_t options);
+
+    uint32_t LastPageAddr = 0xFFFFFFFFu;
+    uint32_t PageMask = 0;
+};

@@ -30,7 +30,6 @@ constexpr AlgoRow kSecondStage[] = {
     {349, "ATmega103SPI", AlgoFamily::AvrOther, nullptr},
     {352, "ATtiny15", AlgoFamily::AvrOther, nullptr},
     {353, "ATmega163SPI", AlgoFamily::AvrOther, nullptr},
-    {354, "ATmega163", AlgoFamily::AvrOther, nullptr},
     {370, "Q3ATmega161", AlgoFamily::AvrOther, nullptr},
     {501, "SXx8AC", AlgoFamily::AvrOther, nullptr},
     {600, "mb91f361", AlgoFamily::PicZ8St62Fujitsu, nullptr},

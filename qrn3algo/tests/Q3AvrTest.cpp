@@ -31,13 +31,18 @@ struct OldAvr {
     uint32_t offered, defaults; // the loader's option words
     uint8_t clockWidth, clockSelected;
     SimAvrFuseLayout layout;
-    uint8_t fusesShipped;
+    uint16_t fusesShipped; // low | high << 8
+    uint16_t pageBytes = 0; // a page-organised ATmega
+    uint8_t bootSelected = 0;
 };
 
 const OldAvr kAT90S1200{
     "AT90S1200", 317, 0x1E9001, 0x400, 0x40, 0xF | 0x1400, 0x3 | 0x1000, 0, 0, SimAvrFuseLayout::At90s1200, 0xDF};
 const OldAvr kAT90S2333{"AT90S2333", 328, 0x1E9105, 0x800, 0x80, 0x1700F, 0x1003, 3, 2, SimAvrFuseLayout::At90s2333,
                         0xDA};
+// 64 of its 512 EEPROM bytes: enough to cross the walk into the EEPROM.
+const OldAvr kATmega163{"ATmega163", 354, 0x1E9402, 0x4000, 0x40, 0xF | 0x3C0 | 0x7000 | 0x10000 | 0x200000 | 0x8000000,
+                        0x3 | 0x1000, 4, 2, SimAvrFuseLayout::Mega, 0xFFD2, 128, 3};
 
 class Q3AvrTest : public EpromAlgoTest, public ::testing::WithParamInterface<OldAvr> {
 protected:
@@ -70,17 +75,23 @@ protected:
         cfg->AvrOffered = d.offered;
         cfg->AvrDefaults = d.defaults;
         cfg->AvrSelected = d.defaults;
+        cfg->FuseField0 = cfg->FuseField2 = d.clockSelected;
         cfg->FuseField1 = d.clockWidth;
-        cfg->FuseField2 = d.clockSelected;
+        cfg->FuseField3 = cfg->FuseField5 = d.bootSelected;
+        cfg->FlashPageSize = d.pageBytes;
         SetBuffer(d.flashBytes + d.eepromBytes, 8);
         socket->Insert(nullptr);
         avr.reset(); // before the new one takes the read-back channels
-        avr = std::make_unique<SimAvrChip>(
-            sim.Instrument(),
-            SimAt90sParallelVariant(d.signature, d.flashBytes, d.eepromBytes, d.layout, d.fusesShipped),
-            SimAvrAtWiring(kVccPin, kResetPin));
+        const SimAvrVariant v =
+            d.pageBytes != 0
+                ? SimOldMegaVariant(d.signature, d.flashBytes, d.pageBytes, d.eepromBytes, d.fusesShipped)
+                : SimAt90sParallelVariant(d.signature, d.flashBytes, d.eepromBytes, d.layout,
+                                          static_cast<uint8_t>(d.fusesShipped));
+        avr = std::make_unique<SimAvrChip>(sim.Instrument(), v, SimAvrAtWiring(kVccPin, kResetPin));
         InsertChip(*avr);
     }
+
+    uint16_t FuseMask() const { return device.pageBytes != 0 ? 0xFFFF : 0xFF; }
 
     Q3AVR& New()
     {
@@ -113,16 +124,21 @@ protected:
 
 TEST_P(Q3AvrTest, ProgramReadVerifyEraseRoundTrip)
 {
-    Use(GetParam(), 0x40);
+    const uint16_t page = GetParam().pageBytes;
+    Use(GetParam(), page != 0 ? 2 * page : 0x40); // two whole pages of a paged part
     const auto pattern = Pattern(buffer.size());
     std::copy(pattern.begin(), pattern.end(), buffer.begin());
-    avr->SetFuses(0xFF00); // every fuse unprogrammed: the job writes the selected ones
+    avr->SetFuses(0xFFFF); // every fuse unprogrammed: the job writes the selected ones
     ASSERT_EQ(New().Program(), 0) << Violations() << " kind " << algo->GetErrorInfo()->ErrKind;
     for (uint32_t a = 0; a < device.flashBytes; ++a)
         ASSERT_EQ(avr->Flash(a), pattern[a]) << a;
     for (uint32_t e = 0; e < device.eepromBytes; ++e)
         ASSERT_EQ(avr->Eeprom(e), pattern[device.flashBytes + e]) << e;
-    EXPECT_EQ(avr->Fuses() & 0xFF, device.fusesShipped) << "the default fuses";
+    EXPECT_EQ(avr->Fuses() & FuseMask(), device.fusesShipped) << "the default fuses";
+    if (page != 0) {
+        const std::vector<uint32_t> pages{0, page};
+        EXPECT_EQ(avr->FlashPageWrites(), pages) << "each page written once";
+    }
     EXPECT_FALSE(SuppliesOn());
 
     std::fill(buffer.begin(), buffer.end(), 0);
@@ -136,7 +152,7 @@ TEST_P(Q3AvrTest, ProgramReadVerifyEraseRoundTrip)
     ASSERT_EQ(New().Erase(), 0) << Violations();
     EXPECT_EQ(avr->Flash(0), 0xFF);
     EXPECT_EQ(avr->Eeprom(0), 0xFF);
-    EXPECT_EQ(avr->Fuses() & 0xFF, device.fusesShipped);
+    EXPECT_EQ(avr->Fuses() & FuseMask(), device.fusesShipped);
     EXPECT_EQ(New().BlankCheck(), 0);
     EXPECT_TRUE(avr->Violations().empty()) << Violations();
     EXPECT_FALSE(SuppliesOn());
@@ -187,7 +203,7 @@ TEST_P(Q3AvrTest, StuckReadyAndCancelEndTheActionPoweredDown)
     EXPECT_EQ(avr->Flash(1), 0xFF);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parallel, Q3AvrTest, ::testing::Values(kAT90S1200, kAT90S2333),
+INSTANTIATE_TEST_SUITE_P(Parallel, Q3AvrTest, ::testing::Values(kAT90S1200, kAT90S2333, kATmega163),
                          [](const auto& p) { return std::string(p.param.name); });
 
 class Q3AvrAvraTest : public Q3AvrTest {};

@@ -121,6 +121,24 @@ inline SimAvrVariant SimAt90sParallelVariant(uint32_t signature, uint32_t flashB
     return v;
 }
 
+// A page-organised ATmega of the older line (ATmega163): FLASH pages, byte-wise EEPROM, the
+// fuse bytes as shipped, no XTAL1 clocks before the entry.
+inline SimAvrVariant SimOldMegaVariant(uint32_t signature, uint32_t flashBytes, uint16_t pageBytes,
+                                       uint32_t eepromBytes, uint16_t fuses)
+{
+    SimAvrVariant v;
+    v.signature = signature;
+    v.flashBytes = flashBytes;
+    v.flashPageBytes = pageBytes;
+    v.eepromBytes = eepromBytes;
+    v.eepromPageBytes = 0;
+    v.fuseLow = static_cast<uint8_t>(fuses & 0xFF);
+    v.fuseHigh = static_cast<uint8_t>(fuses >> 8);
+    v.eesaveFuse = 0;
+    v.entryClocks = 0;
+    return v;
+}
+
 // The older line's parallel wiring with the supply on vccPin and Vpp on resetPin.
 inline SimAvrWiring SimAvrAtWiring(int vccPin, int resetPin)
 {

@@ -158,17 +158,19 @@ struct OldAvrPart {
     uint32_t flashBytes;
     uint32_t eepromBytes;
     SimAvrFuseLayout layout;
-    uint8_t fuses;
+    uint16_t fuses;
+    uint16_t pageBytes; // 0: byte-wise FLASH
 };
-constexpr std::array<OldAvrPart, 3> kOldAvrParts{{{317, 0x1E9001, 0x400, 0x40, SimAvrFuseLayout::At90s1200, 0xDF},
-                                                  {317, 0x1E9101, 0x800, 0x80, SimAvrFuseLayout::At90s1200, 0xDF},
-                                                  {328, 0x1E9105, 0x800, 0x80, SimAvrFuseLayout::At90s2333, 0xDA}}};
+constexpr std::array<OldAvrPart, 4> kOldAvrParts{{{317, 0x1E9001, 0x400, 0x40, SimAvrFuseLayout::At90s1200, 0xDF, 0},
+                                                  {317, 0x1E9101, 0x800, 0x80, SimAvrFuseLayout::At90s1200, 0xDF, 0},
+                                                  {328, 0x1E9105, 0x800, 0x80, SimAvrFuseLayout::At90s2333, 0xDA, 0},
+                                                  {354, 0x1E9402, 0x4000, 0x200, SimAvrFuseLayout::Mega, 0xFFD2, 128}}};
 
 } // namespace
 
 std::optional<std::string> FitOldAvrParallelChip(const SelectedDevice &device, SimSocketStation &station)
 {
-    if (device.number != 317 && device.number != 328)
+    if (device.number != 317 && device.number != 328 && device.number != 354)
         return std::nullopt;
     auto refuse = [&](const std::string &why) -> std::string {
         station.Place(nullptr);
@@ -188,11 +190,13 @@ std::optional<std::string> FitOldAvrParallelChip(const SelectedDevice &device, S
     const int vccPin = FirstPin(record->VccPins), resetPin = FirstPin(record->VppPins);
     if (vccPin == 0 || resetPin == 0)
         return refuse("the Vcc or Vpp pin list does not start with a socket pin");
+    const SimAvrVariant v =
+        part->pageBytes != 0
+            ? SimOldMegaVariant(part->signature, part->flashBytes, part->pageBytes, part->eepromBytes, part->fuses)
+            : SimAt90sParallelVariant(part->signature, part->flashBytes, part->eepromBytes, part->layout,
+                                      static_cast<uint8_t>(part->fuses));
     station.Place(nullptr);
-    station.Place(std::make_unique<SimAvrChip>(
-        station.Instrument(),
-        SimAt90sParallelVariant(part->signature, part->flashBytes, part->eepromBytes, part->layout, part->fuses),
-        SimAvrAtWiring(vccPin, resetPin)));
+    station.Place(std::make_unique<SimAvrChip>(station.Instrument(), v, SimAvrAtWiring(vccPin, resetPin)));
     return "Simulated socket: a blank AVR (parallel mode, older line) for " + device.name +
            (station.InQ4Socket() ? " (Q4 socket)" : "");
 }

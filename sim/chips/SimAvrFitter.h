@@ -16,7 +16,8 @@ std::optional<std::string> FitAvrChip(const SelectedDevice &device, SimSocketSta
 // adapter's lines, its supply on the first pin of the record's pin list.
 std::optional<std::string> FitAt90sSerialChip(const SelectedDevice &device, SimSocketStation &station);
 
-// The same for the older AVR line in parallel mode (317 AT90S1200, 328 AT90S2333): the model
+// The same for the older AVR line in parallel mode (317 AT90S1200, 328 AT90S2333, 354
+// ATmega163): the model
 // under the line's wiring on the 20-pin adapter, its supply and reset pins from the record's
 // pin lists.
 std::optional<std::string> FitOldAvrParallelChip(const SelectedDevice &device, SimSocketStation &station);

@@ -112,7 +112,8 @@ TEST(SimAvrFitter, FitsAnOlderLineAvrInParallelModeOrRefusesItsLine)
         bool fits;
     } cases[] = {{317, 0x1E9001, 0x43F, 0x40, "30", true},   {317, 0x1E9101, 0x87F, 0x80, "30", true},
                  {328, 0x1E9105, 0x87F, 0x80, "30", true},   {317, 0x1E9105, 0x87F, 0x80, "30", false},
-                 {317, 0x1E9001, 0x3FF, 0x40, "30", false},  {317, 0x1E9001, 0x43F, 0x40, "", false}};
+                 {317, 0x1E9001, 0x3FF, 0x40, "30", false},  {317, 0x1E9001, 0x43F, 0x40, "", false},
+                 {354, 0x1E9402, 0x41FF, 0x200, "10", true}};
     for (const Case &c : cases) {
         device.number = c.number;
         cfg->DeviceCode = c.signature;
