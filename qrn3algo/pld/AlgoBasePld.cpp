@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "Algostrc.h"
+#include "Hdw.h"
+#include "HdwTiming.h"
 
 namespace {
 constexpr std::size_t kEmptyValueOffset = 88;
+constexpr uint32_t kTimerMaxTicks = 0xFFFF;
 }
 
 AlgoBasePld::AlgoBasePld(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
@@ -14,6 +17,8 @@ AlgoBasePld::AlgoBasePld(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_
 {
     if (devicePara != nullptr)
         EpNumber = 1;
+    if (hdw != nullptr && devicePara != nullptr)
+        pHdw = hdw;
 }
 
 const BASE_PARAM_STRUCT *AlgoBasePld::PldCfg() const { return CfgRecordAs<BASE_PARAM_STRUCT>(pCfgStruct); }
@@ -91,4 +96,75 @@ long AlgoBasePld::GetNotEmptyFuse()
         return kFuseMapNoMemory;
     SetJedec(rows.get());
     return CompareBuffer(rows.get(), empty.get(), 0);
+}
+
+void AlgoBasePld::WaitMs(unsigned long ms) { cpu.delay(ms); }
+
+void AlgoBasePld::LoadPulse(uint32_t us)
+{
+    PulseParts = 1;
+    if (pHdw == nullptr)
+        return;
+    // Tick length of this object's timer, from a pulse that surely fits.
+    const uint32_t probeTicks = (0x10000u - pHdw->CalcTimerWert(1024)) & 0xFFFF;
+    const uint32_t tickUs = probeTicks != 0 ? 1024 / probeTicks : 2;
+    const uint32_t ticks = tickUs != 0 ? us / tickUs : us;
+    if (ticks > kTimerMaxTicks)
+        PulseParts = static_cast<uint16_t>((ticks + kTimerMaxTicks - 1) / kTimerMaxTicks);
+    PartUs = (us + PulseParts - 1) / PulseParts;
+    pHdw->LoadTimerSerReg(static_cast<unsigned short>(pHdw->CalcTimerWert(PartUs) & 0xFFFF));
+}
+
+bool AlgoBasePld::Cancelled()
+{
+    const TAG_GLOBAL_ALGOCTRL_DATA *rec = CtrlManager.GetAlgoCtrlData();
+    return rec != nullptr && rec->CancelFlag.load() != 0;
+}
+
+uint8_t AlgoBasePld::BusyBit() { return pHdw->Busy() != 0 ? 1 : 0; }
+
+bool AlgoBasePld::AwaitPulse()
+{
+    StopClock.Start();
+    pHdw->SetReadbackChannel(6);
+    while (pHdw->Busy() != 0) {
+        if (StopClock.End() > kPldPulseTimeOutMs || Cancelled())
+            return false;
+    }
+    return !Cancelled();
+}
+
+bool AlgoBasePld::PulseAndAwait()
+{
+    for (uint16_t i = 0; i < PulseParts; ++i) {
+        pHdw->StartPgmImpuls();
+        // The pulse cannot end sooner: wait its whole milliseconds before polling.
+        if (PartUs >= 2000)
+            WaitMs(PartUs / 1000 - 1);
+        if (!AwaitPulse())
+            return false;
+    }
+    return true;
+}
+
+short AlgoBasePld::FailMap()
+{
+    ErrorInfo.ErrCode = galmsg::kFuseMapOutside;
+    ErrorInfo.ErrKind = 5;
+    return kGalFailed;
+}
+
+
+short AlgoBasePld::VerifyFuse(long fuse, uint8_t read)
+{
+    const unsigned char *f = JD_GetFuse(static_cast<short>(fuse), 0, 1);
+    if (f == nullptr)
+        return -1;
+    if ((f[0] & 1) == (read & 1))
+        return 0;
+    ErrorInfo.ErrAddr = static_cast<uint32_t>(fuse);
+    ErrorInfo.ErrExpected = f[0] & 1u;
+    ErrorInfo.ErrRead = read & 1u;
+    ErrorInfo.ErrCode = 1;
+    return -1;
 }

@@ -10,6 +10,23 @@
 #include "Algostrc.h"
 #include "JedecIo.h"
 
+class Hdw;
+
+// Message ids the PLD families post or record.
+namespace galmsg {
+inline constexpr uint16_t kEraseBlankCheck = 2353;
+inline constexpr uint16_t kVerifyAfterProgram = 2354;
+inline constexpr uint16_t kProgramSecurity = 2355;
+inline constexpr uint16_t kPesRejected = 2361;
+inline constexpr uint16_t kFuseMapOutside = 2328;
+}  // namespace galmsg
+
+// Results of the PLD actions.
+inline constexpr short kGalOk = 0;
+inline constexpr short kGalFailed = -1;     // time-out, mismatch, not blank, wrong maker
+inline constexpr short kGalWrongType = -2;  // device type code not accepted
+inline constexpr short kGalUnknownAlgo = -3; // algorithm code or PES field not known
+
 // Result of the fuse-map searches when a map cannot be allocated (distinct from a fuse number
 // and from -1, "none").
 inline constexpr long kFuseMapNoMemory = -2;
@@ -65,5 +82,30 @@ protected:
     // The record read as the PLD record type its loader stamped (null when none).
     const BASE_PARAM_STRUCT *PldCfg() const;
 
+    void WaitMs(unsigned long ms);
+    // Loads the pulse timer for a pulse of us microseconds. A pulse longer than the timer holds
+    // runs as several equal pulses back to back.
+    void LoadPulse(uint32_t us);
+    // Starts the loaded pulse (all its parts) and waits for its end: false on a time-out or
+    // cancel.
+    bool PulseAndAwait();
+    // Waits while read-back channel 6 shows a running pulse: false after 2000 ms or on cancel.
+    bool AwaitPulse();
+    bool Cancelled();
+    // The selected read-back signal as 0 or 1.
+    uint8_t BusyBit();
+    // Fails an action whose fuse map access was refused.
+    short FailMap();
+    // Compares fuse of the bound map with the state read from the device: 0 when equal; else
+    // -1 with the fuse, the expected and the read state and code 1 in the error block.
+    short VerifyFuse(long fuse, uint8_t read);
+
+    Hdw *pHdw = nullptr;
     unsigned short EpNumber = 1;
+
+private:
+    uint16_t PulseParts = 1;
+    uint32_t PartUs = 0;
 };
+
+inline constexpr uint64_t kPldPulseTimeOutMs = 2000;

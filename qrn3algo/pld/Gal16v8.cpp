@@ -248,21 +248,19 @@ void Gal16_20v8BC::GetJedec(short row)
 
 short Gal16_20v8BC::VerifyJedec(short row)
 {
-    const unsigned char *line = nullptr;
     if (row >= 0 && row < Geo.LineSize) {
-        line = JD_GetFuse(row, 1, 64);
-        return line != nullptr && std::memcmp(line, RowBitsBuf.data(), 64) == 0 ? 0 : -1;
-    }
-    if (row == Geo.LineSize) {
-        line = JD_GetFuse(static_cast<short>(Geo.UesFuse), 0, 64);
-        return line != nullptr && std::memcmp(line, RowBitsBuf.data(), 64) == 0 ? 0 : -1;
-    }
-    if (row == kArchRow) {
+        for (int k = 0; k < 64; ++k)
+            if (VerifyFuse(row + Geo.LineSize * k, RowBitsBuf[static_cast<size_t>(k)]) != 0)
+                return -1;
+    } else if (row == Geo.LineSize) {
+        for (int k = 0; k < 64; ++k)
+            if (VerifyFuse(Geo.UesFuse + k, RowBitsBuf[static_cast<size_t>(k)]) != 0)
+                return -1;
+    } else if (row == kArchRow) {
         short r = 0;
         EachRow60Run(Geo.OrderB, [&](const Row60Run &run) {
-            const unsigned char *l = JD_GetFuse(static_cast<short>(Geo.ArchFuse + run.FuseOffset), 0, run.Length);
-            if (l == nullptr || std::memcmp(l, ArchBits.data() + run.FirstBit, run.Length) != 0)
-                r = -1;
+            for (int i = 0; i < run.Length && r == 0; ++i)
+                r = VerifyFuse(Geo.ArchFuse + run.FuseOffset + i, ArchBits[static_cast<size_t>(run.FirstBit + i)]);
         });
         return r;
     }

@@ -221,25 +221,19 @@ short Gal22v10::VerifyJedec(short row)
 {
     if (ArchMode != 0) {
         for (int j = 0; j < kArchBits / 2; ++j) {
-            const unsigned char *s1 = JD_GetFuse(static_cast<short>(kArchFuse + 1 + 2 * j), 0, 1);
-            if (s1 == nullptr || s1[0] != ArchBits[static_cast<size_t>(2 * j)])
-                return -1;
-            const unsigned char *s0 = JD_GetFuse(static_cast<short>(kArchFuse + 2 * j), 0, 1);
-            if (s0 == nullptr || s0[0] != ArchBits[static_cast<size_t>(2 * j + 1)])
+            if (VerifyFuse(kArchFuse + 1 + 2 * j, ArchBits[static_cast<size_t>(2 * j)]) != 0 ||
+                VerifyFuse(kArchFuse + 2 * j, ArchBits[static_cast<size_t>(2 * j + 1)]) != 0)
                 return -1;
         }
         return 0;
     }
     if (row >= 0 && row < kUesRow) {
-        const unsigned char *line = JD_GetFuse(row, 1, kRowBits);
-        return line != nullptr && std::memcmp(line, RowBitsBuf.data(), kRowBits) == 0 ? 0 : -1;
-    }
-    if (row == kUesRow) {
-        const unsigned char *line = JD_GetFuse(static_cast<short>(kUesFuse), 0, 64);
-        if (line == nullptr)
-            return -1;
+        for (int p = 0; p < kRowBits; ++p)
+            if (VerifyFuse(row + 44 * p, RowBitsBuf[static_cast<size_t>(p)]) != 0)
+                return -1;
+    } else if (row == kUesRow) {
         for (int m = 0; m < 64; ++m)
-            if (line[m] != RowBitsBuf[static_cast<size_t>(UesReversed ? 131 - m : m)])
+            if (VerifyFuse(kUesFuse + m, RowBitsBuf[static_cast<size_t>(UesReversed ? 131 - m : m)]) != 0)
                 return -1;
     }
     return 0;

@@ -7,15 +7,12 @@
 
 namespace {
 constexpr float kStepVolts = 0.1f;
-constexpr uint32_t kTimerMaxTicks = 0xFFFF;
 }  // namespace
 
 GalBC::GalBC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBasePld(hdw, devicePara, ui)
 {
-    if (hdw != nullptr && devicePara != nullptr) {
-        pHdw = hdw;
+    if (hdw != nullptr && devicePara != nullptr)
         PesOffset = 0;
-    }
 }
 
 float GalBC::EditVcc() const { return GalCfg() ? GalCfg()->Voltage1 : 0.0f; }
@@ -107,61 +104,6 @@ void GalBC::RampVcp2(float v)
 }
 
 void GalBC::WaitS() { cpu.delay(static_cast<unsigned long>(StepDelay > 0 ? StepDelay : 0)); }
-void GalBC::WaitMs(unsigned long ms) { cpu.delay(ms); }
-
-void GalBC::LoadPulse(uint32_t us)
-{
-    PulseParts = 1;
-    if (pHdw == nullptr)
-        return;
-    // Tick length of this object's timer, from a pulse that surely fits.
-    const uint32_t probeTicks = (0x10000u - pHdw->CalcTimerWert(1024)) & 0xFFFF;
-    const uint32_t tickUs = probeTicks != 0 ? 1024 / probeTicks : 2;
-    const uint32_t ticks = tickUs != 0 ? us / tickUs : us;
-    if (ticks > kTimerMaxTicks)
-        PulseParts = static_cast<uint16_t>((ticks + kTimerMaxTicks - 1) / kTimerMaxTicks);
-    PartUs = (us + PulseParts - 1) / PulseParts;
-    pHdw->LoadTimerSerReg(static_cast<unsigned short>(pHdw->CalcTimerWert(PartUs) & 0xFFFF));
-}
-
-bool GalBC::Cancelled()
-{
-    const TAG_GLOBAL_ALGOCTRL_DATA *rec = CtrlManager.GetAlgoCtrlData();
-    return rec != nullptr && rec->CancelFlag.load() != 0;
-}
-
-uint8_t GalBC::BusyBit() { return pHdw->Busy() != 0 ? 1 : 0; }
-
-bool GalBC::AwaitPulse()
-{
-    StopClock.Start();
-    pHdw->SetReadbackChannel(6);
-    while (pHdw->Busy() != 0) {
-        if (StopClock.End() > kGalPulseTimeOutMs || Cancelled())
-            return false;
-    }
-    return !Cancelled();
-}
-
-bool GalBC::PulseAndAwait()
-{
-    for (uint16_t i = 0; i < PulseParts; ++i) {
-        pHdw->StartPgmImpuls();
-        // The pulse cannot end sooner: wait its whole milliseconds before polling.
-        if (PartUs >= 2000)
-            WaitMs(PartUs / 1000 - 1);
-        if (!AwaitPulse())
-            return false;
-    }
-    return true;
-}
-
-short GalBC::FailMap()
-{
-    ErrorInfo.ErrCode = galmsg::kFuseMapOutside;
-    ErrorInfo.ErrKind = 5;
-    return kGalFailed;
-}
 
 short GalBC::Fail(short id)
 {

@@ -9,25 +9,6 @@
 
 #include "AlgoBasePld.h"
 
-class Hdw;
-
-// Message ids the GAL families post or record.
-namespace galmsg {
-inline constexpr uint16_t kEraseBlankCheck = 2353;
-inline constexpr uint16_t kVerifyAfterProgram = 2354;
-inline constexpr uint16_t kProgramSecurity = 2355;
-inline constexpr uint16_t kPesRejected = 2361;
-inline constexpr uint16_t kFuseMapOutside = 2328;
-}  // namespace galmsg
-
-// Results of the GAL actions.
-inline constexpr short kGalOk = 0;
-inline constexpr short kGalFailed = -1;     // time-out, mismatch, not blank, wrong maker
-inline constexpr short kGalWrongType = -2;  // device type code not accepted
-inline constexpr short kGalUnknownAlgo = -3; // algorithm code or PES field not known
-
-inline constexpr uint64_t kGalPulseTimeOutMs = 2000;
-
 class GalBC : public AlgoBasePld {
 public:
     using Record = GalBC_CFG_STRUCT;
@@ -91,24 +72,8 @@ protected:
     float ReadVcc() const;   // record byte 60
     uint32_t ActionFlags() const;
 
-    // Waits: one step delay (truncated to whole ms), or ms milliseconds.
+    // Waits one step delay (truncated to whole ms).
     void WaitS();
-    void WaitMs(unsigned long ms);
-    // Loads the pulse timer for a pulse of us microseconds. A pulse longer than the timer holds
-    // runs as several equal pulses back to back.
-    void LoadPulse(uint32_t us);
-    // Starts the loaded pulse (all its parts) and waits for its end: false on a time-out or
-    // cancel.
-    bool PulseAndAwait();
-    // Waits while read-back channel 6 shows a running pulse: false after 2000 ms or on cancel.
-    bool AwaitPulse();
-    bool Cancelled();
-    // The selected read-back signal as 0 or 1.
-    uint8_t BusyBit();
-    // Fails an action whose fuse map access was refused.
-    short FailMap();
-
-    Hdw *pHdw = nullptr;
     std::array<uint8_t, 9> Pes{};
     uint16_t PesReadPulse = 0;
     float BaseVoltage = 0;
@@ -131,6 +96,4 @@ private:
     void MikroStepping(float target, void (GalBC::*set)(float));
     void SetVcp1Of(float v);
     void SetVcp2Of(float v);
-    uint16_t PulseParts = 1;
-    uint32_t PartUs = 0;
 };

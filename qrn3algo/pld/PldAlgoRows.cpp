@@ -4,6 +4,7 @@
 #include "Atf.h"
 #include "Gal16v8.h"
 #include "Gal22v10.h"
+#include "Gal6001.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Gal16v8>(201, "Gal16v8", AlgoFamily::Pld),
     AlgoRowOf<Gal20v8>(202, "Gal20v8", AlgoFamily::Pld),
     AlgoRowOf<Gal22v10>(203, "Gal22v10", AlgoFamily::Pld),
-    {204, "Gal6001_2", AlgoFamily::Pld, nullptr},
+    AlgoRowOf<Gal6001_2>(204, "Gal6001_2", AlgoFamily::Pld),
     AlgoRowOf<Atf16v8>(206, "Atf16v8", AlgoFamily::Pld),
     AlgoRowOf<Atf20v8>(207, "Atf20v8", AlgoFamily::Pld),
     AlgoRowOf<Atf22v10>(208, "Atf22v10", AlgoFamily::Pld),

@@ -173,6 +173,11 @@ TEST_F(Gal16v8Test, StuckRowFailsTheVerify)
     EXPECT_EQ(algo->Program(), kGalFailed);
     EXPECT_EQ(algo->GetEpNumber(), 1);
     EXPECT_EQ(ctrl.CurrentAddr.load(), 5u);
+    // The first fuse of row 5 the pattern programs: 5 + 32 × 4.
+    EXPECT_EQ(algo->GetErrorInfo()->ErrCode, 1);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrAddr, 133u);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrExpected, 0u);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrRead, 1u);
 }
 
 // Wrong programming voltage: the chip refuses the pulses, the verify fails.

@@ -101,6 +101,11 @@ TEST_F(Gal22v10Test, StuckRowFailsTheVerifyAndTimeOutEndsThePass)
     auto algo = MakeAlgo<Gal22v10>();
     EXPECT_EQ(algo->Program(), kGalFailed);
     EXPECT_EQ(algo->GetEpNumber(), 1);
+    // The verify names the fuse with the expected and the read state.
+    EXPECT_EQ(algo->GetErrorInfo()->ErrCode, 1);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrAddr, 4407u);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrExpected, 0u);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrRead, 1u);
     sim.Instrument().SetChannelStuck(6, true);
     EXPECT_EQ(MakeAlgo<Gal22v10>()->Read(), kGalFailed);
     sim.Instrument().SetChannelStuck(6, std::nullopt);

@@ -49,7 +49,7 @@ protected:
         socket = std::make_unique<SimQ3Socket>(sim.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
                                                std::span<const uint32_t, 41>(PinVCP2DefArray),
                                                std::span<const uint32_t, 41>(PinGNDDefArray));
-        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "GAL16V8.HDW", "GAL20V8.HDW", "GAL22V10.HDW", "ATF16V8C.HDW",
+        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "GAL16V8.HDW", "GAL20V8.HDW", "GAL22V10.HDW", "GAL6000.HDW", "ATF16V8C.HDW",
                     "ATF22V10.HDW"});
         record.assign(GetMaxCfgStructSize(), 0);
         cfg = reinterpret_cast<GalBC_CFG_STRUCT *>(record.data());

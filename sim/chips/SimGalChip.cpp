@@ -24,9 +24,17 @@ const SimGalGeometry kAtf16v8{"ATF16V8", SimGalProtocol::ParallelRow, 2194, 32, 
 const SimGalGeometry kAtf22v10{"ATF22V10", SimGalProtocol::SerialRow, 5892, 44, 132, 132, 44, 5828, 64, true, 20, 132,
                                10, 32, 20, false, false};
 
+const SimGalGeometry kGal6001{"GAL6001", SimGalProtocol::Register6000, 8294, 78, 64, 119, 97, 8222, 72, false, 68, 119,
+                              10, 32, 20, false, false};
+const SimGalGeometry kAtf16v8cz{"ATF16V8CZ", SimGalProtocol::ParallelRow, 2195, 32, 64, 64, 32, 2056, 64, false, 82, 64,
+                                12, 30, 20, false, false, true, 59, 2194, 0};
+const SimGalGeometry kAtf22v10cz{"ATF22V10CZ", SimGalProtocol::SerialRowCz, 5893, 44, 132, 132, 44, 5828, 64, true, 20,
+                                 132, 10, 32, 20, true, false, true, 59, 5892, 46};
+
 const SimGalGeometry *FindGeometry(std::string_view name)
 {
-    for (const SimGalGeometry *g : {&kGal16v8, &kGal16v8Std, &kGal20v8, &kGal20v8Std, &kGal22v10, &kAtf16v8, &kAtf22v10})
+    for (const SimGalGeometry *g : {&kGal16v8, &kGal16v8Std, &kGal20v8, &kGal20v8Std, &kGal22v10, &kAtf16v8, &kAtf22v10,
+                                    &kGal6001, &kAtf16v8cz, &kAtf22v10cz})
         if (name == g->Name)
             return g;
     return nullptr;
@@ -43,12 +51,43 @@ constexpr SimLine kArch{2, 3, 1};
 constexpr SimLine kPessave{1, 0, 0};
 constexpr SimLine kClr{1, 0, 1};
 constexpr SimLine kBe{1, 7, 1};
-constexpr SimLine kAndBe{2, 4, 0};
+constexpr SimLine kAndBe{2, 4, 0};  // the AND line of the 6001/6002
+constexpr SimLine kOr{2, 4, 1};
 constexpr int kPesRow = 58;
 constexpr int kArchRow = 60;
 constexpr int kSecurityRow = 61;
 constexpr int kEraseRow = 63;
 constexpr double kVoltTolerance = 0.35;
+
+// 6001/6002: the register's length, its AND-row marker and address, the rows beyond the array.
+constexpr int kReg6000 = 119;
+constexpr int kMarker6000 = 23;
+constexpr int kPesRow6000 = 96;
+constexpr int kSecurityRow6000 = 98;
+constexpr int kOrRowBase = 1000;  // OR row k is row kOrRowBase + k
+
+// The 68 architecture fuses of the 6001/6002 in register order, built from their runs.
+std::vector<int> Arch6000Fuses()
+{
+    std::vector<int> f = {8219, 8218};
+    for (int v = 8155; v <= 8176; v += 3)
+        f.push_back(v);
+    for (int v = 8175; v >= 8154; v -= 3)
+        f.push_back(v);
+    for (int v = 8177; v >= 8156; v -= 3)
+        f.push_back(v);
+    for (int v = 8181; v <= 8217; v += 4) {
+        f.push_back(v);
+        f.push_back(v - 1);
+    }
+    for (int v = 8178; v <= 8214; v += 4)
+        f.push_back(v);
+    for (int v = 8215; v >= 8179; v -= 4)
+        f.push_back(v);
+    f.push_back(8220);
+    f.push_back(8221);
+    return f;
+}
 
 // The 82 bits of the 16V8/20V8 architecture row as the device shifts them: each entry the fuse
 // offset from the first output XOR fuse (XOR n = +n, AC1 n = +72+n, PTD t = +80+t, SYN = +144,
@@ -101,6 +140,8 @@ struct SimGalChip::Model {
     std::vector<uint8_t> out;  // the row loaded for SDOUT
     int clocksOut = 0;
     bool outValid = false;
+    bool outBeforeClock = false;
+    std::vector<uint8_t> pes6000;  // the 6001's PES row by register position
     uint64_t accumNs = 0;      // strobe time on the present write
     bool opDone = false;
 
@@ -110,7 +151,10 @@ struct SimGalChip::Model {
     Model(SimInstrument &i, const SimGalGeometry &geo, SimGalParams params) : inst(i), g(geo), p(std::move(params))
     {
         fuses.assign(g.Fuses, 1);
-        if (g.Protocol == SimGalProtocol::ParallelRow) {
+        if (g.Protocol == SimGalProtocol::Register6000) {
+            archFuse = Arch6000Fuses();
+            SetPes6000(p.Pes);
+        } else if (g.Protocol == SimGalProtocol::ParallelRow) {
             const int archBase = g.UesFuse - 8;
             for (int off : Row60Fuses(g.Row60OrderB))
                 archFuse.push_back(archBase + off);
@@ -134,6 +178,8 @@ struct SimGalChip::Model {
     // Fuse of shifted bit k of a row (-1: none); arch selects the architecture row.
     int FuseOf(int r, int k, bool arch) const
     {
+        if (g.Protocol == SimGalProtocol::Register6000)
+            return Fuse6000(r, BitsOf(arch) - 1 - k, arch);
         if (arch)
             return k < static_cast<int>(archFuse.size()) ? archFuse[static_cast<size_t>(k)] : -1;
         if (r >= 0 && r < g.Inputs && k < g.Terms)
@@ -142,22 +188,104 @@ struct SimGalChip::Model {
             const int m = g.UesReversed ? g.RowBits - 1 - k : k;
             return m >= 0 && m < g.UesBits ? g.UesFuse + m : -1;
         }
+        if (g.PowerDownRow != 0 && r == g.PowerDownRow && k == 0)
+            return g.PowerDownFuse;
         return -1;
     }
-    int BitsOf(bool arch) const { return arch ? g.ArchBits : g.RowBits; }
-    bool IsArch(int r) const
+
+    // 6001/6002: fuse of register position q of a row (AND rows 0-77 and 97, OR rows
+    // kOrRowBase + 0-63, the architecture row), -1 for a position without one.
+    int Fuse6000(int r, int q, bool arch) const
     {
-        return g.Protocol == SimGalProtocol::ParallelRow ? r == kArchRow : Line(kArch);
+        if (arch)
+            return q >= 0 && q < static_cast<int>(archFuse.size()) ? archFuse[static_cast<size_t>(q)] : -1;
+        if (r >= 0 && r < g.Inputs) {
+            if (q >= 24 && q <= 87)
+                return 114 * (87 - q) + r;  // product term 87 - q
+            if (q == 88)
+                return 8076 + r;
+            if (q >= 89 && q <= 98)
+                return 7296 + r + 78 * (98 - q);
+            return -1;
+        }
+        if (r == g.UesRow)
+            return q >= 27 && q <= 98 ? g.UesFuse + (98 - q) : -1;
+        if (r >= kOrRowBase && r < kOrRowBase + 64) {
+            const int base = 7260 - 114 * (r - kOrRowBase);
+            if (q >= 99 && q <= 118)
+                return base + (118 - q);
+            if (q >= 0 && q <= 15)
+                return base + (35 - q);
+        }
+        return -1;
     }
+    // Register position q: the bit clocked in q clocks before the last (0 when never clocked).
+    uint8_t Reg(int q) const
+    {
+        return q < static_cast<int>(in.size()) ? in[in.size() - 1 - static_cast<size_t>(q)] : 0;
+    }
+    // The row the register selects: the marker with a 7-bit AND-row address, or an OR select
+    // vector with exactly one 0; -1 for neither.
+    int Decode6000() const
+    {
+        if (Reg(kMarker6000) != 0) {
+            int a = 0;
+            for (int b = 0; b < 7; ++b)
+                a |= Reg(kMarker6000 - 1 - b) << b;
+            return a;
+        }
+        int selected = -1;
+        for (int k = 0; k < 64; ++k) {
+            if (Reg(24 + k) == 0) {
+                if (selected >= 0)
+                    return -1;
+                selected = kOrRowBase + k;
+            }
+        }
+        return selected;
+    }
+    void SetPes6000(const std::vector<uint8_t> &bytes)
+    {
+        // PES bit 20 + i sits at position 98 - i (bit i of the given bytes); the rest reads 1.
+        pes6000.assign(kReg6000, 1);
+        for (int i = 0; i < 75; ++i) {
+            const size_t byte = static_cast<size_t>(i / 8);
+            pes6000[static_cast<size_t>(98 - i)] = byte < bytes.size() ? (bytes[byte] >> (i % 8)) & 1 : 0;
+        }
+    }
+
+    int BitsOf(bool arch) const { return arch ? g.ArchBits : g.RowBits; }
+    // Bits a write of the row takes.
+    int WriteBits(int r, bool arch) const
+    {
+        return !arch && g.PowerDownRow != 0 && r == g.PowerDownRow ? 1 : BitsOf(arch);
+    }
+    // Address bits clocked in after the data of a write.
+    int AddressTail(bool arch) const
+    {
+        if (arch)
+            return 0;
+        return g.Protocol == SimGalProtocol::SerialRow ? 6 : g.Protocol == SimGalProtocol::SerialRowCz ? 5 : 0;
+    }
+    int PesRow() const { return g.Protocol == SimGalProtocol::Register6000 ? kPesRow6000 : kPesRow; }
+    int SecurityRow() const { return g.Protocol == SimGalProtocol::Register6000 ? kSecurityRow6000 : kSecurityRow; }
 
     void LoadRow(int r, bool arch)
     {
         out.clear();
-        if (r == kPesRow && !arch) {
+        const bool pesOrPd = !arch && (r == PesRow() || (g.PowerDownRow != 0 && r == g.PowerDownRow));
+        outBeforeClock = g.BitBeforeClock || (pesOrPd && g.PesBeforeClock);
+        if (r == PesRow() && !arch) {
             for (int i = 0; i < g.PesBits; ++i) {
+                if (g.Protocol == SimGalProtocol::Register6000) {
+                    out.push_back(pes6000[static_cast<size_t>(kReg6000 - 1 - i)]);
+                    continue;
+                }
                 const size_t byte = static_cast<size_t>(i / 8);
                 out.push_back(byte < p.Pes.size() ? (p.Pes[byte] >> (i % 8)) & 1 : 0);
             }
+        } else if (g.SecurityReadRow != 0 && r == g.SecurityReadRow && !arch) {
+            out.assign(static_cast<size_t>(g.RowBits), secured ? 0 : 1);
         } else {
             const bool hidden = secured && r != g.UesRow;
             for (int k = 0; k < BitsOf(arch); ++k) {
@@ -174,7 +302,7 @@ struct SimGalChip::Model {
     {
         if (!attached || !outValid)
             return true;
-        const int index = g.BitBeforeClock ? clocksOut : clocksOut - 1;
+        const int index = outBeforeClock ? clocksOut : clocksOut - 1;
         if (index < 0 || index >= static_cast<int>(out.size()))
             return true;
         return out[static_cast<size_t>(index)] != 0;
@@ -189,6 +317,54 @@ struct SimGalChip::Model {
         for (int b = 0; b < 6; ++b)
             a |= in[in.size() - 6 + static_cast<size_t>(b)] << b;
         return a;
+    }
+    // Row address of a 22V10CZ: five bits clocked in, bit 5 first; bit 0 stays on SDIN.
+    int SerialCzAddress() const
+    {
+        if (in.size() < 5)
+            return -1;
+        int a = Line(kSdin) ? 1 : 0;
+        for (int b = 0; b < 5; ++b)
+            a |= in[in.size() - 1 - static_cast<size_t>(b)] << (b + 1);
+        return a;
+    }
+    // The addressed row and whether it is the architecture row.
+    std::pair<int, bool> Addressed() const
+    {
+        switch (g.Protocol) {
+        case SimGalProtocol::ParallelRow:
+            return {row, row == kArchRow};
+        case SimGalProtocol::SerialRow:
+            return Line(kArch) ? std::pair{-1, true} : std::pair{SerialAddress(), false};
+        case SimGalProtocol::SerialRowCz:
+            return Line(kArch) ? std::pair{-1, true} : std::pair{SerialCzAddress(), false};
+        case SimGalProtocol::Register6000:
+            return Line(kArch) ? std::pair{-1, true} : std::pair{Decode6000(), false};
+        }
+        return {-1, false};
+    }
+
+    // A 6001/6002 write: every position of the register that holds a cell of the row.
+    void Program6000(int r, bool arch, uint64_t widthNs)
+    {
+        const uint64_t least = uint64_t{p.ProgramUs} * 1000;
+        const bool over = widthNs > least * p.MaxPulseFactor;
+        const int n = BitsOf(arch);
+        ++rowsProgrammed;
+        if (over)
+            ++overstressed;
+        if (r == stuckRow && !arch)
+            return;
+        for (int q = 0; q < n; ++q) {
+            if (r == kPesRow6000 && !arch) {
+                if (q >= 24 && q <= 98 && (over || Reg(q) == 0))
+                    pes6000[static_cast<size_t>(q)] = 0;
+                continue;
+            }
+            const int f = Fuse6000(r, q, arch);
+            if (f >= 0 && (over || Reg(q) == 0))
+                fuses[static_cast<size_t>(f)] = 0;
+        }
     }
 
     void Program(int r, bool arch, const std::vector<uint8_t> &bits, uint64_t widthNs)
@@ -212,6 +388,20 @@ struct SimGalChip::Model {
         ++rowsProgrammed;
     }
 
+    bool EraseLines() const
+    {
+        switch (g.Protocol) {
+        case SimGalProtocol::ParallelRow:
+            return row == kEraseRow;
+        case SimGalProtocol::Register6000:
+            return Line(kPessave) && Line(kArch) && Line(kBe) && Line(kClr) && Line(kAndBe) && Line(kOr);
+        case SimGalProtocol::SerialRow:
+        case SimGalProtocol::SerialRowCz:
+            return Line(kPessave) && Line(kAndBe) && Line(kArch) && Line(kBe) && Line(kClr);
+        }
+        return false;
+    }
+
     void Strobe(const SimSocket &s)
     {
         if (s.PulseOutput() != 1 || !s.PulseActiveLow() || !EditMode(s)) {
@@ -219,29 +409,26 @@ struct SimGalChip::Model {
                 ++refused;
             return;
         }
-        const uint64_t width = s.PulseWidthNs();
-        const bool arch = g.Protocol == SimGalProtocol::SerialRow ? Line(kArch) : false;
-        const int r = g.Protocol == SimGalProtocol::ParallelRow ? row : arch ? -1 : SerialAddress();
+        const auto [r, arch] = Addressed();
         if (!pv) {
             ++readStrobes;
-            LoadRow(r, g.Protocol == SimGalProtocol::ParallelRow ? r == kArchRow : arch);
+            LoadRow(r, arch);
             in.clear();
             return;
         }
         outValid = false;
-        accumNs += width;
+        accumNs += s.PulseWidthNs();
         if (opDone)
             return;
-        const bool serialErase = g.Protocol == SimGalProtocol::SerialRow && Line(kPessave) && Line(kAndBe) &&
-                                 Line(kArch) && Line(kBe) && Line(kClr);
-        const bool erase = serialErase || (g.Protocol == SimGalProtocol::ParallelRow && row == kEraseRow);
-        if (erase) {
+        if (EraseLines()) {
             if (!AtVolts(s, p.EraseVpp > 0 ? p.EraseVpp : p.Vpp)) {
                 ++refused;
                 return;
             }
             if (accumNs >= uint64_t{p.EraseUs} * 1000) {
                 std::fill(fuses.begin(), fuses.end(), uint8_t{1});
+                if (g.Protocol == SimGalProtocol::Register6000)
+                    pes6000.assign(kReg6000, 1);  // the PES goes with the array
                 secured = false;
                 ++erases;
                 opDone = true;
@@ -255,20 +442,28 @@ struct SimGalChip::Model {
         if (accumNs < uint64_t{p.ProgramUs} * 1000)
             return;
         opDone = true;
-        if (r == kSecurityRow && !arch) {
+        if (r == SecurityRow() && !arch) {
             secured = true;
             return;
         }
-        const bool archRow = g.Protocol == SimGalProtocol::ParallelRow ? r == kArchRow : arch;
-        const int n = BitsOf(archRow);
-        // Data: the last n bits clocked in (the serial address follows the data).
-        const size_t tail = g.Protocol == SimGalProtocol::SerialRow && !arch ? 6 : 0;
+        if (g.Protocol == SimGalProtocol::Register6000) {
+            if ((!arch && r < 0) || in.size() < static_cast<size_t>(BitsOf(arch))) {
+                ++refused;
+                return;
+            }
+            Program6000(r, arch, accumNs);
+            in.clear();
+            return;
+        }
+        const int n = WriteBits(r, arch);
+        // Data: the last n bits clocked in before the address bits that follow it.
+        const size_t tail = static_cast<size_t>(AddressTail(arch));
         if (in.size() < static_cast<size_t>(n) + tail) {
             ++refused;
             return;
         }
         std::vector<uint8_t> bits(in.end() - static_cast<long>(tail) - n, in.end() - static_cast<long>(tail));
-        Program(r, archRow, bits, accumNs);
+        Program(r, arch, bits, accumNs);
         in.clear();
     }
 
@@ -337,9 +532,21 @@ void SimGalChip::SetFuses(std::span<const uint8_t> fuses)
     std::copy_n(fuses.begin(), std::min(fuses.size(), m->fuses.size()), m->fuses.begin());
 }
 bool SimGalChip::Secured() const { return m->secured; }
+std::vector<uint8_t> SimGalChip::PesNow() const
+{
+    std::vector<uint8_t> bytes(10, 0);
+    for (int i = 0; i < 75 && !m->pes6000.empty(); ++i)
+        bytes[static_cast<size_t>(i / 8)] |= static_cast<uint8_t>(m->pes6000[static_cast<size_t>(98 - i)] << (i % 8));
+    return bytes;
+}
 void SimGalChip::SetSecured(bool on) { m->secured = on; }
 void SimGalChip::SetStuckRow(int row) { m->stuckRow = row; }
-void SimGalChip::SetPes(std::vector<uint8_t> pes) { m->p.Pes = std::move(pes); }
+void SimGalChip::SetPes(std::vector<uint8_t> pes)
+{
+    m->p.Pes = std::move(pes);
+    if (m->g.Protocol == SimGalProtocol::Register6000)
+        m->SetPes6000(m->p.Pes);
+}
 std::vector<uint8_t> SimGalChip::RowWritten(int row) const
 {
     const auto it = m->extraRows.find(row);

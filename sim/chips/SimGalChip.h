@@ -1,6 +1,7 @@
 // A GAL-type logic device in the simulated socket, in its edit mode: one model for the
-// GAL16V8/20V8 (row address on RAG pins clocked in), the 22V10 (row address shifted in on SDIN)
-// and the ATF variants, told apart by a geometry. The model holds its cells in the JEDEC fuse
+// GAL16V8/20V8 (row address on RAG pins clocked in), the 22V10 (row address shifted in on SDIN),
+// the 6001/6002 (one 119-bit register carries row select and data) and the ATF variants with
+// the power-down cell of the CZ parts, told apart by a geometry. The model holds its cells in the JEDEC fuse
 // numbering of the device's datasheet (array fuse = product term × inputs + input), so a test
 // compares a fuse map with the cells directly.
 // Edit mode needs Vcc on the Vcc pin, ground on the GND pin and the edit-mode voltage on the
@@ -24,6 +25,8 @@
 enum class SimGalProtocol : uint8_t {
     ParallelRow,  // 16V8/20V8: row address on the data register, RagClk
     SerialRow,    // 22V10: 6 address bits on SDIN; architecture row by the Arch line
+    SerialRowCz,  // 22V10CZ: 5 address bits clocked in, bit 5 first; bit 0 is the SDIN level
+    Register6000, // 6001/6002: AND-row address or OR-row select vector inside the 119-bit register
 };
 
 // Shape of one device type.
@@ -45,10 +48,14 @@ struct SimGalGeometry {
     uint8_t GndPin;
     bool BitBeforeClock;   // a bit shows before its clock (ATF), else after the rising edge
     bool Row60OrderB;      // 16V8/20V8 architecture row in the order of the Std parts
+    bool PesBeforeClock = false;    // the PES and power-down rows show a bit before its clock
+    uint16_t PowerDownRow = 0;      // row of the power-down cell (0: none)
+    uint16_t PowerDownFuse = 0;     // its fuse
+    uint16_t SecurityReadRow = 0;   // row whose first bit reads 0 on a secured part (0: none)
 };
 
-// The geometry table: 16V8 (and in Std order), 20V8 (and Std), 22V10, ATF16V8, ATF22V10 (the
-// ATF20V8 is a 20V8 to the model).
+// The geometry table: 16V8 (and in Std order), 20V8 (and Std), 22V10, 6001/6002, ATF16V8,
+// ATF16V8CZ, ATF22V10, ATF22V10CZ (the ATF20V8 is a 20V8 to the model).
 namespace simgal {
 extern const SimGalGeometry kGal16v8;
 extern const SimGalGeometry kGal16v8Std;
@@ -57,13 +64,16 @@ extern const SimGalGeometry kGal20v8Std;
 extern const SimGalGeometry kGal22v10;
 extern const SimGalGeometry kAtf16v8;
 extern const SimGalGeometry kAtf22v10;
+extern const SimGalGeometry kGal6001;
+extern const SimGalGeometry kAtf16v8cz;
+extern const SimGalGeometry kAtf22v10cz;
 // The geometry of a name in the table, or null.
 const SimGalGeometry *FindGeometry(std::string_view name);
 }  // namespace simgal
 
 // One chip's identity and programming characteristics.
 struct SimGalParams {
-    std::vector<uint8_t> Pes;    // PES bytes, bit 0 of byte 0 shifted first
+    std::vector<uint8_t> Pes;    // PES bytes, bit 0 of byte 0 shifted first (6001: bit 0 is PES bit 20)
     double Vpp = 16.5;           // programming voltage at the edit pin
     double EditMin = 10.0;       // edit mode from this voltage on
     uint32_t ProgramUs = 10000;  // least program pulse
@@ -88,6 +98,8 @@ public:
     std::span<const uint8_t> Fuses() const;
     void SetFuses(std::span<const uint8_t> fuses);
     bool Secured() const;
+    // The 6001's PES row as it reads now, PES bits 20 on (bit 0 of byte 0 first).
+    std::vector<uint8_t> PesNow() const;
     void SetSecured(bool on);
 
     // Fault injection: a row whose cells never program.
