@@ -123,9 +123,9 @@ short Gal16_20v8BC::ProgramSecurityAtf(bool ce, bool resetSecurity)
 
 short Gal16_20v8BC::ProgramDataAtf(unsigned char *map)
 {
+    const bool cz = pDevicePara != nullptr && pDevicePara->AlgoNumber == 209;
     if (FuseMapPtr zeros = AllocFuseMap(MapSize(), 0)) {
         AtfModeFlag = 1;
-        const bool cz = pDevicePara != nullptr && pDevicePara->AlgoNumber == 209;
         for (int pass = 0; pass < 2; ++pass) {
             // A zero pass that fails ends the programming with its result.
             const short r = cz ? ProgramDataCZ(zeros.get()) : Gal16_20v8BC::ProgramData(zeros.get());
@@ -140,7 +140,7 @@ short Gal16_20v8BC::ProgramDataAtf(unsigned char *map)
         if (erased != 0)
             return erased;
     }
-    return Gal16_20v8BC::ProgramData(map);
+    return cz ? ProgramDataCZ(map) : Gal16_20v8BC::ProgramData(map);
 }
 
 // ---- ATF16V8 ---------------------------------------------------------------
@@ -228,7 +228,9 @@ short Atf16v8::SetAlgoData()
     return kGalOk;
 }
 
-short Atf16v8::ReadPES()
+short Atf16v8::ReadPES() { return ReadPesBits(false); }
+
+short Atf16v8::ReadPesBits(bool pv)
 {
     SetRAG(kPesRow);
     WaitS();
@@ -238,6 +240,8 @@ short Atf16v8::ReadPES()
         return kGalFailed;
     }
     WaitS();
+    if (pv)
+        pHdw->SetP_V();
     pHdw->SetReadbackChannel(10);
     for (int i = 0; i < 64; ++i) {
         PesBits[static_cast<size_t>(i)] = BusyBit();
@@ -247,7 +251,139 @@ short Atf16v8::ReadPES()
         pHdw->ResetSclk();
         WaitS();
     }
+    if (pv)
+        pHdw->ResetP_V();
     return kGalOk;
+}
+
+// ---- ATF16V8CZ ---------------------------------------------------------------
+
+Atf16v8cz::Atf16v8cz(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : Atf16v8(hdw, devicePara, ui)
+{
+    AtfCzEntry = true;
+    CzRows = true;
+}
+
+short Atf16v8cz::ReadAndVerify(short mode, unsigned char *map)
+{
+    short result = kGalOk;
+    if (!ReadRows(mode, map, result))
+        return result;
+    ExitEditMode();
+    if (result == kGalOk)
+        result = ReadAndVerifyPD(mode, map);
+    SetEpNumber(result == kGalOk ? 0 : 1);
+    JD_io_reset();
+    return result;
+}
+
+short Atf16v8cz::ReadAndVerifyPD(short mode, unsigned char *)
+{
+    if (!HasPowerDown()) {
+        if (mode == kRead || mode == kBlank)
+            return kGalOk;
+        if (PdVerifyFlag != 1) {
+            PdVerifyFlag = 0;
+            return kGalOk;
+        }
+    }
+    EnterEditMode(EditVcc());
+    WaitS();
+    SetRAG(kPowerDownRow);
+    WaitS();
+    LoadPulse(PesReadPulse);
+    if (!PulseAndAwait()) {
+        ExitEditMode();
+        return kGalFailed;
+    }
+    WaitS();
+    pHdw->SetP_V();
+    pHdw->SetReadbackChannel(10);
+    WaitS();
+    const uint8_t b = BusyBit();
+    WaitS();
+    pHdw->ResetP_V();
+    ExitEditMode();
+    if (!HasPowerDown())
+        return b == 1 ? kGalFailed : kGalOk;
+    if (mode == kVerify)
+        return VerifyFuse(kPowerDownFuse, b) != 0 ? kGalFailed : kGalOk;
+    if (mode == kRead) {
+        JD_SetFuse(static_cast<short>(kPowerDownFuse), 0, 1, reinterpret_cast<const char *>(&b));
+        if (JD_io_fault())
+            return FailMap();
+        return kGalOk;
+    }
+    return b == 0 ? kGalFailed : kGalOk;
+}
+
+short Atf16v8cz::ProgramPD()
+{
+    uint8_t pd = 0;
+    if (HasPowerDown()) {
+        const unsigned char *f = JD_GetFuse(static_cast<short>(kPowerDownFuse), 0, 1);
+        pd = f != nullptr ? f[0] : 0;
+    }
+    SetRAG(kPowerDownRow);
+    WaitS();
+    pd != 0 ? pHdw->SetSdin() : pHdw->ResetSdin();
+    WaitS();
+    pHdw->SetSclk();
+    WaitS();
+    if (!PulseAndAwait())
+        return kGalFailed;
+    WaitS();
+    pHdw->ResetSclk();
+    return kGalOk;
+}
+
+short Atf16v8cz::ProgramDataCZ(unsigned char *map)
+{
+    if (const short r = StartProgramPass(map); r != 0)
+        return r;
+    pHdw->SetP_V();
+    WaitS();
+    const short pass = EachRow([&](short row) -> short {
+        ShowAdr(0, static_cast<unsigned long>(row), 0);
+        WaitS();
+        SetRAG(row);
+        WaitS();
+        GetJedec(row);
+        if (JD_io_fault()) {
+            FailMap();
+            return PassFailed(1);
+        }
+        const uint8_t *bits = RowBuffer(row);
+        const int n = RowBits(row);
+        for (int i = 0; i < n; ++i) {
+            bits[i] != 0 ? pHdw->SetSdin() : pHdw->ResetSdin();
+            WaitS();
+            pHdw->SetSclk();
+            WaitS();
+            // The row programs on the rising clock of its last bit.
+            if (i == n - 1) {
+                WaitS();
+                if (!PulseAndAwait())
+                    return PassFailed(1);
+            }
+            pHdw->ResetSclk();
+            WaitS();
+        }
+        WaitS();
+        return 0;
+    });
+    if (pass != 0)
+        return pass;
+    ProgramPD();
+    WaitS();
+    pHdw->ResetP_V();
+    ExitEditMode();
+    JD_io_reset();
+    if (AtfModeFlag != 0)
+        return kGalOk;
+    SetActionText(galmsg::kVerifyAfterProgram);
+    PdVerifyFlag = 1;
+    return ReadAndVerify(kVerify, map);
 }
 
 // ---- ATF20V8 ---------------------------------------------------------------

@@ -29,6 +29,36 @@ public:
     uint32_t PesLowWord() const { return PesLow; }
     uint32_t PesHighWord() const { return PesHigh; }
     float AtfEraseBaseVolts() const { return AtfEraseBase; }
+
+protected:
+    // The 64 PES bits, each before its clock; with pv the P/V line is held high meanwhile.
+    short ReadPesBits(bool pv);
+};
+
+// The ATF16V8CZ family: the CZ edit-mode entry and row reads, programming with the pulse on the
+// last bit's clock, and the power-down cell (row 59, fuse 2194; a fuse count of 2193 marks a
+// device without it).
+class Atf16v8cz : public Atf16v8 {
+public:
+    Atf16v8cz(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+
+    short ReadAndVerify(short mode, unsigned char *map) override;
+    short ProgramSecurity() override { return ProgramSecurityAtf(true); }
+    short ReadPES() override { return ReadPesBits(true); }
+    short ProgramDataCZ(unsigned char *map) override;
+    uint32_t FusesNeeded() const override { return HasPowerDown() ? kPowerDownFuse + 1u : kPowerDownFuse; }
+
+    short ReadAndVerifyPD(short mode, unsigned char *map);
+    short ProgramPD();
+
+    static constexpr short kPowerDownRow = 59;
+    static constexpr uint16_t kPowerDownFuse = 2194;
+
+    bool HasPowerDown() const { return FuseCount() != 2193; }
+    uint16_t PowerDownVerify() const { return PdVerifyFlag; }
+
+private:
+    uint16_t PdVerifyFlag = 0;
 };
 
 class Atf20v8 : public Gal20v8 {

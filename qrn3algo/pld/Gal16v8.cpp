@@ -269,20 +269,6 @@ short Gal16_20v8BC::VerifyJedec(short row)
 
 // ---- actions --------------------------------------------------------------
 
-template <class Fn>
-short Gal16_20v8BC::EachRow(Fn fn)
-{
-    for (short row = 0;; ++row) {
-        if (row == RowCount)
-            row = kArchRow;
-        const short r = fn(row);
-        if (r != 0)
-            return r;
-        if (row == kArchRow)
-            return 0;
-    }
-}
-
 short Gal16_20v8BC::PassFailed(short number)
 {
     ExitEditMode();
@@ -349,7 +335,7 @@ void Gal16_20v8BC::ResetSecurity()
     ProgSupplySet(VppVolts);
 }
 
-short Gal16_20v8BC::ReadAndVerify(short mode, unsigned char *map)
+bool Gal16_20v8BC::ReadRows(short mode, unsigned char *map, short &result)
 {
     EnterEditMode(EditVcc());
     ReadPES();
@@ -359,7 +345,8 @@ short Gal16_20v8BC::ReadAndVerify(short mode, unsigned char *map)
         ExitEditMode();
         Fail(static_cast<short>(galmsg::kPesRejected));
         SetEpNumber(1);
-        return pes;
+        result = pes;
+        return false;
     }
     EnterEditMode(EditVcc());
     ConfigJedIo(map);
@@ -367,24 +354,40 @@ short Gal16_20v8BC::ReadAndVerify(short mode, unsigned char *map)
         MikroStepping(ReadVolts);
     LoadPulse(static_cast<uint32_t>(ReadPulse));
     pHdw->SelectPgmImpPin(1);
-    short result = kGalOk;
+    result = kGalOk;
     const short r = EachRow([&](short row) -> short {
         ShowAdr(0, static_cast<unsigned long>(row), 0);
         WaitS();
         SetRAG(row);
         WaitS();
+        if (CzRows) {
+            // The CZ parts strobe with P/V low and shift out with it high.
+            pHdw->ResetP_V();
+            WaitS();
+        }
         if (!PulseAndAwait())
             return PassFailed(1);
         pHdw->SetReadbackChannel(10);
+        if (CzRows) {
+            WaitS();
+            pHdw->SetP_V();
+            WaitS();
+        }
         uint8_t *bits = RowBuffer(row);
         for (int i = 0; i < RowBits(row); ++i) {
             uint8_t b = 0;
-            if (AtfReading) {
+            if (AtfReading && !CzRows) {
                 // The ATF devices show each bit before its clock.
                 b = BusyBit();
                 WaitS();
                 pHdw->SetSclk();
                 WaitS();
+                pHdw->ResetSclk();
+                WaitS();
+            } else if (CzRows) {
+                pHdw->SetSclk();
+                WaitS();
+                b = BusyBit();
                 pHdw->ResetSclk();
                 WaitS();
             } else {
@@ -414,8 +417,18 @@ short Gal16_20v8BC::ReadAndVerify(short mode, unsigned char *map)
         }
         return 0;
     });
-    if (r != 0)
-        return r;
+    if (r != 0) {
+        result = r;
+        return false;
+    }
+    return true;
+}
+
+short Gal16_20v8BC::ReadAndVerify(short mode, unsigned char *map)
+{
+    short result = kGalOk;
+    if (!ReadRows(mode, map, result))
+        return result;
     ExitEditMode();
     JD_io_reset();
     SetEpNumber(0);
@@ -435,7 +448,7 @@ void Gal16_20v8BC::ShiftIn(short row)
     }
 }
 
-short Gal16_20v8BC::ProgramData(unsigned char *map)
+short Gal16_20v8BC::StartProgramPass(unsigned char *map)
 {
     ConfigJedIo(map);
     const short r = BulkEraseProg();
@@ -449,6 +462,13 @@ short Gal16_20v8BC::ProgramData(unsigned char *map)
     pHdw->EnableOut();
     pHdw->SetEndo();
     LoadPulse(AtfModeFlag != 0 ? SecondPulse : ProgPulse);
+    return kGalOk;
+}
+
+short Gal16_20v8BC::ProgramData(unsigned char *map)
+{
+    if (const short r = StartProgramPass(map); r != 0)
+        return r;
     const short pass = EachRow([&](short row) -> short {
         ShowAdr(0, static_cast<unsigned long>(row), 0);
         WaitS();

@@ -88,6 +88,12 @@ protected:
     // The rows of a pass: 0 to row count - 1, then row 60.
     template <class Fn>
     short EachRow(Fn fn);
+    // The PES check and one pass over the rows (result: its result); false when the pass
+    // failed and has left edit mode.
+    bool ReadRows(short mode, unsigned char *map, short &result);
+    // Binds map, erases and opens the programming pass (pulse loaded); a failed erase closes
+    // the accessor and gives its result.
+    short StartProgramPass(unsigned char *map);
     // Shifts the row's bits in on SDIN.
     void ShiftIn(short row);
     short PassFailed(short number);
@@ -113,7 +119,22 @@ protected:
     uint16_t AtfModeFlag = 0;
     bool AtfReading = false;  // ATF read pass: bits before the clock, no read-voltage step
     bool AtfCzEntry = false;  // ATF16V8CZ edit-mode entry: no closing 100 ms wait
+    bool CzRows = false;      // ATF16V8CZ rows: strobe with P/V low, bits after the clock
 };
+
+template <class Fn>
+short Gal16_20v8BC::EachRow(Fn fn)
+{
+    for (short row = 0;; ++row) {
+        if (row == RowCount)
+            row = kArchRow;
+        const short r = fn(row);
+        if (r != 0)
+            return r;
+        if (row == kArchRow)
+            return 0;
+    }
+}
 
 inline constexpr uint8_t kGal16v8Types[] = {26, 27, 31};
 inline constexpr uint8_t kGal16v8StdTypes[] = {0, 31};

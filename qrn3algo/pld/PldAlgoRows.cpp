@@ -17,7 +17,7 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Atf16v8>(206, "Atf16v8", AlgoFamily::Pld),
     AlgoRowOf<Atf20v8>(207, "Atf20v8", AlgoFamily::Pld),
     AlgoRowOf<Atf22v10>(208, "Atf22v10", AlgoFamily::Pld),
-    {209, "Atf16v8cz", AlgoFamily::Pld, nullptr},
+    AlgoRowOf<Atf16v8cz>(209, "Atf16v8cz", AlgoFamily::Pld),
     AlgoRowOf<Gal16v8Std>(210, "Gal16v8Std", AlgoFamily::Pld),
     AlgoRowOf<Gal20v8Std>(211, "Gal20v8Std", AlgoFamily::Pld),
     {217, "Atf22v10cz", AlgoFamily::Pld, nullptr},

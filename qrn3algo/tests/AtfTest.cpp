@@ -122,6 +122,63 @@ TEST_F(AtfTest, Atf20v8RoundTrip)
     EXPECT_EQ(MakeAlgo<Atf20v8>()->Erase(), kGalFailed);
 }
 
+// The ATF16V8CZ: the datasheet map with the power-down fuse lands cell-exact and reads back;
+// with a fuse count of 2193 the map has no power-down fuse and the cell is programmed to 0.
+TEST_F(AtfTest, Atf16v8czPowerDownCell)
+{
+    UseHdw<Atf16v8Hdw>(41, 8000);
+    struct Case {
+        uint32_t count, low;
+        uint8_t powerDown;  // fuse 2194 of the map
+    } cases[] = {{2194, 0x56384330, 0}, {2194, 0x4C384330, 1}, {2193, 0x56385A35, 0}};
+    for (const Case &k : cases) {
+        SetMap(209, k.count);
+        map.resize(2195, 1);  // the device buffer: one byte beyond the fuse count
+        ui.BufSize = 2195;
+        handles.push_back(RegisterRecordPointer(map.data()));
+        ui.Range[0].Data = handles.back();
+        SimGalChip &c = Insert(simgal::kAtf16v8cz, {AtfPes(k.low, 0x31463136), 11.0, 10.0, 20000, 200000, 4, 11.0});
+        std::vector<uint8_t> want = Gal16v8DatasheetMap();
+        want.push_back(k.count == 2193 ? 0 : k.powerDown);
+        Load(want);
+        auto algo = MakeAlgo<Atf16v8cz>();
+        ASSERT_EQ(algo->Program(), 0) << k.count;
+        EXPECT_EQ(algo->PowerDownVerify(), 1);
+        EXPECT_EQ(ChipFuses(), want);
+        EXPECT_EQ(c.Erases(), 4u);
+        EXPECT_EQ(c.RefusedPulses(), 0u);
+        std::fill(map.begin(), map.end(), 5);
+        ASSERT_EQ(MakeAlgo<Atf16v8cz>()->Read(), 0);
+        EXPECT_TRUE(std::equal(want.begin(), want.begin() + 2194, map.begin()));
+        EXPECT_EQ(map[2194], k.count == 2193 ? 5 : k.powerDown);  // 2193: fuse 2194 untouched
+        // An erased part with the power-down cell programmed is not blank.
+        EXPECT_EQ(MakeAlgo<Atf16v8cz>()->Erase(), 0);
+        std::vector<uint8_t> cells(c.Fuses().begin(), c.Fuses().end());
+        cells[2194] = 0;
+        c.SetFuses(cells);
+        EXPECT_EQ(MakeAlgo<Atf16v8cz>()->BlankCheck(), k.count == 2193 ? 1 : -1);
+    }
+}
+
+// Type 4 needs the count of a part without the power-down fuse; a type of the 206 rows is
+// refused under 209.
+TEST_F(AtfTest, Atf16v8czTypes)
+{
+    UseHdw<Atf16v8Hdw>(41, 8000);
+    struct Case {
+        uint32_t low, high, count;
+        short result;
+    } cases[] = {{0x56385A35, 0x31463136, 2194, kGalUnknownAlgo}, {0xFFFFFFFF, 0xFFFFFFFF, 2194, kGalUnknownAlgo},
+                 {0x56384333, 0x31463136, 2194, 0}};
+    for (const Case &k : cases) {
+        SetMap(209, 2195);
+        cfg->LastAddr = k.count;
+        Insert(simgal::kAtf16v8cz, {AtfPes(k.low, k.high), 11.0, 10.0, 40000, 400000, 4, 11.0});
+        auto algo = MakeAlgo<Atf16v8cz>();
+        EXPECT_EQ(algo->Erase(), k.result) << std::hex << k.low;
+    }
+}
+
 class Atf22v10Test : public AtfTest {
 protected:
     void SetUp() override
