@@ -168,3 +168,15 @@ short AlgoBasePld::VerifyFuse(long fuse, uint8_t read)
     ErrorInfo.ErrCode = 1;
     return -1;
 }
+
+void AlgoBasePld::RampVcp1(float v)
+{
+    pHdw->SetVcp1Slope(v);
+    pHdw->SetVcp1(v);
+}
+
+void AlgoBasePld::RampVcp2(float v)
+{
+    pHdw->SetVcp2Slope(v);
+    pHdw->SetVcp2(v);
+}

@@ -83,6 +83,10 @@ protected:
     const BASE_PARAM_STRUCT *PldCfg() const;
 
     void WaitMs(unsigned long ms);
+    // Ramps VCP1 or VCP2 to v and then sets v itself: a ramp starts at DAC step 41 and so
+    // leaves a lower target (the 5 V of a device supply) unset.
+    void RampVcp1(float v);
+    void RampVcp2(float v);
     // Loads the pulse timer for a pulse of us microseconds. A pulse longer than the timer holds
     // runs as several equal pulses back to back.
     void LoadPulse(uint32_t us);

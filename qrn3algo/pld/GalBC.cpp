@@ -91,17 +91,6 @@ void GalBC::MikroStepping(float target, void (GalBC::*set)(float))
 void GalBC::MikroSteppingVcp1(float target) { MikroStepping(target, &GalBC::SetVcp1Of); }
 void GalBC::MikroSteppingVcp2(float target) { MikroStepping(target, &GalBC::SetVcp2Of); }
 
-void GalBC::RampVcp1(float v)
-{
-    pHdw->SetVcp1Slope(v);
-    pHdw->SetVcp1(v);
-}
-
-void GalBC::RampVcp2(float v)
-{
-    pHdw->SetVcp2Slope(v);
-    pHdw->SetVcp2(v);
-}
 
 void GalBC::WaitS() { cpu.delay(static_cast<unsigned long>(StepDelay > 0 ? StepDelay : 0)); }
 

@@ -41,10 +41,6 @@ public:
     void MikroSteppingVcp1(float target);
     void MikroSteppingVcp2(float target);
 
-    // Ramps VCP1 or VCP2 to v and then sets v itself: a ramp starts at DAC step 41 and so
-    // leaves a lower target (the 5 V of a device supply) unset.
-    void RampVcp1(float v);
-    void RampVcp2(float v);
 
     // Read-outs for tests and the families.
     const std::array<uint8_t, 9> &PackedPes() const { return Pes; }

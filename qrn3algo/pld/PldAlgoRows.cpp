@@ -2,6 +2,7 @@
 #include "FamilyAlgoRows.h"
 
 #include "Atf.h"
+#include "Atf22v10cz.h"
 #include "Gal16v8.h"
 #include "Gal22v10.h"
 #include "Gal6001.h"
@@ -20,8 +21,8 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Atf16v8cz>(209, "Atf16v8cz", AlgoFamily::Pld),
     AlgoRowOf<Gal16v8Std>(210, "Gal16v8Std", AlgoFamily::Pld),
     AlgoRowOf<Gal20v8Std>(211, "Gal20v8Std", AlgoFamily::Pld),
-    {217, "Atf22v10cz", AlgoFamily::Pld, nullptr},
-    {218, "Atf22v10cz", AlgoFamily::Pld, nullptr},
+    AlgoRowOf<Atf22v10cz>(217, "Atf22v10cz", AlgoFamily::Pld),
+    AlgoRowOf<Atf22v10cz>(218, "Atf22v10cz", AlgoFamily::Pld),
 };
 // clang-format on
 static_assert(AscendingAlgoRows(kSecondStage));
