@@ -180,3 +180,86 @@ void AlgoBasePld::RampVcp2(float v)
     pHdw->SetVcp2Slope(v);
     pHdw->SetVcp2(v);
 }
+
+namespace {
+constexpr uint32_t kGndMask = 0x800;
+constexpr uint32_t kVppMask = 0x4000;  // VCP2, the edit pin
+constexpr uint32_t kVccMask = 0x1000;  // VCP1
+}  // namespace
+
+void AlgoBasePld::SerialEditEntry(float vcc, float vpp, unsigned long settleMs)
+{
+    pHdw->LedBusyOn();
+    pHdw->ConfigGndDriverReg(kGndMask);
+    pHdw->SetGnd_OE();
+    pHdw->ResetLvpp();
+    pHdw->SetEnlvpp();
+    pHdw->ResetSdin();
+    pHdw->ResetSclk();
+    pHdw->ResetP_V();
+    pHdw->SetPgmImpHIGH_Activ();
+    pHdw->SelectPgmImpPin(1);
+    pHdw->ResetEnOpUp();
+    pHdw->ResetPessave();
+    pHdw->ResetArch();
+    pHdw->ResetBe();
+    pHdw->ResetClr();
+    pHdw->ResetAndBe();
+    RampVcp2(vpp);
+    pHdw->ConfigVcp2DriverReg(kVppMask);
+    WaitMs(10);
+    RampVcp1(vcc);
+    pHdw->ConfigVcp1DriverReg(kVccMask);
+    pHdw->SetVcp1_OE();
+    WaitMs(settleMs);
+    StepWait();
+    pHdw->SetPgmImpLOW_Activ();
+    StepWait();
+    pHdw->ResetEnlvpp();
+    pHdw->SetVcp2_OE();
+    StepWait();
+    pHdw->SetEnOpUp();
+}
+
+void AlgoBasePld::SerialEditExit(float vpp)
+{
+    pHdw->ResetEnOpUp();
+    pHdw->SetVcp2(vpp);
+    StepWait();
+    pHdw->ResetVcp2_OE();
+    pHdw->SetVcp2(5.0f);
+    StepWait();
+    pHdw->ResetVcp1_OE();
+    pHdw->SetVcp1(5.0f);
+    StepWait();
+    pHdw->ResetSdin();
+    pHdw->ResetSclk();
+    pHdw->ResetP_V();
+    pHdw->ResetPessave();
+    pHdw->ResetArch();
+    pHdw->ResetBe();
+    pHdw->ResetClr();
+    pHdw->ResetAndBe();
+    StepWait();
+    pHdw->SetPgmImpHIGH_Activ();
+    StepWait();
+    StepWait();
+    pHdw->LedReadyOn();
+}
+
+void AlgoBasePld::EditPinCycle(float low, float vpp)
+{
+    pHdw->ResetEnOpUp();
+    StepWait();
+    pHdw->SetVcp2(low);
+    StepWait();
+    pHdw->ResetVcp2_OE();
+    pHdw->SetEnlvpp();
+    StepWait();
+    pHdw->ResetEnlvpp();
+    pHdw->SetVcp2_OE();
+    StepWait();
+    pHdw->SetVcp2(vpp);
+    StepWait();
+    pHdw->SetEnOpUp();
+}

@@ -83,6 +83,14 @@ protected:
     const BASE_PARAM_STRUCT *PldCfg() const;
 
     void WaitMs(unsigned long ms);
+    // One step of the family's line timing.
+    virtual void StepWait() {}
+    // The 22V10-type edit mode: entry with the edit pin ramped to vpp and Vcc to vcc, exit
+    // from the edit pin at vpp; and the edit pin cycled from low to vpp that clears the
+    // security latch.
+    void SerialEditEntry(float vcc, float vpp, unsigned long settleMs);
+    void SerialEditExit(float vpp);
+    void EditPinCycle(float low, float vpp);
     // Ramps VCP1 or VCP2 to v and then sets v itself: a ramp starts at DAC step 41 and so
     // leaves a lower target (the 5 V of a device supply) unset.
     void RampVcp1(float v);

@@ -7,9 +7,6 @@
 #include "HdwTiming.h"
 
 namespace {
-constexpr uint32_t kGndMask = 0x800;
-constexpr uint32_t kVppMask = 0x4000;  // VCP2, the edit pin
-constexpr uint32_t kVccMask = 0x1000;  // VCP1
 constexpr uint16_t kHighestRow = 45;
 constexpr int kRowBits = 132;
 constexpr int kArchBits = 20;
@@ -79,8 +76,6 @@ int Atf22v10cz::Config()
 // ---- lines and edit mode ------------------------------------------------------
 
 void Atf22v10cz::Delay() { WaitMs(static_cast<unsigned long>(ClockDelay > 0 ? ClockDelay : 0)); }
-void Atf22v10cz::FloatUp() { pHdw->ResetEnOpUp(); }
-void Atf22v10cz::LowerUp() { pHdw->SetEnOpUp(); }
 
 void Atf22v10cz::SetBEEP()
 {
@@ -111,65 +106,9 @@ void Atf22v10cz::SetRAG(short row)
     Delay();
 }
 
-void Atf22v10cz::EnterEditMode(float vcc, float vpp)
-{
-    pHdw->LedBusyOn();
-    pHdw->ConfigGndDriverReg(kGndMask);
-    pHdw->SetGnd_OE();
-    pHdw->ResetLvpp();
-    pHdw->SetEnlvpp();
-    pHdw->ResetSdin();
-    pHdw->ResetSclk();
-    pHdw->ResetP_V();
-    pHdw->SetPgmImpHIGH_Activ();
-    pHdw->SelectPgmImpPin(1);
-    FloatUp();
-    pHdw->ResetPessave();
-    pHdw->ResetArch();
-    pHdw->ResetBe();
-    pHdw->ResetClr();
-    pHdw->ResetAndBe();
-    RampVcp2(vpp);
-    pHdw->ConfigVcp2DriverReg(kVppMask);
-    WaitMs(10);
-    RampVcp1(vcc);
-    pHdw->ConfigVcp1DriverReg(kVccMask);
-    pHdw->SetVcp1_OE();
-    WaitMs(VccSettle / 1000u);
-    Delay();
-    pHdw->SetPgmImpLOW_Activ();
-    Delay();
-    pHdw->ResetEnlvpp();
-    pHdw->SetVcp2_OE();
-    Delay();
-    LowerUp();
-}
+void Atf22v10cz::EnterEditMode(float vcc, float vpp) { SerialEditEntry(vcc, vpp, VccSettle / 1000u); }
 
-void Atf22v10cz::ExitEditMode()
-{
-    FloatUp();
-    pHdw->SetVcp2(Vpp);
-    Delay();
-    pHdw->ResetVcp2_OE();
-    pHdw->SetVcp2(5.0f);
-    Delay();
-    pHdw->ResetVcp1_OE();
-    pHdw->SetVcp1(5.0f);
-    Delay();
-    pHdw->ResetSdin();
-    pHdw->ResetSclk();
-    pHdw->ResetP_V();
-    pHdw->ResetPessave();
-    pHdw->ResetArch();
-    pHdw->ResetBe();
-    pHdw->ResetClr();
-    pHdw->ResetAndBe();
-    Delay();
-    pHdw->SetPgmImpHIGH_Activ();
-    Delay();
-    Delay();
-    pHdw->LedReadyOn();
-}
+void Atf22v10cz::ExitEditMode() { SerialEditExit(Vpp); }
 
 bool Atf22v10cz::Timed(uint32_t us)
 {
@@ -490,22 +429,7 @@ short Atf22v10cz::ReadAndVerify(short mode, unsigned char *map)
 
 // ---- erase and programming ------------------------------------------------------
 
-void Atf22v10cz::ResetSecurity()
-{
-    FloatUp();
-    Delay();
-    pHdw->SetVcp2(VppCopy);
-    Delay();
-    pHdw->ResetVcp2_OE();
-    pHdw->SetEnlvpp();
-    Delay();
-    pHdw->ResetEnlvpp();
-    pHdw->SetVcp2_OE();
-    Delay();
-    pHdw->SetVcp2(VppCopy);
-    Delay();
-    LowerUp();
-}
+void Atf22v10cz::ResetSecurity() { EditPinCycle(VppCopy, VppCopy); }
 
 short Atf22v10cz::BulkEraseProg()
 {

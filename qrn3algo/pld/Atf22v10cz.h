@@ -80,8 +80,7 @@ public:
 
 private:
     void Delay();
-    void FloatUp();
-    void LowerUp();
+    void StepWait() override { Delay(); }
     void SetBEEP();
     void ResetBEEP();
     // Edit mode with the PES read and checked; a rejected device leaves edit mode as device

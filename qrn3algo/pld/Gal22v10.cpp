@@ -6,9 +6,6 @@
 #include "HdwTiming.h"
 
 namespace {
-constexpr uint32_t kGndMask = 0x800;
-constexpr uint32_t kVppMask = 0x4000;  // VCP2, the edit pin
-constexpr uint32_t kVccMask = 0x1000;  // VCP1
 constexpr uint16_t kHighestRow = 45;
 constexpr int kRowBits = 132;
 constexpr int kArchBits = 20;
@@ -48,63 +45,10 @@ void Gal22v10::SetRAG(short row)
 
 void Gal22v10::EnterEditMode(float v)
 {
-    pHdw->LedBusyOn();
-    pHdw->ConfigGndDriverReg(kGndMask);
-    pHdw->SetGnd_OE();
-    pHdw->ResetLvpp();
-    pHdw->SetEnlvpp();
-    pHdw->ResetSdin();
-    pHdw->ResetSclk();
-    pHdw->ResetP_V();
-    pHdw->SetPgmImpHIGH_Activ();
-    pHdw->SelectPgmImpPin(1);
-    FloatUp();
-    pHdw->ResetPessave();
-    pHdw->ResetArch();
-    pHdw->ResetBe();
-    pHdw->ResetClr();
-    pHdw->ResetAndBe();
-    RampVcp2(BaseVoltage);
-    pHdw->ConfigVcp2DriverReg(kVppMask);
-    WaitMs(10);
-    RampVcp1(v);
-    pHdw->ConfigVcp1DriverReg(kVccMask);
-    pHdw->SetVcp1_OE();
-    WaitMs(static_cast<unsigned long>(SettleTime > 0 ? SettleTime / 1000 : 0));
-    WaitS();
-    pHdw->SetPgmImpLOW_Activ();
-    WaitS();
-    pHdw->ResetEnlvpp();
-    pHdw->SetVcp2_OE();
-    WaitS();
-    LowerUp();
+    SerialEditEntry(v, BaseVoltage, static_cast<unsigned long>(SettleTime > 0 ? SettleTime / 1000 : 0));
 }
 
-void Gal22v10::ExitEditMode()
-{
-    FloatUp();
-    pHdw->SetVcp2(BaseVoltage);
-    WaitS();
-    pHdw->ResetVcp2_OE();
-    pHdw->SetVcp2(5.0f);
-    WaitS();
-    pHdw->ResetVcp1_OE();
-    pHdw->SetVcp1(5.0f);
-    WaitS();
-    pHdw->ResetSdin();
-    pHdw->ResetSclk();
-    pHdw->ResetP_V();
-    pHdw->ResetPessave();
-    pHdw->ResetArch();
-    pHdw->ResetBe();
-    pHdw->ResetClr();
-    pHdw->ResetAndBe();
-    WaitS();
-    pHdw->SetPgmImpHIGH_Activ();
-    WaitS();
-    WaitS();
-    pHdw->LedReadyOn();
-}
+void Gal22v10::ExitEditMode() { SerialEditExit(BaseVoltage); }
 
 short Gal22v10::ReadPES()
 {
@@ -307,22 +251,7 @@ short Gal22v10::BulkErase()
     return r;
 }
 
-void Gal22v10::ResetSecurity()
-{
-    FloatUp();
-    WaitS();
-    pHdw->SetVcp2(BaseVoltage);
-    WaitS();
-    pHdw->ResetVcp2_OE();
-    pHdw->SetEnlvpp();
-    WaitS();
-    pHdw->ResetEnlvpp();
-    pHdw->SetVcp2_OE();
-    WaitS();
-    pHdw->SetVcp2(VppVolts);
-    WaitS();
-    LowerUp();
-}
+void Gal22v10::ResetSecurity() { EditPinCycle(BaseVoltage, VppVolts); }
 
 short Gal22v10::ReadAndVerify(short mode, unsigned char *map)
 {

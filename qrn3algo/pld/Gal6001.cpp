@@ -533,22 +533,7 @@ short Gal6001_2::BulkErase()
     return r;
 }
 
-void Gal6001_2::ResetSecurity()
-{
-    FloatUpOpPv();
-    WaitS();
-    pHdw->SetVcp2(BaseVoltage);
-    WaitS();
-    pHdw->ResetVcp2_OE();
-    pHdw->SetEnlvpp();
-    WaitS();
-    pHdw->ResetEnlvpp();
-    pHdw->SetVcp2_OE();
-    WaitS();
-    pHdw->SetVcp2(VppVolts);
-    WaitS();
-    UnFloatUpOpPv();
-}
+void Gal6001_2::ResetSecurity() { EditPinCycle(BaseVoltage, VppVolts); }
 
 short Gal6001_2::ProgramData(unsigned char *map)
 {

@@ -70,6 +70,7 @@ protected:
 
     // Waits one step delay (truncated to whole ms).
     void WaitS();
+    void StepWait() override { WaitS(); }
     std::array<uint8_t, 9> Pes{};
     uint16_t PesReadPulse = 0;
     float BaseVoltage = 0;
