@@ -28,7 +28,9 @@ TEST(SimGalFitter, FitsTheGeometryOrRefusesAShortFuseCount)
         uint32_t number, fuses;
         const char *geometry;  // null: refused
     } cases[] = {{201, 2194, "GAL16V8"}, {203, 5892, "GAL22V10"}, {208, 5892, "ATF22V10"},
-                 {206, 2194, "ATF16V8"}, {202, 2000, nullptr},     {203, 0, nullptr}};
+                 {206, 2194, "ATF16V8"}, {202, 2000, nullptr},     {203, 0, nullptr},
+                 {204, 8294, "GAL6001"}, {204, 8293, nullptr},     {209, 2193, "ATF16V8CZ"},
+                 {217, 5892, "ATF22V10CZ"}, {218, 5827, "ATF22V10CZ"}, {217, 5000, nullptr}};
     for (const Case &c : cases) {
         device.number = c.number;
         device.name = "dev";
