@@ -13,9 +13,7 @@ constexpr AlgoRow kFirstStage[] = {
     {40081, "flashM5M28F101_Algo", AlgoFamily::AvrOther, nullptr},
 };
 constexpr AlgoRow kSecondStage[] = {
-    {200, "Palce16v8", AlgoFamily::Pld, nullptr},
     {205, "Palce22v10", AlgoFamily::Pld, nullptr},
-    {212, "Palce20v8", AlgoFamily::Pld, nullptr},
     {213, "CyPalce16v8", AlgoFamily::Pld, nullptr},
     {214, "CyPalce20v8", AlgoFamily::Pld, nullptr},
     {215, "Palce26v12", AlgoFamily::Pld, nullptr},

@@ -1,4 +1,4 @@
-// The factory rows of the GAL and ATF algorithms (the PALCE rows stay with the factory).
+// The factory rows of the GAL, ATF and PALCE algorithms (the rows not built stay with the factory).
 #include "FamilyAlgoRows.h"
 
 #include "Atf.h"
@@ -6,11 +6,13 @@
 #include "Gal16v8.h"
 #include "Gal22v10.h"
 #include "Gal6001.h"
+#include "Palce16v8.h"
 
 namespace {
 
 // clang-format off
 constexpr AlgoRow kSecondStage[] = {
+    AlgoRowOf<Palce16v8>(200, "Palce16v8", AlgoFamily::Pld),
     AlgoRowOf<Gal16v8>(201, "Gal16v8", AlgoFamily::Pld),
     AlgoRowOf<Gal20v8>(202, "Gal20v8", AlgoFamily::Pld),
     AlgoRowOf<Gal22v10>(203, "Gal22v10", AlgoFamily::Pld),
@@ -21,6 +23,7 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Atf16v8cz>(209, "Atf16v8cz", AlgoFamily::Pld),
     AlgoRowOf<Gal16v8Std>(210, "Gal16v8Std", AlgoFamily::Pld),
     AlgoRowOf<Gal20v8Std>(211, "Gal20v8Std", AlgoFamily::Pld),
+    AlgoRowOf<Palce20v8>(212, "Palce20v8", AlgoFamily::Pld),
     AlgoRowOf<Atf22v10cz>(217, "Atf22v10cz", AlgoFamily::Pld),
     AlgoRowOf<Atf22v10cz>(218, "Atf22v10cz", AlgoFamily::Pld),
 };

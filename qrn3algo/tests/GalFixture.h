@@ -50,7 +50,7 @@ protected:
                                                std::span<const uint32_t, 41>(PinVCP2DefArray),
                                                std::span<const uint32_t, 41>(PinGNDDefArray));
         MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "GAL16V8.HDW", "GAL20V8.HDW", "GAL22V10.HDW", "GAL6000.HDW", "ATF16V8C.HDW",
-                    "ATF22V10.HDW"});
+                    "ATF22V10.HDW", "PCE16V8.HDW", "PCE20V8.HDW"});
         record.assign(GetMaxCfgStructSize(), 0);
         cfg = reinterpret_cast<GalBC_CFG_STRUCT *>(record.data());
         AlgoStrC<GalBC_CFG_STRUCT>(cfg).SetIdent();

@@ -5,6 +5,7 @@
 
 #include "Algostrc.h"
 #include "SimGalChip.h"
+#include "SimPalceChip.h"
 #include "SimSocketStation.h"
 
 namespace {
@@ -45,10 +46,39 @@ const std::array<GalFit, 12> kFits = {{
     {218, &simgal::kAtf22v10cz, {'1', 'Z', '0', '1', 'V', '2', '2', 'F', '1'}, 12.0, 0, 5000, 50000, 8000, 5827},
 }};
 
+// The PALCE devices: geometry and an identification of the 9.25 V parts.
+struct PalceFit {
+    uint32_t Number;
+    const SimPalceGeometry *Geometry;
+};
+constexpr std::array<PalceFit, 2> kPalceFits = {{{200, &simpalce::kPalce16v8}, {212, &simpalce::kPalce20v8}}};
+
+std::optional<std::string> Refuse(const SelectedDevice &device, SimSocketStation &station, uint32_t count,
+                                  uint32_t least)
+{
+    station.Place(nullptr);
+    return "Simulated socket: " + device.name + ": the fuse count " + std::to_string(count) +
+           " does not hold the device's " + std::to_string(least) + " fuses; the socket stays empty";
+}
+
+std::optional<std::string> FitPalceChip(const SelectedDevice &device, SimSocketStation &station, const PalceFit &fit)
+{
+    const auto *record = CfgRecordAs<PALCE_CFG_STRUCT>(device.record);
+    const uint32_t count = record != nullptr ? record->LastAddr : 0;
+    if (count < fit.Geometry->Fuses)
+        return Refuse(device, station, count, fit.Geometry->Fuses);
+    station.Instrument().SetTimerTickNs(kDefaultTickNs);
+    station.Place(std::make_unique<SimPalceChip>(*fit.Geometry, SimPalceParams{}));
+    return "Simulated socket: a blank " + std::string(fit.Geometry->Name) + " for " + device.name;
+}
+
 }  // namespace
 
 std::optional<std::string> FitGalChip(const SelectedDevice &device, SimSocketStation &station)
 {
+    for (const PalceFit &f : kPalceFits)
+        if (f.Number == device.number)
+            return FitPalceChip(device, station, f);
     const GalFit *fit = nullptr;
     for (const GalFit &f : kFits)
         if (f.Number == device.number)
@@ -60,12 +90,8 @@ std::optional<std::string> FitGalChip(const SelectedDevice &device, SimSocketSta
     }
     const auto *record = CfgRecordAs<GalBC_CFG_STRUCT>(device.record);
     const uint32_t least = fit->MinCount != 0 ? fit->MinCount : fit->Geometry->Fuses;
-    if (record == nullptr || record->LastAddr < least) {
-        station.Place(nullptr);
-        return "Simulated socket: " + device.name + ": the fuse count " +
-               std::to_string(record != nullptr ? record->LastAddr : 0) + " does not hold the device's " +
-               std::to_string(least) + " fuses; the socket stays empty";
-    }
+    if (record == nullptr || record->LastAddr < least)
+        return Refuse(device, station, record != nullptr ? record->LastAddr : 0, least);
     SimGalParams params;
     params.Pes.assign(fit->Pes.begin(), fit->Pes.end());
     params.Vpp = fit->Vpp;

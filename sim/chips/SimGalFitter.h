@@ -1,4 +1,5 @@
-// Fits a GAL model into the simulated socket when the user selects a GAL or ATF device.
+// Fits a GAL or PALCE model into the simulated socket when the user selects a GAL, ATF or
+// PALCE device.
 #pragma once
 
 #include <optional>
