@@ -34,6 +34,7 @@ Palce16v8::Palce16v8(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3
 Palce20v8::Palce20v8(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : Palce16v8(hdw, devicePara, ui)
 {
     Geo = kPalce20v8Geometry;
+    Pins = kPalce20v8Supplies;
     if (hdw != nullptr && devicePara != nullptr)
         FirstSpecial = 42;
 }
@@ -76,85 +77,58 @@ void Palce16v8::LoadColumnRegister()
     pHdw->ResetSdin();
 }
 
+// The supplies: Vcc and Vpp on VCP2 and VCP1 (PALCE16V8) or VCP1 and VCP2 (PALCE20V8).
+void Palce16v8::SetSupply(bool vcp1, float v) { vcp1 ? pHdw->SetVcp1(v) : pHdw->SetVcp2(v); }
+
+void Palce16v8::SupplyOn(bool vcp1, float v, uint32_t mask)
+{
+    SetSupply(vcp1, v);
+    WaitMs(kSettleMs);
+    vcp1 ? pHdw->ConfigVcp1DriverReg(mask) : pHdw->ConfigVcp2DriverReg(mask);
+}
+
+void Palce16v8::SupplyOe(bool vcp1, bool on)
+{
+    if (vcp1)
+        on ? pHdw->SetVcp1_OE() : pHdw->ResetVcp1_OE();
+    else
+        on ? pHdw->SetVcp2_OE() : pHdw->ResetVcp2_OE();
+}
+
 void Palce16v8::EnableVcc(float v)
 {
-    pHdw->SetVcp2(v);
-    WaitMs(kSettleMs);
-    pHdw->ConfigVcp2DriverReg(0x20);
-    pHdw->SetVcp2_OE();
+    SupplyOn(Pins.VccOnVcp1, v, Pins.VccMask);
+    SupplyOe(Pins.VccOnVcp1, true);
 }
 
 void Palce16v8::EnableVpp(float v)
 {
-    pHdw->SetVcp1(v);
-    WaitMs(kSettleMs);
-    pHdw->ConfigVcp1DriverReg(0x20000);
+    SupplyOn(!Pins.VccOnVcp1, v, Pins.VppMask);
     pHdw->SetVppl();
     Delay0();
-    pHdw->SetVcp1_OE();
+    SupplyOe(!Pins.VccOnVcp1, true);
 }
 
 void Palce16v8::DisableVpp()
 {
-    pHdw->ResetVcp1_OE();
-    pHdw->SetVcp1(5.0f);
+    SupplyOe(!Pins.VccOnVcp1, false);
+    SetSupply(!Pins.VccOnVcp1, 5.0f);
     Delay0();
     pHdw->ResetVppl();
 }
 
 void Palce16v8::DisableVcc()
 {
-    pHdw->ResetVcp2_OE();
-    pHdw->SetVcp2(5.0f);
+    SupplyOe(Pins.VccOnVcp1, false);
+    SetSupply(Pins.VccOnVcp1, 5.0f);
     pHdw->LedReadyOn();
 }
 
-void Palce16v8::SetVcc(float v) { pHdw->SetVcp2(v); }
+void Palce16v8::SetVcc(float v) { SetSupply(Pins.VccOnVcp1, v); }
 
 void Palce16v8::ChangeVppValue()
 {
-    pHdw->SetVcp1(ProgVpp);
-    WaitMs(kSettleMs);
-}
-
-void Palce20v8::EnableVcc(float v)
-{
-    pHdw->SetVcp1(v);
-    WaitMs(kSettleMs);
-    pHdw->ConfigVcp1DriverReg(0x1000);
-    pHdw->SetVcp1_OE();
-}
-
-void Palce20v8::EnableVpp(float v)
-{
-    pHdw->SetVcp2(v);
-    WaitMs(kSettleMs);
-    pHdw->ConfigVcp2DriverReg(0x2000);
-    pHdw->SetVppl();
-    Delay0();
-    pHdw->SetVcp2_OE();
-}
-
-void Palce20v8::DisableVpp()
-{
-    pHdw->ResetVcp2_OE();
-    pHdw->SetVcp2(5.0f);
-    Delay0();
-    pHdw->ResetVppl();
-}
-
-void Palce20v8::DisableVcc()
-{
-    pHdw->ResetVcp1_OE();
-    pHdw->SetVcp1(5.0f);
-    pHdw->LedReadyOn();
-}
-
-void Palce20v8::SetVcc(float v) { pHdw->SetVcp1(v); }
-
-void Palce20v8::ChangeVppValue()
-{
-    pHdw->SetVcp2(ProgVpp);
+    SetSupply(!Pins.VccOnVcp1, ProgVpp);
     WaitMs(kSettleMs);
 }
 
@@ -221,9 +195,8 @@ uint16_t Palce20v8::ReadId()
     pHdw->ResetSdin();
     pHdw->ResetClk();
     EnableVcc(Cfg() != nullptr ? Cfg()->Voltage0 : 0.0f);
-    pHdw->SetVcp2(Cfg() != nullptr ? Cfg()->Voltage2 : 0.0f);
-    WaitMs(kSettleMs);
-    pHdw->ConfigVcp2DriverReg(0x4000);
+    // The identification voltage goes to its own pin.
+    SupplyOn(false, Cfg() != nullptr ? Cfg()->Voltage2 : 0.0f, 0x4000);
     pHdw->SetVcp2_OE();
     Delay0();
     const auto id = static_cast<uint8_t>(pHdw->ReadPceData());

@@ -22,6 +22,15 @@ struct PalceGeometry {
 inline constexpr PalceGeometry kPalce16v8Geometry{32, 2056, 2128, 2048, 2120, 2192, 2193};
 inline constexpr PalceGeometry kPalce20v8Geometry{40, 2568, 2640, 2560, 2632, 2704, 2705};
 
+// Where the supplies go: Vcc on VCP1 (else VCP2, Vpp on the other one) and the pin masks.
+struct PalceSupplies {
+    bool VccOnVcp1;
+    uint32_t VccMask;
+    uint32_t VppMask;
+};
+inline constexpr PalceSupplies kPalce16v8Supplies{false, 0x20, 0x20000};
+inline constexpr PalceSupplies kPalce20v8Supplies{true, 0x1000, 0x2000};
+
 namespace palcemsg {
 inline constexpr int kVerifyLow = 2323;
 inline constexpr int kVerifyHigh = 2324;
@@ -104,8 +113,12 @@ protected:
     int BuildColumns(short row, short &first, short &column);
     // One pulse of us with its 2000 ms wait: false on a time-out or cancel (edit mode left).
     bool PulseOrLeave(uint32_t us);
+    void SetSupply(bool vcp1, float v);
+    void SupplyOn(bool vcp1, float v, uint32_t mask);
+    void SupplyOe(bool vcp1, bool on);
 
     PalceGeometry Geo;
+    PalceSupplies Pins = kPalce16v8Supplies;
     uint8_t Id = 0;
     uint16_t FirstSpecial = 34;
     float ProgVpp = 0;
@@ -119,12 +132,6 @@ public:
 
     uint16_t ReadId() override;
     bool VerifyDeviceId(uint8_t id) override;
-    void ChangeVppValue() override;
-    void EnableVcc(float v) override;
-    void EnableVpp(float v) override;
-    void DisableVpp() override;
-    void DisableVcc() override;
     void RowProgControl(short &row) override;
     bool CheckForEE2Device() override { return Id == 0x01; }
-    void SetVcc(float v) override;
 };

@@ -126,6 +126,19 @@ TEST_F(Atf22v10czTest, SecuredPartFailsVerifyAndStuckRowNamesItsFuse)
     EXPECT_EQ(algo->GetEpNumber(), 1);
 }
 
+// A pre-programming pass that fails ends the programming with its failure.
+TEST_F(Atf22v10czTest, FailedPreProgrammingPassFailsTheProgramming)
+{
+    SetLastFuse(217, 5892);
+    SimGalChip &c = InsertCz("1F22V10C1");
+    Load(Gal22v10DatasheetMap());
+    TimeOutFirstPulseOf(1000);
+    auto algo = MakeAlgo<Atf22v10cz>();
+    EXPECT_EQ(algo->Program(), kGalFailed);
+    EXPECT_EQ(algo->GetEpNumber(), 1);
+    EXPECT_EQ(c.Erases(), 1u);
+}
+
 // A last fuse beyond the power-down fuse or below the architecture fuses is refused at Init.
 TEST_F(Atf22v10czTest, LastFuseOutOfRangeIsRefused)
 {

@@ -20,28 +20,7 @@ std::vector<uint8_t> AtfPes(uint32_t low, uint32_t high)
     return p;
 }
 
-class AtfTest : public GalTest {
-protected:
-    // Times the pulse line out once, at the first pulse of width us: the wait for it ends after
-    // 2000 ms, later pulses run again.
-    void TimeOutFirstPulseOf(uint32_t us)
-    {
-        sim.Instrument().AddListener([this, us](const SimEvent &e) {
-            SimInstrument &in = sim.Instrument();
-            if (!armed)
-                return;
-            if (e.kind == SimEvent::PulseStart && stuckSince == 0 && in.PulseEndNs() - e.timeNs == uint64_t{us} * 1000) {
-                in.SetChannelStuck(6, true);
-                stuckSince = e.timeNs;
-            } else if (stuckSince != 0 && e.timeNs > stuckSince + 2'100'000'000ull) {
-                in.SetChannelStuck(6, std::nullopt);
-                armed = false;
-            }
-        });
-    }
-    bool armed = true;
-    uint64_t stuckSince = 0;
-};
+using AtfTest = GalTest;
 
 TEST_F(AtfTest, Atf16v8ProgramsWithZeroPassesAndLandsTheDatasheetMap)
 {

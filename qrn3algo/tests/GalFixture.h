@@ -127,6 +127,26 @@ public:
     }
 
 protected:
+    // Times the pulse line out once, at the first pulse of width us: the wait for it ends after
+    // 2000 ms, later pulses run again.
+    void TimeOutFirstPulseOf(uint32_t us)
+    {
+        sim.Instrument().AddListener([this, us](const SimEvent &e) {
+            SimInstrument &in = sim.Instrument();
+            if (!armed)
+                return;
+            if (e.kind == SimEvent::PulseStart && stuckSince == 0 && in.PulseEndNs() - e.timeNs == uint64_t{us} * 1000) {
+                in.SetChannelStuck(6, true);
+                stuckSince = e.timeNs;
+            } else if (stuckSince != 0 && e.timeNs > stuckSince + 2'100'000'000ull) {
+                in.SetChannelStuck(6, std::nullopt);
+                armed = false;
+            }
+        });
+    }
+    bool armed = true;
+    uint64_t stuckSince = 0;
+
     // New contents for the bound buffer (it stays where the range's handle points).
     void Load(const std::vector<uint8_t> &fuses) { std::copy_n(fuses.begin(), std::min(fuses.size(), map.size()), map.begin()); }
     std::vector<uint8_t> ChipFuses() const { return {chip->Fuses().begin(), chip->Fuses().end()}; }

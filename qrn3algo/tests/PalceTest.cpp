@@ -39,7 +39,6 @@ protected:
         socket->Insert(nullptr);
         palce = std::make_unique<SimPalceChip>(g, SimPalceParams{id, vpp, 11.0, 8.5, 20000, 50000, 4});
         socket->Insert(palce.get());
-        sim.Instrument().SetDataWidth(8);
         return *palce;
     }
     // The device: hardware object and image, number, fuses.

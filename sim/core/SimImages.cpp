@@ -38,7 +38,8 @@ uint8_t SimImageDataWidth(std::string_view name)
     static constexpr std::string_view kByteWide[] = {"EP8", "FLASH8", "FLASHINV", "FL_INV", "BATTIME",
                                                      "28F002", "29F400", "29F080", "EP513", "89C51RX",
                                                      "MCU87C5X", "AT89C10X", "W78C5X", "89C53X", "87C748", "87C749",
-                                                     "87LPC762", "W78EXXX", "37LV36", "XC17XX", "XC17SXX", "AVR", "AT90S"};
+                                                     "87LPC762", "W78EXXX", "37LV36", "XC17XX", "XC17SXX", "AVR", "AT90S",
+                                                     "PCE16V8", "PCE20V8"};
     for (std::string_view key : kByteWide)
         if (upper.find(key) != std::string::npos)
             return 8;

@@ -1,6 +1,7 @@
-// A GAL through the whole program on the simulated instrument: the GAL16V8 clicked in the
-// device tree (the socket takes a blank GAL model), a fuse map built from the datasheet's JEDEC
-// numbering loaded through File > Load, programmed, read back and compared, then erased.
+// A GAL and a PALCE through the whole program on the simulated instrument: the GAL16V8 and the
+// PALCE16V8 clicked in the device tree (the socket takes a blank model), a fuse map built from
+// the datasheet's JEDEC numbering loaded through File > Load, programmed, read back and
+// compared, then erased.
 
 #include "gcMainWidget.h"
 #include "gcMessagesWidget.h"
@@ -13,6 +14,7 @@
 #include "gcFileDialog.h"
 
 #include "SimGalChip.h"
+#include "SimPalceChip.h"
 #include "SimLink.h"
 #include "SimSocketStation.h"
 
@@ -60,26 +62,22 @@ std::vector<uint8_t> gal16v8Map()
     return f;
 }
 
-TEST(QuarnAppGal, ProgramsReadsBackAndErasesAGal16v8FromAFuseMapFile)
+// The device clicked in the tree gets its model; the fuse map file is loaded, programmed, read
+// back, compared and erased; cells() gives the model's cells after each action.
+void roundTripFromTheTree(const char *device, const char *model, const std::function<std::vector<uint8_t>()> &cells)
 {
-    if (!QFileInfo::exists("quarn32.def"))
-        GTEST_SKIP() << "no shipped quarn32.def next to the program";
     e2e::withTheProgram(
-        [](e2e::Session &s) {
+        [&](e2e::Session &s) {
             s.setMark();
-            ASSERT_TRUE(s.clickDevice("GAL16V8")) << "GAL16V8 is not in the device tree";
-            EXPECT_EQ(s.sinceMark().filter("a blank GAL16V8").size(), 1) << s.dump();
-            SimSocketStation *socket = DefaultSimSocket();
-            ASSERT_NE(socket, nullptr);
-            auto *chip = dynamic_cast<SimGalChip *>(socket->Chip());
-            ASSERT_NE(chip, nullptr) << "no GAL model in the socket";
+            ASSERT_TRUE(s.clickDevice(device)) << device << " is not in the device tree";
+            EXPECT_EQ(s.sinceMark().filter(QString("a blank ") + model).size(), 1) << s.dump();
             gcDataViewWidget *view = s.window->getSelectedView();
             gcBufferDesc *buffer = e2e::firstBuffer(view);
             ASSERT_NE(buffer, nullptr);
             ASSERT_GE(buffer->getByteSize(), 2195u);
 
             const std::vector<uint8_t> map = gal16v8Map();
-            const std::string file = e2e::writeIntelHex(e2e::outFile("GAL16V8-fuses.hex"), map);
+            const std::string file = e2e::writeIntelHex(e2e::outFile(std::string(device) + "-fuses.hex"), map);
             s.setMark();
             ASSERT_TRUE(s.loadFile(QString::fromStdString(file))) << "no file chooser to type into";
             auto *bytes = static_cast<uint8_t *>(buffer->getData());
@@ -88,8 +86,8 @@ TEST(QuarnAppGal, ProgramsReadsBackAndErasesAGal16v8FromAFuseMapFile)
             s.run(s.window->btHdwAccessProgram);
             EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
             EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
-            const std::vector<uint8_t> cells(chip->Fuses().begin(), chip->Fuses().end());
-            EXPECT_TRUE(std::equal(cells.begin(), cells.end(), map.begin())) << "cells differ from the fuse map";
+            const std::vector<uint8_t> programmed = cells();
+            EXPECT_TRUE(std::equal(programmed.begin(), programmed.end(), map.begin())) << "cells differ from the fuse map";
 
             std::memset(bytes, 0, map.size());
             s.run(s.window->btHdwAccessRead);
@@ -99,9 +97,36 @@ TEST(QuarnAppGal, ProgramsReadsBackAndErasesAGal16v8FromAFuseMapFile)
 
             s.run(s.window->btHdwAccessErase);
             EXPECT_TRUE(s.sinceMark().contains("0 Erase OK")) << s.dump();
-            EXPECT_EQ(std::count(chip->Fuses().begin(), chip->Fuses().end(), 1), 2194);
+            const std::vector<uint8_t> erased = cells();
+            EXPECT_EQ(std::count(erased.begin(), erased.end(), 1), 2194);
         },
-        "gal16v8.png");
+        (std::string(device) + ".png").c_str());
+}
+
+// The chip in the simulated socket as the given model type.
+template <class Chip>
+std::vector<uint8_t> socketCells()
+{
+    SimSocketStation *socket = DefaultSimSocket();
+    auto *chip = socket != nullptr ? dynamic_cast<Chip *>(socket->Chip()) : nullptr;
+    if (chip == nullptr)
+        return {};
+    return {chip->Fuses().begin(), chip->Fuses().end()};
+}
+
+TEST(QuarnAppGal, ProgramsReadsBackAndErasesAGal16v8FromAFuseMapFile)
+{
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    roundTripFromTheTree("GAL16V8", "GAL16V8", socketCells<SimGalChip>);
+}
+
+// The PALCE16V8 takes the same datasheet numbering through its row and column registers.
+TEST(QuarnAppGal, ProgramsReadsBackAndErasesAPalce16v8FromAFuseMapFile)
+{
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    roundTripFromTheTree("PALCE16V8", "PALCE16V8", socketCells<SimPalceChip>);
 }
 
 } // namespace
