@@ -298,6 +298,49 @@ TEST_F(UniversalTest, EpromProgramsByPulsesAndOnlyClearsBits)
     EXPECT_FALSE(SuppliesOn());
 }
 
+// Socket wirings that move address lines: an EPROM whose address bit comes from another
+// programmer line takes its cells where the wiring's variant sends them; the plain wiring
+// programs and verifies the same wrong cells.
+TEST_F(UniversalTest, AddressWiringsOfTheVariants)
+{
+    const struct {
+        uint16_t selector;
+        uint32_t words;
+        int line, deviceBit;  // the device's address bit comes from this programmer line
+        bool lands;
+    } cases[] = {
+        {7, 0x8000, 15, 14, true},     // device A14 on the programmer's A15
+        {6, 0x8000, 15, 14, false},
+        {1, 0x80000, 19, 18, true},    // device A18 on the programmer's A19
+        {6, 0x80000, 19, 18, false},
+    };
+    Hardware(8);
+    sim.SetQuiet(true);
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.selector);
+        SimEpromChip chip(k.words, 8, SimPackage{32, 32, 1, 0});
+        chip.SetAddressLine(k.line, k.deviceBit);
+        InsertChip(chip);
+        const uint32_t start = 1u << k.deviceBit;
+        UC_CFG_STRUCT *c = FlashRecord(k.words - 1);
+        c->HdwApiVariant = k.selector;
+        std::strcpy(c->VppPins, "05");
+        c->VoltagePair[3] = {6.25f, 12.75f};
+        c->CmdRec[0].Count = 0;
+        c->CmdPulse = 100;
+        c->ProgramWait = 1;
+        c->Regions[0] = {0, start, 0x0F};
+        SetScript(c->ActionScript.Program, {0x1002, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000});
+        SetBuffer(start + 0x10, 8);
+        for (uint32_t i = 0; i < 0x10; ++i)
+            buffer[start + i] = static_cast<uint8_t>(0x40 + i);
+        EXPECT_EQ(MakeUc().Program(), 0);
+        EXPECT_EQ(chip.Cell(start + 3), k.lands ? 0x43 : 0xFF);
+        EXPECT_EQ(chip.Cell(3), k.lands ? 0xFF : 0x43);
+        EXPECT_FALSE(SuppliesOn());
+    }
+}
+
 // ---- the interpreter ---------------------------------------------------------------------------
 
 TEST_F(UniversalTest, ScriptSteps)
