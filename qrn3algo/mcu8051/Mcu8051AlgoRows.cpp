@@ -4,6 +4,7 @@
 #include "AT89C51RC.h"
 #include "At89C1051.h"
 #include "DS89C420.h"
+#include "GMS97C1051.h"
 #include "Mic87C748.h"
 #include "MicCntrl.h"
 #include "MicW78C51.h"
@@ -49,7 +50,7 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Q3T89C51RD2>(350, "Q3T89C51RD2", AlgoFamily::Mcu8051),
     AlgoRowOf<AT89C51RC>(351, "AT89C51RC", AlgoFamily::Mcu8051),
     AlgoRowOf<At87F51RC>(355, "At87F51RC", AlgoFamily::Mcu8051),
-    {357, "GMS97C1051", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<GMS97C1051>(357, "GMS97C1051", AlgoFamily::Mcu8051),
     {364, "P89C5xB", AlgoFamily::Mcu8051, nullptr},
     AlgoRowOf<Q3T89C51RB2>(365, "Q3T89C51RB2", AlgoFamily::FactoryLeaf),
     AlgoRowOf<Q3T89C51IB2>(366, "Q3T89C51IB2", AlgoFamily::FactoryLeaf),

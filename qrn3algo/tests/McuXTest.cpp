@@ -9,6 +9,7 @@
 
 #include "AT89C51RC.h"
 #include "DS89C420.h"
+#include "GMS97C1051.h"
 #include "EpHdw.h"
 #include "McuHdw.h"
 #include "Mcu8051DirectFixture.h"
@@ -356,6 +357,88 @@ TEST_F(McuXHeldTest, Is89C54TwelveVoltPartTakesNoWriteAtFiveVolts)
     chip->SetCode(0, 0xFF);
     EXPECT_EQ(Make<IS89C54>()->Program(buffer.data()), -1);
     EXPECT_GT(chip->Refused(), 0);
+}
+
+// ---- counted address: GMS97C1051 ---------------------------------------------------------
+
+class McuXCountedTest : public Mcu8051DirectTest<Ep8Hdw, XX_CFG_STRUCT> {
+public:
+    static constexpr uint32_t kEnd = 0x3FF;
+
+    void SetUp() override
+    {
+        StartProgrammer(2, "EP8.HDW");
+        SetBuffer(kEnd + 1 + GMS97C1051::kTableSize, kEnd);
+        para.AlgoNumber = 357;
+        // The loader fills the Q3 record's power pins and pulse words behind this stamp.
+        auto *q3 = reinterpret_cast<XX_Q3CFG_STRUCT *>(cfg);
+        cfg->LastAddr = kEnd;
+        cfg->Voltage0 = 5.0f;
+        cfg->Voltage2 = 12.0f;
+        cfg->PinClassSelect = 2;
+        cfg->DeviceId = 0xE051;
+        cfg->BlankValue = 0xFF;
+        cfg->OptAvail = MCU_XX::kOptCode | MCU_XX::kOptEncTable | MCU_XX::kOptLock1 | MCU_XX::kOptLock2;
+        cfg->OptSelected = MCU_XX::kOptCode;
+        q3->ExtWord1 = 100;  // us
+        q3->Dc.DriverSelect = 1;
+        std::strcpy(q3->Dc.GndPins, "20");
+        std::strcpy(q3->Dc.VccPins, "30");
+        std::strcpy(q3->Dc.VppPins, "11");
+        chip = std::make_unique<SimMcuXChip>(sim.Instrument(), SimGms97C1051Config(kEnd + 1, {0xE0, 0x51}));
+        InsertChip(chip.get());
+    }
+    void TearDown() override
+    {
+        socket->Insert(nullptr);
+        chip.reset();
+        Mcu8051DirectTest::TearDown();
+    }
+
+    std::unique_ptr<SimMcuXChip> chip;
+};
+
+TEST_F(McuXCountedTest, SdccProgramTableAndLockBitsThroughTheCountedAddress)
+{
+    const std::vector<uint8_t> image = BuildHex("sdcc", "blink51.c", kEnd + 1);
+    std::copy(image.begin(), image.end(), buffer.begin());
+    EXPECT_EQ(Make<GMS97C1051>()->Program(buffer.data()), 0);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->CodeBytes().begin()));
+    std::fill(buffer.begin(), buffer.begin() + kEnd + 1, 0);
+    EXPECT_EQ(Make<GMS97C1051>()->Read(buffer.data()), 0);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer.begin()));
+    EXPECT_EQ(Make<GMS97C1051>()->Verify(buffer.data()), 0);
+
+    for (uint32_t i = 0; i < GMS97C1051::kTableSize; ++i)
+        buffer[kEnd + 1 + i] = 0xFF;
+    buffer[kEnd + 1 + 2] = 0x3C;
+    cfg->OptSelected = MCU_XX::kOptEncTable | MCU_XX::kOptLock2;
+    EXPECT_EQ(Make<GMS97C1051>()->Program(buffer.data()), 0);
+    EXPECT_FALSE(SuppliesOn());
+    EXPECT_EQ(chip->Table()[2], 0x3C);
+    EXPECT_EQ(chip->Locks(), 0x3);
+    EXPECT_EQ(chip->Refused(), 0);
+    EXPECT_EQ(chip->Contentions(), 0);
+}
+
+// Nothing erases the part: Erase checks the signature and runs a blank check.
+TEST_F(McuXCountedTest, EraseOnlyBlankChecks)
+{
+    EXPECT_EQ(Make<GMS97C1051>()->Erase(), 0);
+    chip->SetCode(0x200, 0x00);
+    EXPECT_EQ(Make<GMS97C1051>()->Erase(), -1);
+    EXPECT_EQ(chip->Code(0x200), 0x00);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// Mended: the table was taken from behind the code memory whatever the buffer's size.
+TEST_F(McuXCountedTest, TableBeyondTheBufferFailsCleanly)
+{
+    ui.BufSize = kEnd + 1;
+    cfg->OptSelected = MCU_XX::kOptEncTable;
+    EXPECT_EQ(Make<GMS97C1051>()->Program(buffer.data()), -1);
+    EXPECT_EQ(std::count(chip->Table().begin(), chip->Table().end(), 0xFF), 32);
+    EXPECT_FALSE(SuppliesOn());
 }
 
 }  // namespace

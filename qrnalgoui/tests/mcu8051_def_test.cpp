@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::set<int> kDirectNumbers = {301, 302, 303, 304, 306, 307, 308, 312, 313, 320, 321, 327, 334, 347, 351, 355, 367, 368, 40026, 40051};
+const std::set<int> kDirectNumbers = {301, 302, 303, 304, 306, 307, 308, 312, 313, 320, 321, 327, 334, 347, 351, 355, 357, 367, 368, 40026, 40051};
 
 class Mcu8051DefTest : public ShippedDeviceStationTest {
 protected:
@@ -99,6 +99,6 @@ TEST_F(Mcu8051DefTest, EveryShippedControllerFitsItsChipAndTakesAToolBuiltProgra
         ReleaseRecordPointer(handle);
     }
     // The shipped file has a device of every direct-pin and stand-alone number it names here.
-    for (int n : {301, 302, 303, 306, 312, 320, 327, 334, 347, 351, 367, 368, 40026, 40051})
+    for (int n : {301, 302, 303, 306, 312, 320, 327, 334, 347, 351, 357, 367, 368, 40026, 40051})
         EXPECT_TRUE(numbers.contains(n)) << "no shipped device for " << n;
 }

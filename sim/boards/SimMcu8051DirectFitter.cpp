@@ -178,6 +178,16 @@ std::unique_ptr<SimChip> MakeChip(const SelectedDevice& d, SimSocketStation& sta
         return std::make_unique<SimMcuXChip>(station.Instrument(), number == 367 ? SimDs89C420Config(size, sig)
                                                                                  : SimIs89C54Config(size, sig));
     }
+    case 357: {
+        const auto* r = CfgRecordAs<XX_CFG_STRUCT>(d.record);
+        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
+        if (size == 0)
+            return nullptr;
+        kind = "8051, counted address";
+        return std::make_unique<SimMcuXChip>(
+            station.Instrument(),
+            SimGms97C1051Config(size, {static_cast<uint8_t>(r->DeviceId >> 8), static_cast<uint8_t>(r->DeviceId)}));
+    }
     case 40026:
     case 40051: {
         const auto* r = CfgRecordAs<P8xCxxx_CFG_STRUCT>(d.record);
@@ -221,6 +231,7 @@ bool OurNumber(uint32_t number)
     case 347:
     case 351:
     case 355:
+    case 357:
     case 367:
     case 368:
     case 40026:

@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr int kVccPin = 40;
-constexpr int kGndPin = 20;
-constexpr int kVppPin = 31;
 constexpr int kProgOutput = 1;
 constexpr uint8_t kReadyChannel = 14;
 constexpr uint32_t kOptionAddress = 0xFC;
@@ -166,6 +163,38 @@ SimMcuXConfig SimMx10FmaxdConfig(uint32_t codeSize, std::array<uint8_t, 2> signa
     return c;
 }
 
+SimMcuXConfig SimGms97C1051Config(uint32_t codeSize, std::array<uint8_t, 2> signature)
+{
+    SimMcuXConfig c;
+    c.codeSize = codeSize;
+    c.signature = {signature[0], signature[1], 0xFF};
+    c.signatureAt = {0x0, 0x1, 0xFFFF};
+    // P3.3 P3.4 P3.5 P3.7.
+    c.modeLines = {SimLine{1, 2, 0}, SimLine{1, 2, 1}, SimLine{1, 5, 1}, SimLine{1, 6, 0}};
+    c.modeLineCount = 4;
+    c.rst = SimLine{2, 6, 1};
+    Crystal(c);
+    c.vccPin = 30;
+    c.gndPin = 20;
+    c.vppPin = 11;
+    c.countedAddress = true;
+    c.countLine = SimLine{1, 7, 1};
+    c.writeMinNs = 50'000;
+    c.writeMaxNs = 150'000;
+    c.lockMinNs = 50'000;
+    c.writeCycleNs = 0;
+    c.pulsesNeeded = 10;
+    c.tableSize = 32;
+    c.readThroughTable = true;
+    c.roles[0b0000] = R::ReadSignature;
+    c.roles[0b0011] = R::ReadCode;
+    c.roles[0b0111] = R::WriteCode;
+    c.roles[0b0101] = R::WriteTable;
+    c.roles[0b1100] = R::Lock1;
+    c.roles[0b1111] = R::Lock2;
+    return c;
+}
+
 SimMcuXChip::SimMcuXChip(SimInstrument& instrument, const SimMcuXConfig& config)
     : mInstrument(instrument), mCfg(config), mCode(config.codeSize, 0xFF), mTable(config.tableSize, 0xFF)
 {
@@ -185,10 +214,15 @@ uint8_t SimMcuXChip::ModeCode(const SimSocket& s) const
     return m;
 }
 
+uint32_t SimMcuXChip::Address(const SimSocket& s) const
+{
+    return mCfg.countedAddress ? mCounter : s.Address();
+}
+
 bool SimMcuXChip::Powered(const SimSocket& s, double vccMax) const
 {
-    const double vcc = s.PinVolts(kVccPin);
-    return vcc >= mCfg.vccMin && vcc <= vccMax && s.PinGrounded(kGndPin) && (!mCfg.needsRst || s.Line(mCfg.rst)) &&
+    const double vcc = s.PinVolts(mCfg.vccPin);
+    return vcc >= mCfg.vccMin && vcc <= vccMax && s.PinGrounded(mCfg.gndPin) && (!mCfg.needsRst || s.Line(mCfg.rst)) &&
            s.Line(mCfg.enx1) && s.Line(mCfg.slx1);
 }
 
@@ -210,6 +244,21 @@ void SimMcuXChip::OnEvent(const SimEvent& e, const SimSocket& s)
         });
         mConnected = true;
     }
+    if (mCfg.countedAddress) {
+        // Reset clears the counter; once the count line has been brought low after it, each
+        // edge of the line moves it on.
+        const bool level = s.Line(mCfg.countLine);
+        if (!s.Line(mCfg.rst)) {
+            mCounter = 0;
+            mCountArmed = false;
+        } else if (level != mCountLevel) {
+            if (mCountArmed)
+                ++mCounter;
+            else if (!level)
+                mCountArmed = true;
+        }
+        mCountLevel = level;
+    }
     const bool contending = OutputsOn(s) && s.DataDriven();
     if (contending && !mContending)
         ++mContentions;
@@ -224,7 +273,7 @@ void SimMcuXChip::OnEvent(const SimEvent& e, const SimSocket& s)
 
 bool SimMcuXChip::Accepts(const SimSocket& s, SimMcuXRole role, uint64_t width)
 {
-    const double vpp = s.PinVolts(kVppPin);
+    const double vpp = s.PinVolts(mCfg.vppPin);
     const bool raisedVcc = role != R::WriteCode && role != R::WriteTable && role != R::WriteOption && role != R::SetOption;
     const bool supplies =
         Powered(s, raisedVcc ? mCfg.pulseVccMax : mCfg.vccMax) && vpp >= mCfg.vppMin && vpp <= mCfg.vppMax;
@@ -248,12 +297,12 @@ void SimMcuXChip::Pulse(const SimSocket& s)
         return;
     // An EPROM cell holds its charge only after the stated number of pulses.
     const bool lock = role == R::Lock1 || role == R::Lock2 || role == R::Lock3 || role == R::SetOption;
-    uint16_t& charge = mCharge[static_cast<uint32_t>(role) << 24 | (lock ? 0u : s.Address() & 0xFFFFFF)];
+    uint16_t& charge = mCharge[static_cast<uint32_t>(role) << 24 | (lock ? 0u : Address(s) & 0xFFFFFF)];
     if (charge < mCfg.pulsesNeeded)
         ++charge;
     if (charge < mCfg.pulsesNeeded && role != R::Erase)
         return;
-    Apply(role, s.Address(), s.DataDriven() ? static_cast<uint8_t>(s.DataRegister()) : 0xFF);
+    Apply(role, Address(s), s.DataDriven() ? static_cast<uint8_t>(s.DataRegister()) : 0xFF);
     mBusyUntil = s.NowNs() + width + (role == R::Erase ? mCfg.eraseCycleNs : mCfg.writeCycleNs);
 }
 
@@ -345,7 +394,7 @@ std::optional<uint16_t> SimMcuXChip::Output(const SimSocket& s)
 {
     if (!OutputsOn(s))
         return std::nullopt;
-    const uint32_t a = s.Address() & 0xFFFF;
+    const uint32_t a = Address(s) & 0xFFFF;
     switch (Role(s)) {
     case R::ReadSignature:
         for (size_t i = 0; i < 3; ++i)

@@ -41,6 +41,11 @@ struct SimMcuXConfig {
     std::array<uint16_t, 3> signatureAt{0x000, 0x100, 0x200};
     std::array<SimLine, 5> modeLines{};  // the mode pins, the first the high bit of the code
     int modeLineCount = 5;
+    int vccPin = 40, gndPin = 20, vppPin = 31;
+    // The address comes from the device's counter: cleared while RST is low, advanced by
+    // every edge of this line.
+    bool countedAddress = false;
+    SimLine countLine{};
     bool needsRst = true;
     SimLine rst{}, enx1{}, slx1{};
     // PROG held low until the device reports ready, instead of a timer pulse.
@@ -79,6 +84,9 @@ SimMcuXConfig SimP87C51Ra2Config(uint32_t codeSize, std::array<uint8_t, 3> signa
 // The MX10FMAXD: modes on P2.6, P3.0, P3.1 and P3.7, bytes gated by CE (P3.3) and OE (P2.7),
 // a two-byte signature at 0 and 1, lock bit 3 pulsed in the read mode.
 SimMcuXConfig SimMx10FmaxdConfig(uint32_t codeSize, std::array<uint8_t, 2> signature);
+// The 20-pin GMS97C1051 at the bottom of the socket: the counted address, ten pulses a byte,
+// a 32-byte table, two lock bits.
+SimMcuXConfig SimGms97C1051Config(uint32_t codeSize, std::array<uint8_t, 2> signature);
 
 class SimMcuXChip : public SimChip {
 public:
@@ -90,6 +98,8 @@ public:
     void OnEvent(const SimEvent& e, const SimSocket& socket) override;
     std::optional<uint16_t> Output(const SimSocket& socket) override;
     int Width() const override { return 8; }
+    // The device address the counter has reached (counted-address parts).
+    uint32_t Counter() const { return mCounter; }
 
     uint8_t Code(uint32_t a) const { return mCode[a & (mCfg.codeSize - 1)]; }
     void SetCode(uint32_t a, uint8_t v) { mCode[a & (mCfg.codeSize - 1)] = v; }
@@ -158,4 +168,8 @@ private:
     int mWrites = 0, mErasePulses = 0, mRefused = 0, mContentions = 0;
     std::array<int, 3> mLockPulses{};
     bool mContending = false;
+    uint32_t mCounter = 0;
+    bool mCountLevel = false;
+    bool mCountArmed = false;
+    uint32_t Address(const SimSocket& s) const;
 };
