@@ -78,8 +78,7 @@ void BM_PageScrollPaint(benchmark::State& state)
     for (auto _ : state)
         view.pageAndPaint();
     state.SetLabel(std::to_string(state.range(0)) + " MiB");
-    state.counters["cells"] = view.page->mpDataView->getCellsPerLine() *
-                              view.page->mpDataView->getNumLines();
+    state.counters["cells"] = view.page->mpDataView->getCellsPerLine() * view.page->mpDataView->getNumLines();
 }
 BENCHMARK(BM_PageScrollPaint)->Arg(4)->Arg(64)->Unit(benchmark::kMicrosecond);
 
@@ -101,12 +100,10 @@ void BM_PaintRatio64To4(benchmark::State& state)
         largeTime += t2 - t1;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["us_per_paint_4MiB"] =
-        std::chrono::duration<double, std::micro>(smallTime).count() / n;
-    state.counters["us_per_paint_64MiB"] =
-        std::chrono::duration<double, std::micro>(largeTime).count() / n;
-    state.counters["ratio"] = std::chrono::duration<double>(largeTime).count() /
-                              std::chrono::duration<double>(smallTime).count();
+    state.counters["us_per_paint_4MiB"] = std::chrono::duration<double, std::micro>(smallTime).count() / n;
+    state.counters["us_per_paint_64MiB"] = std::chrono::duration<double, std::micro>(largeTime).count() / n;
+    state.counters["ratio"] =
+        std::chrono::duration<double>(largeTime).count() / std::chrono::duration<double>(smallTime).count();
 }
 BENCHMARK(BM_PaintRatio64To4)->Unit(benchmark::kMicrosecond);
 

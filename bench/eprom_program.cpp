@@ -193,11 +193,11 @@ void BM_ProgramPageFlash512K(benchmark::State& state)
     b.socket->Insert(&chip);
     auto* cfg = b.Record<FlBC_CFG_STRUCT>(64, 0x7FFFF);
     cfg->PulseTime = 100;
-    cfg->EraseCount = 256;  // page size
+    cfg->EraseCount = 256; // page size
     cfg->BlankValue = 0xFF;
     b.Buffer(0x80000);
     Run(state, b, [&] { chip.EraseAll(); });
 }
 BENCHMARK(BM_ProgramPageFlash512K)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-}  // namespace
+} // namespace

@@ -205,8 +205,7 @@ void BM_ProgramShippedDevice(benchmark::State& state, const char* name)
         }
         accesses += p.sim.Port().AccessCount() - start;
     }
-    simsplit::Report(state, accesses, simsplit::Split::HostTicks() - host0,
-                     simsplit::Split::SimulatorTicks() - sim0);
+    simsplit::Report(state, accesses, simsplit::Split::HostTicks() - host0, simsplit::Split::SimulatorTicks() - sim0);
 }
 
 // Small parts program in a few milliseconds: each runs for two seconds of repeated jobs (the

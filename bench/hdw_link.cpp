@@ -35,8 +35,10 @@ struct Link {
 void Report(benchmark::State& state, uint64_t accesses)
 {
     const double a = static_cast<double>(accesses);
-    state.counters["ns_per_access"] = benchmark::Counter(a * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["share_of_1us"] = benchmark::Counter(a * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_access"] =
+        benchmark::Counter(a * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["share_of_1us"] =
+        benchmark::Counter(a * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // 4,998 data-out commands per block: queued, then executed by the automatic flush.
@@ -88,4 +90,4 @@ void BM_SimPortOnly(benchmark::State& state)
 }
 BENCHMARK(BM_SimPortOnly)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

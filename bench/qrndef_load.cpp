@@ -14,7 +14,6 @@ namespace {
 
 constexpr int deviceCount = 5000;
 
-
 std::string writeDefinitionFile()
 {
     std::filesystem::path path =
@@ -50,21 +49,21 @@ std::string writeDefinitionFile()
     return path.string();
 }
 
-const std::string &definitionFile()
+const std::string& definitionFile()
 {
     static const std::string name = writeDefinitionFile();
     return name;
 }
 
-void perDeviceCounter(benchmark::State &state)
+void perDeviceCounter(benchmark::State& state)
 {
     state.counters["per_device"] =
         benchmark::Counter(deviceCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_LoadDefinitionFile(benchmark::State &state)
+void BM_LoadDefinitionFile(benchmark::State& state)
 {
-    const std::string &file = definitionFile();
+    const std::string& file = definitionFile();
     gcDefInterpreter def;
     for (auto _ : state) {
         bool ok = def.loadFile(file);
@@ -74,9 +73,9 @@ void BM_LoadDefinitionFile(benchmark::State &state)
 }
 BENCHMARK(BM_LoadDefinitionFile)->Unit(benchmark::kMillisecond);
 
-void BM_LoadAndReadAllDevices(benchmark::State &state)
+void BM_LoadAndReadAllDevices(benchmark::State& state)
 {
-    const std::string &file = definitionFile();
+    const std::string& file = definitionFile();
     gcDefInterpreter def;
     for (auto _ : state) {
         if (!def.loadFile(file)) {
@@ -88,14 +87,14 @@ void BM_LoadAndReadAllDevices(benchmark::State &state)
         def.getBufferLayoutNameArray();
         def.getBufferLayoutArray();
         int filled = 0;
-        const gcTextContentList &top = *def.getMainContext()->getChilds();
+        const gcTextContentList& top = *def.getMainContext()->getChilds();
         for (auto it = top.begin(); it != top.end(); ++it) {
-            auto *name = dynamic_cast<gcTextStringContent *>(it->get());
+            auto* name = dynamic_cast<gcTextStringContent*>(it->get());
             auto next = std::next(it);
             if (!name || !name->isQuoted() || next == top.end())
                 continue;
             gcDefDeviceInfo info;
-            if (def.getDeviceInformation(name->getString(), dynamic_cast<gcTextBlockContent *>(next->get()), &info,
+            if (def.getDeviceInformation(name->getString(), dynamic_cast<gcTextBlockContent*>(next->get()), &info,
                                          true))
                 ++filled;
         }

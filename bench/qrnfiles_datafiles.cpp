@@ -36,7 +36,7 @@ struct Workspace {
         srec = (dir / "image.s").string();
         std::vector<char> data(imageSize);
         std::mt19937 rng(1);
-        for (char &c : data)
+        for (char& c : data)
             c = static_cast<char>(rng());
         std::ofstream(image, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
         peers = std::system("srec_cat -version > /dev/null 2>&1") == 0 &&
@@ -52,15 +52,15 @@ struct Workspace {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    std::string out(const char *name) const { return (dir / name).string(); }
-    static void run(const std::string &cmd)
+    std::string out(const char* name) const { return (dir / name).string(); }
+    static void run(const std::string& cmd)
     {
         if (std::system((cmd + " > /dev/null 2>&1").c_str()) != 0)
             std::fprintf(stderr, "failed: %s\n", cmd.c_str());
     }
 };
 
-Workspace &workspace()
+Workspace& workspace()
 {
     static Workspace w;
     return w;
@@ -82,16 +82,16 @@ std::unique_ptr<gcDataFile> hexFormat(bool intel)
 }
 
 // Binary image to hex file (write) or hex file to binary image (read).
-void Convert(benchmark::State &state, bool intel, bool write)
+void Convert(benchmark::State& state, bool intel, bool write)
 {
-    Workspace &w = workspace();
+    Workspace& w = workspace();
     if (!w.peers) {
         state.SkipWithError("srec_cat or objcopy missing");
         return;
     }
     const std::string hexIn = intel ? w.intel : w.srec;
-    const char *srecFormat = intel ? "-intel" : "-motorola";
-    const char *objFormat = intel ? "ihex" : "srec";
+    const char* srecFormat = intel ? "-intel" : "-motorola";
+    const char* objFormat = intel ? "ihex" : "srec";
     const std::string ours = w.out(write ? "ours.hex" : "ours.bin");
     const std::string bySrecCat = w.out(write ? "srec_cat.hex" : "srec_cat.bin");
     const std::string byObjcopy = w.out(write ? "objcopy.hex" : "objcopy.bin");
@@ -121,9 +121,11 @@ void Convert(benchmark::State &state, bool intel, bool write)
                                "'");
             });
         } else {
+            // clang-format off
             tSrecCat += timed([&] {
                 Workspace::run("srec_cat '" + hexIn + "' " + srecFormat + " -o '" + bySrecCat + "' -binary");
             });
+            // clang-format on
             tObjcopy += timed([&] {
                 Workspace::run(std::string("objcopy -I ") + objFormat + " -O binary '" + hexIn + "' '" + byObjcopy +
                                "'");

@@ -18,21 +18,18 @@ constexpr vmm_int imageSize = 16u << 20;
 template <class Model>
 std::unique_ptr<gcVMM> newMemory()
 {
-    auto *old = std::cerr.rdbuf(nullptr);
+    auto* old = std::cerr.rdbuf(nullptr);
     auto vmm = std::make_unique<gcVMM>();
     vmm->setMemoryModell(new Model);
     std::cerr.rdbuf(old);
     return vmm;
 }
 
-double seconds(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // fill: setBlock from a buffer; copy: getBlock into a buffer.
 template <class Model, bool Fill>
-void PagedVsMemcpy(benchmark::State &state)
+void PagedVsMemcpy(benchmark::State& state)
 {
     std::vector<char> source(imageSize), target(imageSize);
     for (size_t i = 0; i < source.size(); ++i)
@@ -40,7 +37,7 @@ void PagedVsMemcpy(benchmark::State &state)
     auto vmm = newMemory<Model>();
     const vmm_int base = 0x00300000;
     // The pages exist before timing: their first touch is not measured.
-    auto *old = std::cerr.rdbuf(nullptr);
+    auto* old = std::cerr.rdbuf(nullptr);
     vmm->setBlock(base, source.data(), imageSize);
     std::cerr.rdbuf(old);
     double paged = 0, plain = 0;

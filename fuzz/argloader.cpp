@@ -22,14 +22,14 @@ unsigned short pickNumber(uint8_t mode, uint16_t value)
     std::vector<ArgLoaderEntry> rows;
     for (auto get : {GetMemLoaderEntries, GetMcuLoaderEntries}) {
         std::size_t count = 0;
-        const ArgLoaderEntry *r = get(count);
+        const ArgLoaderEntry* r = get(count);
         rows.insert(rows.end(), r, r + count);
     }
-    const ArgLoaderEntry &row = rows[value % rows.size()];
+    const ArgLoaderEntry& row = rows[value % rows.size()];
     return static_cast<unsigned short>(row.first + (mode >> 1) % (row.last - row.first + 1));
 }
 
-void scanAlone(const std::string &text)
+void scanAlone(const std::string& text)
 {
     int16_t a = 0;
     uint32_t b = 0;
@@ -51,13 +51,13 @@ void scanAlone(const std::string &text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3)
         return 0;
     const unsigned short number = pickNumber(data[0], static_cast<uint16_t>(data[1] << 8 | data[2]));
-    std::string text(reinterpret_cast<const char *>(data + 3), size - 3);
-    text = text.c_str();  // a C string ends at its first zero byte
+    std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
+    text = text.c_str(); // a C string ends at its first zero byte
     scanAlone(text);
 
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0x5A);
@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         if (loader.GetLastError().empty())
             std::abort();
-    } else if (static_cast<BASE_PARAM_STRUCT *>(device.CfgStruct)->Ident == 0) {
-        std::abort();  // every accepted load is stamped
+    } else if (static_cast<BASE_PARAM_STRUCT*>(device.CfgStruct)->Ident == 0) {
+        std::abort(); // every accepted load is stamped
     }
 
     // The facade path: clearing, loading and the buffer range.

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     datafilefuzz::quiet();
     const std::string file = datafilefuzz::writeInput("binary", data, size);

@@ -33,18 +33,18 @@ struct ScratchFiles {
     std::vector<std::string> names;
     ~ScratchFiles()
     {
-        for (const std::string &n : names)
+        for (const std::string& n : names)
             std::remove(n.c_str());
     }
 };
 
-inline ScratchFiles &scratchFiles()
+inline ScratchFiles& scratchFiles()
 {
     static ScratchFiles files;
     return files;
 }
 
-inline std::string writeInput(const char *name, const uint8_t *data, size_t size)
+inline std::string writeInput(const char* name, const uint8_t* data, size_t size)
 {
     static std::string file;
     if (file.empty()) {
@@ -57,7 +57,7 @@ inline std::string writeInput(const char *name, const uint8_t *data, size_t size
         file = pattern;
         scratchFiles().names.push_back(file);
     }
-    std::FILE *f = std::fopen(file.c_str(), "wb");
+    std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f)
         std::abort();
     if (size)
@@ -71,7 +71,7 @@ struct Window {
 };
 
 // A window inside a buffer of the given size, chosen by four input bytes.
-inline Window windowFrom(const uint8_t *data, size_t size, uint64_t bufferSize)
+inline Window windowFrom(const uint8_t* data, size_t size, uint64_t bufferSize)
 {
     uint8_t b[4] = {};
     for (size_t i = 0; i < 4 && i < size; ++i)
@@ -84,10 +84,10 @@ inline Window windowFrom(const uint8_t *data, size_t size, uint64_t bufferSize)
 }
 
 // Every block a read reports lies inside its window.
-inline void checkBlocks(gcDataFile &f, const Window &w)
+inline void checkBlocks(gcDataFile& f, const Window& w)
 {
     for (int i = 0; i < f.getNumPatchBlocks(); ++i) {
-        const gcDFPatchEntry *e = f.getPatchBlock(i);
+        const gcDFPatchEntry* e = f.getPatchBlock(i);
         if (e->getSizeInBuffer() == 0 || e->getStartInBuffer() < w.bufStart || e->getBufferEndAddr() > w.bufEnd ||
             e->getBufferEndAddr() < e->getStartInBuffer())
             std::abort();
@@ -107,14 +107,14 @@ inline std::unique_ptr<gcVMM> newMemory(int model)
 }
 
 // Every mapped byte of a is mapped in b with the same value.
-inline void checkSameMappedBytes(gcVMM &a, gcVMM &b)
+inline void checkSameMappedBytes(gcVMM& a, gcVMM& b)
 {
     struct Compare : gcVMMPageHandler {
-        gcVMM *other;
-        bool handlePage(gcVMMPage *page) override
+        gcVMM* other;
+        bool handlePage(gcVMMPage* page) override
         {
-            const char *data = page->getPageBuffer();
-            const auto *bitmap = reinterpret_cast<const unsigned char *>(data + page->getMaxSize());
+            const char* data = page->getPageBuffer();
+            const auto* bitmap = reinterpret_cast<const unsigned char*>(data + page->getMaxSize());
             for (vmm_int i = 0; i < page->getMaxSize(); ++i) {
                 if (bitmap[i / 8] == 0) {
                     i |= 7;
@@ -135,8 +135,8 @@ inline void checkSameMappedBytes(gcVMM &a, gcVMM &b)
 
 // Reads the file flat (checksums checked and not), paged, and as information;
 // what a paged read stored must survive a paged write and a second read.
-inline void exerciseReader(gcDataFile &f, gcDataFile &again, const std::string &file, const uint8_t *data, size_t size,
-                           const char *writeName)
+inline void exerciseReader(gcDataFile& f, gcDataFile& again, const std::string& file, const uint8_t* data, size_t size,
+                           const char* writeName)
 {
     const uint64_t bufferSize = 4096;
     const Window w = windowFrom(data, size, bufferSize);

@@ -3,7 +3,7 @@
 #include "datafile_fuzz.h"
 #include "gcdfhexintel.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     datafilefuzz::quiet();
     const std::string file = datafilefuzz::writeInput("intelhex", data, size);

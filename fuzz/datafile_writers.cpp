@@ -27,13 +27,13 @@ std::unique_ptr<gcDataFile> makeFormat(int kind)
     return std::make_unique<gcDFBin>();
 }
 
-std::string slurp(const std::string &name)
+std::string slurp(const std::string& name)
 {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-const std::string &outputFile()
+const std::string& outputFile()
 {
     static std::string name;
     if (name.empty()) {
@@ -43,7 +43,7 @@ const std::string &outputFile()
     return name;
 }
 
-void checkFlat(int kind, const std::vector<char> &buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
+void checkFlat(int kind, const std::vector<char>& buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
 {
     std::vector<char> back(buffer.size());
     for (size_t i = 0; i < back.size(); ++i)
@@ -58,7 +58,7 @@ void checkFlat(int kind, const std::vector<char> &buffer, uint64_t bufStart, uin
         std::abort();
 }
 
-void checkPaged(int kind, gcVMM &memory, const std::vector<char> &buffer, uint64_t bufStart, uint64_t bufEnd,
+void checkPaged(int kind, gcVMM& memory, const std::vector<char>& buffer, uint64_t bufStart, uint64_t bufEnd,
                 uint64_t fileOffset)
 {
     auto copy = datafilefuzz::newMemory(1);
@@ -89,7 +89,7 @@ void checkPaged(int kind, gcVMM &memory, const std::vector<char> &buffer, uint64
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     datafilefuzz::quiet();
     if (size <= headerSize)

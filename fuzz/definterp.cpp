@@ -26,24 +26,24 @@ struct InputFile {
     ~InputFile() { std::remove(name.c_str()); }
 };
 
-const std::string &inputFile()
+const std::string& inputFile()
 {
     static const InputFile file;
     return file.name;
 }
 
-void walkDevices(gcDefInterpreter &def, gcTextContent *root)
+void walkDevices(gcDefInterpreter& def, gcTextContent* root)
 {
     if (!root || !root->getChilds())
         return;
-    const gcTextContentList &children = *root->getChilds();
+    const gcTextContentList& children = *root->getChilds();
     for (auto it = children.begin(); it != children.end(); ++it) {
-        auto *name = dynamic_cast<gcTextStringContent *>(it->get());
+        auto* name = dynamic_cast<gcTextStringContent*>(it->get());
         auto next = std::next(it);
         if (!name || next == children.end())
             continue;
         gcDefDeviceInfo info;
-        if (!def.getDeviceInformation(name->getString(), dynamic_cast<gcTextBlockContent *>(next->get()), &info, true))
+        if (!def.getDeviceInformation(name->getString(), dynamic_cast<gcTextBlockContent*>(next->get()), &info, true))
             continue;
         gcDeviceQRNXItem item;
         info.applyDeviceInformation("", 0, &item);
@@ -57,15 +57,15 @@ void walkDevices(gcDefInterpreter &def, gcTextContent *root)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE *f = std::fopen(inputFile().c_str(), "wb");
+    FILE* f = std::fopen(inputFile().c_str(), "wb");
     if (!f)
         return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    static gcDefInterpreter def;  // one object: its destructor writes a trace line
+    static gcDefInterpreter def; // one object: its destructor writes a trace line
     def.loadFile(inputFile());
     def.getVersion();
     def.getAdapterArray();
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     walkDevices(def, def.getMainContext());
     if (size > 0) {
         gcDefDeviceInfo info;
-        def.getDeviceInformation(std::string(reinterpret_cast<const char *>(data), size < 16 ? size : 16), &info);
+        def.getDeviceInformation(std::string(reinterpret_cast<const char*>(data), size < 16 ? size : 16), &info);
     }
     def.cleanUp();
     return 0;

@@ -39,10 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     q4->SetCalibDataStruct(&cal);
     q4->SetCalcDacPointers(1);
     for (float v : {-5.0f, 0.0f, 1.2f, 5.0f, 13.5909f, 25.0f, 1e30f}) {
+        // clang-format off
         const unsigned short values[] = {
             q4->CalcDacValueEE(v, 0x100), q4->CalcDacValueEE(v, 0x200), q4->CalcDacValueEE(v, 0),
             q4->CalcDacVLSValueEE(v),     q4->CalcDacCompValueEE(v),    q4->CalcDacValueClassic(v, 0x100),
             q4->CalcDacVLSValueClassic(v), q4->CalcDacCompValueClassic(v)};
+        // clang-format on
         for (unsigned short n : values)
             if (n > 1023)
                 std::abort();

@@ -7,9 +7,9 @@
 
 #include "Iutils.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     const size_t third = size / 3;
     uint32_t g = 0, v = 0, p = 0;
     for (unsigned short select : {0, 1})

@@ -7,10 +7,10 @@
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
-int replayFile(const std::filesystem::path &p)
+int replayFile(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     if (!in) {
@@ -23,14 +23,14 @@ int replayFile(const std::filesystem::path &p)
 }
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     int failures = 0;
     size_t count = 0;
     for (int i = 1; i < argc; ++i) {
         std::filesystem::path arg(argv[i]);
         if (std::filesystem::is_directory(arg)) {
-            for (const auto &e : std::filesystem::recursive_directory_iterator(arg)) {
+            for (const auto& e : std::filesystem::recursive_directory_iterator(arg)) {
                 if (e.is_regular_file()) {
                     failures += replayFile(e.path());
                     ++count;

@@ -45,7 +45,7 @@ struct Setting {
         sim.SetQuiet(true);
         WireSimLink(sim, true);
         hdw = std::make_unique<Serial93Hdw>(15);
-        auto *rec = reinterpret_cast<St93_CFG_STRUCT *>(record.data());
+        auto* rec = reinterpret_cast<St93_CFG_STRUCT*>(record.data());
         AlgoStrC<St93_CFG_STRUCT>(rec).SetIdent();
         rec->DataWidth = 8;
         rec->LastAddr = 0x3F;
@@ -62,7 +62,7 @@ struct Setting {
     }
 };
 
-Setting &TheSetting()
+Setting& TheSetting()
 {
     static Setting setting;
     return setting;
@@ -70,14 +70,14 @@ Setting &TheSetting()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 10)
         return 0;
-    Setting &s = TheSetting();
+    Setting& s = TheSetting();
     const uint8_t mode = data[0] & 3;
     const bool bare = (data[0] & 4) != 0;
-    reinterpret_cast<St93_CFG_STRUCT *>(s.record.data())->SeqWord = data[1];
+    reinterpret_cast<St93_CFG_STRUCT*>(s.record.data())->SeqWord = data[1];
     uint64_t levels = 0;
     std::memcpy(&levels, data + 2, 8);
     // The text in a block of its own size, so that a read past it is caught.
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     algo.levels = levels;
     if (bare) {
         const auto length = static_cast<unsigned char>(text.size() > 255 ? 255 : text.size());
-        algo.Commander(s.buffer.data(), reinterpret_cast<const unsigned char *>(text.data()), length, mode);
+        algo.Commander(s.buffer.data(), reinterpret_cast<const unsigned char*>(text.data()), length, mode);
     } else {
         algo.Sequencor(s.buffer.data(), std::string_view(text.data(), text.size()), mode);
     }

@@ -35,19 +35,19 @@ private:
     unsigned mPolls = 0;
 };
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 6)
         return 0;
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto *rec = reinterpret_cast<UC_CFG_STRUCT *>(record.data());
+    auto* rec = reinterpret_cast<UC_CFG_STRUCT*>(record.data());
     AlgoStrC<UC_CFG_STRUCT>(rec).SetIdent();
     const unsigned action = data[0] % 5;
     rec->DataWidth = (data[1] & 1) ? 16 : 8;
     std::memcpy(&rec->LastAddr, data + 2, 4);
-    auto *first = reinterpret_cast<uint8_t *>(&rec->DeviceFlags);
+    auto* first = reinterpret_cast<uint8_t*>(&rec->DeviceFlags);
     const size_t room = sizeof(UC_CFG_STRUCT) - static_cast<size_t>(first - record.data());
     std::memcpy(first, data + 6, std::min(room, size - 6));
 
@@ -67,11 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FuzzUClass uc(nullptr, &para, &ui);
         uc.UseInertApi();
         switch (action) {
-        case 0: uc.Read(buffer.data()); break;
-        case 1: uc.Program(buffer.data()); break;
-        case 2: uc.Verify(buffer.data()); break;
-        case 3: uc.BlankCheck(); break;
-        default: uc.Erase(); break;
+        case 0:
+            uc.Read(buffer.data());
+            break;
+        case 1:
+            uc.Program(buffer.data());
+            break;
+        case 2:
+            uc.Verify(buffer.data());
+            break;
+        case 3:
+            uc.BlankCheck();
+            break;
+        default:
+            uc.Erase();
+            break;
         }
     }
     ReleaseRecordPointer(handle);

@@ -21,7 +21,7 @@ int hexDigit(char c)
 
 // Stores the low bits of value by the width code; false when the destination
 // cannot take them.
-bool storeInteger(const ScanDest &dest, uint32_t value, uint8_t flags)
+bool storeInteger(const ScanDest& dest, uint32_t value, uint8_t flags)
 {
     if (dest.kind() != ScanDest::Kind::Integer && !(dest.kind() == ScanDest::Kind::Char && (flags & 0x7F) == 1))
         return false;
@@ -29,18 +29,18 @@ bool storeInteger(const ScanDest &dest, uint32_t value, uint8_t flags)
     case 1:
         if (dest.size() != 1)
             return false;
-        *static_cast<uint8_t *>(dest.ptr()) = static_cast<uint8_t>(value);
+        *static_cast<uint8_t*>(dest.ptr()) = static_cast<uint8_t>(value);
         return true;
     case 0:
     case 2:
         if (dest.size() != 2)
             return false;
-        *static_cast<uint16_t *>(dest.ptr()) = static_cast<uint16_t>(value);
+        *static_cast<uint16_t*>(dest.ptr()) = static_cast<uint16_t>(value);
         return true;
     case 4:
         if (dest.size() != 4)
             return false;
-        *static_cast<uint32_t *>(dest.ptr()) = value;
+        *static_cast<uint32_t*>(dest.ptr()) = value;
         return true;
     default:
         return false;
@@ -48,9 +48,9 @@ bool storeInteger(const ScanDest &dest, uint32_t value, uint8_t flags)
 }
 
 // Sign, then digits of the base up to the end of the token.
-const char *convertInteger(const ScanDest &dest, const char *pos, uint8_t flags, uint32_t base)
+const char* convertInteger(const ScanDest& dest, const char* pos, uint8_t flags, uint32_t base)
 {
-    const char *p = pos;
+    const char* p = pos;
     bool negative = false;
     if (*p == '+' || *p == '-') {
         if (flags & kScanUnsigned)
@@ -78,7 +78,7 @@ bool isForwardSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == 
 bool isBackSpace(char c) { return isForwardSpace(c) || c == '\n' || c == ','; }
 
 // Reads the modifiers after a '%'; returns the conversion letter's position.
-const char *readModifiers(const char *f, uint8_t &flags)
+const char* readModifiers(const char* f, uint8_t& flags)
 {
     flags = 0;
     for (;; ++f) {
@@ -125,9 +125,9 @@ bool isConversionLetter(char c)
 
 enum class Step { Stored, Failed, TooLong };
 
-Step convert(char letter, const ScanDest &dest, const char *&t, uint8_t flags)
+Step convert(char letter, const ScanDest& dest, const char*& t, uint8_t flags)
 {
-    const char *next = nullptr;
+    const char* next = nullptr;
     switch (letter) {
     case 'D':
         flags |= kScanUnsigned;
@@ -170,7 +170,7 @@ std::size_t integerWidth(uint8_t flags)
     }
 }
 
-bool destinationFits(char letter, const ScanDest &dest, uint8_t flags)
+bool destinationFits(char letter, const ScanDest& dest, uint8_t flags)
 {
     switch (letter) {
     case 'f':
@@ -187,10 +187,10 @@ bool destinationFits(char letter, const ScanDest &dest, uint8_t flags)
 }
 
 // The shared scan loop; comments are honoured unless q4 is set.
-int scan(const char *text, const char *format, std::span<const ScanDest> dests, bool q4, ScanReport &report)
+int scan(const char* text, const char* format, std::span<const ScanDest> dests, bool q4, ScanReport& report)
 {
-    const char *t = text;
-    const char *f = format;
+    const char* t = text;
+    const char* f = format;
     std::size_t next = 0;
     int count = 0;
     auto finish = [&](ScanReport::End end, int result) {
@@ -214,7 +214,7 @@ int scan(const char *text, const char *format, std::span<const ScanDest> dests, 
         }
         if (*f == '%') {
             uint8_t flags = 0;
-            const char *letter = readModifiers(f + 1, flags);
+            const char* letter = readModifiers(f + 1, flags);
             if (isConversionLetter(*letter)) {
                 if (next >= dests.size() || !destinationFits(*letter, dests[next], flags))
                     return finish(ScanReport::End::BadDestination, -1);
@@ -240,27 +240,27 @@ int scan(const char *text, const char *format, std::span<const ScanDest> dests, 
 }
 
 // The file token reader's stream.
-FILE *Lex_Fp = nullptr;
+FILE* Lex_Fp = nullptr;
 
 } // namespace
 
-const char *put_integer(const ScanDest &dest, const char *pos, uint8_t flags)
+const char* put_integer(const ScanDest& dest, const char* pos, uint8_t flags)
 {
     if (pos[0] == '0' && (pos[1] == 'x' || pos[1] == 'X'))
         return put_hex(dest, pos + 2, flags);
     return convertInteger(dest, pos, flags, 10);
 }
 
-const char *put_hex(const ScanDest &dest, const char *pos, uint8_t flags)
+const char* put_hex(const ScanDest& dest, const char* pos, uint8_t flags)
 {
     return convertInteger(dest, pos, flags, 16);
 }
 
-const char *put_float(const ScanDest &dest, const char *pos, uint8_t flags)
+const char* put_float(const ScanDest& dest, const char* pos, uint8_t flags)
 {
     if (dest.kind() != ScanDest::Kind::Float)
         return nullptr;
-    const char *p = pos;
+    const char* p = pos;
     bool negative = false;
     if (*p == '+' || *p == '-') {
         if (flags & kScanUnsigned)
@@ -270,7 +270,7 @@ const char *put_float(const ScanDest &dest, const char *pos, uint8_t flags)
     }
     if (endsNumber(*p))
         return nullptr;
-    volatile float value = 0.0f;  // rounded to single precision at every step
+    volatile float value = 0.0f; // rounded to single precision at every step
     float scale = 0.0f;
     bool point = false;
     for (; !endsNumber(*p); ++p) {
@@ -294,11 +294,11 @@ const char *put_float(const ScanDest &dest, const char *pos, uint8_t flags)
     float result = value;
     if (negative)
         result = result * -1.0f;
-    *static_cast<float *>(dest.ptr()) = result;
+    *static_cast<float*>(dest.ptr()) = result;
     return p;
 }
 
-const char *put_str(const ScanDest &dest, const char *pos)
+const char* put_str(const ScanDest& dest, const char* pos)
 {
     if (dest.kind() != ScanDest::Kind::Word || dest.size() == 0)
         return nullptr;
@@ -307,26 +307,26 @@ const char *put_str(const ScanDest &dest, const char *pos)
         ++n;
     if (n >= dest.size())
         return nullptr;
-    char *out = static_cast<char *>(dest.ptr());
+    char* out = static_cast<char*>(dest.ptr());
     std::memcpy(out, pos, n);
     out[n] = '\0';
     return pos + n;
 }
 
-const char *put_char(const ScanDest &dest, const char *pos)
+const char* put_char(const ScanDest& dest, const char* pos)
 {
     // At the end of the text there is no character to take (a comment can
     // leave the scan standing there).
     if (dest.size() != 1 || *pos == '\0')
         return nullptr;
-    *static_cast<char *>(dest.ptr()) = *pos;
+    *static_cast<char*>(dest.ptr()) = *pos;
     return pos + 1;
 }
 
-int ScanText(const char *text, const char *format, std::span<const ScanDest> dests, ScanReport *report)
+int ScanText(const char* text, const char* format, std::span<const ScanDest> dests, ScanReport* report)
 {
     ScanReport local;
-    ScanReport &r = report != nullptr ? *report : local;
+    ScanReport& r = report != nullptr ? *report : local;
     if (text == nullptr || format == nullptr) {
         r = ScanReport{ScanReport::End::TextEnded, 0, 0};
         return -1;
@@ -334,7 +334,7 @@ int ScanText(const char *text, const char *format, std::span<const ScanDest> des
     return scan(text, format, dests, false, r);
 }
 
-const char *ScanTextQ4(short &count, const char *text, const char *format, std::span<const ScanDest> dests)
+const char* ScanTextQ4(short& count, const char* text, const char* format, std::span<const ScanDest> dests)
 {
     count = 0;
     if (text == nullptr || format == nullptr) {
@@ -346,7 +346,7 @@ const char *ScanTextQ4(short &count, const char *text, const char *format, std::
     count = static_cast<short>(result);
     switch (r.end) {
     case ScanReport::End::FormatDone: {
-        const char *stop = text + r.textPos;
+        const char* stop = text + r.textPos;
         while (*stop == ' ')
             ++stop;
         return stop;
@@ -363,12 +363,12 @@ const char *ScanTextQ4(short &count, const char *text, const char *format, std::
     }
 }
 
-short CutAttachedArguments(char *dest, std::size_t capacity, char *text, short n)
+short CutAttachedArguments(char* dest, std::size_t capacity, char* text, short n)
 {
     if (dest == nullptr || text == nullptr || n < 1)
         return -1;
     // Count the items of the first line; a "//" ends it.
-    char *p = text;
+    char* p = text;
     int items = 0;
     for (;;) {
         while (isForwardSpace(*p) || *p == ',')
@@ -388,7 +388,7 @@ short CutAttachedArguments(char *dest, std::size_t capacity, char *text, short n
     if (items <= n)
         return -1;
     // Walk back over n items to the separator in front of them.
-    char *q = p - 1;
+    char* q = p - 1;
     for (short i = 0; i < n; ++i) {
         while (q > text && isBackSpace(*q))
             --q;
@@ -397,7 +397,7 @@ short CutAttachedArguments(char *dest, std::size_t capacity, char *text, short n
     }
     if (q <= text || !isBackSpace(*q))
         return -1;
-    std::size_t tail = std::strlen(q);  // a comment travels with the cut-off part
+    std::size_t tail = std::strlen(q); // a comment travels with the cut-off part
     if (tail + 1 > capacity || tail < 3)
         return -1;
     if (p[0] == '/' && p[1] == '/')
@@ -409,7 +409,7 @@ short CutAttachedArguments(char *dest, std::size_t capacity, char *text, short n
     return static_cast<short>(items - n);
 }
 
-FILE *FOpen(const char *name, const char *mode, const char *dir)
+FILE* FOpen(const char* name, const char* mode, const char* dir)
 {
     if (name == nullptr || mode == nullptr)
         return nullptr;
@@ -422,14 +422,14 @@ FILE *FOpen(const char *name, const char *mode, const char *dir)
             path += '/';
         path += name;
     }
-    for (char &c : path) {
+    for (char& c : path) {
         if (c == '\\')
             c = '/';
     }
     return std::fopen(path.c_str(), mode);
 }
 
-int OpenLex(const char *name, const char *dir)
+int OpenLex(const char* name, const char* dir)
 {
     CloseLex();
     Lex_Fp = FOpen(name, "rb", dir);
@@ -443,7 +443,7 @@ void CloseLex()
     Lex_Fp = nullptr;
 }
 
-short IsZeichen(short *c)
+short IsZeichen(short* c)
 {
     unsigned char low = static_cast<unsigned char>(*c & 0xFF);
     if (low >= 'A' && low <= 'Z')
@@ -455,7 +455,7 @@ short IsZeichen(short *c)
     return 0;
 }
 
-short GetNextChar(char *out, short mode)
+short GetNextChar(char* out, short mode)
 {
     if (Lex_Fp == nullptr) {
         *out = 0;
@@ -538,7 +538,7 @@ short GetNextChar(char *out, short mode)
     return 0;
 }
 
-short GetTokenNext(char *buf, short size, short mode, short cont, fpos_t start, fpos_t *end)
+short GetTokenNext(char* buf, short size, short mode, short cont, fpos_t start, fpos_t* end)
 {
     if (Lex_Fp == nullptr) {
         if (buf != nullptr)

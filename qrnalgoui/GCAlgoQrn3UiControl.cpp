@@ -15,25 +15,22 @@ void defaultMessage(int id) { std::fprintf(stderr, "message %d\n", id); }
 GCAlgoQrn3UiControl::MessageHook gMessageHook = defaultMessage;
 
 // The range the algorithm works on, or null when ActiveRange names none.
-TAG_BUFFER_RANGE *currentRange(TAG_UI_ALGODATA_QRN3 *ui)
+TAG_BUFFER_RANGE* currentRange(TAG_UI_ALGODATA_QRN3* ui)
 {
     return ui->ActiveRange < kBufferRangeCount ? &ui->Range[ui->ActiveRange] : nullptr;
 }
 
 struct ArgumentText {
-    explicit ArgumentText(const gcDeviceQRNXItem *item) : text(item != nullptr ? item->getQRNXArguments() : nullptr) {}
+    explicit ArgumentText(const gcDeviceQRNXItem* item) : text(item != nullptr ? item->getQRNXArguments() : nullptr) {}
     ~ArgumentText() { delete[] text; }
-    ArgumentText(const ArgumentText &) = delete;
-    ArgumentText &operator=(const ArgumentText &) = delete;
-    char *text;
+    ArgumentText(const ArgumentText&) = delete;
+    ArgumentText& operator=(const ArgumentText&) = delete;
+    char* text;
 };
 
 } // namespace
 
-void GCAlgoQrn3UiControl::SetMessageHook(MessageHook hook)
-{
-    gMessageHook = hook != nullptr ? hook : defaultMessage;
-}
+void GCAlgoQrn3UiControl::SetMessageHook(MessageHook hook) { gMessageHook = hook != nullptr ? hook : defaultMessage; }
 
 GCAlgoQrn3UiControl::GCAlgoQrn3UiControl() = default;
 
@@ -44,7 +41,7 @@ GCAlgoQrn3UiControl::~GCAlgoQrn3UiControl()
     delete pAtlControl;
 }
 
-AbstractAlgoControlBase *GCAlgoQrn3UiControl::UseAlgoDLLCtrl(CGDllInterface *dllInterface)
+AbstractAlgoControlBase* GCAlgoQrn3UiControl::UseAlgoDLLCtrl(CGDllInterface* dllInterface)
 {
     pDllInterface = dllInterface;
     if (dllInterface != nullptr) {
@@ -62,22 +59,19 @@ void GCAlgoQrn3UiControl::UseAlgoAtlCtrl()
     pAlgoControl = pAtlControl;
 }
 
-void GCAlgoQrn3UiControl::SetBufferControl(AbstractBufferControlBase *bufferControl)
-{
-    pBufferControl = bufferControl;
-}
+void GCAlgoQrn3UiControl::SetBufferControl(AbstractBufferControlBase* bufferControl) { pBufferControl = bufferControl; }
 
-void GCAlgoQrn3UiControl::SetActiveQrnCfgDataPointer(TAG_UI_ALGODATA_QRN3 *ui, TAG_DEVICE_PARA *device)
+void GCAlgoQrn3UiControl::SetActiveQrnCfgDataPointer(TAG_UI_ALGODATA_QRN3* ui, TAG_DEVICE_PARA* device)
 {
     pUiData = ui;
     pDevicePara = device;
 }
 
-void GCAlgoQrn3UiControl::InitAlgoDocData(TAG_UI_ALGODATA_QRN3 *ui, TAG_DEVICE_PARA *device)
+void GCAlgoQrn3UiControl::InitAlgoDocData(TAG_UI_ALGODATA_QRN3* ui, TAG_DEVICE_PARA* device)
 {
     if (ui != nullptr) {
         ui->ArgsValid = 0;
-        if (TAG_BUFFER_RANGE *range = currentRange(ui))
+        if (TAG_BUFFER_RANGE* range = currentRange(ui))
             range->BufferId = -1;
         ui->ErrFlagA = 0;
         ui->ErrIdA = 0;
@@ -96,7 +90,7 @@ void GCAlgoQrn3UiControl::InitAlgoDocData(TAG_UI_ALGODATA_QRN3 *ui, TAG_DEVICE_P
 
 unsigned int GCAlgoQrn3UiControl::GetDeviceCfgBufferSize() const { return GetMaxCfgStructSize(); }
 
-void GCAlgoQrn3UiControl::MarkFailure(int id, const std::string &why)
+void GCAlgoQrn3UiControl::MarkFailure(int id, const std::string& why)
 {
     if (pUiData != nullptr)
         pUiData->ErrFlagB = 1;
@@ -104,7 +98,7 @@ void GCAlgoQrn3UiControl::MarkFailure(int id, const std::string &why)
     mLastError = why;
 }
 
-int GCAlgoQrn3UiControl::CfgAlgoDataOnDeviceSelect(int programmerType, gcDeviceQRNXItem *item)
+int GCAlgoQrn3UiControl::CfgAlgoDataOnDeviceSelect(int programmerType, gcDeviceQRNXItem* item)
 {
     if (item == nullptr)
         return 0;
@@ -132,7 +126,7 @@ int GCAlgoQrn3UiControl::CfgAlgoDataOnDeviceSelect(int programmerType, gcDeviceQ
     return 0;
 }
 
-int GCAlgoQrn3UiControl::GetDeviceBufEnableFlag(int programmerType, gcDeviceQRNXItem *item)
+int GCAlgoQrn3UiControl::GetDeviceBufEnableFlag(int programmerType, gcDeviceQRNXItem* item)
 {
     if (item == nullptr)
         return 0;
@@ -151,8 +145,8 @@ int GCAlgoQrn3UiControl::GetDeviceBufEnableFlag(int programmerType, gcDeviceQRNX
     return (ui.BufEnableFlags & 0x0B000000u) != 0 ? 1 : 0;
 }
 
-int GCAlgoQrn3UiControl::LoadArguments(char *text, TAG_DEVICE_PARA *device, TAG_UI_ALGODATA_QRN3 *ui,
-                                       gcDeviceQRNXItem *item)
+int GCAlgoQrn3UiControl::LoadArguments(char* text, TAG_DEVICE_PARA* device, TAG_UI_ALGODATA_QRN3* ui,
+                                       gcDeviceQRNXItem* item)
 {
     if (text == nullptr || device == nullptr || ui == nullptr || device->CfgStruct == nullptr) {
         mLastError = text == nullptr ? "the definition line has no argument text" : "no device records to fill";
@@ -160,10 +154,9 @@ int GCAlgoQrn3UiControl::LoadArguments(char *text, TAG_DEVICE_PARA *device, TAG_
     }
     std::memset(device->CfgStruct, 0, GetMaxCfgStructSize());
     GCLoadArguments loader;
-    const unsigned loaded =
-        loader.LoadArguments(static_cast<unsigned short>(device->AlgoNumber), text, device, ui);
-    const BASE_PARAM_STRUCT *base = GCLoadArguments::StampedRecord<BASE_PARAM_STRUCT>(device);
-    TAG_BUFFER_RANGE *range = currentRange(ui);
+    const unsigned loaded = loader.LoadArguments(static_cast<unsigned short>(device->AlgoNumber), text, device, ui);
+    const BASE_PARAM_STRUCT* base = GCLoadArguments::StampedRecord<BASE_PARAM_STRUCT>(device);
+    TAG_BUFFER_RANGE* range = currentRange(ui);
     if (loaded == 0 || base == nullptr || range == nullptr) {
         ui->ArgsValid = 0;
         MarkFailure(kErrArgumentsNotLoaded, loaded == 0 ? loader.GetLastError() : "no current buffer range");
@@ -198,7 +191,7 @@ void GCAlgoQrn3UiControl::CfgAlgoDataOnActionStart()
         ClearQ3ErrorInfo(pUiData);
 }
 
-void GCAlgoQrn3UiControl::ClearQ3ErrorInfo(TAG_UI_ALGODATA_QRN3 *ui)
+void GCAlgoQrn3UiControl::ClearQ3ErrorInfo(TAG_UI_ALGODATA_QRN3* ui)
 {
     if (ui != nullptr)
         ui->ErrorInfo = TAG_ALGO_ERRORINFO{};
@@ -283,8 +276,8 @@ int GCAlgoQrn3UiControl::PreStart()
     if (GetAlgo3UIData() == 0)
         return 0;
     if (pUiData->CreateError != 0) {
-        MarkFailure(pUiData->CreateError, "the algorithm could not be created (error " +
-                                              std::to_string(pUiData->CreateError) + ")");
+        MarkFailure(pUiData->CreateError,
+                    "the algorithm could not be created (error " + std::to_string(pUiData->CreateError) + ")");
         pAlgoControl->DeleteAlgo();
         return 0;
     }
@@ -323,11 +316,8 @@ void GCAlgoQrn3UiControl::DeleteAlgo()
         pAlgoControl->DeleteAlgo();
 }
 
-#define QRN_FORWARD(Type, Name)                                              \
-    Type GCAlgoQrn3UiControl::Name()                                         \
-    {                                                                        \
-        return pAlgoControl != nullptr ? pAlgoControl->Name() : Type{};      \
-    }
+#define QRN_FORWARD(Type, Name) \
+    Type GCAlgoQrn3UiControl::Name() { return pAlgoControl != nullptr ? pAlgoControl->Name() : Type{}; }
 QRN_FORWARD(int, ShowProgress)
 QRN_FORWARD(int, ContinueThread)
 QRN_FORWARD(int, ContinueThreadAfterMessageDisplay)

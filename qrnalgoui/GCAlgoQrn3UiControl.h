@@ -23,8 +23,8 @@ class GCAlgoQrn3UiControl {
 public:
     GCAlgoQrn3UiControl();
     virtual ~GCAlgoQrn3UiControl();
-    GCAlgoQrn3UiControl(const GCAlgoQrn3UiControl &) = delete;
-    GCAlgoQrn3UiControl &operator=(const GCAlgoQrn3UiControl &) = delete;
+    GCAlgoQrn3UiControl(const GCAlgoQrn3UiControl&) = delete;
+    GCAlgoQrn3UiControl& operator=(const GCAlgoQrn3UiControl&) = delete;
 
     // Shows a numbered message (the plug-in sets it; by default the id goes to
     // standard error).
@@ -32,25 +32,25 @@ public:
     static void SetMessageHook(MessageHook hook);
 
     // Set-up.
-    AbstractAlgoControlBase *UseAlgoDLLCtrl(CGDllInterface *dllInterface);
+    AbstractAlgoControlBase* UseAlgoDLLCtrl(CGDllInterface* dllInterface);
     void UseAlgoAtlCtrl();
-    void SetBufferControl(AbstractBufferControlBase *bufferControl);
-    void SetActiveQrnCfgDataPointer(TAG_UI_ALGODATA_QRN3 *ui, TAG_DEVICE_PARA *device);
+    void SetBufferControl(AbstractBufferControlBase* bufferControl);
+    void SetActiveQrnCfgDataPointer(TAG_UI_ALGODATA_QRN3* ui, TAG_DEVICE_PARA* device);
     // Resets ui and gives device a new cleared record buffer (the caller owns
     // it and releases it with delete[]).
-    void InitAlgoDocData(TAG_UI_ALGODATA_QRN3 *ui, TAG_DEVICE_PARA *device);
+    void InitAlgoDocData(TAG_UI_ALGODATA_QRN3* ui, TAG_DEVICE_PARA* device);
     unsigned int GetDeviceCfgBufferSize() const;
 
     // Device selection.
-    int CfgAlgoDataOnDeviceSelect(int programmerType, gcDeviceQRNXItem *item);
-    int GetDeviceBufEnableFlag(int programmerType, gcDeviceQRNXItem *item);
-    int LoadArguments(char *text, TAG_DEVICE_PARA *device, TAG_UI_ALGODATA_QRN3 *ui, gcDeviceQRNXItem *item);
+    int CfgAlgoDataOnDeviceSelect(int programmerType, gcDeviceQRNXItem* item);
+    int GetDeviceBufEnableFlag(int programmerType, gcDeviceQRNXItem* item);
+    int LoadArguments(char* text, TAG_DEVICE_PARA* device, TAG_UI_ALGODATA_QRN3* ui, gcDeviceQRNXItem* item);
     // Why the last device selection, load or pre-start failed.
-    const std::string &GetLastError() const { return mLastError; }
+    const std::string& GetLastError() const { return mLastError; }
 
     // Actions.
     void CfgAlgoDataOnActionStart();
-    void ClearQ3ErrorInfo(TAG_UI_ALGODATA_QRN3 *ui);
+    void ClearQ3ErrorInfo(TAG_UI_ALGODATA_QRN3* ui);
     int PreStartProgram();
     int PreStartVerify();
     int PreStartRead();
@@ -90,15 +90,15 @@ public:
 private:
     int PreStart();
     int Start(int (AbstractAlgoControlBase::*action)());
-    void MarkFailure(int id, const std::string &why);
+    void MarkFailure(int id, const std::string& why);
 
-    GCAtlAlgoControl *pAtlControl = nullptr;
-    TAG_UI_ALGODATA_QRN3 *pUiData = nullptr;
-    TAG_DEVICE_PARA *pDevicePara = nullptr;
-    AbstractAlgoControlBase *pDllAlgoControl = nullptr;
-    AbstractBufferControlBase *pBufferControl = nullptr;
-    CGDllInterface *pDllInterface = nullptr;
-    AbstractAlgoControlBase *pAlgoControl = nullptr;
+    GCAtlAlgoControl* pAtlControl = nullptr;
+    TAG_UI_ALGODATA_QRN3* pUiData = nullptr;
+    TAG_DEVICE_PARA* pDevicePara = nullptr;
+    AbstractAlgoControlBase* pDllAlgoControl = nullptr;
+    AbstractBufferControlBase* pBufferControl = nullptr;
+    CGDllInterface* pDllInterface = nullptr;
+    AbstractAlgoControlBase* pAlgoControl = nullptr;
     std::string mLastError;
 };
 
@@ -127,13 +127,13 @@ public:
     void PostActionFkt() override {}
     int CreateAlgo() override { return 0; }
     void DeleteAlgo() override {}
-    void SetAlgo3UIData(void *, long *ok) override { Refuse(ok); }
-    void GetAlgo3UIData(void *, long *ok) override { Refuse(ok); }
-    void SetDeviceParam3(void *, long *ok) override { Refuse(ok); }
-    void GetDeviceParam3(void *, long *ok) override { Refuse(ok); }
+    void SetAlgo3UIData(void*, long* ok) override { Refuse(ok); }
+    void GetAlgo3UIData(void*, long* ok) override { Refuse(ok); }
+    void SetDeviceParam3(void*, long* ok) override { Refuse(ok); }
+    void GetDeviceParam3(void*, long* ok) override { Refuse(ok); }
 
 private:
-    static void Refuse(long *ok)
+    static void Refuse(long* ok)
     {
         if (ok != nullptr)
             *ok = 0;

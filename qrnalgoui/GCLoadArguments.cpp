@@ -28,11 +28,11 @@ bool inNoLoader(unsigned short number)
 
 } // namespace
 
-const ArgLoaderEntry *FindArgLoaderEntry(unsigned short number)
+const ArgLoaderEntry* FindArgLoaderEntry(unsigned short number)
 {
     for (auto get : {GetMemLoaderEntries, GetMcuLoaderEntries}) {
         std::size_t count = 0;
-        const ArgLoaderEntry *rows = get(count);
+        const ArgLoaderEntry* rows = get(count);
         for (std::size_t i = 0; i < count; ++i) {
             if (number >= rows[i].first && number <= rows[i].last)
                 return &rows[i];
@@ -44,10 +44,10 @@ const ArgLoaderEntry *FindArgLoaderEntry(unsigned short number)
 namespace {
 
 // Quoted excerpt of the text around a position, for messages.
-std::string excerpt(const char *text, std::size_t pos)
+std::string excerpt(const char* text, std::size_t pos)
 {
     std::string word;
-    const char *p = text + pos;
+    const char* p = text + pos;
     while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\n' && word.size() < 40)
         word += *p++;
     if (word.empty())
@@ -62,12 +62,12 @@ std::span<const ArgNumberRange> NumbersWithoutLoader()
     return std::span<const ArgNumberRange>(kNoLoader.data(), kNoLoader.size());
 }
 
-void GCLoadArguments::SetLoadError(const std::string &why)
+void GCLoadArguments::SetLoadError(const std::string& why)
 {
     mLastError = "algorithm " + std::to_string(mNumber) + ": " + why;
 }
 
-bool GCLoadArguments::ScanExactly(const char *text, const char *format, int want, std::span<const ScanDest> dests)
+bool GCLoadArguments::ScanExactly(const char* text, const char* format, int want, std::span<const ScanDest> dests)
 {
     ScanReport r;
     int got = ScanText(text, format, dests, &r);
@@ -103,8 +103,8 @@ bool GCLoadArguments::ScanExactly(const char *text, const char *format, int want
     return false;
 }
 
-unsigned GCLoadArguments::LoadArguments(unsigned short number, char *text, TAG_DEVICE_PARA *dev,
-                                        TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArguments(unsigned short number, char* text, TAG_DEVICE_PARA* dev,
+                                        TAG_UI_ALGODATA_QRN3* ui)
 {
     mNumber = number;
     if (text == nullptr || dev == nullptr || ui == nullptr || dev->CfgStruct == nullptr) {
@@ -116,7 +116,7 @@ unsigned GCLoadArguments::LoadArguments(unsigned short number, char *text, TAG_D
     TAG_UI_ALGODATA_QRN3 savedUi{};
     if (outer) {
         mLastError.clear();
-        const auto *bytes = static_cast<const uint8_t *>(dev->CfgStruct);
+        const auto* bytes = static_cast<const uint8_t*>(dev->CfgStruct);
         savedRecord.assign(bytes, bytes + GetMaxCfgStructSize());
         savedUi = *ui;
     }
@@ -133,10 +133,9 @@ unsigned GCLoadArguments::LoadArguments(unsigned short number, char *text, TAG_D
     return result;
 }
 
-unsigned GCLoadArguments::Dispatch(unsigned short number, char *text, TAG_DEVICE_PARA *dev,
-                                   TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::Dispatch(unsigned short number, char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    const ArgLoaderEntry *entry = FindArgLoaderEntry(number);
+    const ArgLoaderEntry* entry = FindArgLoaderEntry(number);
     if (entry == nullptr) {
         SetLoadError(inNoLoader(number) ? "no argument loader for this algorithm number"
                                         : "argument loader not yet supported");
@@ -147,7 +146,7 @@ unsigned GCLoadArguments::Dispatch(unsigned short number, char *text, TAG_DEVICE
             SetLoadError("no current buffer range");
             return 0;
         }
-        TAG_BUFFER_RANGE &range = ui->Range[ui->ActiveRange];
+        TAG_BUFFER_RANGE& range = ui->Range[ui->ActiveRange];
         range.ViewDevEnd = number == 205 ? 61 : 63;
         range.DevEnd = range.ViewDevEnd;
     }
@@ -176,47 +175,47 @@ unsigned GCLoadArguments::Dispatch(unsigned short number, char *text, TAG_DEVICE
     return result;
 }
 
-unsigned GCLoadArguments::LoadBaseArguments(unsigned short kind, char *&cursor, char *text, void *target)
+unsigned GCLoadArguments::LoadBaseArguments(unsigned short kind, char*& cursor, char* text, void* target)
 {
     const bool needsRecord = kind >= 1 && kind <= 3;
     if (kind < 1 || kind > 4 || text == nullptr || target == nullptr ||
-        (needsRecord && static_cast<TAG_DEVICE_PARA *>(target)->CfgStruct == nullptr)) {
+        (needsRecord && static_cast<TAG_DEVICE_PARA*>(target)->CfgStruct == nullptr)) {
         SetLoadError("unknown argument head");
         return 0;
     }
     int items = 0;
     unsigned stamped = 1;
     if (kind == 1) {
-        auto *rec = Record<I_BaseClass_CFG_STRUCT>(static_cast<TAG_DEVICE_PARA *>(target));
+        auto* rec = Record<I_BaseClass_CFG_STRUCT>(static_cast<TAG_DEVICE_PARA*>(target));
         items = 11;
         if (!ScanItems(text, "%d %s %s %s %ulx %f %f %f %f %f %f", items, &rec->DriverSelect, rec->GndPins,
-                       rec->VccPins, rec->VppPins, &rec->DeviceCode, &rec->Voltage0, &rec->Voltage1,
-                       &rec->Voltage2, &rec->Voltage3, &rec->Voltage4, &rec->Voltage5))
+                       rec->VccPins, rec->VppPins, &rec->DeviceCode, &rec->Voltage0, &rec->Voltage1, &rec->Voltage2,
+                       &rec->Voltage3, &rec->Voltage4, &rec->Voltage5))
             return 0;
         stamped = AlgoStrC<I_BaseClass_CFG_STRUCT>(rec).SetIdent();
     } else if (kind == 2) {
-        auto *rec = Record<I_BaseClass2_CFG_STRUCT>(static_cast<TAG_DEVICE_PARA *>(target));
-        auto &vp = rec->VoltagePair;
+        auto* rec = Record<I_BaseClass2_CFG_STRUCT>(static_cast<TAG_DEVICE_PARA*>(target));
+        auto& vp = rec->VoltagePair;
         items = 18;
         if (!ScanItems(text, "%d %s %s %s %ulx %f %f %f %f %f %f %f %f %f %f %f %f %f", items, &rec->DriverSelect,
-                       rec->GndPins, rec->VccPins, rec->VppPins, &rec->DeviceCode, &vp[0].Vcc, &vp[0].Vpp,
-                       &vp[3].Vcc, &vp[3].Vpp, &vp[4].Vcc, &vp[4].Vpp, &vp[1].Vcc, &vp[1].Vpp, &vp[2].Vcc,
-                       &vp[2].Vpp, &vp[5].Vcc, &vp[5].Vpp, &rec->Voltage5))
+                       rec->GndPins, rec->VccPins, rec->VppPins, &rec->DeviceCode, &vp[0].Vcc, &vp[0].Vpp, &vp[3].Vcc,
+                       &vp[3].Vpp, &vp[4].Vcc, &vp[4].Vpp, &vp[1].Vcc, &vp[1].Vpp, &vp[2].Vcc, &vp[2].Vpp, &vp[5].Vcc,
+                       &vp[5].Vpp, &rec->Voltage5))
             return 0;
         stamped = AlgoStrC<I_BaseClass2_CFG_STRUCT>(rec).SetIdent();
     } else if (kind == 3) {
-        auto *rec = Record<UC_CFG_STRUCT>(static_cast<TAG_DEVICE_PARA *>(target));
-        auto &vp = rec->VoltagePair;
+        auto* rec = Record<UC_CFG_STRUCT>(static_cast<TAG_DEVICE_PARA*>(target));
+        auto& vp = rec->VoltagePair;
         items = 20;
         if (!ScanItems(text, "%d %d %s %s %s %ulx %ux %f %f %f %f %f %f %f %f %f %f %f %f %f", items,
                        &rec->HdwApiVariant, &rec->DriverSelect, rec->GndPins, rec->VccPins, rec->VppPins,
                        &rec->DeviceCode, &rec->UnprotectMode, &vp[0].Vcc, &vp[0].Vpp, &vp[3].Vcc, &vp[3].Vpp,
-                       &vp[4].Vcc, &vp[4].Vpp, &vp[1].Vcc, &vp[1].Vpp, &vp[2].Vcc, &vp[2].Vpp, &vp[5].Vcc,
-                       &vp[5].Vpp, &rec->Voltage5))
+                       &vp[4].Vcc, &vp[4].Vpp, &vp[1].Vcc, &vp[1].Vpp, &vp[2].Vcc, &vp[2].Vpp, &vp[5].Vcc, &vp[5].Vpp,
+                       &rec->Voltage5))
             return 0;
         stamped = AlgoStrC<UC_CFG_STRUCT>(rec).SetIdent();
     } else {
-        auto *dc = static_cast<DC_CFG_STRUCT *>(target);
+        auto* dc = static_cast<DC_CFG_STRUCT*>(target);
         uint16_t select = 0;
         items = 4;
         if (!ScanItems(text, "%d %s %s %s", items, &select, dc->GndPins, dc->VccPins, dc->VppPins))
@@ -224,7 +223,7 @@ unsigned GCLoadArguments::LoadBaseArguments(unsigned short kind, char *&cursor, 
         dc->DriverSelect = (dc->DriverSelect & 0xFFFF0000u) | select;
     }
     // Step over the head's words.
-    char *p = text;
+    char* p = text;
     for (int i = 0; i < items && *p != '\0'; ++i) {
         while (*p == ' ' || *p == '\t')
             ++p;

@@ -10,8 +10,7 @@
 namespace {
 
 // Words of a definition line: commas become words of their own.
-class LineWords
-{
+class LineWords {
 public:
     explicit LineWords(std::string line)
     {
@@ -34,19 +33,13 @@ private:
     size_t m_index = 0;
 };
 
-int32_t decimal(const std::string &word)
-{
-    return static_cast<int32_t>(qrndef::leadingDecimal(word));
-}
+int32_t decimal(const std::string& word) { return static_cast<int32_t>(qrndef::leadingDecimal(word)); }
 
-uint16_t low16(const std::string &word)
-{
-    return static_cast<uint16_t>(qrndef::leadingDecimal(word));
-}
+uint16_t low16(const std::string& word) { return static_cast<uint16_t>(qrndef::leadingDecimal(word)); }
 
 // Reads an id list starting at first: id { "," id }. Returns the word at which it stopped
 // (empty when the line ended).
-std::string readIdList(LineWords &words, const std::string &first, std::vector<uint16_t> &ids)
+std::string readIdList(LineWords& words, const std::string& first, std::vector<uint16_t>& ids)
 {
     std::string current = first;
     ids.push_back(low16(current));
@@ -62,7 +55,7 @@ std::string readIdList(LineWords &words, const std::string &first, std::vector<u
     return current;
 }
 
-bool containsNoCase(const std::string &text, const std::string &part)
+bool containsNoCase(const std::string& text, const std::string& part)
 {
     return qrndef::compareStrings(text, part, false, 1);
 }
@@ -71,10 +64,7 @@ bool containsNoCase(const std::string &text, const std::string &part)
 
 // ---- gcDeviceQRNXItem ----
 
-gcDeviceQRNXItem::gcDeviceQRNXItem()
-{
-    clear();
-}
+gcDeviceQRNXItem::gcDeviceQRNXItem() { clear(); }
 
 gcDeviceQRNXItem::~gcDeviceQRNXItem() = default;
 
@@ -90,12 +80,9 @@ void gcDeviceQRNXItem::clear()
     defLine.clear();
 }
 
-bool gcDeviceQRNXItem::valid() const
-{
-    return entryNumber != 0;
-}
+bool gcDeviceQRNXItem::valid() const { return entryNumber != 0; }
 
-char *gcDeviceQRNXItem::getQRNXArguments() const
+char* gcDeviceQRNXItem::getQRNXArguments() const
 {
     size_t first = defLine.find(':');
     if (first == std::string::npos)
@@ -104,15 +91,12 @@ char *gcDeviceQRNXItem::getQRNXArguments() const
     if (second == std::string::npos)
         return nullptr;
     std::string arguments = defLine.substr(second + 1) + " \n";
-    char *result = new char[arguments.size() + 1];
+    char* result = new char[arguments.size() + 1];
     std::memcpy(result, arguments.c_str(), arguments.size() + 1);
     return result;
 }
 
-std::string gcDeviceQRNXItem::getQRNXDefLine() const
-{
-    return defLine;
-}
+std::string gcDeviceQRNXItem::getQRNXDefLine() const { return defLine; }
 
 bool gcDeviceQRNXItem::hasPackage(int id) const
 {
@@ -123,7 +107,7 @@ bool gcDeviceQRNXItem::hasPackage(int id) const
 
 // ---- gcDefDeviceInfo: definition lines ----
 
-bool gcDefDeviceInfo::getQrnXLineInformation(std::string line, gcDeviceQRNXItem *item) const
+bool gcDefDeviceInfo::getQrnXLineInformation(std::string line, gcDeviceQRNXItem* item) const
 {
     if (!item)
         return false;
@@ -150,8 +134,7 @@ bool gcDefDeviceInfo::getQrnXLineInformation(std::string line, gcDeviceQRNXItem 
         return false;
     item->algoData1 = decimal(readIdList(words, *word, item->secondIds));
 
-    struct Field
-    {
+    struct Field {
         int32_t gcDeviceQRNXItem::*field;
         bool hex;
     };
@@ -162,7 +145,7 @@ bool gcDefDeviceInfo::getQrnXLineInformation(std::string line, gcDeviceQRNXItem 
         {&gcDeviceQRNXItem::deviceWord1, false}, {&gcDeviceQRNXItem::deviceWord2, true},
         {&gcDeviceQRNXItem::value15, false},     {&gcDeviceQRNXItem::value16, true},
     };
-    for (const Field &f : fields) {
+    for (const Field& f : fields) {
         if (!(word = words.next()))
             return false;
         if (f.hex) {
@@ -177,13 +160,13 @@ bool gcDefDeviceInfo::getQrnXLineInformation(std::string line, gcDeviceQRNXItem 
     return words.next().has_value();
 }
 
-bool gcDefDeviceInfo::applyDeviceInformation(std::string keyword, int package, gcDeviceQRNXItem *item) const
+bool gcDefDeviceInfo::applyDeviceInformation(std::string keyword, int package, gcDeviceQRNXItem* item) const
 {
     if (!item)
         return false;
     item->clear();
     for (size_t number = 0; number < m_defLines.size(); ++number) {
-        const std::string &line = m_defLines[number];
+        const std::string& line = m_defLines[number];
         gcDeviceQRNXItem fresh;
         if (!getQrnXLineInformation(line, &fresh))
             continue;
@@ -205,7 +188,7 @@ bool gcDefDeviceInfo::applyDeviceInformation(std::string keyword, int package, g
 unsigned long gcDefDeviceInfo::getNumDefLines(unsigned long generation) const
 {
     unsigned long count = 0;
-    for (const std::string &line : m_defLines) {
+    for (const std::string& line : m_defLines) {
         gcDeviceQRNXItem item;
         if (getQrnXLineInformation(line, &item) && static_cast<unsigned long>(item.generation) == generation)
             ++count;
@@ -216,7 +199,7 @@ unsigned long gcDefDeviceInfo::getNumDefLines(unsigned long generation) const
 std::vector<int> gcDefDeviceInfo::getHousingIdList() const
 {
     std::vector<int> ids;
-    for (const std::string &line : m_defLines) {
+    for (const std::string& line : m_defLines) {
         LineWords words(line);
         words.next();
         words.next();

@@ -7,7 +7,8 @@ gcDefInterpreter::gcDefInterpreter() = default;
 gcDefInterpreter::~gcDefInterpreter()
 {
     gcDefInterpreter::cleanUp();
-    std::cout << "~" << "gcDefInterpreter" << std::endl;
+    std::cout << "~"
+              << "gcDefInterpreter" << std::endl;
 }
 
 void gcDefInterpreter::cleanUp()
@@ -24,46 +25,36 @@ void gcDefInterpreter::cleanUpLists()
     cleanUpBufferLayoutList();
 }
 
-void gcDefInterpreter::cleanUpAdapterList()
-{
-    m_adapters.reset();
-}
+void gcDefInterpreter::cleanUpAdapterList() { m_adapters.reset(); }
 
-void gcDefInterpreter::cleanUpBufferLayoutList()
-{
-    m_bufferLayouts.reset();
-}
+void gcDefInterpreter::cleanUpBufferLayoutList() { m_bufferLayouts.reset(); }
 
-void gcDefInterpreter::handleInterpreterWarning(std::string)
-{
-}
+void gcDefInterpreter::handleInterpreterWarning(std::string) {}
 
-void gcDefInterpreter::handleInterpreterError(std::string)
-{
-}
+void gcDefInterpreter::handleInterpreterError(std::string) {}
 
-std::unique_ptr<gcStringList> gcDefInterpreter::getStringVector(std::string key, gcTextContent *context)
+std::unique_ptr<gcStringList> gcDefInterpreter::getStringVector(std::string key, gcTextContent* context)
 {
     if (!context)
         return nullptr;
     gcTextPosition position;
-    gcTextContent *node = findKeyNoCaseSensitive(key, &position, context, 0);
+    gcTextContent* node = findKeyNoCaseSensitive(key, &position, context, 0);
     if (!node)
         return nullptr;
     gcTextPosition probe = position;
     if (getNextStringContent(node, &probe))
         return nullptr;
-    gcTextBlockContent *block = getNextSubBlockContent(node, &position);
+    gcTextBlockContent* block = getNextSubBlockContent(node, &position);
     if (!block) {
         handleInterpreterError("missing definition list for " + key);
         return nullptr;
     }
     auto list = std::make_unique<gcStringList>();
-    gcTextStringContent *current = getStringContent(&position);
+    gcTextStringContent* current = getStringContent(&position);
     while (current) {
         if (current->getString() != ",")
             list->push_back(current->getString());
-        gcTextStringContent *next = getNextStringContent(current, &position);
+        gcTextStringContent* next = getNextStringContent(current, &position);
         if (!next) {
             gcTextPosition after = position;
             if (getNextSubBlockContent(current, &after))
@@ -75,19 +66,19 @@ std::unique_ptr<gcStringList> gcDefInterpreter::getStringVector(std::string key,
     return list;
 }
 
-gcStringList *gcDefInterpreter::getHousingArray()
+gcStringList* gcDefInterpreter::getHousingArray()
 {
     m_housingNames = getStringVector("housing_list", getMainContext());
     return m_housingNames.get();
 }
 
-gcStringList *gcDefInterpreter::getBufferLayoutNameArray()
+gcStringList* gcDefInterpreter::getBufferLayoutNameArray()
 {
     m_bufferNames = getStringVector("buffer_names", getMainContext());
     return m_bufferNames.get();
 }
 
-gcDefAdapterList *gcDefInterpreter::getAdapterArray()
+gcDefAdapterList* gcDefInterpreter::getAdapterArray()
 {
     cleanUpAdapterList();
     m_adapters = std::make_unique<gcDefAdapterList>();
@@ -106,10 +97,10 @@ gcDefAdapterList *gcDefInterpreter::getAdapterArray()
 float gcDefInterpreter::getVersion()
 {
     gcTextPosition position;
-    gcTextContent *key = findKeyNoCaseSensitive("def_layout_version", &position, getMainContext(), 0);
+    gcTextContent* key = findKeyNoCaseSensitive("def_layout_version", &position, getMainContext(), 0);
     if (!key)
         return 0;
-    gcTextStringContent *equals = getNextStringContent(key, &position);
+    gcTextStringContent* equals = getNextStringContent(key, &position);
     if (!equals) {
         handleInterpreterError("missing \"=\" after def_layout_version");
         return 0;
@@ -118,7 +109,7 @@ float gcDefInterpreter::getVersion()
         handleInterpreterError("no \"=\" after def_layout_version");
         return 0;
     }
-    gcTextStringContent *value = getNextStringContent(equals, &position);
+    gcTextStringContent* value = getNextStringContent(equals, &position);
     if (!value) {
         handleInterpreterError("missing value in def_layout_version");
         return 0;
@@ -127,20 +118,20 @@ float gcDefInterpreter::getVersion()
     return static_cast<float>(value->toDouble(ok));
 }
 
-gcDefBufferLayoutList *gcDefInterpreter::getBufferLayoutArray()
+gcDefBufferLayoutList* gcDefInterpreter::getBufferLayoutArray()
 {
     cleanUpBufferLayoutList();
     gcTextPosition position;
-    gcTextContent *key = findKeyNoCaseSensitive("buffer_layouts", &position, getMainContext(), 0);
+    gcTextContent* key = findKeyNoCaseSensitive("buffer_layouts", &position, getMainContext(), 0);
     if (!key)
         return nullptr;
-    gcTextBlockContent *block = getNextSubBlockContent(key, &position);
+    gcTextBlockContent* block = getNextSubBlockContent(key, &position);
     if (!block) {
         handleInterpreterError(std::string("missing definition for ") + "buffer_layouts");
         return nullptr;
     }
     m_bufferLayouts = std::make_unique<gcDefBufferLayoutList>();
-    gcTextContentList *children = block->getChilds();
+    gcTextContentList* children = block->getChilds();
     gcTextPosition p(children, children->cbegin());
     while (!p.atEnd()) {
         if (std::unique_ptr<gcDefBufferLayoutInfo> layout = readBufferInfoBlock(children, &p)) {
@@ -156,33 +147,33 @@ gcDefBufferLayoutList *gcDefInterpreter::getBufferLayoutArray()
     return m_bufferLayouts.get();
 }
 
-std::unique_ptr<gcDefBufferLayoutInfo> gcDefInterpreter::readBufferInfoBlock(gcTextContentList *children,
-                                                                             gcTextPosition *position)
+std::unique_ptr<gcDefBufferLayoutInfo> gcDefInterpreter::readBufferInfoBlock(gcTextContentList* children,
+                                                                             gcTextPosition* position)
 {
     if (!children || !position || position->atEnd())
         return nullptr;
-    gcTextStringContent *name = getStringContent(position);
+    gcTextStringContent* name = getStringContent(position);
     if (!name)
         return nullptr;
     ++position->it;
-    gcTextBlockContent *parameters = getSubBlockContent(position);
+    gcTextBlockContent* parameters = getSubBlockContent(position);
     if (!parameters || parameters->getKind() != 2)
         return nullptr;
     ++position->it;
-    gcTextBlockContent *body = getSubBlockContent(position);
+    gcTextBlockContent* body = getSubBlockContent(position);
     if (!body)
         return nullptr;
     auto layout = std::make_unique<gcDefBufferLayoutInfo>(name->getString(), parameters);
-    for (const auto &child : *body->getChilds()) {
-        if (auto *definition = isSubBlockContent(child.get()))
+    for (const auto& child : *body->getChilds()) {
+        if (auto* definition = isSubBlockContent(child.get()))
             layout->addBufferDesc(definition);
     }
     return layout;
 }
 
-bool gcDefInterpreter::getDeviceInformation(std::string name, gcDefDeviceInfo *info)
+bool gcDefInterpreter::getDeviceInformation(std::string name, gcDefDeviceInfo* info)
 {
-    gcTextBlockContent *block = getContext(name, getMainContext());
+    gcTextBlockContent* block = getContext(name, getMainContext());
     if (!block) {
         handleInterpreterError("device not found");
         return false;
@@ -190,7 +181,7 @@ bool gcDefInterpreter::getDeviceInformation(std::string name, gcDefDeviceInfo *i
     return getDeviceInformation(name, block, info, true);
 }
 
-bool gcDefInterpreter::getDeviceInformation(std::string name, gcTextBlockContent *block, gcDefDeviceInfo *info,
+bool gcDefInterpreter::getDeviceInformation(std::string name, gcTextBlockContent* block, gcDefDeviceInfo* info,
                                             bool withHousings)
 {
     if (!block) {
@@ -209,29 +200,29 @@ bool gcDefInterpreter::getDeviceInformation(std::string name, gcTextBlockContent
         return false;
 
     gcTextPosition position;
-    if (gcTextContent *bl = findKeyNoCaseSensitive("BL", &position, block, 0)) {
-        gcTextBlockContent *layoutBlock = getNextSubBlockContent(bl, &position);
+    if (gcTextContent* bl = findKeyNoCaseSensitive("BL", &position, block, 0)) {
+        gcTextBlockContent* layoutBlock = getNextSubBlockContent(bl, &position);
         if (!layoutBlock) {
             handleInterpreterError("Expecting Buffer Layout after the BL-Keyword: BL{BLYT_...}");
-        } else if (gcTextStringContent *layoutName = getStringContent(&position); !layoutName) {
+        } else if (gcTextStringContent* layoutName = getStringContent(&position); !layoutName) {
             handleInterpreterError("Expecting a string a name for a buffer layout");
         } else {
-            gcTextBlockContent *arguments = getNextSubBlockContent(layoutName, &position);
+            gcTextBlockContent* arguments = getNextSubBlockContent(layoutName, &position);
             applyDeviceBufferLayout(name, layoutName->getString(), arguments, info);
         }
     }
 
-    gcTextContent *first = findKeyNoCaseSensitive("def:", &position, block, 1);
+    gcTextContent* first = findKeyNoCaseSensitive("def:", &position, block, 1);
     if (!first) {
         handleInterpreterWarning("Device (" + name + ") has no def-line! [check device-name for special chars]");
         return true;
     }
-    for (gcTextStringContent *line = isStringContent(first); line; line = getNextStringContent(line, &position))
+    for (gcTextStringContent* line = isStringContent(first); line; line = getNextStringContent(line, &position))
         info->addDefLine(line->getString());
     return true;
 }
 
-bool gcDefInterpreter::getDeviceHousingInformation(gcTextContent *block, gcDefDeviceInfo *info)
+bool gcDefInterpreter::getDeviceHousingInformation(gcTextContent* block, gcDefDeviceInfo* info)
 {
     if (!info)
         return false;
@@ -243,7 +234,7 @@ bool gcDefInterpreter::getDeviceHousingInformation(gcTextContent *block, gcDefDe
             "(internal) gcDefInterpreter::getDeviceInformation(..): you have to call getHousingArray() before");
         return false;
     }
-    for (const std::string &entry : *entries) {
+    for (const std::string& entry : *entries) {
         long index = qrndef::leadingDecimal(entry);
         if (index < 0 || static_cast<unsigned long>(index) >= m_housingNames->size()) {
             handleInterpreterError("device housing list entry out of range (DEVICE_HOUSING_LIST)");
@@ -254,8 +245,8 @@ bool gcDefInterpreter::getDeviceHousingInformation(gcTextContent *block, gcDefDe
     return true;
 }
 
-bool gcDefInterpreter::applyDeviceBufferLayout(std::string device, std::string layout, gcTextBlockContent *arguments,
-                                               gcDefDeviceInfo *info)
+bool gcDefInterpreter::applyDeviceBufferLayout(std::string device, std::string layout, gcTextBlockContent* arguments,
+                                               gcDefDeviceInfo* info)
 {
     if (!m_bufferLayouts) {
         handleInterpreterError("Unable to apply buffer-layout (no layouts defined)");
@@ -263,8 +254,8 @@ bool gcDefInterpreter::applyDeviceBufferLayout(std::string device, std::string l
     }
     if (!m_bufferNames)
         handleInterpreterWarning("No buffer names defined");
-    gcDefBufferLayoutInfo *found = nullptr;
-    for (const auto &candidate : *m_bufferLayouts) {
+    gcDefBufferLayoutInfo* found = nullptr;
+    for (const auto& candidate : *m_bufferLayouts) {
         if (candidate->getName() == layout) {
             found = candidate.get();
             break;
@@ -294,8 +285,8 @@ bool gcDefInterpreter::applyDeviceBufferLayout(std::string device, std::string l
                                    " with theese parameters!");
         return false;
     }
-    if (const gcDefBufferInfo *bad = found->findUnusableSize()) {
-        gcTextBlockContent *where = arguments ? arguments : bad->getDefinitionBlock();
+    if (const gcDefBufferInfo* bad = found->findUnusableSize()) {
+        gcTextBlockContent* where = arguments ? arguments : bad->getDefinitionBlock();
         handleInterpreterError("Buffer " + bad->getName() + " of layout (" + layout + ") has an unusable size (" +
                                std::to_string(bad->getSize()) + ") in device " + device + " (line " +
                                std::to_string(where ? where->getLine() : 0) + ")");

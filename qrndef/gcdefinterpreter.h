@@ -12,8 +12,7 @@
 using gcDefAdapterList = std::vector<std::unique_ptr<gcDefAdapterInfo>>;
 using gcDefBufferLayoutList = std::vector<std::unique_ptr<gcDefBufferLayoutInfo>>;
 
-class gcDefInterpreter : public gcDefParse
-{
+class gcDefInterpreter : public gcDefParse {
 public:
     gcDefInterpreter();
     ~gcDefInterpreter() override;
@@ -23,21 +22,21 @@ public:
     virtual float getVersion();
     // The lists stay owned by the interpreter until the next call of the same operation,
     // cleanUp, loadFile or the destructor.
-    virtual gcStringList *getHousingArray();
-    virtual gcDefAdapterList *getAdapterArray();
-    virtual gcStringList *getBufferLayoutNameArray();
-    virtual gcDefBufferLayoutList *getBufferLayoutArray();
-    virtual bool getDeviceInformation(std::string name, gcDefDeviceInfo *info);
-    virtual bool getDeviceInformation(std::string name, gcTextBlockContent *block, gcDefDeviceInfo *info,
+    virtual gcStringList* getHousingArray();
+    virtual gcDefAdapterList* getAdapterArray();
+    virtual gcStringList* getBufferLayoutNameArray();
+    virtual gcDefBufferLayoutList* getBufferLayoutArray();
+    virtual bool getDeviceInformation(std::string name, gcDefDeviceInfo* info);
+    virtual bool getDeviceInformation(std::string name, gcTextBlockContent* block, gcDefDeviceInfo* info,
                                       bool withHousings);
     virtual void handleInterpreterWarning(std::string text);
     virtual void handleInterpreterError(std::string text);
-    virtual bool getDeviceHousingInformation(gcTextContent *block, gcDefDeviceInfo *info);
-    virtual std::unique_ptr<gcDefBufferLayoutInfo> readBufferInfoBlock(gcTextContentList *children,
-                                                                       gcTextPosition *position);
-    virtual bool applyDeviceBufferLayout(std::string device, std::string layout, gcTextBlockContent *arguments,
-                                         gcDefDeviceInfo *info);
-    virtual std::unique_ptr<gcStringList> getStringVector(std::string key, gcTextContent *context);
+    virtual bool getDeviceHousingInformation(gcTextContent* block, gcDefDeviceInfo* info);
+    virtual std::unique_ptr<gcDefBufferLayoutInfo> readBufferInfoBlock(gcTextContentList* children,
+                                                                       gcTextPosition* position);
+    virtual bool applyDeviceBufferLayout(std::string device, std::string layout, gcTextBlockContent* arguments,
+                                         gcDefDeviceInfo* info);
+    virtual std::unique_ptr<gcStringList> getStringVector(std::string key, gcTextContent* context);
     virtual void cleanUpLists();
     virtual void cleanUpAdapterList();
     virtual void cleanUpBufferLayoutList();

@@ -4,9 +4,8 @@
 
 namespace {
 
-struct SpecialRow
-{
-    const char *text;
+struct SpecialRow {
+    const char* text;
     int type;
     int kind;
 };
@@ -30,7 +29,7 @@ constexpr std::array<SpecialRow, 11> defSpecials{{
 
 void gcDefParse::allocateUserSpecialStrings()
 {
-    for (const SpecialRow &row : defSpecials)
+    for (const SpecialRow& row : defSpecials)
         addSpecial(std::make_unique<gcTextParseSpecial>(row.text, row.type, row.kind));
 }
 
@@ -52,27 +51,12 @@ int gcDefParse::isContextEnd(std::string s)
     return 0;
 }
 
-int gcDefParse::isComment(std::string s)
-{
-    return (s == "//" || s == ";") ? 1 : 0;
-}
+int gcDefParse::isComment(std::string s) { return (s == "//" || s == ";") ? 1 : 0; }
 
-int gcDefParse::isQuote(std::string s)
-{
-    return s == "\"" ? 1 : 0;
-}
+int gcDefParse::isQuote(std::string s) { return s == "\"" ? 1 : 0; }
 
-int gcDefParse::isQuoteQuote(std::string s)
-{
-    return s == "\\" ? 1 : 0;
-}
+int gcDefParse::isQuoteQuote(std::string s) { return s == "\\" ? 1 : 0; }
 
-int gcDefParse::isLineQuote(std::string s)
-{
-    return (s == "QRN3DEF" || s == "QRN4DEF") ? 1 : 0;
-}
+int gcDefParse::isLineQuote(std::string s) { return (s == "QRN3DEF" || s == "QRN4DEF") ? 1 : 0; }
 
-bool gcDefParse::hasQuote(std::string line)
-{
-    return line.find('"') != std::string::npos;
-}
+bool gcDefParse::hasQuote(std::string line) { return line.find('"') != std::string::npos; }

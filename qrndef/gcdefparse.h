@@ -4,8 +4,7 @@
 
 #include "gctextparse.h"
 
-class gcDefParse : public gcTextParse
-{
+class gcDefParse : public gcTextParse {
 public:
     gcDefParse() = default;
 

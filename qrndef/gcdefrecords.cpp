@@ -4,26 +4,20 @@
 
 namespace {
 
-gcTextStringContent *asString(const std::unique_ptr<gcTextContent> &node)
+gcTextStringContent* asString(const std::unique_ptr<gcTextContent>& node)
 {
-    return dynamic_cast<gcTextStringContent *>(node.get());
+    return dynamic_cast<gcTextStringContent*>(node.get());
 }
 
-bool isComma(const gcTextStringContent *node)
-{
-    return node->getString() == ",";
-}
+bool isComma(const gcTextStringContent* node) { return node->getString() == ","; }
 
 } // namespace
 
 // ---- gcDefBufferInfo ----
 
-gcDefBufferInfo::gcDefBufferInfo()
-{
-    clear();
-}
+gcDefBufferInfo::gcDefBufferInfo() { clear(); }
 
-gcDefBufferInfo::gcDefBufferInfo(const gcDefBufferInfo *other)
+gcDefBufferInfo::gcDefBufferInfo(const gcDefBufferInfo* other)
 {
     clear();
     copyFrom(other);
@@ -31,20 +25,11 @@ gcDefBufferInfo::gcDefBufferInfo(const gcDefBufferInfo *other)
 
 gcDefBufferInfo::~gcDefBufferInfo() = default;
 
-std::string gcDefBufferInfo::getName() const
-{
-    return m_name;
-}
+std::string gcDefBufferInfo::getName() const { return m_name; }
 
-long gcDefBufferInfo::getByteStartAddr() const
-{
-    return m_byteStartAddr;
-}
+long gcDefBufferInfo::getByteStartAddr() const { return m_byteStartAddr; }
 
-long gcDefBufferInfo::getVisibleByteStartAddr() const
-{
-    return m_visibleByteStartAddr;
-}
+long gcDefBufferInfo::getVisibleByteStartAddr() const { return m_visibleByteStartAddr; }
 
 long gcDefBufferInfo::getByteSize() const
 {
@@ -65,28 +50,19 @@ bool gcDefBufferInfo::hasUsableSize() const
     return m_size >= 0 && bytes >= 0 && static_cast<unsigned long>(bytes) <= maxByteSize;
 }
 
-long gcDefBufferInfo::getPreferredOrg() const
-{
-    return m_preferredOrg;
-}
+long gcDefBufferInfo::getPreferredOrg() const { return m_preferredOrg; }
 
-bool gcDefBufferInfo::isVirtual() const
-{
-    return m_virtual;
-}
+bool gcDefBufferInfo::isVirtual() const { return m_virtual; }
 
-int gcDefBufferInfo::getNumFixedArguments() const
-{
-    return 5;
-}
+int gcDefBufferInfo::getNumFixedArguments() const { return 5; }
 
-bool gcDefBufferInfo::setDefinitionBlock(gcTextBlockContent *block)
+bool gcDefBufferInfo::setDefinitionBlock(gcTextBlockContent* block)
 {
     m_definitionBlock = block;
     return true;
 }
 
-bool gcDefBufferInfo::isVariable(gcTextStringContent *node) const
+bool gcDefBufferInfo::isVariable(gcTextStringContent* node) const
 {
     if (!node || node->getString().empty() || node->isQuoted())
         return false;
@@ -94,13 +70,13 @@ bool gcDefBufferInfo::isVariable(gcTextStringContent *node) const
     return !(first >= '0' && first <= '9');
 }
 
-gcTextStringContent *gcDefBufferInfo::getPrm(gcTextBlockContent *block, int index) const
+gcTextStringContent* gcDefBufferInfo::getPrm(gcTextBlockContent* block, int index) const
 {
     if (!block || !block->getChilds())
         return nullptr;
     int commas = 0;
-    for (const auto &child : *block->getChilds()) {
-        gcTextStringContent *s = asString(child);
+    for (const auto& child : *block->getChilds()) {
+        gcTextStringContent* s = asString(child);
         if (!s)
             return nullptr;
         if (commas == index)
@@ -111,13 +87,13 @@ gcTextStringContent *gcDefBufferInfo::getPrm(gcTextBlockContent *block, int inde
     return nullptr;
 }
 
-int gcDefBufferInfo::getNumArguments(gcTextBlockContent *block) const
+int gcDefBufferInfo::getNumArguments(gcTextBlockContent* block) const
 {
     if (!block || !block->getChilds())
         return 0;
     int count = 0;
-    for (const auto &child : *block->getChilds()) {
-        gcTextStringContent *s = asString(child);
+    for (const auto& child : *block->getChilds()) {
+        gcTextStringContent* s = asString(child);
         if (!s)
             return 0;
         if (!isComma(s))
@@ -126,13 +102,13 @@ int gcDefBufferInfo::getNumArguments(gcTextBlockContent *block) const
     return count;
 }
 
-int gcDefBufferInfo::searchStringInBlock(gcTextBlockContent *block, const std::string &text) const
+int gcDefBufferInfo::searchStringInBlock(gcTextBlockContent* block, const std::string& text) const
 {
     if (!block || !block->getChilds())
         return -1;
     int position = 0;
-    for (const auto &child : *block->getChilds()) {
-        gcTextStringContent *s = asString(child);
+    for (const auto& child : *block->getChilds()) {
+        gcTextStringContent* s = asString(child);
         if (!s)
             return -1;
         if (s->getString() == text)
@@ -143,14 +119,14 @@ int gcDefBufferInfo::searchStringInBlock(gcTextBlockContent *block, const std::s
     return -1;
 }
 
-long gcDefBufferInfo::getLongValue(gcTextStringContent *node, bool *ok) const
+long gcDefBufferInfo::getLongValue(gcTextStringContent* node, bool* ok) const
 {
     if (!ok)
         return 0;
     *ok = false;
     if (!node)
         return 0;
-    const std::string &text = node->getString();
+    const std::string& text = node->getString();
     if (text.size() < 3 || (text[1] != 'x' && text[1] != 'X'))
         return node->toLong(*ok);
     bool hexOk = false;
@@ -161,10 +137,10 @@ long gcDefBufferInfo::getLongValue(gcTextStringContent *node, bool *ok) const
     return value;
 }
 
-gcTextStringContent *gcDefBufferInfo::resolveParameter(int index, gcTextBlockContent *arguments,
-                                                       gcTextBlockContent *parameters) const
+gcTextStringContent* gcDefBufferInfo::resolveParameter(int index, gcTextBlockContent* arguments,
+                                                       gcTextBlockContent* parameters) const
 {
-    gcTextStringContent *p = getPrm(m_definitionBlock, index);
+    gcTextStringContent* p = getPrm(m_definitionBlock, index);
     if (!p)
         return nullptr;
     if (!isVariable(p))
@@ -175,24 +151,24 @@ gcTextStringContent *gcDefBufferInfo::resolveParameter(int index, gcTextBlockCon
     return getPrm(arguments, position);
 }
 
-long gcDefBufferInfo::resolveLongParameter(int index, gcTextBlockContent *arguments, gcTextBlockContent *parameters,
-                                           bool *ok) const
+long gcDefBufferInfo::resolveLongParameter(int index, gcTextBlockContent* arguments, gcTextBlockContent* parameters,
+                                           bool* ok) const
 {
     if (!ok)
         return 0;
     *ok = false;
-    gcTextStringContent *node = resolveParameter(index, arguments, parameters);
+    gcTextStringContent* node = resolveParameter(index, arguments, parameters);
     if (!node || node->isQuoted())
         return 0;
     return getLongValue(node, ok);
 }
 
-std::string gcDefBufferInfo::resolveStringParameter(int index, gcTextBlockContent *arguments,
-                                                    gcTextBlockContent *parameters, bool *ok) const
+std::string gcDefBufferInfo::resolveStringParameter(int index, gcTextBlockContent* arguments,
+                                                    gcTextBlockContent* parameters, bool* ok) const
 {
     if (ok)
         *ok = false;
-    gcTextStringContent *node = resolveParameter(index, arguments, parameters);
+    gcTextStringContent* node = resolveParameter(index, arguments, parameters);
     if (!node)
         return {};
     if (ok)
@@ -200,12 +176,12 @@ std::string gcDefBufferInfo::resolveStringParameter(int index, gcTextBlockConten
     return node->getString();
 }
 
-bool gcDefBufferInfo::tryUse(gcTextBlockContent *arguments, gcTextBlockContent *parameters, const gcStringList *names)
+bool gcDefBufferInfo::tryUse(gcTextBlockContent* arguments, gcTextBlockContent* parameters, const gcStringList* names)
 {
     if (!m_definitionBlock)
         return false;
     bool ok = false;
-    long *targets[] = {&m_nameIndex, &m_byteStartAddr, &m_size, &m_preferredOrg};
+    long* targets[] = {&m_nameIndex, &m_byteStartAddr, &m_size, &m_preferredOrg};
     for (int item = 1; item <= 4; ++item) {
         long value = resolveLongParameter(item, arguments, parameters, &ok);
         if (!ok)
@@ -239,7 +215,7 @@ void gcDefBufferInfo::clear()
     m_virtual = false;
 }
 
-void gcDefBufferInfo::copyFrom(const gcDefBufferInfo *other)
+void gcDefBufferInfo::copyFrom(const gcDefBufferInfo* other)
 {
     if (!other)
         return;
@@ -255,42 +231,33 @@ void gcDefBufferInfo::copyFrom(const gcDefBufferInfo *other)
 
 // ---- gcDefBufferLayoutInfo ----
 
-gcDefBufferLayoutInfo::gcDefBufferLayoutInfo(std::string name, gcTextBlockContent *parameters)
+gcDefBufferLayoutInfo::gcDefBufferLayoutInfo(std::string name, gcTextBlockContent* parameters)
 {
     clear();
     m_name = std::move(name);
     m_parameters = parameters;
 }
 
-gcDefBufferLayoutInfo::gcDefBufferLayoutInfo(const gcDefBufferLayoutInfo *other)
+gcDefBufferLayoutInfo::gcDefBufferLayoutInfo(const gcDefBufferLayoutInfo* other)
 {
     clear();
     copyFrom(other);
 }
 
-gcDefBufferLayoutInfo::~gcDefBufferLayoutInfo()
-{
-    clear();
-}
+gcDefBufferLayoutInfo::~gcDefBufferLayoutInfo() { clear(); }
 
-std::string gcDefBufferLayoutInfo::getName() const
-{
-    return m_name;
-}
+std::string gcDefBufferLayoutInfo::getName() const { return m_name; }
 
-int gcDefBufferLayoutInfo::getNumBuffers() const
-{
-    return static_cast<int>(m_buffers.size());
-}
+int gcDefBufferLayoutInfo::getNumBuffers() const { return static_cast<int>(m_buffers.size()); }
 
-gcDefBufferInfo *gcDefBufferLayoutInfo::getBuffer(int index) const
+gcDefBufferInfo* gcDefBufferLayoutInfo::getBuffer(int index) const
 {
     if (index < 0 || index >= getNumBuffers())
         return nullptr;
     return m_buffers[static_cast<size_t>(index)].get();
 }
 
-bool gcDefBufferLayoutInfo::addBufferDesc(gcTextBlockContent *definition)
+bool gcDefBufferLayoutInfo::addBufferDesc(gcTextBlockContent* definition)
 {
     auto buffer = std::make_unique<gcDefBufferInfo>();
     buffer->setDefinitionBlock(definition);
@@ -298,23 +265,20 @@ bool gcDefBufferLayoutInfo::addBufferDesc(gcTextBlockContent *definition)
     return true;
 }
 
-int gcDefBufferLayoutInfo::getNumArguments() const
-{
-    return m_parameters ? m_parameters->getNumChilds() : 0;
-}
+int gcDefBufferLayoutInfo::getNumArguments() const { return m_parameters ? m_parameters->getNumChilds() : 0; }
 
-bool gcDefBufferLayoutInfo::applyArguments(gcTextBlockContent *arguments, const gcStringList *names)
+bool gcDefBufferLayoutInfo::applyArguments(gcTextBlockContent* arguments, const gcStringList* names)
 {
-    for (auto &buffer : m_buffers) {
+    for (auto& buffer : m_buffers) {
         if (!buffer->tryUse(arguments, m_parameters, names))
             return false;
     }
     return true;
 }
 
-const gcDefBufferInfo *gcDefBufferLayoutInfo::findUnusableSize() const
+const gcDefBufferInfo* gcDefBufferLayoutInfo::findUnusableSize() const
 {
-    for (const auto &buffer : m_buffers) {
+    for (const auto& buffer : m_buffers) {
         if (!buffer->hasUsableSize())
             return buffer.get();
     }
@@ -324,12 +288,12 @@ const gcDefBufferInfo *gcDefBufferLayoutInfo::findUnusableSize() const
 std::string gcDefBufferLayoutInfo::checkArguments() const
 {
     int number = 0;
-    for (const auto &buffer : m_buffers) {
+    for (const auto& buffer : m_buffers) {
         ++number;
-        gcTextBlockContent *definition = buffer->getDefinitionBlock();
+        gcTextBlockContent* definition = buffer->getDefinitionBlock();
         int items = buffer->getNumArguments(definition);
         for (int j = 0; j < items; ++j) {
-            gcTextStringContent *item = buffer->getPrm(definition, j);
+            gcTextStringContent* item = buffer->getPrm(definition, j);
             if (!item)
                 return "internal 1";
             if (buffer->isVariable(item) && buffer->searchStringInBlock(m_parameters, item->getString()) < 0)
@@ -348,19 +312,19 @@ void gcDefBufferLayoutInfo::clear()
     m_parameters = nullptr;
 }
 
-void gcDefBufferLayoutInfo::copyFrom(const gcDefBufferLayoutInfo *other)
+void gcDefBufferLayoutInfo::copyFrom(const gcDefBufferLayoutInfo* other)
 {
     clear();
     if (!other)
         return;
     m_name = other->m_name;
-    for (const auto &buffer : other->m_buffers)
+    for (const auto& buffer : other->m_buffers)
         m_buffers.push_back(std::make_unique<gcDefBufferInfo>(buffer.get()));
 }
 
 // ---- gcDefAdapterInfo ----
 
-gcDefAdapterInfo::gcDefAdapterInfo(const std::string &entry)
+gcDefAdapterInfo::gcDefAdapterInfo(const std::string& entry)
 {
     std::istringstream words(entry);
     std::string id, type;
@@ -373,10 +337,7 @@ gcDefAdapterInfo::gcDefAdapterInfo(const std::string &entry)
 
 gcDefAdapterInfo::~gcDefAdapterInfo() = default;
 
-bool gcDefAdapterInfo::isValid() const
-{
-    return false;
-}
+bool gcDefAdapterInfo::isValid() const { return false; }
 
 // ---- gcDefDeviceInfo (definition-line operations are in gcdefdeflines.cpp) ----
 
@@ -384,39 +345,24 @@ gcDefDeviceInfo::gcDefDeviceInfo() = default;
 
 gcDefDeviceInfo::~gcDefDeviceInfo() = default;
 
-void gcDefDeviceInfo::addHousingEntry(int index)
-{
-    m_housingEntries.push_back(index);
-}
+void gcDefDeviceInfo::addHousingEntry(int index) { m_housingEntries.push_back(index); }
 
-void gcDefDeviceInfo::setDeviceName(std::string name)
-{
-    m_deviceName = std::move(name);
-}
+void gcDefDeviceInfo::setDeviceName(std::string name) { m_deviceName = std::move(name); }
 
-std::string gcDefDeviceInfo::getDeviceName() const
-{
-    return m_deviceName;
-}
+std::string gcDefDeviceInfo::getDeviceName() const { return m_deviceName; }
 
-void gcDefDeviceInfo::setBufferLayout(const gcDefBufferLayoutInfo *layout)
+void gcDefDeviceInfo::setBufferLayout(const gcDefBufferLayoutInfo* layout)
 {
     m_bufferLayout.reset();
     if (layout)
         m_bufferLayout = std::make_unique<gcDefBufferLayoutInfo>(layout);
 }
 
-gcDefBufferLayoutInfo *gcDefDeviceInfo::getBufferLayout() const
-{
-    return m_bufferLayout.get();
-}
+gcDefBufferLayoutInfo* gcDefDeviceInfo::getBufferLayout() const { return m_bufferLayout.get(); }
 
-void gcDefDeviceInfo::addDefLine(std::string line)
-{
-    m_defLines.push_back(std::move(line));
-}
+void gcDefDeviceInfo::addDefLine(std::string line) { m_defLines.push_back(std::move(line)); }
 
-void gcDefDeviceInfo::copyFrom(const gcDefDeviceInfo *other)
+void gcDefDeviceInfo::copyFrom(const gcDefDeviceInfo* other)
 {
     if (!other || other == this)
         return;

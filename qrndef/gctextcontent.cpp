@@ -8,17 +8,13 @@
 
 gcTextContent::gcTextContent() : gcTextContent(true) {}
 
-gcTextContent::gcTextContent(bool withChilds)
-    : m_childs(withChilds ? std::make_unique<gcTextContentList>() : nullptr)
+gcTextContent::gcTextContent(bool withChilds) : m_childs(withChilds ? std::make_unique<gcTextContentList>() : nullptr)
 {
 }
 
-gcTextContent::~gcTextContent()
-{
-    releaseChilds();
-}
+gcTextContent::~gcTextContent() { releaseChilds(); }
 
-void gcTextContent::addContent(std::unique_ptr<gcTextContent> node, gcTextContentList *parentList)
+void gcTextContent::addContent(std::unique_ptr<gcTextContent> node, gcTextContentList* parentList)
 {
     if (!m_childs || !node)
         return;
@@ -26,20 +22,11 @@ void gcTextContent::addContent(std::unique_ptr<gcTextContent> node, gcTextConten
     m_childs->push_back(std::move(node));
 }
 
-gcTextContentList *gcTextContent::getChilds()
-{
-    return m_childs.get();
-}
+gcTextContentList* gcTextContent::getChilds() { return m_childs.get(); }
 
-gcTextContentList *gcTextContent::getParentChilds()
-{
-    return m_parentChilds;
-}
+gcTextContentList* gcTextContent::getParentChilds() { return m_parentChilds; }
 
-void gcTextContent::removeChilds()
-{
-    releaseChilds();
-}
+void gcTextContent::removeChilds() { releaseChilds(); }
 
 void gcTextContent::releaseChilds()
 {
@@ -56,10 +43,7 @@ void gcTextContent::releaseChilds()
     }
 }
 
-int gcTextContent::getNumChilds()
-{
-    return m_childs ? static_cast<int>(m_childs->size()) : 0;
-}
+int gcTextContent::getNumChilds() { return m_childs ? static_cast<int>(m_childs->size()) : 0; }
 
 gcTextStringContent::gcTextStringContent() : gcTextContent(false) {}
 
@@ -71,32 +55,20 @@ void gcTextStringContent::setString(std::string text, bool quoted, bool lastOfLi
     m_firstOfLine = firstOfLine;
 }
 
-const std::string &gcTextStringContent::getString() const
-{
-    return m_text;
-}
+const std::string& gcTextStringContent::getString() const { return m_text; }
 
-bool gcTextStringContent::isQuoted() const
-{
-    return m_quoted;
-}
+bool gcTextStringContent::isQuoted() const { return m_quoted; }
 
-bool gcTextStringContent::isLastOfLine() const
-{
-    return m_lastOfLine;
-}
+bool gcTextStringContent::isLastOfLine() const { return m_lastOfLine; }
 
-bool gcTextStringContent::isFirstOfLine() const
-{
-    return m_firstOfLine;
-}
+bool gcTextStringContent::isFirstOfLine() const { return m_firstOfLine; }
 
-double gcTextStringContent::toDouble(bool &ok) const
+double gcTextStringContent::toDouble(bool& ok) const
 {
     ok = true;
     // Decimal only (no hexadecimal floats, no inf or nan words).
-    const char *p = m_text.c_str();
-    const char *end = p + m_text.size();
+    const char* p = m_text.c_str();
+    const char* end = p + m_text.size();
     while (p < end && std::isspace(static_cast<unsigned char>(*p)))
         ++p;
     if (p < end && *p == '+')
@@ -107,58 +79,43 @@ double gcTextStringContent::toDouble(bool &ok) const
     return value;
 }
 
-long gcTextStringContent::toLong(bool &ok) const
+long gcTextStringContent::toLong(bool& ok) const
 {
     ok = true;
     return qrndef::leadingDecimal(m_text);
 }
 
-long gcTextStringContent::toLongFromHex(bool &ok) const
+long gcTextStringContent::toLongFromHex(bool& ok) const
 {
     std::optional<long> v = qrndef::leadingHex(m_text);
     ok = v.has_value();
     return v.value_or(0);
 }
 
-bool operator==(const gcTextStringContent &node, const char *text)
+bool operator==(const gcTextStringContent& node, const char* text)
 {
     return text != nullptr && node.getString() == text;
 }
 
-bool operator==(const char *text, const gcTextStringContent &node)
-{
-    return node == text;
-}
+bool operator==(const char* text, const gcTextStringContent& node) { return node == text; }
 
-bool operator!=(const gcTextStringContent &node, const char *text)
-{
-    return !(node == text);
-}
+bool operator!=(const gcTextStringContent& node, const char* text) { return !(node == text); }
 
-bool operator!=(const char *text, const gcTextStringContent &node)
-{
-    return !(node == text);
-}
+bool operator!=(const char* text, const gcTextStringContent& node) { return !(node == text); }
 
-gcTextBlockContent::gcTextBlockContent(int kind)
-    : m_kind(kind)
-{
-}
+gcTextBlockContent::gcTextBlockContent(int kind) : m_kind(kind) {}
 
-int gcTextBlockContent::getKind() const
-{
-    return m_kind;
-}
+int gcTextBlockContent::getKind() const { return m_kind; }
 
 namespace qrndef {
 
-long leadingDecimal(const std::string &text)
+long leadingDecimal(const std::string& text)
 {
     // strtol saturates instead of overflowing.
     return std::strtol(text.c_str(), nullptr, 10);
 }
 
-std::optional<long> leadingHex(const std::string &text)
+std::optional<long> leadingHex(const std::string& text)
 {
     size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
@@ -170,7 +127,7 @@ std::optional<long> leadingHex(const std::string &text)
     for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
         char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
         unsigned digit = (c >= 'a') ? static_cast<unsigned>(c - 'a' + 10) : static_cast<unsigned>(c - '0');
-        value = value * 16u + digit;  // wraps like an unsigned conversion, never undefined
+        value = value * 16u + digit; // wraps like an unsigned conversion, never undefined
         any = true;
     }
     if (!any)
@@ -178,7 +135,7 @@ std::optional<long> leadingHex(const std::string &text)
     return static_cast<long>(value);
 }
 
-void replace(std::string &text, const std::string &from, const std::string &to)
+void replace(std::string& text, const std::string& from, const std::string& to)
 {
     if (from.empty())
         return;
@@ -189,9 +146,9 @@ void replace(std::string &text, const std::string &from, const std::string &to)
     }
 }
 
-void toUpper(std::string &text)
+void toUpper(std::string& text)
 {
-    for (char &c : text)
+    for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 

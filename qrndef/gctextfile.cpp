@@ -10,16 +10,9 @@
 #include <cstring>
 #include <filesystem>
 
-gcTextFile::gcTextFile()
-    : m_readBuffer(std::make_unique_for_overwrite<char[]>(lineBufferSize))
-{
-    init();
-}
+gcTextFile::gcTextFile() : m_readBuffer(std::make_unique_for_overwrite<char[]>(lineBufferSize)) { init(); }
 
-gcTextFile::~gcTextFile()
-{
-    close();
-}
+gcTextFile::~gcTextFile() { close(); }
 
 void gcTextFile::init()
 {
@@ -98,30 +91,15 @@ void gcTextFile::close()
     m_openWrite = false;
 }
 
-bool gcTextFile::isUnixText()
-{
-    return m_fileType == ftUnix;
-}
+bool gcTextFile::isUnixText() { return m_fileType == ftUnix; }
 
-bool gcTextFile::isDosText()
-{
-    return m_fileType == ftDos;
-}
+bool gcTextFile::isDosText() { return m_fileType == ftDos; }
 
-unsigned long gcTextFile::getNumLines()
-{
-    return m_numLines;
-}
+unsigned long gcTextFile::getNumLines() { return m_numLines; }
 
-unsigned long gcTextFile::getMaxLineLength()
-{
-    return m_maxLineLength;
-}
+unsigned long gcTextFile::getMaxLineLength() { return m_maxLineLength; }
 
-unsigned long gcTextFile::getCurrentLine()
-{
-    return m_currentLine;
-}
+unsigned long gcTextFile::getCurrentLine() { return m_currentLine; }
 
 void gcTextFile::reset()
 {
@@ -137,20 +115,15 @@ void gcTextFile::reset()
     m_afterCarriageReturn = false;
 }
 
-bool gcTextFile::eof()
-{
-    return !m_stream || m_stream->eof();
-}
+bool gcTextFile::eof() { return !m_stream || m_stream->eof(); }
 
-void gcTextFile::handleTextLineRead(unsigned long)
-{
-}
+void gcTextFile::handleTextLineRead(unsigned long) {}
 
 // A line ends at a line feed, a carriage return, or both, whatever the file's
 // type, so a file with mixed line ends loses no line. In a DOS file the line
 // feed after a carriage return starts the next line (and becomes a space); in
 // a Unix file a carriage return before the line feed stays in its line.
-bool gcTextFile::readTextLine(char *buffer, int size)
+bool gcTextFile::readTextLine(char* buffer, int size)
 {
     if (!m_stream || buffer == nullptr || size < 1)
         return false;
@@ -180,9 +153,9 @@ bool gcTextFile::readTextLine(char *buffer, int size)
         if (m_chunkPos == m_chunkEnd && !refillChunk())
             break;
         // The run of plain characters up to the next line end or zero byte.
-        const char *p = m_chunk.get() + m_chunkPos;
-        const char *end = m_chunk.get() + m_chunkEnd;
-        const char *q = findLineStop(p, end);
+        const char* p = m_chunk.get() + m_chunkPos;
+        const char* end = m_chunk.get() + m_chunkEnd;
+        const char* q = findLineStop(p, end);
         const auto run = static_cast<int>(q - p);
         if (run > limit - stored) {
             fits = false;
@@ -248,16 +221,16 @@ const std::array<bool, 256> gcTextFile::lineStops = [] {
     return t;
 }();
 
-const char *gcTextFile::findLineStop(const char *p, const char *end)
+const char* gcTextFile::findLineStop(const char* p, const char* end)
 {
     // Sixteen characters at a time while they last.
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i zero = _mm_setzero_si128();
     while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                                         _mm_cmpeq_epi8(v, zero));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, zero));
         const int mask = _mm_movemask_epi8(hit);
         if (mask != 0)
             return p + __builtin_ctz(static_cast<unsigned>(mask));
@@ -290,7 +263,7 @@ int gcTextFile::peekChar()
     return static_cast<unsigned char>(m_chunk[m_chunkPos]);
 }
 
-bool gcTextFile::readTextLine(std::string &line)
+bool gcTextFile::readTextLine(std::string& line)
 {
     if (!readTextLine(m_readBuffer.get(), lineBufferSize - 1))
         return false;
@@ -314,7 +287,7 @@ bool gcTextFile::writeTextLine(std::string line, int level)
     return true;
 }
 
-bool gcTextFile::writeText(const char *text, size_t length)
+bool gcTextFile::writeText(const char* text, size_t length)
 {
     if (!m_stream || (m_fileType != ftDos && m_fileType != ftUnix))
         return false;
@@ -327,7 +300,7 @@ bool gcTextFile::writeText(const char *text, size_t length)
     return true;
 }
 
-bool gcTextFile::addLineDelimiter(std::string &line)
+bool gcTextFile::addLineDelimiter(std::string& line)
 {
     if (m_fileType == ftDos) {
         line += "\r\n";
@@ -340,7 +313,7 @@ bool gcTextFile::addLineDelimiter(std::string &line)
     return false;
 }
 
-void gcTextFile::addLineIndention(std::string &line, int level)
+void gcTextFile::addLineIndention(std::string& line, int level)
 {
     if (level <= 0)
         return;

@@ -7,8 +7,7 @@
 #include <memory>
 #include <string>
 
-class gcTextFile
-{
+class gcTextFile {
 public:
     // Line-end type: 0 none found, 1 DOS ("\r\n"), 2 Unix ("\n").
     using tFileType = int;
@@ -24,8 +23,8 @@ public:
     gcTextFile();
     virtual ~gcTextFile();
 
-    gcTextFile(const gcTextFile &) = delete;
-    gcTextFile &operator=(const gcTextFile &) = delete;
+    gcTextFile(const gcTextFile&) = delete;
+    gcTextFile& operator=(const gcTextFile&) = delete;
 
     virtual bool tryOpenRead(std::string name);
     virtual bool tryOpenWrite(std::string name, tFileType type, int indentation);
@@ -36,13 +35,13 @@ public:
     virtual unsigned long getMaxLineLength();
     virtual void reset();
     virtual unsigned long getCurrentLine();
-    virtual bool readTextLine(char *buffer, int size);
-    virtual bool readTextLine(std::string &line);
+    virtual bool readTextLine(char* buffer, int size);
+    virtual bool readTextLine(std::string& line);
     virtual bool writeTextLine(std::string line, int level);
     virtual bool eof();
     virtual void handleTextLineRead(unsigned long line);
-    virtual bool addLineDelimiter(std::string &line);
-    virtual void addLineIndention(std::string &line, int level);
+    virtual bool addLineDelimiter(std::string& line);
+    virtual void addLineIndention(std::string& line, int level);
     virtual void close();
     virtual bool analyseTextFile();
 
@@ -52,14 +51,14 @@ public:
     // True when the last read failed because the line holds a zero byte
     // (the number of that line is getCurrentLine() + 1).
     bool lastLineHasNul() const { return m_nulInLine; }
-    const std::string &getFileName() const { return m_fileName; }
+    const std::string& getFileName() const { return m_fileName; }
     // Characters of the line read last.
     uint32_t lastLineLength() const { return m_lastLineLength; }
 
 protected:
     void init();
     // Writes text that holds its own line ends, counted as one line as writeTextLine counts.
-    bool writeText(const char *text, size_t length);
+    bool writeText(const char* text, size_t length);
     // The first half of analyseTextFile: finds the line-end type and rewinds, counting no lines.
     void detectLineEnds();
 
@@ -71,7 +70,7 @@ private:
     // Characters that end a run of plain line text.
     static const std::array<bool, 256> lineStops;
     // The first character in [p, end) that ends a run of plain line text, or end.
-    static const char *findLineStop(const char *p, const char *end);
+    static const char* findLineStop(const char* p, const char* end);
 
     std::string m_fileName;
     std::unique_ptr<std::fstream> m_stream;
@@ -84,11 +83,11 @@ private:
     int m_indentation = 2;
     bool m_lineTooLong = false;
     bool m_nulInLine = false;
-    bool m_afterCarriageReturn = false;  // the last line of a DOS file ended with a carriage return
-    bool m_noLineEndInScan = false;  // the scan for a line end hit its limit
-    std::unique_ptr<char[]> m_readBuffer;  // lineBufferSize bytes, for the string variant
-    std::unique_ptr<char[]> m_chunk;  // chunkSize bytes read ahead of the current position
+    bool m_afterCarriageReturn = false;   // the last line of a DOS file ended with a carriage return
+    bool m_noLineEndInScan = false;       // the scan for a line end hit its limit
+    std::unique_ptr<char[]> m_readBuffer; // lineBufferSize bytes, for the string variant
+    std::unique_ptr<char[]> m_chunk;      // chunkSize bytes read ahead of the current position
     size_t m_chunkPos = 0;
     size_t m_chunkEnd = 0;
-    uint32_t m_lastLineLength = 0;  // characters of the line read last
+    uint32_t m_lastLineLength = 0; // characters of the line read last
 };

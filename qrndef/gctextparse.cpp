@@ -13,30 +13,17 @@ constexpr std::array<bool, 256> kWhite = [] {
     return t;
 }();
 
-bool isWhite(char c)
-{
-    return kWhite[static_cast<unsigned char>(c)];
-}
+bool isWhite(char c) { return kWhite[static_cast<unsigned char>(c)]; }
 
 } // namespace
 
-gcTextParse::gcTextParse()
-{
-    allocateSpecialStrings();
-}
+gcTextParse::gcTextParse() { allocateSpecialStrings(); }
 
-gcTextParse::~gcTextParse()
-{
-    gcTextParse::cleanUp();
-}
+gcTextParse::~gcTextParse() { gcTextParse::cleanUp(); }
 
-void gcTextParse::handleError(std::string)
-{
-}
+void gcTextParse::handleError(std::string) {}
 
-void gcTextParse::handleLineChange(unsigned long)
-{
-}
+void gcTextParse::handleLineChange(unsigned long) {}
 
 void gcTextParse::reportError(std::string text)
 {
@@ -44,10 +31,7 @@ void gcTextParse::reportError(std::string text)
     handleError(std::move(text));
 }
 
-gcTextContent *gcTextParse::getMainContext()
-{
-    return m_contextStack.empty() ? m_root.get() : nullptr;
-}
+gcTextContent* gcTextParse::getMainContext() { return m_contextStack.empty() ? m_root.get() : nullptr; }
 
 // ---- specials ----
 
@@ -64,9 +48,7 @@ void gcTextParse::allocateFixedSpecialStrings()
     addSpecial(std::make_unique<gcTextParseSpecial>(" ", gcTextParseSpecial::Space, 1));
 }
 
-void gcTextParse::allocateUserSpecialStrings()
-{
-}
+void gcTextParse::allocateUserSpecialStrings() {}
 
 void gcTextParse::addSpecial(std::unique_ptr<gcTextParseSpecial> special)
 {
@@ -87,7 +69,7 @@ int gcTextParse::isSpecial(std::string s, int type)
 {
     if (!m_specials)
         return 0;
-    for (const auto &special : *m_specials) {
+    for (const auto& special : *m_specials) {
         if (special->isSpecial(s, type))
             return special->getKind() != 0 ? special->getKind() : 1;
     }
@@ -99,36 +81,21 @@ int gcTextParse::isNewContextBegin(std::string s, bool)
     return isSpecial(std::move(s), gcTextParseSpecial::BlockOpen);
 }
 
-int gcTextParse::isContextEnd(std::string s)
-{
-    return isSpecial(std::move(s), gcTextParseSpecial::BlockClose);
-}
+int gcTextParse::isContextEnd(std::string s) { return isSpecial(std::move(s), gcTextParseSpecial::BlockClose); }
 
-int gcTextParse::isComment(std::string s)
-{
-    return isSpecial(std::move(s), gcTextParseSpecial::LineComment);
-}
+int gcTextParse::isComment(std::string s) { return isSpecial(std::move(s), gcTextParseSpecial::LineComment); }
 
-int gcTextParse::isQuote(std::string s)
-{
-    return isSpecial(std::move(s), gcTextParseSpecial::Quote);
-}
+int gcTextParse::isQuote(std::string s) { return isSpecial(std::move(s), gcTextParseSpecial::Quote); }
 
-int gcTextParse::isQuoteQuote(std::string s)
-{
-    return isSpecial(std::move(s), gcTextParseSpecial::Escape);
-}
+int gcTextParse::isQuoteQuote(std::string s) { return isSpecial(std::move(s), gcTextParseSpecial::Escape); }
 
-int gcTextParse::isLineQuote(std::string s)
-{
-    return isSpecial(std::move(s), gcTextParseSpecial::LineQuote);
-}
+int gcTextParse::isLineQuote(std::string s) { return isSpecial(std::move(s), gcTextParseSpecial::LineQuote); }
 
 bool gcTextParse::hasQuote(std::string line)
 {
     if (!m_specials)
         return false;
-    for (const auto &special : *m_specials) {
+    for (const auto& special : *m_specials) {
         if (special->isQuote() && !special->getSpecialString().empty() &&
             line.find(special->getSpecialString()) != std::string::npos)
             return true;
@@ -247,8 +214,8 @@ void gcTextParse::replaceSpecialChars()
 {
     if (!m_specials)
         return;
-    for (const auto &special : *m_specials) {
-        const std::string &s = special->getSpecialString();
+    for (const auto& special : *m_specials) {
+        const std::string& s = special->getSpecialString();
         if (special->isSpace() || s.empty())
             continue;
         if (m_lineBuffer.find(s) == std::string::npos)
@@ -311,7 +278,7 @@ void gcTextParse::splitLine()
     }
 }
 
-bool gcTextParse::nextLineToken(Token &token)
+bool gcTextParse::nextLineToken(Token& token)
 {
     if (!m_haveLineTokens || m_lineTokenIndex >= m_lineTokens.size()) {
         token = Token{};
@@ -321,7 +288,7 @@ bool gcTextParse::nextLineToken(Token &token)
     return true;
 }
 
-bool gcTextParse::getNextToken(Token &token, bool &lastOfLine, bool &firstOfLine)
+bool gcTextParse::getNextToken(Token& token, bool& lastOfLine, bool& firstOfLine)
 {
     lastOfLine = false;
     firstOfLine = false;
@@ -366,7 +333,7 @@ bool gcTextParse::getNextToken(Token &token, bool &lastOfLine, bool &firstOfLine
     return true;
 }
 
-bool gcTextParse::parseOneToken(const Token &token, bool lastOfLine, bool firstOfLine)
+bool gcTextParse::parseOneToken(const Token& token, bool lastOfLine, bool firstOfLine)
 {
     if (!m_currentContext)
         return false;
@@ -385,7 +352,7 @@ bool gcTextParse::parseOneToken(const Token &token, bool lastOfLine, bool firstO
     if (kind != 0) {
         auto block = std::make_unique<gcTextBlockContent>(kind);
         block->setLine(getCurrentLine());
-        gcTextContent *newContext = block.get();
+        gcTextContent* newContext = block.get();
         addContent(std::move(block));
         m_contextStack.push(m_currentContext);
         m_openLines.push_back(getCurrentLine());
@@ -403,7 +370,7 @@ bool gcTextParse::parseOneToken(const Token &token, bool lastOfLine, bool firstO
         reportError("syntax error - unexpected context close [no parent context]" + where);
         return false;
     }
-    auto *block = dynamic_cast<gcTextBlockContent *>(m_currentContext);
+    auto* block = dynamic_cast<gcTextBlockContent*>(m_currentContext);
     if (block && block->getKind() != close) {
         m_syntaxError = true;
         reportError("syntax error - invqlid block-close sequence" + where);
@@ -415,7 +382,7 @@ bool gcTextParse::parseOneToken(const Token &token, bool lastOfLine, bool firstO
     return true;
 }
 
-void gcTextParse::addToken(const Token &token, bool lastOfLine, bool firstOfLine)
+void gcTextParse::addToken(const Token& token, bool lastOfLine, bool firstOfLine)
 {
     if (token.empty())
         return;
@@ -433,7 +400,7 @@ void gcTextParse::addContent(std::unique_ptr<gcTextContent> node)
 
 // ---- tree queries ----
 
-gcTextContent *gcTextParse::findKey(std::string key, gcTextPosition *position, gcTextContent *context, int mode)
+gcTextContent* gcTextParse::findKey(std::string key, gcTextPosition* position, gcTextContent* context, int mode)
 {
     if (position)
         *position = gcTextPosition{};
@@ -442,7 +409,7 @@ gcTextContent *gcTextParse::findKey(std::string key, gcTextPosition *position, g
     return findKeyRecursive(std::move(key), context, true, position, mode);
 }
 
-gcTextContent *gcTextParse::findKeyNoCaseSensitive(std::string key, gcTextPosition *position, gcTextContent *context,
+gcTextContent* gcTextParse::findKeyNoCaseSensitive(std::string key, gcTextPosition* position, gcTextContent* context,
                                                    int mode)
 {
     if (position)
@@ -452,14 +419,14 @@ gcTextContent *gcTextParse::findKeyNoCaseSensitive(std::string key, gcTextPositi
     return findKeyRecursive(std::move(key), context, false, position, mode);
 }
 
-gcTextContent *gcTextParse::findKeyRecursive(std::string key, gcTextContent *context, bool caseSensitive,
-                                             gcTextPosition *position, int mode)
+gcTextContent* gcTextParse::findKeyRecursive(std::string key, gcTextContent* context, bool caseSensitive,
+                                             gcTextPosition* position, int mode)
 {
     return findKeyIn(key, context, caseSensitive, position, mode);
 }
 
-gcTextContent *gcTextParse::findKeyIn(const std::string &key, gcTextContent *context, bool caseSensitive,
-                                      gcTextPosition *position, int mode)
+gcTextContent* gcTextParse::findKeyIn(const std::string& key, gcTextContent* context, bool caseSensitive,
+                                      gcTextPosition* position, int mode)
 {
     if (position)
         *position = gcTextPosition{};
@@ -469,15 +436,15 @@ gcTextContent *gcTextParse::findKeyIn(const std::string &key, gcTextContent *con
     std::vector<gcTextPosition> stack;
     stack.emplace_back(context->getChilds(), context->getChilds()->cbegin());
     while (!stack.empty()) {
-        gcTextPosition &top = stack.back();
+        gcTextPosition& top = stack.back();
         if (top.atEnd()) {
             stack.pop_back();
             continue;
         }
         gcTextPosition here = top;
         ++top.it;
-        gcTextContent *node = here.node();
-        if (auto *s = dynamic_cast<gcTextStringContent *>(node)) {
+        gcTextContent* node = here.node();
+        if (auto* s = dynamic_cast<gcTextStringContent*>(node)) {
             if (compareStrings(s->getString(), key, caseSensitive, mode)) {
                 if (position)
                     *position = here;
@@ -490,64 +457,58 @@ gcTextContent *gcTextParse::findKeyIn(const std::string &key, gcTextContent *con
     return nullptr;
 }
 
-gcTextStringContent *gcTextParse::isStringContent(gcTextContent *node)
+gcTextStringContent* gcTextParse::isStringContent(gcTextContent* node)
 {
-    return dynamic_cast<gcTextStringContent *>(node);
+    return dynamic_cast<gcTextStringContent*>(node);
 }
 
-gcTextBlockContent *gcTextParse::isSubBlockContent(gcTextContent *node)
+gcTextBlockContent* gcTextParse::isSubBlockContent(gcTextContent* node)
 {
-    return dynamic_cast<gcTextBlockContent *>(node);
+    return dynamic_cast<gcTextBlockContent*>(node);
 }
 
-bool gcTextParse::isStringContent(gcTextPosition *position)
-{
-    return getStringContent(position) != nullptr;
-}
+bool gcTextParse::isStringContent(gcTextPosition* position) { return getStringContent(position) != nullptr; }
 
-bool gcTextParse::isSubBlockContent(gcTextPosition *position)
-{
-    return getSubBlockContent(position) != nullptr;
-}
+bool gcTextParse::isSubBlockContent(gcTextPosition* position) { return getSubBlockContent(position) != nullptr; }
 
-gcTextStringContent *gcTextParse::getStringContent(gcTextPosition *position)
+gcTextStringContent* gcTextParse::getStringContent(gcTextPosition* position)
 {
     return position ? isStringContent(position->node()) : nullptr;
 }
 
-gcTextBlockContent *gcTextParse::getSubBlockContent(gcTextPosition *position)
+gcTextBlockContent* gcTextParse::getSubBlockContent(gcTextPosition* position)
 {
     return position ? isSubBlockContent(position->node()) : nullptr;
 }
 
-gcTextStringContent *gcTextParse::getNextStringContent(gcTextContent *node, gcTextPosition *position)
+gcTextStringContent* gcTextParse::getNextStringContent(gcTextContent* node, gcTextPosition* position)
 {
     if (!node || !position || position->atEnd())
         return nullptr;
     gcTextPosition next(position->list, std::next(position->it));
-    gcTextStringContent *s = isStringContent(next.node());
+    gcTextStringContent* s = isStringContent(next.node());
     if (!s)
         return nullptr;
     *position = next;
     return s;
 }
 
-gcTextBlockContent *gcTextParse::getNextSubBlockContent(gcTextContent *node, gcTextPosition *position)
+gcTextBlockContent* gcTextParse::getNextSubBlockContent(gcTextContent* node, gcTextPosition* position)
 {
     if (!node || !position || position->atEnd())
         return nullptr;
     gcTextPosition next(position->list, std::next(position->it));
-    gcTextBlockContent *b = isSubBlockContent(next.node());
+    gcTextBlockContent* b = isSubBlockContent(next.node());
     if (!b)
         return nullptr;
     *position = gcTextPosition(b->getChilds(), b->getChilds()->cbegin());
     return b;
 }
 
-gcTextBlockContent *gcTextParse::getContext(std::string key, gcTextContent *context)
+gcTextBlockContent* gcTextParse::getContext(std::string key, gcTextContent* context)
 {
     gcTextPosition position;
-    gcTextContent *node = findKeyNoCaseSensitive(std::move(key), &position, context, 0);
+    gcTextContent* node = findKeyNoCaseSensitive(std::move(key), &position, context, 0);
     if (!node)
         return nullptr;
     return getNextSubBlockContent(node, &position);

@@ -11,8 +11,7 @@
 #include <vector>
 
 // One special string of the tokenizer's dialect.
-class gcTextParseSpecial
-{
+class gcTextParseSpecial {
 public:
     enum Type { BlockOpen = 0, BlockClose = 1, LineComment = 2, Quote = 3, Escape = 4, Space = 5, LineQuote = 6 };
 
@@ -22,16 +21,16 @@ public:
     }
     virtual ~gcTextParseSpecial() = default;
 
-    bool isSpecial(const std::string &s, int type) const { return m_type == type && m_special == s; }
+    bool isSpecial(const std::string& s, int type) const { return m_type == type && m_special == s; }
     int getKind() const { return m_kind; }
     int getType() const { return m_type; }
-    const std::string &getSpecialString() const { return m_special; }
+    const std::string& getSpecialString() const { return m_special; }
     bool isSpace() const { return m_type == Space; }
     bool isQuote() const { return m_type == Quote; }
     bool isQuoteQuote() const { return m_type == Escape; }
-    bool isLineComment(const std::string &s) const { return isSpecial(s, LineComment); }
-    bool isBlockOpen(const std::string &s) const { return isSpecial(s, BlockOpen); }
-    bool isBlockClose(const std::string &s) const { return isSpecial(s, BlockClose); }
+    bool isLineComment(const std::string& s) const { return isSpecial(s, LineComment); }
+    bool isBlockOpen(const std::string& s) const { return isSpecial(s, BlockOpen); }
+    bool isBlockClose(const std::string& s) const { return isSpecial(s, BlockClose); }
 
 private:
     std::string m_special;
@@ -39,8 +38,7 @@ private:
     int m_kind;
 };
 
-class gcTextParse : public gcTextFile
-{
+class gcTextParse : public gcTextFile {
 public:
     using SpecialList = std::vector<std::unique_ptr<gcTextParseSpecial>>;
 
@@ -51,21 +49,21 @@ public:
     virtual void handleLineChange(unsigned long line);
     virtual bool loadFile(std::string name);
     // The last error the last loadFile reported (empty after a clean load), for callers that show it.
-    const std::string &getLastError() const { return m_lastError; }
-    virtual gcTextContent *findKey(std::string key, gcTextPosition *position, gcTextContent *context, int mode);
-    virtual gcTextContent *findKeyNoCaseSensitive(std::string key, gcTextPosition *position, gcTextContent *context,
+    const std::string& getLastError() const { return m_lastError; }
+    virtual gcTextContent* findKey(std::string key, gcTextPosition* position, gcTextContent* context, int mode);
+    virtual gcTextContent* findKeyNoCaseSensitive(std::string key, gcTextPosition* position, gcTextContent* context,
                                                   int mode);
-    virtual gcTextStringContent *isStringContent(gcTextContent *node);
-    virtual gcTextBlockContent *isSubBlockContent(gcTextContent *node);
-    virtual bool isStringContent(gcTextPosition *position);
-    virtual bool isSubBlockContent(gcTextPosition *position);
-    virtual gcTextStringContent *getStringContent(gcTextPosition *position);
-    virtual gcTextBlockContent *getSubBlockContent(gcTextPosition *position);
-    virtual gcTextStringContent *getNextStringContent(gcTextContent *node, gcTextPosition *position);
-    virtual gcTextBlockContent *getNextSubBlockContent(gcTextContent *node, gcTextPosition *position);
-    virtual gcTextBlockContent *getContext(std::string key, gcTextContent *context);
-    virtual gcTextContent *findKeyRecursive(std::string key, gcTextContent *context, bool caseSensitive,
-                                            gcTextPosition *position, int mode);
+    virtual gcTextStringContent* isStringContent(gcTextContent* node);
+    virtual gcTextBlockContent* isSubBlockContent(gcTextContent* node);
+    virtual bool isStringContent(gcTextPosition* position);
+    virtual bool isSubBlockContent(gcTextPosition* position);
+    virtual gcTextStringContent* getStringContent(gcTextPosition* position);
+    virtual gcTextBlockContent* getSubBlockContent(gcTextPosition* position);
+    virtual gcTextStringContent* getNextStringContent(gcTextContent* node, gcTextPosition* position);
+    virtual gcTextBlockContent* getNextSubBlockContent(gcTextContent* node, gcTextPosition* position);
+    virtual gcTextBlockContent* getContext(std::string key, gcTextContent* context);
+    virtual gcTextContent* findKeyRecursive(std::string key, gcTextContent* context, bool caseSensitive,
+                                            gcTextPosition* position, int mode);
     virtual int isSpecial(std::string s, int type);
     virtual void allocateSpecialStrings();
     virtual void allocateFixedSpecialStrings();
@@ -82,11 +80,11 @@ public:
     virtual void destroySpecials();
 
     // The root when no block is open, else null.
-    gcTextContent *getMainContext();
-    const SpecialList *getSpecials() const { return m_specials.get(); }
+    gcTextContent* getMainContext();
+    const SpecialList* getSpecials() const { return m_specials.get(); }
 
-    static void replace(std::string &text, std::string from, std::string to) { qrndef::replace(text, from, to); }
-    static void toUpper(std::string &text) { qrndef::toUpper(text); }
+    static void replace(std::string& text, std::string from, std::string to) { qrndef::replace(text, from, to); }
+    static void toUpper(std::string& text) { qrndef::toUpper(text); }
     static bool compareStrings(std::string a, std::string b, bool caseSensitive, int mode)
     {
         return qrndef::compareStrings(std::move(a), std::move(b), caseSensitive, mode);
@@ -94,8 +92,7 @@ public:
 
 private:
     // A word of the current line. Quoted words never act as specials.
-    struct Token
-    {
+    struct Token {
         std::string text;
         bool quoted = false;
         bool empty() const { return text.empty() && !quoted; }
@@ -105,19 +102,19 @@ private:
 
     // Passes an error to handleError and keeps it as the last error.
     void reportError(std::string text);
-    bool getNextToken(Token &token, bool &lastOfLine, bool &firstOfLine);
-    bool parseOneToken(const Token &token, bool lastOfLine, bool firstOfLine);
-    void addToken(const Token &token, bool lastOfLine, bool firstOfLine);
+    bool getNextToken(Token& token, bool& lastOfLine, bool& firstOfLine);
+    bool parseOneToken(const Token& token, bool lastOfLine, bool firstOfLine);
+    void addToken(const Token& token, bool lastOfLine, bool firstOfLine);
     void addContent(std::unique_ptr<gcTextContent> node);
     bool scramble();
     void replaceSpecialChars();
     void splitLine();
-    bool nextLineToken(Token &token);
-    gcTextContent *findKeyIn(const std::string &key, gcTextContent *context, bool caseSensitive,
-                             gcTextPosition *position, int mode);
+    bool nextLineToken(Token& token);
+    gcTextContent* findKeyIn(const std::string& key, gcTextContent* context, bool caseSensitive,
+                             gcTextPosition* position, int mode);
 
     std::string m_lineBuffer;
-    std::vector<unsigned char> m_lineMarks;  // one Mark per byte of m_lineBuffer
+    std::vector<unsigned char> m_lineMarks; // one Mark per byte of m_lineBuffer
     // Where a line is rebuilt; swapped with the line so their storage is reused.
     std::string m_scratchText;
     std::vector<unsigned char> m_scratchMarks;
@@ -134,8 +131,8 @@ private:
     unsigned long m_nulLine = 0;
     bool m_syntaxError = false;
     std::string m_lastError;
-    std::stack<gcTextContent *> m_contextStack;
-    std::vector<unsigned long> m_openLines;  // line of each open block, innermost last
-    gcTextContent *m_currentContext = nullptr;
+    std::stack<gcTextContent*> m_contextStack;
+    std::vector<unsigned long> m_openLines; // line of each open block, innermost last
+    gcTextContent* m_currentContext = nullptr;
     std::unique_ptr<gcTextContent> m_root;
 };

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-void testFileFilter(const char *fileName, gcDataFile *format)
+void testFileFilter(const char* fileName, gcDataFile* format)
 {
     if (!format)
         return;
@@ -17,12 +17,12 @@ void testFileFilter(const char *fileName, gcDataFile *format)
     format->doWriteFile("dst1", std::span<const char>(buffer), 0, 0x100000, 0);
 }
 
-void printPatchList(gcDataFile *format)
+void printPatchList(gcDataFile* format)
 {
     if (!format)
         return;
     for (int i = 0; i < format->getNumPatchBlocks(); ++i) {
-        const gcDFPatchEntry *e = format->getPatchBlock(i);
+        const gcDFPatchEntry* e = format->getPatchBlock(i);
         std::printf("Patchblock (%d)\n", i);
         std::printf("  + Start: 0x%x\n", static_cast<unsigned>(e->getStartInBuffer()));
         std::printf("  + End:   0x%x\n", static_cast<unsigned>(e->getBufferEndAddr()));
@@ -33,7 +33,7 @@ void printPatchList(gcDataFile *format)
 
 int runFileCheck()
 {
-    const char *fileName = "1.mhx";
+    const char* fileName = "1.mhx";
     std::vector<char> buffer(0x100000);
     gcFileSupport registry;
     std::unique_ptr<gcDataFile> format(registry.doAutoProbeFileType(fileName));

@@ -1,7 +1,4 @@
 // Data file check program: probes "1.mhx" in the working directory and reads it.
 #include "filecheck.h"
 
-int main()
-{
-    return runFileCheck();
-}
+int main() { return runFileCheck(); }

@@ -28,13 +28,13 @@ bool gcDFReplacement::create()
             m_target = resolved.string();
     }
     // A file that exists keeps its permission bits.
-    struct stat old{};
+    struct stat old {};
     const bool exists = ::stat(m_target.c_str(), &old) == 0;
     const std::filesystem::path target(m_target);
     const std::string folder = target.has_parent_path() ? target.parent_path().string() + "/" : std::string();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = folder + "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
-                                 "-" + std::to_string(counter++);
+        const std::string name = folder + "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(counter++);
         // The permission bits a new data file gets (less the umask).
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0664);
         if (fd >= 0) {
@@ -69,54 +69,25 @@ gcDataFile::gcDataFile() : m_patchList(std::make_unique<gcDFPatchList>()) {}
 
 gcDataFile::~gcDataFile() = default;
 
-gcDataFile *gcDataFile::createObject()
-{
-    return nullptr;
-}
+gcDataFile* gcDataFile::createObject() { return nullptr; }
 
-std::string gcDataFile::getShortDesc()
-{
-    return "template-file-class";
-}
+std::string gcDataFile::getShortDesc() { return "template-file-class"; }
 
-std::string gcDataFile::getFilter()
-{
-    return "*.*";
-}
+std::string gcDataFile::getFilter() { return "*.*"; }
 
-bool gcDataFile::canRead()
-{
-    return false;
-}
+bool gcDataFile::canRead() { return false; }
 
-bool gcDataFile::canWrite()
-{
-    return false;
-}
+bool gcDataFile::canWrite() { return false; }
 
-bool gcDataFile::hasCheck4CheckSum()
-{
-    return false;
-}
+bool gcDataFile::hasCheck4CheckSum() { return false; }
 
-void gcDataFile::setCheck4CheckSum(bool check)
-{
-    m_check4CheckSum = check;
-}
+void gcDataFile::setCheck4CheckSum(bool check) { m_check4CheckSum = check; }
 
-bool gcDataFile::getCheck4CheckSum()
-{
-    return m_check4CheckSum;
-}
+bool gcDataFile::getCheck4CheckSum() { return m_check4CheckSum; }
 
-bool gcDataFile::hasSignature()
-{
-    return false;
-}
+bool gcDataFile::hasSignature() { return false; }
 
-void gcDataFile::setSignature(std::string)
-{
-}
+void gcDataFile::setSignature(std::string) {}
 
 void gcDataFile::setFileWatch(std::string fileName, tFileWatch mode)
 {
@@ -124,20 +95,11 @@ void gcDataFile::setFileWatch(std::string fileName, tFileWatch mode)
     m_fileWatchName = mode == fwNone ? std::string() : std::move(fileName);
 }
 
-bool gcDataFile::isFileWatch()
-{
-    return m_fileWatch == fwWatch || m_fileWatch == fwWatchAsk;
-}
+bool gcDataFile::isFileWatch() { return m_fileWatch == fwWatch || m_fileWatch == fwWatchAsk; }
 
-bool gcDataFile::isFileWatchAskBeforeReload()
-{
-    return m_fileWatch == fwWatchAsk;
-}
+bool gcDataFile::isFileWatchAskBeforeReload() { return m_fileWatch == fwWatchAsk; }
 
-std::string gcDataFile::getFileWatchName()
-{
-    return m_fileWatchName;
-}
+std::string gcDataFile::getFileWatchName() { return m_fileWatchName; }
 
 void gcDataFile::handleError(std::string text)
 {
@@ -159,18 +121,18 @@ void gcDataFile::handleWarning(std::string text)
         std::cerr << "Warning: " << text << std::endl;
 }
 
-void gcDataFile::reportError(const std::string &text)
+void gcDataFile::reportError(const std::string& text)
 {
     ++m_errorCount;
     handleError(m_messageFile.empty() ? text : text + " (" + m_messageFile + ")");
 }
 
-void gcDataFile::reportWarning(const std::string &text)
+void gcDataFile::reportWarning(const std::string& text)
 {
     handleWarning(m_messageFile.empty() ? text : text + " (" + m_messageFile + ")");
 }
 
-bool gcDataFile::refuseFolder(const std::string &name, const char *text)
+bool gcDataFile::refuseFolder(const std::string& name, const char* text)
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(name, ec))
@@ -180,7 +142,7 @@ bool gcDataFile::refuseFolder(const std::string &name, const char *text)
     return true;
 }
 
-bool gcDataFile::beginReplacement(const std::string &target)
+bool gcDataFile::beginReplacement(const std::string& target)
 {
     m_replacement.reset();
     if (refuseFolder(target, "unable to open file for writing"))
@@ -194,7 +156,7 @@ bool gcDataFile::beginReplacement(const std::string &target)
     return true;
 }
 
-const std::string &gcDataFile::replacementName() const
+const std::string& gcDataFile::replacementName() const
 {
     static const std::string none;
     return m_replacement ? m_replacement->name() : none;
@@ -209,35 +171,17 @@ bool gcDataFile::commitReplacement()
     return ok;
 }
 
-bool gcDataFile::doProbeFileType(std::string)
-{
-    return false;
-}
+bool gcDataFile::doProbeFileType(std::string) { return false; }
 
-gcDFInfo *gcDataFile::doReadFileInfo(std::string)
-{
-    return nullptr;
-}
+gcDFInfo* gcDataFile::doReadFileInfo(std::string) { return nullptr; }
 
-bool gcDataFile::doReadFile(std::string, void *, uint64_t, uint64_t, uint64_t)
-{
-    return false;
-}
+bool gcDataFile::doReadFile(std::string, void*, uint64_t, uint64_t, uint64_t) { return false; }
 
-bool gcDataFile::doWriteFile(std::string, void *, uint64_t, uint64_t, uint64_t)
-{
-    return false;
-}
+bool gcDataFile::doWriteFile(std::string, void*, uint64_t, uint64_t, uint64_t) { return false; }
 
-bool gcDataFile::doReadFile(std::string, gcVMM *, uint64_t, uint64_t, uint64_t)
-{
-    return false;
-}
+bool gcDataFile::doReadFile(std::string, gcVMM*, uint64_t, uint64_t, uint64_t) { return false; }
 
-bool gcDataFile::doWriteFile(std::string, gcVMM *, uint64_t, uint64_t, uint64_t)
-{
-    return false;
-}
+bool gcDataFile::doWriteFile(std::string, gcVMM*, uint64_t, uint64_t, uint64_t) { return false; }
 
 bool gcDataFile::windowFits(uint64_t size, uint64_t bufStart, uint64_t bufEnd)
 {
@@ -256,7 +200,7 @@ bool gcDataFile::doReadFile(std::string fileName, std::span<char> buffer, uint64
         clrPatchList();
         return false;
     }
-    return doReadFile(std::move(fileName), static_cast<void *>(buffer.data()), bufStart, bufEnd, fileOffset);
+    return doReadFile(std::move(fileName), static_cast<void*>(buffer.data()), bufStart, bufEnd, fileOffset);
 }
 
 bool gcDataFile::doWriteFile(std::string fileName, std::span<const char> buffer, uint64_t bufStart, uint64_t bufEnd,
@@ -265,21 +209,15 @@ bool gcDataFile::doWriteFile(std::string fileName, std::span<const char> buffer,
     setMessageFile(fileName);
     if (!windowFits(buffer.size(), bufStart, bufEnd))
         return false;
-    return doWriteFile(std::move(fileName), const_cast<void *>(static_cast<const void *>(buffer.data())), bufStart,
+    return doWriteFile(std::move(fileName), const_cast<void*>(static_cast<const void*>(buffer.data())), bufStart,
                        bufEnd, fileOffset);
 }
 
-gcDFPatchList *gcDataFile::getPatchList()
-{
-    return m_patchList.get();
-}
+gcDFPatchList* gcDataFile::getPatchList() { return m_patchList.get(); }
 
-int gcDataFile::getNumPatchBlocks()
-{
-    return m_patchList ? static_cast<int>(m_patchList->size()) : 0;
-}
+int gcDataFile::getNumPatchBlocks() { return m_patchList ? static_cast<int>(m_patchList->size()) : 0; }
 
-gcDFPatchEntry *gcDataFile::getPatchBlock(int index)
+gcDFPatchEntry* gcDataFile::getPatchBlock(int index)
 {
     if (!m_patchList || index < 0 || static_cast<size_t>(index) >= m_patchList->size())
         return nullptr;
@@ -291,7 +229,7 @@ uint64_t gcDataFile::getFirstAddr()
     if (!m_patchList || m_patchList->empty())
         return 0;
     uint64_t first = m_patchList->front()->getStartInBuffer();
-    for (const auto &e : *m_patchList)
+    for (const auto& e : *m_patchList)
         first = std::min(first, e->getStartInBuffer());
     return first;
 }
@@ -301,7 +239,7 @@ uint64_t gcDataFile::getLastAddr()
     if (!m_patchList || m_patchList->empty())
         return 0;
     uint64_t last = m_patchList->front()->getBufferEndAddr();
-    for (const auto &e : *m_patchList)
+    for (const auto& e : *m_patchList)
         last = std::max(last, e->getBufferEndAddr());
     return last;
 }
@@ -314,14 +252,11 @@ void gcDataFile::noPatchListSupport()
     m_patchList.reset();
 }
 
-void gcDataFile::addPatch(gcDFPatchEntry *entry)
-{
-    addPatch_expensive(entry);
-}
+void gcDataFile::addPatch(gcDFPatchEntry* entry) { addPatch_expensive(entry); }
 
 void gcDataFile::indexBlock(uint64_t end, uint32_t position)
 {
-    auto &positions = m_endIndex[end];
+    auto& positions = m_endIndex[end];
     positions.insert(std::upper_bound(positions.begin(), positions.end(), position), position);
 }
 
@@ -330,7 +265,7 @@ void gcDataFile::unindexBlock(uint64_t end, uint32_t position)
     auto it = m_endIndex.find(end);
     if (it == m_endIndex.end())
         return;
-    auto &positions = it->second;
+    auto& positions = it->second;
     positions.erase(std::remove(positions.begin(), positions.end(), position), positions.end());
     if (positions.empty())
         m_endIndex.erase(it);
@@ -343,7 +278,7 @@ void gcDataFile::makeHot(uint32_t position)
     m_hot = position;
 }
 
-void gcDataFile::mergeInto(uint32_t position, gcDFPatchEntry *entry)
+void gcDataFile::mergeInto(uint32_t position, gcDFPatchEntry* entry)
 {
     if (position != m_hot) {
         unindexBlock((*m_patchList)[position]->getBufferEndAddr(), position);
@@ -353,7 +288,7 @@ void gcDataFile::mergeInto(uint32_t position, gcDFPatchEntry *entry)
     delete entry;
 }
 
-void gcDataFile::appendBlock(gcDFPatchEntry *entry)
+void gcDataFile::appendBlock(gcDFPatchEntry* entry)
 {
     m_patchList->emplace_back(entry);
     makeHot(static_cast<uint32_t>(m_patchList->size() - 1));
@@ -362,7 +297,7 @@ void gcDataFile::appendBlock(gcDFPatchEntry *entry)
 // The first block (in list order) whose end lies just before the new entry
 // absorbs it. The block changed last is kept out of the end index, so a run
 // of records that continue one block touches no index at all.
-void gcDataFile::addPatch_expensive(gcDFPatchEntry *entry)
+void gcDataFile::addPatch_expensive(gcDFPatchEntry* entry)
 {
     if (!entry || !m_patchList) {
         delete entry;
@@ -383,7 +318,7 @@ void gcDataFile::addPatch_expensive(gcDFPatchEntry *entry)
         mergeInto(position, entry);
 }
 
-void gcDataFile::addPatch_cheap(gcDFPatchEntry *entry)
+void gcDataFile::addPatch_cheap(gcDFPatchEntry* entry)
 {
     if (!entry || !m_patchList) {
         delete entry;
@@ -403,7 +338,4 @@ void gcDataFile::clrPatchList()
     m_hot = noBlock;
 }
 
-void gcDataFile::suppressMessages(bool mute)
-{
-    m_mute = mute;
-}
+void gcDataFile::suppressMessages(bool mute) { m_mute = mute; }

@@ -13,15 +13,14 @@
 class gcVMM;
 
 // One block of consecutive buffer bytes that a read stored.
-class gcDFPatchEntry
-{
+class gcDFPatchEntry {
 public:
     gcDFPatchEntry(uint64_t start, uint64_t size) : m_start(start), m_size(size) {}
     uint64_t getStartInBuffer() const { return m_start; }
     uint64_t getSizeInBuffer() const { return m_size; }
     // Index of the last byte (modulo 2^64).
     uint64_t getBufferEndAddr() const { return m_start + m_size - 1; }
-    void append(const gcDFPatchEntry *other)
+    void append(const gcDFPatchEntry* other)
     {
         if (other)
             m_size += other->m_size;
@@ -36,18 +35,17 @@ using gcDFPatchList = std::vector<std::unique_ptr<gcDFPatchEntry>>;
 
 // A file written beside its target and renamed over it only once it is
 // complete, so a failed write leaves the old file as it was.
-class gcDFReplacement
-{
+class gcDFReplacement {
 public:
     explicit gcDFReplacement(std::string target) : m_target(std::move(target)) {}
     // Removes the temporary file unless it was committed.
     ~gcDFReplacement();
-    gcDFReplacement(const gcDFReplacement &) = delete;
-    gcDFReplacement &operator=(const gcDFReplacement &) = delete;
+    gcDFReplacement(const gcDFReplacement&) = delete;
+    gcDFReplacement& operator=(const gcDFReplacement&) = delete;
 
     // Creates an empty temporary file in the target's folder; false when that fails.
     bool create();
-    const std::string &name() const { return m_name; }
+    const std::string& name() const { return m_name; }
     // Renames the temporary file over the target.
     bool commit();
 
@@ -58,8 +56,7 @@ private:
 };
 
 // Summary of a data file; each value has a flag that says whether it is known.
-class gcDFInfo
-{
+class gcDFInfo {
 public:
     gcDFInfo() { clear(); }
     virtual ~gcDFInfo() = default;
@@ -98,8 +95,7 @@ private:
 // Every read and write works on a window: buffer indices bufStart..bufEnd
 // (inclusive); fileOffset is the file position of bufStart (record address for
 // the hex formats, byte offset for binary files).
-class gcDataFile
-{
+class gcDataFile {
 public:
     using tFileWatch = int;
     static constexpr tFileWatch fwNone = 0;
@@ -109,10 +105,10 @@ public:
     gcDataFile();
     virtual ~gcDataFile();
 
-    gcDataFile(const gcDataFile &) = delete;
-    gcDataFile &operator=(const gcDataFile &) = delete;
+    gcDataFile(const gcDataFile&) = delete;
+    gcDataFile& operator=(const gcDataFile&) = delete;
 
-    virtual gcDataFile *createObject();
+    virtual gcDataFile* createObject();
     virtual std::string getShortDesc();
     virtual std::string getFilter();
     virtual bool canRead();
@@ -129,28 +125,33 @@ public:
     virtual void handleError(std::string text);
     virtual void handleWarning(std::string text);
     virtual bool doProbeFileType(std::string fileName);
-    virtual gcDFInfo *doReadFileInfo(std::string fileName);
+    virtual gcDFInfo* doReadFileInfo(std::string fileName);
     // Flat buffer forms: the buffer must hold at least bufEnd + 1 bytes (the
     // span forms below check that).
-    virtual bool doReadFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset);
-    virtual bool doWriteFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset);
-    virtual bool doReadFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset);
-    virtual bool doWriteFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset);
-    virtual gcDFPatchList *getPatchList();
+    virtual bool doReadFile(std::string fileName, void* buffer, uint64_t bufStart, uint64_t bufEnd,
+                            uint64_t fileOffset);
+    virtual bool doWriteFile(std::string fileName, void* buffer, uint64_t bufStart, uint64_t bufEnd,
+                             uint64_t fileOffset);
+    virtual bool doReadFile(std::string fileName, gcVMM* memory, uint64_t bufStart, uint64_t bufEnd,
+                            uint64_t fileOffset);
+    virtual bool doWriteFile(std::string fileName, gcVMM* memory, uint64_t bufStart, uint64_t bufEnd,
+                             uint64_t fileOffset);
+    virtual gcDFPatchList* getPatchList();
     virtual int getNumPatchBlocks();
-    virtual gcDFPatchEntry *getPatchBlock(int index);
+    virtual gcDFPatchEntry* getPatchBlock(int index);
     virtual uint64_t getFirstAddr();
     virtual uint64_t getLastAddr();
     virtual void noPatchListSupport();
-    virtual void addPatch(gcDFPatchEntry *entry);
-    virtual void addPatch_expensive(gcDFPatchEntry *entry);
-    virtual void addPatch_cheap(gcDFPatchEntry *entry);
+    virtual void addPatch(gcDFPatchEntry* entry);
+    virtual void addPatch_expensive(gcDFPatchEntry* entry);
+    virtual void addPatch_cheap(gcDFPatchEntry* entry);
     virtual void clrPatchList();
     virtual void suppressMessages(bool mute);
 
     // Reads or writes only when the window lies inside the given buffer;
     // otherwise "invalid buffer settings".
-    bool doReadFile(std::string fileName, std::span<char> buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset);
+    bool doReadFile(std::string fileName, std::span<char> buffer, uint64_t bufStart, uint64_t bufEnd,
+                    uint64_t fileOffset);
     bool doWriteFile(std::string fileName, std::span<const char> buffer, uint64_t bufStart, uint64_t bufEnd,
                      uint64_t fileOffset);
 
@@ -158,23 +159,23 @@ public:
 
     // Where the default handleError and handleWarning send their text instead of
     // standard error (error true for errors); muting still applies.
-    using tMessageSink = std::function<void(bool error, const std::string &text)>;
+    using tMessageSink = std::function<void(bool error, const std::string& text)>;
     void setMessageSink(tMessageSink sink) { m_sink = std::move(sink); }
 
 protected:
     // Every message of the current read or write names this file.
     void setMessageFile(std::string name) { m_messageFile = std::move(name); }
-    void reportError(const std::string &text);
-    void reportWarning(const std::string &text);
+    void reportError(const std::string& text);
+    void reportWarning(const std::string& text);
     // Errors reported so far: a failing step that said nothing can tell.
     unsigned long errorCount() const { return m_errorCount; }
     // True (with a message) when the file is a folder.
-    bool refuseFolder(const std::string &name, const char *text);
+    bool refuseFolder(const std::string& name, const char* text);
 
     // A write goes to a temporary file until commitReplacement renames it over
     // the target; dropReplacement (or the next write) removes it.
-    bool beginReplacement(const std::string &target);
-    const std::string &replacementName() const;
+    bool beginReplacement(const std::string& target);
+    const std::string& replacementName() const;
     bool commitReplacement();
     void dropReplacement() { m_replacement.reset(); }
 
@@ -202,8 +203,8 @@ private:
     void indexBlock(uint64_t end, uint32_t position);
     void unindexBlock(uint64_t end, uint32_t position);
     void makeHot(uint32_t position);
-    void mergeInto(uint32_t position, gcDFPatchEntry *entry);
-    void appendBlock(gcDFPatchEntry *entry);
+    void mergeInto(uint32_t position, gcDFPatchEntry* entry);
+    void appendBlock(gcDFPatchEntry* entry);
     static constexpr uint32_t noBlock = UINT32_MAX;
 
     std::unique_ptr<gcDFPatchList> m_patchList;

@@ -15,7 +15,7 @@ namespace {
 constexpr uint64_t vmmSpace = uint64_t{1} << 32;
 constexpr size_t chunkSize = 16384;
 
-bool seekTo(std::FILE *f, uint64_t position)
+bool seekTo(std::FILE* f, uint64_t position)
 {
     if (position > static_cast<uint64_t>(INT64_MAX))
         return false;
@@ -23,49 +23,31 @@ bool seekTo(std::FILE *f, uint64_t position)
 }
 } // namespace
 
-gcDataFile *gcDFBin::createObject()
-{
-    return new gcDFBin;
-}
+gcDataFile* gcDFBin::createObject() { return new gcDFBin; }
 
-std::string gcDFBin::getShortDesc()
-{
-    return "Binaray file";
-}
+std::string gcDFBin::getShortDesc() { return "Binaray file"; }
 
-std::string gcDFBin::getFilter()
-{
-    return "*.bin *.BIN *.*";
-}
+std::string gcDFBin::getFilter() { return "*.bin *.BIN *.*"; }
 
-bool gcDFBin::canRead()
-{
-    return true;
-}
+bool gcDFBin::canRead() { return true; }
 
-bool gcDFBin::canWrite()
-{
-    return true;
-}
+bool gcDFBin::canWrite() { return true; }
 
-bool gcDFBin::doProbeFileType(std::string)
-{
-    return true;
-}
+bool gcDFBin::doProbeFileType(std::string) { return true; }
 
-std::FILE *gcDFBin::openForRead(const std::string &fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset,
-                                uint64_t limit, uint64_t &wanted)
+std::FILE* gcDFBin::openForRead(const std::string& fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset,
+                                uint64_t limit, uint64_t& wanted)
 {
     clrPatchList();
     setMessageFile(fileName);
     if (refuseFolder(fileName, "unable to open file"))
         return nullptr;
-    std::FILE *f = std::fopen(fileName.c_str(), "rb");
+    std::FILE* f = std::fopen(fileName.c_str(), "rb");
     if (!f) {
         reportError("unable to open file");
         return nullptr;
     }
-    auto fail = [&](const char *text) -> std::FILE * {
+    auto fail = [&](const char* text) -> std::FILE* {
         reportError(text);
         std::fclose(f);
         return nullptr;
@@ -93,12 +75,12 @@ std::FILE *gcDFBin::openForRead(const std::string &fileName, uint64_t bufStart, 
     return f;
 }
 
-bool gcDFBin::readAll(std::FILE *f, uint64_t wanted, tStaged &staged)
+bool gcDFBin::readAll(std::FILE* f, uint64_t wanted, tStaged& staged)
 {
     staged = {};
     try {
         staged.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(wanted));
-    } catch (const std::bad_alloc &) {
+    } catch (const std::bad_alloc&) {
         reportError("out of memory");
         return false;
     }
@@ -117,10 +99,10 @@ bool gcDFBin::readAll(std::FILE *f, uint64_t wanted, tStaged &staged)
     return true;
 }
 
-bool gcDFBin::doReadFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
+bool gcDFBin::doReadFile(std::string fileName, void* buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
 {
     uint64_t wanted = 0;
-    std::FILE *f = openForRead(fileName, bufStart, bufEnd, fileOffset, 0, wanted);
+    std::FILE* f = openForRead(fileName, bufStart, bufEnd, fileOffset, 0, wanted);
     if (!f)
         return false;
     uint64_t count = wanted;
@@ -132,14 +114,14 @@ bool gcDFBin::doReadFile(std::string fileName, void *buffer, uint64_t bufStart, 
             return false;
         }
         count = staged.size;
-        std::memcpy(static_cast<char *>(buffer) + bufStart, staged.bytes.get(), staged.size);
+        std::memcpy(static_cast<char*>(buffer) + bufStart, staged.bytes.get(), staged.size);
     }
     addPatch(new gcDFPatchEntry(bufStart, count));
     std::fclose(f);
     return true;
 }
 
-bool gcDFBin::doReadFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
+bool gcDFBin::doReadFile(std::string fileName, gcVMM* memory, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
 {
     // The paged memory ends at 0xFFFFFFFF.
     if (memory && bufStart >= vmmSpace) {
@@ -149,7 +131,7 @@ bool gcDFBin::doReadFile(std::string fileName, gcVMM *memory, uint64_t bufStart,
         return false;
     }
     uint64_t wanted = 0;
-    std::FILE *f = openForRead(fileName, bufStart, bufEnd, fileOffset, memory ? vmmSpace - bufStart : 0, wanted);
+    std::FILE* f = openForRead(fileName, bufStart, bufEnd, fileOffset, memory ? vmmSpace - bufStart : 0, wanted);
     if (!f)
         return false;
     if (memory) {
@@ -172,17 +154,17 @@ bool gcDFBin::doReadFile(std::string fileName, gcVMM *memory, uint64_t bufStart,
     return true;
 }
 
-gcDFInfo *gcDFBin::doReadFileInfo(std::string fileName)
+gcDFInfo* gcDFBin::doReadFileInfo(std::string fileName)
 {
-    if (!doReadFile(fileName, static_cast<void *>(nullptr), 0, UINT64_MAX, 0))
+    if (!doReadFile(fileName, static_cast<void*>(nullptr), 0, UINT64_MAX, 0))
         return nullptr;
-    auto *info = new gcDFInfo;
+    auto* info = new gcDFInfo;
     info->setStartAddr(getFirstAddr());
     info->setLastAddr(getLastAddr());
     return info;
 }
 
-std::FILE *gcDFBin::openForWrite(const std::string &fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
+std::FILE* gcDFBin::openForWrite(const std::string& fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
 {
     setMessageFile(fileName);
     if (bufEnd < bufStart || bufEnd - bufStart + 1 == 0) {
@@ -191,7 +173,7 @@ std::FILE *gcDFBin::openForWrite(const std::string &fileName, uint64_t bufStart,
     }
     if (!beginReplacement(fileName))
         return nullptr;
-    std::FILE *f = std::fopen(replacementName().c_str(), "wb");
+    std::FILE* f = std::fopen(replacementName().c_str(), "wb");
     if (!f) {
         reportError("unable to open file for writing");
         dropReplacement();
@@ -206,7 +188,7 @@ std::FILE *gcDFBin::openForWrite(const std::string &fileName, uint64_t bufStart,
     return f;
 }
 
-bool gcDFBin::finishWrite(std::FILE *f, bool ok)
+bool gcDFBin::finishWrite(std::FILE* f, bool ok)
 {
     const bool closed = std::fclose(f) == 0;
     if (!ok || !closed) {
@@ -217,26 +199,26 @@ bool gcDFBin::finishWrite(std::FILE *f, bool ok)
     return commitReplacement();
 }
 
-bool gcDFBin::doWriteFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
+bool gcDFBin::doWriteFile(std::string fileName, void* buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
 {
     if (!buffer) {
         setMessageFile(fileName);
         reportError("invalid buffer settings");
         return false;
     }
-    std::FILE *f = openForWrite(fileName, bufStart, bufEnd, fileOffset);
+    std::FILE* f = openForWrite(fileName, bufStart, bufEnd, fileOffset);
     if (!f)
         return false;
     const uint64_t count = bufEnd - bufStart + 1;
-    const size_t written = std::fwrite(static_cast<const char *>(buffer) + bufStart, 1, count, f);
+    const size_t written = std::fwrite(static_cast<const char*>(buffer) + bufStart, 1, count, f);
     return finishWrite(f, written == count);
 }
 
-bool gcDFBin::doWriteFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
+bool gcDFBin::doWriteFile(std::string fileName, gcVMM* memory, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
 {
     if (!memory)
         return false;
-    std::FILE *f = openForWrite(fileName, bufStart, bufEnd, fileOffset);
+    std::FILE* f = openForWrite(fileName, bufStart, bufEnd, fileOffset);
     if (!f)
         return false;
     gcVMMBinPageHandler handler(this, f, bufStart, bufEnd, fileOffset);
@@ -246,14 +228,14 @@ bool gcDFBin::doWriteFile(std::string fileName, gcVMM *memory, uint64_t bufStart
 
 // ------------------------------------------------------------ page visitor
 
-gcVMMBinPageHandler::gcVMMBinPageHandler(gcDFBin *format, std::FILE *stream, uint64_t bufStart, uint64_t bufEnd,
+gcVMMBinPageHandler::gcVMMBinPageHandler(gcDFBin* format, std::FILE* stream, uint64_t bufStart, uint64_t bufEnd,
                                          uint64_t fileOffset)
     : m_format(format), m_stream(stream), m_bufStart(bufStart), m_bufEnd(bufEnd), m_fileOffset(fileOffset),
       m_writtenEnd(bufStart), m_position(fileOffset)
 {
 }
 
-bool gcVMMBinPageHandler::handlePage(gcVMMPage *page)
+bool gcVMMBinPageHandler::handlePage(gcVMMPage* page)
 {
     if (!page || !m_format) {
         m_error = true;
@@ -263,7 +245,7 @@ bool gcVMMBinPageHandler::handlePage(gcVMMPage *page)
     const uint64_t size = page->getMaxSize();
     if (base + size <= m_bufStart || base > m_bufEnd)
         return true;
-    const char *data = page->getPageBuffer();
+    const char* data = page->getPageBuffer();
     // A page without data reads as 0, which the file's holes already are.
     if (data && !doWriteMemoryBlock(base, size, data)) {
         m_error = true;
@@ -279,10 +261,7 @@ void gcVMMBinPageHandler::finish()
         m_error = true;
 }
 
-bool gcVMMBinPageHandler::wasError()
-{
-    return m_error;
-}
+bool gcVMMBinPageHandler::wasError() { return m_error; }
 
 bool gcVMMBinPageHandler::doWriteEmptyBytes(uint64_t address, uint64_t count, uint64_t fill)
 {
@@ -303,7 +282,7 @@ bool gcVMMBinPageHandler::doWriteEmptyBytes(uint64_t address, uint64_t count, ui
     return true;
 }
 
-bool gcVMMBinPageHandler::doWriteMemoryBlock(uint64_t address, uint64_t count, const void *data)
+bool gcVMMBinPageHandler::doWriteMemoryBlock(uint64_t address, uint64_t count, const void* data)
 {
     if (!m_stream)
         return false;
@@ -315,7 +294,7 @@ bool gcVMMBinPageHandler::doWriteMemoryBlock(uint64_t address, uint64_t count, c
     const uint64_t position = first - m_bufStart + m_fileOffset;
     if (position != m_position && !seekTo(m_stream, position))
         return false;
-    const size_t written = std::fwrite(static_cast<const char *>(data) + (first - address), 1, length, m_stream);
+    const size_t written = std::fwrite(static_cast<const char*>(data) + (first - address), 1, length, m_stream);
     m_position = position + written;
     if (written != length)
         return false;

@@ -20,35 +20,29 @@ constexpr std::array<bool, 256> blanks = [] {
     return t;
 }();
 
-bool isBlank(char c)
-{
-    return blanks[static_cast<unsigned char>(c)];
-}
+bool isBlank(char c) { return blanks[static_cast<unsigned char>(c)]; }
 } // namespace
 
-void handleDataStoragePM(void *target, uint64_t index, char byte)
-{
-    static_cast<char *>(target)[index] = byte;
-}
+void handleDataStoragePM(void* target, uint64_t index, char byte) { static_cast<char*>(target)[index] = byte; }
 
-void handleDataStorageVMM(void *target, uint64_t index, char byte)
+void handleDataStorageVMM(void* target, uint64_t index, char byte)
 {
     if (target && index <= vmmLastAddress)
-        static_cast<gcVMM *>(target)->setByte(static_cast<vmm_int>(index), byte);
+        static_cast<gcVMM*>(target)->setByte(static_cast<vmm_int>(index), byte);
 }
 
-void handleDataStorageStaged(void *target, uint64_t index, char byte)
+void handleDataStorageStaged(void* target, uint64_t index, char byte)
 {
     if (target)
-        static_cast<gcDFStagedBytes *>(target)->put(index, &byte, 1);
+        static_cast<gcDFStagedBytes*>(target)->put(index, &byte, 1);
 }
 
-void gcDFStagedBytes::put(uint64_t index, const char *data, size_t count)
+void gcDFStagedBytes::put(uint64_t index, const char* data, size_t count)
 {
     if (count == 0)
         return;
     if (!m_runs.empty()) {
-        tRun &last = m_runs.back();
+        tRun& last = m_runs.back();
         if (last.index + last.count == index) {
             m_bytes.append(data, count);
             last.count += count;
@@ -59,24 +53,21 @@ void gcDFStagedBytes::put(uint64_t index, const char *data, size_t count)
     m_bytes.append(data, count);
 }
 
-void gcDFStagedBytes::commit(char *buffer) const
+void gcDFStagedBytes::commit(char* buffer) const
 {
-    for (const tRun &r : m_runs)
+    for (const tRun& r : m_runs)
         std::memcpy(buffer + r.index, m_bytes.data() + r.offset, r.count);
 }
 
-void gcDFStagedBytes::commit(gcVMM *memory) const
+void gcDFStagedBytes::commit(gcVMM* memory) const
 {
-    for (const tRun &r : m_runs)
+    for (const tRun& r : m_runs)
         memory->setBlock(static_cast<vmm_int>(r.index), m_bytes.data() + r.offset, static_cast<vmm_int>(r.count));
 }
 
 gcDFHexBase::gcDFHexBase() = default;
 
-gcDFHexBase::~gcDFHexBase()
-{
-    flushPending();
-}
+gcDFHexBase::~gcDFHexBase() { flushPending(); }
 
 void gcDFHexBase::close()
 {
@@ -90,17 +81,11 @@ bool gcDFHexBase::analyseTextFile()
     return true;
 }
 
-bool gcDFHexBase::hasCheck4CheckSum()
-{
-    return true;
-}
+bool gcDFHexBase::hasCheck4CheckSum() { return true; }
 
-bool gcDFHexBase::isHexDigit(char c)
-{
-    return digitValue(c) >= 0;
-}
+bool gcDFHexBase::isHexDigit(char c) { return digitValue(c) >= 0; }
 
-int gcDFHexBase::getHexNibble(const std::string *line, int index)
+int gcDFHexBase::getHexNibble(const std::string* line, int index)
 {
     if (!line || index < 0)
         return -1;
@@ -110,7 +95,7 @@ int gcDFHexBase::getHexNibble(const std::string *line, int index)
     return digitValue((*line)[p]);
 }
 
-int gcDFHexBase::getHexByte(const std::string *line, int index, int offset)
+int gcDFHexBase::getHexByte(const std::string* line, int index, int offset)
 {
     if (!line)
         return -1;
@@ -124,7 +109,7 @@ int gcDFHexBase::getHexByte(const std::string *line, int index, int offset)
     return hi << 4 | lo;
 }
 
-int64_t gcDFHexBase::getHexWord16(const std::string *line, int index, int offset)
+int64_t gcDFHexBase::getHexWord16(const std::string* line, int index, int offset)
 {
     const int hi = getHexByte(line, index, offset);
     if (hi < 0)
@@ -135,7 +120,7 @@ int64_t gcDFHexBase::getHexWord16(const std::string *line, int index, int offset
     return hi << 8 | lo;
 }
 
-int64_t gcDFHexBase::getHexWord16(const std::string *line, int index, bool &ok, int offset)
+int64_t gcDFHexBase::getHexWord16(const std::string* line, int index, bool& ok, int offset)
 {
     const int64_t v = getHexWord16(line, index, offset);
     ok = v >= 0;
@@ -157,19 +142,13 @@ std::string gcDFHexBase::getHexStringFromWord16(int value)
     return s;
 }
 
-int gcDFHexBase::getPreferredDataBytesPerLine()
-{
-    return 16;
-}
+int gcDFHexBase::getPreferredDataBytesPerLine() { return 16; }
 
-bool gcDFHexBase::putHexLine(std::string line)
-{
-    return emitLine(line.data(), line.size());
-}
+bool gcDFHexBase::putHexLine(std::string line) { return emitLine(line.data(), line.size()); }
 
 // Lines are collected and handed to the text file many at a time: the lines
 // inside a batch carry their line ends, the text file adds the last one.
-bool gcDFHexBase::emitLine(const char *text, size_t length)
+bool gcDFHexBase::emitLine(const char* text, size_t length)
 {
     if (m_writeFailed)
         return false;
@@ -197,7 +176,7 @@ bool gcDFHexBase::flushPending()
 }
 
 // Hands out the words of the file one by one: a line may hold several records.
-bool gcDFHexBase::getNextLineFromFile(std::string &token)
+bool gcDFHexBase::getNextLineFromFile(std::string& token)
 {
     token.clear();
     for (;;) {
@@ -214,21 +193,21 @@ bool gcDFHexBase::getNextLineFromFile(std::string &token)
             m_nextWord = m_readBuffer.data();
             m_lineEnd = m_nextWord + lastLineLength();
         }
-        const char *p = m_nextWord;
+        const char* p = m_nextWord;
         while (p != m_lineEnd && isBlank(*p))
             ++p;
         if (p == m_lineEnd) {
             m_nextWord = nullptr;
             continue;
         }
-        const char *q = p + hexscan::wordLength(p, static_cast<size_t>(m_lineEnd - p), isBlank);
+        const char* q = p + hexscan::wordLength(p, static_cast<size_t>(m_lineEnd - p), isBlank);
         token.assign(p, q);
         m_nextWord = q;
         return true;
     }
 }
 
-bool gcDFHexBase::getNextHexLine(std::string &line, bool probing)
+bool gcDFHexBase::getNextHexLine(std::string& line, bool probing)
 {
     m_badLine = false;
     line.clear();
@@ -255,12 +234,12 @@ bool gcDFHexBase::getNextHexLine(std::string &line, bool probing)
     }
 }
 
-void gcDFHexBase::decodeRecord(const std::string &line, int offset, tRecordBytes &out)
+void gcDFHexBase::decodeRecord(const std::string& line, int offset, tRecordBytes& out)
 {
     const size_t start = static_cast<size_t>(std::max(offset, 0));
     const size_t pairs = line.size() > start ? (line.size() - start) / 2 : 0;
     out.bytes.resize(pairs);
-    const char *p = line.data() + start;
+    const char* p = line.data() + start;
     size_t i = 0;
     for (; i + 8 <= pairs && hexscan::hexDigitMask(hexscan::load16(p)) == 0xFFFFu; i += 8, p += 16)
         hexscan::decode16(p, out.bytes.data() + i);
@@ -275,9 +254,9 @@ void gcDFHexBase::decodeRecord(const std::string &line, int offset, tRecordBytes
     }
 }
 
-gcDFPatchEntry *gcDFHexBase::takeDecodedBytes(uint64_t address, int64_t count, const uint8_t *data, int64_t available,
-                                              tDataStorage store, void *target, uint64_t fileOffset, uint64_t bufStart,
-                                              uint64_t bufEnd, bool *ignored)
+gcDFPatchEntry* gcDFHexBase::takeDecodedBytes(uint64_t address, int64_t count, const uint8_t* data, int64_t available,
+                                              tDataStorage store, void* target, uint64_t fileOffset, uint64_t bufStart,
+                                              uint64_t bufEnd, bool* ignored)
 {
     // Record addresses end at 4 GiB: a flat buffer has no room past it that a record may reach.
     if (m_flatRead && count > 0 && address + static_cast<uint64_t>(count) > vmmLastAddress + 1) {
@@ -290,10 +269,10 @@ gcDFPatchEntry *gcDFHexBase::takeDecodedBytes(uint64_t address, int64_t count, c
         const uint64_t last = first + static_cast<uint64_t>(count) - 1;
         if (first >= bufStart && last >= first && last <= bufEnd) {
             if (target && store == handleDataStorageStaged)
-                static_cast<gcDFStagedBytes *>(target)->put(first, reinterpret_cast<const char *>(data),
-                                                            static_cast<size_t>(count));
+                static_cast<gcDFStagedBytes*>(target)->put(first, reinterpret_cast<const char*>(data),
+                                                           static_cast<size_t>(count));
             else if (target && store == handleDataStoragePM)
-                std::memcpy(static_cast<char *>(target) + first, data, static_cast<size_t>(count));
+                std::memcpy(static_cast<char*>(target) + first, data, static_cast<size_t>(count));
             else if (target)
                 for (int64_t i = 0; i < count; ++i)
                     store(target, first + static_cast<uint64_t>(i), static_cast<char>(data[i]));
@@ -318,7 +297,7 @@ bool gcDFHexBase::checkRecordSum(int64_t stored, int64_t computed)
     return true;
 }
 
-bool gcDFHexBase::fileDataRecord(gcDFPatchEntry *entry, bool recordIgnored, bool &ignored, uint64_t &stored)
+bool gcDFHexBase::fileDataRecord(gcDFPatchEntry* entry, bool recordIgnored, bool& ignored, uint64_t& stored)
 {
     // A record partly outside the window is stored in part and noted.
     ignored = ignored || recordIgnored;
@@ -387,7 +366,7 @@ bool gcDFHexBase::endRecordRead(uint64_t stored)
     return true;
 }
 
-bool gcDFHexBase::openForRead(const std::string &fileName)
+bool gcDFHexBase::openForRead(const std::string& fileName)
 {
     clrPatchList();
     setMessageFile(fileName);
@@ -430,7 +409,7 @@ bool gcDFHexBase::stagedRead(std::string fileName, bool hasTarget, uint64_t bufS
             staged.reserve(static_cast<size_t>(std::min<uintmax_t>(length / 2, uintmax_t{1} << 28)));
         ok = doAbstractReadFile(std::move(fileName), handleDataStorageStaged, hasTarget ? &staged : nullptr, bufStart,
                                 bufEnd, fileOffset);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::bad_alloc&) {
         reportError("out of memory");
     }
     closeCurrentFile();
@@ -444,17 +423,17 @@ bool gcDFHexBase::stagedRead(std::string fileName, bool hasTarget, uint64_t bufS
     return true;
 }
 
-bool gcDFHexBase::doReadFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd,
+bool gcDFHexBase::doReadFile(std::string fileName, void* buffer, uint64_t bufStart, uint64_t bufEnd,
                              uint64_t fileOffset)
 {
     m_flatRead = true;
     const bool ok = stagedRead(std::move(fileName), buffer != nullptr, bufStart, bufEnd, fileOffset,
-                               [&](const gcDFStagedBytes &staged) { staged.commit(static_cast<char *>(buffer)); });
+                               [&](const gcDFStagedBytes& staged) { staged.commit(static_cast<char*>(buffer)); });
     m_flatRead = false;
     return ok;
 }
 
-bool gcDFHexBase::doReadFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd,
+bool gcDFHexBase::doReadFile(std::string fileName, gcVMM* memory, uint64_t bufStart, uint64_t bufEnd,
                              uint64_t fileOffset)
 {
     // The paged memory has 32-bit addresses: bytes past its end count as outside the window.
@@ -468,7 +447,7 @@ bool gcDFHexBase::doReadFile(std::string fileName, gcVMM *memory, uint64_t bufSt
         bufEnd = std::min(bufEnd, vmmLastAddress);
     }
     return stagedRead(std::move(fileName), memory != nullptr, bufStart, bufEnd, fileOffset,
-                      [&](const gcDFStagedBytes &staged) { staged.commit(memory); });
+                      [&](const gcDFStagedBytes& staged) { staged.commit(memory); });
 }
 
 bool gcDFHexBase::openForWrite(std::string fileName, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset)
@@ -496,7 +475,7 @@ bool gcDFHexBase::openForWrite(std::string fileName, uint64_t bufStart, uint64_t
     return true;
 }
 
-bool gcDFHexBase::doWriteFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd,
+bool gcDFHexBase::doWriteFile(std::string fileName, void* buffer, uint64_t bufStart, uint64_t bufEnd,
                               uint64_t fileOffset)
 {
     if (!buffer) {
@@ -506,7 +485,7 @@ bool gcDFHexBase::doWriteFile(std::string fileName, void *buffer, uint64_t bufSt
     }
     if (!openForWrite(std::move(fileName), bufStart, bufEnd, fileOffset))
         return false;
-    const char *data = static_cast<const char *>(buffer);
+    const char* data = static_cast<const char*>(buffer);
     const uint64_t end = fileOffset + (bufEnd - bufStart) + 1;
     const auto perLine = static_cast<uint64_t>(getPreferredDataBytesPerLine());
     uint64_t index = bufStart;
@@ -522,7 +501,7 @@ bool gcDFHexBase::doWriteFile(std::string fileName, void *buffer, uint64_t bufSt
     return closeWrittenFile();
 }
 
-bool gcDFHexBase::doWriteFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd,
+bool gcDFHexBase::doWriteFile(std::string fileName, gcVMM* memory, uint64_t bufStart, uint64_t bufEnd,
                               uint64_t fileOffset)
 {
     if (!memory)
@@ -588,7 +567,7 @@ bool gcDFHexBase::putHexByte(uint64_t address, char byte)
     return ok;
 }
 
-bool gcDFHexBase::putHexBytes(uint64_t address, uint64_t count, const char *data)
+bool gcDFHexBase::putHexBytes(uint64_t address, uint64_t count, const char* data)
 {
     if (!putRestHexBytes())
         return false;
@@ -604,13 +583,13 @@ bool gcDFHexBase::putHexBytes(uint64_t address, uint64_t count, const char *data
 
 // ------------------------------------------------------------ page visitor
 
-gcVMMHexBasePageHandler::gcVMMHexBasePageHandler(gcDFHexBase *format, uint64_t bufStart, uint64_t bufEnd,
+gcVMMHexBasePageHandler::gcVMMHexBasePageHandler(gcDFHexBase* format, uint64_t bufStart, uint64_t bufEnd,
                                                  uint64_t fileOffset)
     : m_format(format), m_bufStart(bufStart), m_bufEnd(bufEnd), m_fileOffset(fileOffset)
 {
 }
 
-bool gcVMMHexBasePageHandler::handlePage(gcVMMPage *page)
+bool gcVMMHexBasePageHandler::handlePage(gcVMMPage* page)
 {
     if (!m_format)
         return false;
@@ -626,8 +605,8 @@ bool gcVMMHexBasePageHandler::handlePage(gcVMMPage *page)
     } else {
         const uint64_t from = std::max({base, m_bufStart, m_fileOffset});
         const uint64_t to = std::min(base + size - 1, m_bufEnd);
-        const char *data = page->getPageBuffer();
-        const auto *bitmap = reinterpret_cast<const unsigned char *>(data ? data + size : nullptr);
+        const char* data = page->getPageBuffer();
+        const auto* bitmap = reinterpret_cast<const unsigned char*>(data ? data + size : nullptr);
         for (uint64_t address = from; bitmap && ok && address <= to && from <= to; ++address) {
             const uint64_t offset = address - base;
             // Skip a whole bitmap byte of unwritten bytes at once.
@@ -652,7 +631,4 @@ void gcVMMHexBasePageHandler::finish()
         m_error = true;
 }
 
-bool gcVMMHexBasePageHandler::wasError()
-{
-    return m_error;
-}
+bool gcVMMHexBasePageHandler::wasError() { return m_error; }

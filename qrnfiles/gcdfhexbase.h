@@ -15,35 +15,33 @@
 #include <vector>
 
 // Called by a record reader for every byte it takes, with the byte's buffer index.
-using tDataStorage = void (*)(void *target, uint64_t index, char byte);
+using tDataStorage = void (*)(void* target, uint64_t index, char byte);
 
-void handleDataStoragePM(void *target, uint64_t index, char byte);
-void handleDataStorageVMM(void *target, uint64_t index, char byte);
+void handleDataStoragePM(void* target, uint64_t index, char byte);
+void handleDataStorageVMM(void* target, uint64_t index, char byte);
 // Target: a gcDFStagedBytes.
-void handleDataStorageStaged(void *target, uint64_t index, char byte);
+void handleDataStorageStaged(void* target, uint64_t index, char byte);
 
 // The bytes a read takes, in file order, kept until the read has succeeded
 // and then copied into the buffer or memory (a later byte wins).
-class gcDFStagedBytes
-{
+class gcDFStagedBytes {
 public:
-    void put(uint64_t index, const char *data, size_t count);
+    void put(uint64_t index, const char* data, size_t count);
     void reserve(size_t bytes) { m_bytes.reserve(bytes); }
-    void commit(char *buffer) const;
-    void commit(gcVMM *memory) const;
+    void commit(char* buffer) const;
+    void commit(gcVMM* memory) const;
 
 private:
     struct tRun {
         uint64_t index;
-        size_t offset;  // into m_bytes
+        size_t offset; // into m_bytes
         size_t count;
     };
     std::vector<tRun> m_runs;
     std::string m_bytes;
 };
 
-class gcDFHexBase : public gcDataFile, public gcTextFile
-{
+class gcDFHexBase : public gcDataFile, public gcTextFile {
 public:
     gcDFHexBase();
     ~gcDFHexBase() override;
@@ -58,47 +56,51 @@ public:
 
     bool hasCheck4CheckSum() override;
     bool doProbeFileType(std::string fileName) override;
-    bool doReadFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset) override;
-    bool doWriteFile(std::string fileName, void *buffer, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset) override;
-    bool doReadFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset) override;
-    bool doWriteFile(std::string fileName, gcVMM *memory, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset) override;
+    bool doReadFile(std::string fileName, void* buffer, uint64_t bufStart, uint64_t bufEnd,
+                    uint64_t fileOffset) override;
+    bool doWriteFile(std::string fileName, void* buffer, uint64_t bufStart, uint64_t bufEnd,
+                     uint64_t fileOffset) override;
+    bool doReadFile(std::string fileName, gcVMM* memory, uint64_t bufStart, uint64_t bufEnd,
+                    uint64_t fileOffset) override;
+    bool doWriteFile(std::string fileName, gcVMM* memory, uint64_t bufStart, uint64_t bufEnd,
+                     uint64_t fileOffset) override;
 
     virtual void initHexBytePut();
     // The line buffer: false when a record could not be written.
     virtual bool putHexByte(uint64_t address, char byte);
-    virtual bool putHexBytes(uint64_t address, uint64_t count, const char *data);
+    virtual bool putHexBytes(uint64_t address, uint64_t count, const char* data);
     virtual bool putRestHexBytes();
-    virtual bool getNextHexLine(std::string &line, bool probing);
+    virtual bool getNextHexLine(std::string& line, bool probing);
     virtual bool putHexLine(std::string line);
-    virtual int getHexNibble(const std::string *line, int index);
-    virtual int getHexByte(const std::string *line, int index, int offset);
-    virtual int64_t getHexWord16(const std::string *line, int index, int offset);
-    virtual int64_t getHexWord16(const std::string *line, int index, bool &ok, int offset);
+    virtual int getHexNibble(const std::string* line, int index);
+    virtual int getHexByte(const std::string* line, int index, int offset);
+    virtual int64_t getHexWord16(const std::string* line, int index, int offset);
+    virtual int64_t getHexWord16(const std::string* line, int index, bool& ok, int offset);
     virtual std::string getHexStringFromByte(int value);
     virtual std::string getHexStringFromWord16(int value);
     virtual bool isHexDigit(char c);
-    virtual bool doAbstractReadFile(std::string fileName, tDataStorage store, void *target, uint64_t bufStart,
+    virtual bool doAbstractReadFile(std::string fileName, tDataStorage store, void* target, uint64_t bufStart,
                                     uint64_t bufEnd, uint64_t fileOffset) = 0;
     // 0 record line (start character removed), 1 skip, 2 stop.
-    virtual int prepareLine(std::string &line) = 0;
-    virtual int64_t calcLineCheckSum(const std::string *line) = 0;
+    virtual int prepareLine(std::string& line) = 0;
+    virtual int64_t calcLineCheckSum(const std::string* line) = 0;
     virtual int getPreferredDataBytesPerLine();
-    virtual bool writeHexLines(uint64_t address, const char *data, uint64_t count) = 0;
+    virtual bool writeHexLines(uint64_t address, const char* data, uint64_t count) = 0;
     virtual bool writeHexHeader(uint64_t endAddress) = 0;
     virtual bool writeHexTrailor() = 0;
-    virtual bool getNextLineFromFile(std::string &token);
+    virtual bool getNextLineFromFile(std::string& token);
 
 protected:
     // Queues one line for the open file; false once writing has failed.
-    bool emitLine(const char *text, size_t length);
+    bool emitLine(const char* text, size_t length);
     bool flushPending();
 
     // Stores the bytes of one data record that fall into the window; byteAt(i)
     // gives data byte i or a negative value when it is unreadable. Null when no
     // byte was taken (*ignored tells whether bytes fell outside the window).
     template <class ByteAt>
-    gcDFPatchEntry *takeRecordBytes(uint64_t address, int64_t count, ByteAt byteAt, tDataStorage store, void *target,
-                                    uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool *ignored)
+    gcDFPatchEntry* takeRecordBytes(uint64_t address, int64_t count, ByteAt byteAt, tDataStorage store, void* target,
+                                    uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool* ignored)
     {
         uint64_t first = 0;
         uint64_t taken = 0;
@@ -139,25 +141,25 @@ protected:
         }
     };
     // Decodes the full digit pairs of a record line from character offset on.
-    static void decodeRecord(const std::string &line, int offset, tRecordBytes &out);
+    static void decodeRecord(const std::string& line, int offset, tRecordBytes& out);
 
     // The data bytes of a decoded record (available of them at data): a
     // record that lies wholly inside the window is copied in one go.
-    gcDFPatchEntry *takeDecodedBytes(uint64_t address, int64_t count, const uint8_t *data, int64_t available,
-                                     tDataStorage store, void *target, uint64_t fileOffset, uint64_t bufStart,
-                                     uint64_t bufEnd, bool *ignored);
+    gcDFPatchEntry* takeDecodedBytes(uint64_t address, int64_t count, const uint8_t* data, int64_t available,
+                                     tDataStorage store, void* target, uint64_t fileOffset, uint64_t bufStart,
+                                     uint64_t bufEnd, bool* ignored);
 
     // Checksum of a data record: false ends the read (check on); a mismatch
     // only warns with the check off.
     bool checkRecordSum(int64_t stored, int64_t computed);
     // Files a data record's block; false when the read must end.
-    bool fileDataRecord(gcDFPatchEntry *entry, bool recordIgnored, bool &ignored, uint64_t &stored);
+    bool fileDataRecord(gcDFPatchEntry* entry, bool recordIgnored, bool& ignored, uint64_t& stored);
     // Result of a read that found no further record line.
     bool endOfRecords(bool ignored, uint64_t stored);
     // Result of a read that met its end record.
     bool endRecordRead(uint64_t stored);
     // Opens a file for a read and starts its counts; false (with a message) when it cannot be read.
-    bool openForRead(const std::string &fileName);
+    bool openForRead(const std::string& fileName);
     // Warns of bytes outside the window and bytes given more than once.
     void warnAboutSkippedBytes();
 
@@ -166,6 +168,7 @@ protected:
     bool stoppedOnBadLine() const { return m_badLine; }
     // Value of one hex digit, -1 for any other character.
     static int digitValue(char c) { return hexDigitValues[static_cast<unsigned char>(c)]; }
+    // clang-format off
     static constexpr std::array<int8_t, 256> hexDigitValues = [] {
         std::array<int8_t, 256> t{};
         for (int i = 0; i < 256; ++i)
@@ -175,8 +178,9 @@ protected:
                                                               : -1);
         return t;
     }();
+    // clang-format on
     // Two upper-case hex digits of value at p; returns the position after them.
-    static char *putHexPair(char *p, unsigned value)
+    static char* putHexPair(char* p, unsigned value)
     {
         std::memcpy(p, hexPairs[value & 0xFF].data(), 2);
         return p + 2;
@@ -188,7 +192,7 @@ protected:
             t[v] = {digits[v >> 4], digits[v & 0xF]};
         return t;
     }();
-    static void appendHexByte(std::string &s, unsigned value)
+    static void appendHexByte(std::string& s, unsigned value)
     {
         char pair[2];
         putHexPair(pair, value);
@@ -212,9 +216,9 @@ private:
     uint64_t m_ignoredBytes = 0;
     uint64_t m_overlapBytes = 0;
     bool m_flatRead = false;
-    const char *m_nextWord = nullptr;  // rest of the line read last, or null
-    const char *m_lineEnd = nullptr;  // end of the line read last
-    std::map<uint64_t, uint64_t> m_covered;  // stored index ranges: first -> last
+    const char* m_nextWord = nullptr;       // rest of the line read last, or null
+    const char* m_lineEnd = nullptr;        // end of the line read last
+    std::map<uint64_t, uint64_t> m_covered; // stored index ranges: first -> last
 
     uint64_t m_putStart = 0;
     uint64_t m_putCount = 0;
@@ -231,16 +235,15 @@ private:
 };
 
 // Writes the mapped bytes of a paged memory's window through the format's line buffer.
-class gcVMMHexBasePageHandler : public gcVMMPageHandler
-{
+class gcVMMHexBasePageHandler : public gcVMMPageHandler {
 public:
-    gcVMMHexBasePageHandler(gcDFHexBase *format, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset);
-    bool handlePage(gcVMMPage *page) override;
+    gcVMMHexBasePageHandler(gcDFHexBase* format, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset);
+    bool handlePage(gcVMMPage* page) override;
     void finish() override;
     virtual bool wasError();
 
 private:
-    gcDFHexBase *m_format;
+    gcDFHexBase* m_format;
     uint64_t m_bufStart;
     uint64_t m_bufEnd;
     uint64_t m_fileOffset;

@@ -8,32 +8,17 @@ namespace {
 constexpr uint64_t addressSpaceEnd = uint64_t{1} << 32;
 } // namespace
 
-gcDataFile *gcDFHexIntel::createObject()
-{
-    return new gcDFHexIntel;
-}
+gcDataFile* gcDFHexIntel::createObject() { return new gcDFHexIntel; }
 
-std::string gcDFHexIntel::getShortDesc()
-{
-    return "Intel hex-file";
-}
+std::string gcDFHexIntel::getShortDesc() { return "Intel hex-file"; }
 
-std::string gcDFHexIntel::getFilter()
-{
-    return "*.hex *.HEX *.ihx";
-}
+std::string gcDFHexIntel::getFilter() { return "*.hex *.HEX *.ihx"; }
 
-bool gcDFHexIntel::canRead()
-{
-    return true;
-}
+bool gcDFHexIntel::canRead() { return true; }
 
-bool gcDFHexIntel::canWrite()
-{
-    return true;
-}
+bool gcDFHexIntel::canWrite() { return true; }
 
-int gcDFHexIntel::prepareLine(std::string &line)
+int gcDFHexIntel::prepareLine(std::string& line)
 {
     if (line.size() < 2) {
         // A lone character is no record; a lone ':' is a broken one.
@@ -53,22 +38,13 @@ int gcDFHexIntel::prepareLine(std::string &line)
     return 0;
 }
 
-int64_t gcDFHexIntel::getLineNumDataBytes(const std::string *line)
-{
-    return getHexByte(line, 0, 0);
-}
+int64_t gcDFHexIntel::getLineNumDataBytes(const std::string* line) { return getHexByte(line, 0, 0); }
 
-int64_t gcDFHexIntel::getLineStartAddr(const std::string *line, bool &ok)
-{
-    return getHexWord16(line, 1, ok, 0);
-}
+int64_t gcDFHexIntel::getLineStartAddr(const std::string* line, bool& ok) { return getHexWord16(line, 1, ok, 0); }
 
-int64_t gcDFHexIntel::getLineDataByte(const std::string *line, int index)
-{
-    return getHexByte(line, 4 + index, 0);
-}
+int64_t gcDFHexIntel::getLineDataByte(const std::string* line, int index) { return getHexByte(line, 4 + index, 0); }
 
-int64_t gcDFHexIntel::getLineCheckSum(const std::string *line)
+int64_t gcDFHexIntel::getLineCheckSum(const std::string* line)
 {
     const int n = getHexByte(line, 0, 0);
     if (n < 0)
@@ -77,7 +53,7 @@ int64_t gcDFHexIntel::getLineCheckSum(const std::string *line)
     return c < 0 ? -2 : c;
 }
 
-int64_t gcDFHexIntel::calcLineCheckSum(const std::string *line)
+int64_t gcDFHexIntel::calcLineCheckSum(const std::string* line)
 {
     const int n = getHexByte(line, 0, 0);
     if (n < 0)
@@ -92,9 +68,8 @@ int64_t gcDFHexIntel::calcLineCheckSum(const std::string *line)
     return (0x100 - (sum & 0xFF)) & 0xFF;
 }
 
-gcDFPatchEntry *gcDFHexIntel::handleDataRecord(const std::string *line, uint64_t base, tDataStorage store,
-                                               void *target, uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd,
-                                               bool *ignored)
+gcDFPatchEntry* gcDFHexIntel::handleDataRecord(const std::string* line, uint64_t base, tDataStorage store, void* target,
+                                               uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool* ignored)
 {
     if (!ignored || !line)
         return nullptr;
@@ -103,8 +78,8 @@ gcDFPatchEntry *gcDFHexIntel::handleDataRecord(const std::string *line, uint64_t
     return dataRecord(r, base, store, target, fileOffset, bufStart, bufEnd, ignored);
 }
 
-gcDFPatchEntry *gcDFHexIntel::dataRecord(const tRecordBytes &r, uint64_t base, tDataStorage store, void *target,
-                                         uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool *ignored)
+gcDFPatchEntry* gcDFHexIntel::dataRecord(const tRecordBytes& r, uint64_t base, tDataStorage store, void* target,
+                                         uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool* ignored)
 {
     if (r.byte(1) < 0 || r.byte(2) < 0) {
         *ignored = false;
@@ -113,11 +88,11 @@ gcDFPatchEntry *gcDFHexIntel::dataRecord(const tRecordBytes &r, uint64_t base, t
     }
     const uint64_t address = base + static_cast<uint64_t>(r.byte(1) << 8 | r.byte(2));
     const auto available = static_cast<int64_t>(r.bytes.size()) - 4;
-    return takeDecodedBytes(address, r.byte(0), available > 0 ? r.bytes.data() + 4 : nullptr, available, store, target, fileOffset, bufStart,
-                            bufEnd, ignored);
+    return takeDecodedBytes(address, r.byte(0), available > 0 ? r.bytes.data() + 4 : nullptr, available, store, target,
+                            fileOffset, bufStart, bufEnd, ignored);
 }
 
-bool gcDFHexIntel::handleExtendedAddress(const std::string *line, uint64_t *base, unsigned shift)
+bool gcDFHexIntel::handleExtendedAddress(const std::string* line, uint64_t* base, unsigned shift)
 {
     bool ok = false;
     const int64_t offset = getLineStartAddr(line, ok);
@@ -132,17 +107,17 @@ bool gcDFHexIntel::handleExtendedAddress(const std::string *line, uint64_t *base
     return true;
 }
 
-bool gcDFHexIntel::handleSBARecord(const std::string *line, uint64_t *base)
+bool gcDFHexIntel::handleSBARecord(const std::string* line, uint64_t* base)
 {
     return handleExtendedAddress(line, base, 4);
 }
 
-bool gcDFHexIntel::handleLBARecord(const std::string *line, uint64_t *base)
+bool gcDFHexIntel::handleLBARecord(const std::string* line, uint64_t* base)
 {
     return handleExtendedAddress(line, base, 16);
 }
 
-bool gcDFHexIntel::doAbstractReadFile(std::string fileName, tDataStorage store, void *target, uint64_t bufStart,
+bool gcDFHexIntel::doAbstractReadFile(std::string fileName, tDataStorage store, void* target, uint64_t bufStart,
                                       uint64_t bufEnd, uint64_t fileOffset)
 {
     uint64_t base = 0;
@@ -164,7 +139,7 @@ bool gcDFHexIntel::doAbstractReadFile(std::string fileName, tDataStorage store, 
         switch (m_record.byte(3)) {
         case 0x00: {
             bool recordIgnored = false;
-            gcDFPatchEntry *entry =
+            gcDFPatchEntry* entry =
                 dataRecord(m_record, base, store, target, fileOffset, bufStart, bufEnd, &recordIgnored);
             if (!fileDataRecord(entry, recordIgnored, ignored, stored))
                 return false;
@@ -190,14 +165,16 @@ bool gcDFHexIntel::doAbstractReadFile(std::string fileName, tDataStorage store, 
     }
 }
 
-gcDFInfo *gcDFHexIntel::doReadFileInfo(std::string fileName)
+gcDFInfo* gcDFHexIntel::doReadFileInfo(std::string fileName)
 {
+    // clang-format off
     const bool ok = withQuietSettings(true, false, [&] {
         return doReadFile(fileName, static_cast<void *>(nullptr), 0, UINT64_MAX, 0);
     });
+    // clang-format on
     if (!ok)
         return nullptr;
-    auto *info = new gcDFInfo;
+    auto* info = new gcDFInfo;
     info->setStartAddr(getFirstAddr());
     info->setLastAddr(getLastAddr());
     info->setNumSegments(static_cast<uint64_t>(getNumPatchBlocks()));
@@ -237,7 +214,7 @@ bool gcDFHexIntel::handleWriteLBARecord(uint64_t address)
     return writeAddressRecord(4, static_cast<unsigned>((address >> 16) & 0xFFFF), address);
 }
 
-bool gcDFHexIntel::writeRecord(uint64_t address, const char *data, uint64_t count)
+bool gcDFHexIntel::writeRecord(uint64_t address, const char* data, uint64_t count)
 {
     if (address + count > addressSpaceEnd)
         return false;
@@ -246,13 +223,14 @@ bool gcDFHexIntel::writeRecord(uint64_t address, const char *data, uint64_t coun
     // record below it, which a walk over a sparse memory model can bring.
     constexpr uint64_t blockMask = ~uint64_t{0xFFFF};
     if ((lineEnd & blockMask) > m_currentExtAddress || (address & blockMask) < (m_currentExtAddress & blockMask)) {
-        const bool ok = (lineEnd & ~uint64_t{0xFFFFF}) == 0 ? handleWriteSBARecord(address) : handleWriteLBARecord(address);
+        const bool ok =
+            (lineEnd & ~uint64_t{0xFFFFF}) == 0 ? handleWriteSBARecord(address) : handleWriteLBARecord(address);
         if (!ok)
             return false;
     }
     // count is at most 255 here; the line is built in place.
     char text[16 + 2 * 255];
-    char *p = text;
+    char* p = text;
     *p++ = ':';
     unsigned sum = static_cast<unsigned>(count) + ((address >> 8) & 0xFF) + (address & 0xFF);
     p = putHexPair(p, static_cast<unsigned>(count));
@@ -269,7 +247,7 @@ bool gcDFHexIntel::writeRecord(uint64_t address, const char *data, uint64_t coun
     return emitLine(text, static_cast<size_t>(p - text));
 }
 
-bool gcDFHexIntel::writeHexLines(uint64_t address, const char *data, uint64_t count)
+bool gcDFHexIntel::writeHexLines(uint64_t address, const char* data, uint64_t count)
 {
     // Records do not cross a 64 KiB boundary: other readers wrap the 16-bit
     // load offset there.
@@ -285,7 +263,4 @@ bool gcDFHexIntel::writeHexLines(uint64_t address, const char *data, uint64_t co
     return true;
 }
 
-bool gcDFHexIntel::writeHexTrailor()
-{
-    return putHexLine(":00000001FF");
-}
+bool gcDFHexIntel::writeHexTrailor() { return putHexLine(":00000001FF"); }

@@ -1,35 +1,20 @@
 #include "gcdfhexmotorola.h"
 #include "gcdfhexscan.h"
 
-gcDataFile *gcDFHexMotorola::createObject()
-{
-    return new gcDFHexMotorola;
-}
+gcDataFile* gcDFHexMotorola::createObject() { return new gcDFHexMotorola; }
 
-std::string gcDFHexMotorola::getShortDesc()
-{
-    return "Motorola s-record file";
-}
+std::string gcDFHexMotorola::getShortDesc() { return "Motorola s-record file"; }
 
 std::string gcDFHexMotorola::getFilter()
 {
     return "*.mhx *.MHX *.ms1 *.ms2 *.ms3 *.s1 *.s2 *.s3 *.s19 *.s28 *.s37 *.srec *.mot";
 }
 
-bool gcDFHexMotorola::canRead()
-{
-    return true;
-}
+bool gcDFHexMotorola::canRead() { return true; }
 
-bool gcDFHexMotorola::canWrite()
-{
-    return true;
-}
+bool gcDFHexMotorola::canWrite() { return true; }
 
-bool gcDFHexMotorola::hasSignature()
-{
-    return true;
-}
+bool gcDFHexMotorola::hasSignature() { return true; }
 
 void gcDFHexMotorola::setSignature(std::string signature)
 {
@@ -40,7 +25,7 @@ void gcDFHexMotorola::setSignature(std::string signature)
     m_signature = std::move(signature);
 }
 
-int gcDFHexMotorola::prepareLine(std::string &line)
+int gcDFHexMotorola::prepareLine(std::string& line)
 {
     const auto corrupt = [this] { reportError("currupt file (line " + std::to_string(getCurrentLine()) + ")"); };
     if (line.size() < 2) {
@@ -61,7 +46,7 @@ int gcDFHexMotorola::prepareLine(std::string &line)
     return 0;
 }
 
-int64_t gcDFHexMotorola::getLineRecType(const std::string *line)
+int64_t gcDFHexMotorola::getLineRecType(const std::string* line)
 {
     if (!line || line->empty())
         return -1;
@@ -83,12 +68,9 @@ int gcDFHexMotorola::addressLength(int64_t type)
     }
 }
 
-int gcDFHexMotorola::getLineAddressLength(const std::string *line)
-{
-    return addressLength(getLineRecType(line));
-}
+int gcDFHexMotorola::getLineAddressLength(const std::string* line) { return addressLength(getLineRecType(line)); }
 
-int64_t gcDFHexMotorola::getLineNumDataBytes(const std::string *line)
+int64_t gcDFHexMotorola::getLineNumDataBytes(const std::string* line)
 {
     const int n = getHexByte(line, 0, 1);
     if (n < 0)
@@ -96,7 +78,7 @@ int64_t gcDFHexMotorola::getLineNumDataBytes(const std::string *line)
     return n - getLineAddressLength(line) - 1;
 }
 
-uint64_t gcDFHexMotorola::getLineStartAddr(const std::string *line, bool &ok)
+uint64_t gcDFHexMotorola::getLineStartAddr(const std::string* line, bool& ok)
 {
     const int length = getLineAddressLength(line);
     ok = true;
@@ -112,12 +94,12 @@ uint64_t gcDFHexMotorola::getLineStartAddr(const std::string *line, bool &ok)
     return address;
 }
 
-int64_t gcDFHexMotorola::getLineDataByte(const std::string *line, int index)
+int64_t gcDFHexMotorola::getLineDataByte(const std::string* line, int index)
 {
     return getHexByte(line, getLineAddressLength(line) + 1 + index, 1);
 }
 
-int64_t gcDFHexMotorola::getLineCheckSum(const std::string *line)
+int64_t gcDFHexMotorola::getLineCheckSum(const std::string* line)
 {
     const int n = getHexByte(line, 0, 1);
     if (n < 0)
@@ -126,7 +108,7 @@ int64_t gcDFHexMotorola::getLineCheckSum(const std::string *line)
     return c < 0 ? -2 : c;
 }
 
-int64_t gcDFHexMotorola::calcLineCheckSum(const std::string *line)
+int64_t gcDFHexMotorola::calcLineCheckSum(const std::string* line)
 {
     const int n = getHexByte(line, 0, 1);
     if (n < 0)
@@ -141,7 +123,7 @@ int64_t gcDFHexMotorola::calcLineCheckSum(const std::string *line)
     return 0xFF - (sum & 0xFF);
 }
 
-std::string gcDFHexMotorola::handleS0Tag(const std::string *line)
+std::string gcDFHexMotorola::handleS0Tag(const std::string* line)
 {
     if (!line)
         return {};
@@ -154,9 +136,9 @@ std::string gcDFHexMotorola::handleS0Tag(const std::string *line)
     return text;
 }
 
-gcDFPatchEntry *gcDFHexMotorola::handleDataRecord(const std::string *line, uint64_t, tDataStorage store, void *target,
+gcDFPatchEntry* gcDFHexMotorola::handleDataRecord(const std::string* line, uint64_t, tDataStorage store, void* target,
                                                   uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd,
-                                                  bool *ignored)
+                                                  bool* ignored)
 {
     if (!ignored || !line)
         return nullptr;
@@ -165,8 +147,8 @@ gcDFPatchEntry *gcDFHexMotorola::handleDataRecord(const std::string *line, uint6
     return dataRecord(static_cast<int>(getLineRecType(line)), r, store, target, fileOffset, bufStart, bufEnd, ignored);
 }
 
-gcDFPatchEntry *gcDFHexMotorola::dataRecord(int type, const tRecordBytes &r, tDataStorage store, void *target,
-                                            uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool *ignored)
+gcDFPatchEntry* gcDFHexMotorola::dataRecord(int type, const tRecordBytes& r, tDataStorage store, void* target,
+                                            uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool* ignored)
 {
     const int length = addressLength(type);
     uint64_t address = 0;
@@ -180,11 +162,11 @@ gcDFPatchEntry *gcDFHexMotorola::dataRecord(int type, const tRecordBytes &r, tDa
     }
     const int64_t n = r.byte(0) < 0 ? -1 : r.byte(0) - length - 1;
     const auto available = static_cast<int64_t>(r.bytes.size()) - length - 1;
-    return takeDecodedBytes(address, n, available > 0 ? r.bytes.data() + length + 1 : nullptr, available, store, target, fileOffset, bufStart,
-                            bufEnd, ignored);
+    return takeDecodedBytes(address, n, available > 0 ? r.bytes.data() + length + 1 : nullptr, available, store, target,
+                            fileOffset, bufStart, bufEnd, ignored);
 }
 
-bool gcDFHexMotorola::doAbstractReadFile(std::string fileName, tDataStorage store, void *target, uint64_t bufStart,
+bool gcDFHexMotorola::doAbstractReadFile(std::string fileName, tDataStorage store, void* target, uint64_t bufStart,
                                          uint64_t bufEnd, uint64_t fileOffset)
 {
     m_headerText.clear();
@@ -212,7 +194,7 @@ bool gcDFHexMotorola::doAbstractReadFile(std::string fileName, tDataStorage stor
             if (!checkRecordSum(storedSum, sum < 0 ? -1 : 0xFF - sum))
                 return false;
             bool recordIgnored = false;
-            gcDFPatchEntry *entry = dataRecord(static_cast<int>(type), m_record, store, target, fileOffset, bufStart,
+            gcDFPatchEntry* entry = dataRecord(static_cast<int>(type), m_record, store, target, fileOffset, bufStart,
                                                bufEnd, &recordIgnored);
             if (!fileDataRecord(entry, recordIgnored, ignored, stored))
                 return false;
@@ -222,8 +204,8 @@ bool gcDFHexMotorola::doAbstractReadFile(std::string fileName, tDataStorage stor
         case 8:
         case 9:
             if (getHexByte(&line, 0, 1) - 1 != 11 - type)
-                reportWarning("invalid eof-record (line " + std::to_string(getCurrentLine()) + ")Byte: " +
-                              std::to_string(type - 5));
+                reportWarning("invalid eof-record (line " + std::to_string(getCurrentLine()) +
+                              ")Byte: " + std::to_string(type - 5));
             break;
         default:
             break;
@@ -231,14 +213,16 @@ bool gcDFHexMotorola::doAbstractReadFile(std::string fileName, tDataStorage stor
     }
 }
 
-gcDFInfo *gcDFHexMotorola::doReadFileInfo(std::string fileName)
+gcDFInfo* gcDFHexMotorola::doReadFileInfo(std::string fileName)
 {
+    // clang-format off
     const bool ok = withQuietSettings(true, false, [&] {
         return doReadFile(fileName, static_cast<void *>(nullptr), 0, UINT64_MAX, 0);
     });
+    // clang-format on
     if (!ok)
         return nullptr;
-    auto *info = new gcDFInfo;
+    auto* info = new gcDFInfo;
     info->setStartAddr(getFirstAddr());
     info->setLastAddr(getLastAddr());
     info->setNumSegments(static_cast<uint64_t>(getNumPatchBlocks()));
@@ -344,7 +328,7 @@ bool gcDFHexMotorola::writeHexHeader(uint64_t endAddress)
     return putHexLine(std::move(s));
 }
 
-bool gcDFHexMotorola::writeHexLines(uint64_t address, const char *data, uint64_t count)
+bool gcDFHexMotorola::writeHexLines(uint64_t address, const char* data, uint64_t count)
 {
     if (address == 0xFFFFFFFFu) {
         // S3 holds the last address too, though no header type is chosen for it.
@@ -372,7 +356,7 @@ bool gcDFHexMotorola::writeHexLines(uint64_t address, const char *data, uint64_t
     const auto n = static_cast<unsigned>(count + (a.size() - 1) / 2 + 1);
     // The line is built in place: at most 255 bytes after the type digit.
     char text[8 + 2 * 255];
-    char *p = text;
+    char* p = text;
     *p++ = 'S';
     *p++ = a[0];
     p = putHexPair(p, n);
@@ -391,7 +375,4 @@ bool gcDFHexMotorola::writeHexLines(uint64_t address, const char *data, uint64_t
     return emitLine(text, static_cast<size_t>(p - text));
 }
 
-bool gcDFHexMotorola::writeHexTrailor()
-{
-    return checkCurrentAddressType(0, true);
-}
+bool gcDFHexMotorola::writeHexTrailor() { return checkCurrentAddressType(0, true); }

@@ -9,10 +9,7 @@ gcFileSupport::gcFileSupport() : m_formats(std::make_unique<std::vector<std::uni
     internalInit();
 }
 
-gcFileSupport::~gcFileSupport()
-{
-    cleanUp();
-}
+gcFileSupport::~gcFileSupport() { cleanUp(); }
 
 void gcFileSupport::internalInit()
 {
@@ -22,7 +19,7 @@ void gcFileSupport::internalInit()
     addFileType(new gcDFBin);
 }
 
-void gcFileSupport::addFileType(gcDataFile *format)
+void gcFileSupport::addFileType(gcDataFile* format)
 {
     if (!m_formats) {
         delete format;
@@ -43,7 +40,7 @@ void gcFileSupport::cleanUp()
     m_formats.reset();
 }
 
-bool gcFileSupport::supports(gcDataFile &format, tFOperation op)
+bool gcFileSupport::supports(gcDataFile& format, tFOperation op)
 {
     if (op == foRead)
         return format.canRead();
@@ -56,17 +53,17 @@ int gcFileSupport::getNumFileTypes(tFOperation op)
 {
     int n = 0;
     if (m_formats) {
-        for (auto &f : *m_formats)
+        for (auto& f : *m_formats)
             n += supports(*f, op) ? 1 : 0;
     }
     return n;
 }
 
-gcDataFile *gcFileSupport::getFromIndex(tFOperation op, unsigned index)
+gcDataFile* gcFileSupport::getFromIndex(tFOperation op, unsigned index)
 {
     if (!m_formats)
         return nullptr;
-    for (auto &f : *m_formats) {
+    for (auto& f : *m_formats) {
         if (supports(*f, op) && index-- == 0)
             return f.get();
     }
@@ -75,32 +72,32 @@ gcDataFile *gcFileSupport::getFromIndex(tFOperation op, unsigned index)
 
 std::string gcFileSupport::getFileType(tFOperation op, unsigned index)
 {
-    gcDataFile *f = getFromIndex(op, index);
+    gcDataFile* f = getFromIndex(op, index);
     return f ? f->getShortDesc() : std::string();
 }
 
 std::string gcFileSupport::getFileFilter(tFOperation op, unsigned index)
 {
-    gcDataFile *f = getFromIndex(op, index);
+    gcDataFile* f = getFromIndex(op, index);
     return f ? f->getFilter() : std::string();
 }
 
-gcDataFile *gcFileSupport::doAutoProbeFileType(std::string fileName)
+gcDataFile* gcFileSupport::doAutoProbeFileType(std::string fileName)
 {
     if (!m_formats)
         return nullptr;
-    for (auto &f : *m_formats) {
+    for (auto& f : *m_formats) {
         if (f->doProbeFileType(fileName))
             return f->createObject();
     }
     return nullptr;
 }
 
-gcDataFile *gcFileSupport::createFileSupport(std::string text)
+gcDataFile* gcFileSupport::createFileSupport(std::string text)
 {
     if (!m_formats)
         return nullptr;
-    for (auto &f : *m_formats) {
+    for (auto& f : *m_formats) {
         if (text.find(f->getShortDesc()) != std::string::npos)
             return f->createObject();
     }

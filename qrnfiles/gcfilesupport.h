@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-class gcFileSupport
-{
+class gcFileSupport {
 public:
     using tFOperation = int;
     static constexpr tFOperation foRead = 0;
@@ -18,26 +17,26 @@ public:
     gcFileSupport();
     virtual ~gcFileSupport();
 
-    gcFileSupport(const gcFileSupport &) = delete;
-    gcFileSupport &operator=(const gcFileSupport &) = delete;
+    gcFileSupport(const gcFileSupport&) = delete;
+    gcFileSupport& operator=(const gcFileSupport&) = delete;
 
     int getNumFileTypes(tFOperation op);
     // The registry's own prototype, or null.
-    gcDataFile *getFromIndex(tFOperation op, unsigned index);
+    gcDataFile* getFromIndex(tFOperation op, unsigned index);
     std::string getFileType(tFOperation op, unsigned index);
     std::string getFileFilter(tFOperation op, unsigned index);
     // A new object of the first format that accepts the file, owned by the caller.
-    gcDataFile *doAutoProbeFileType(std::string fileName);
+    gcDataFile* doAutoProbeFileType(std::string fileName);
     // A new object of the first format whose short description occurs in text.
-    gcDataFile *createFileSupport(std::string text);
+    gcDataFile* createFileSupport(std::string text);
 
-    void addFileType(gcDataFile *format);
+    void addFileType(gcDataFile* format);
     void cleanUpFileFormats();
     void cleanUp();
 
 private:
     void internalInit();
-    static bool supports(gcDataFile &format, tFOperation op);
+    static bool supports(gcDataFile& format, tFOperation op);
 
     std::unique_ptr<std::vector<std::unique_ptr<gcDataFile>>> m_formats;
 };

@@ -41,7 +41,7 @@ void tByteArray::Add(unsigned char value)
 
 uint32_t tByteArray::GetDataHandle()
 {
-    unsigned char *data = mBytes.empty() ? nullptr : mBytes.data();
+    unsigned char* data = mBytes.empty() ? nullptr : mBytes.data();
     if (data != mHandleData) {
         DropHandle();
         mHandle = RegisterRecordPointer(data);
@@ -63,7 +63,7 @@ GCBufferControl::~GCBufferControl()
     if (pcBC == this)
         pcBC = nullptr;
     mIdCounter = 0;
-    for (TAG_BUFFER_LISTDATA &entry : mList)
+    for (TAG_BUFFER_LISTDATA& entry : mList)
         delete entry.pArray;
     mList.clear();
     mpCurrent = nullptr;
@@ -72,7 +72,7 @@ GCBufferControl::~GCBufferControl()
 int GCBufferControl::CreateBuffer(int size)
 {
     ++mIdCounter;
-    auto *array = new tByteArray;
+    auto* array = new tByteArray;
     array->SetSize(static_cast<unsigned long>(std::max(size, 0)));
     const auto id = static_cast<int16_t>(static_cast<uint16_t>(mIdCounter & 0xFFFF));
     mList.push_back({array, id});
@@ -82,7 +82,7 @@ int GCBufferControl::CreateBuffer(int size)
 std::list<TAG_BUFFER_LISTDATA>::iterator GCBufferControl::FindBuffer(int id)
 {
     return std::find_if(mList.begin(), mList.end(),
-                        [id](const TAG_BUFFER_LISTDATA &entry) { return entry.BufferId == id; });
+                        [id](const TAG_BUFFER_LISTDATA& entry) { return entry.BufferId == id; });
 }
 
 bool GCBufferControl::ChooseBuffer(int id)
@@ -130,10 +130,7 @@ unsigned char GCBufferControl::GetData(int index)
     return mpCurrent->GetAt(static_cast<unsigned long>(index));
 }
 
-int GCBufferControl::GetSize()
-{
-    return mpCurrent != nullptr ? static_cast<int>(mpCurrent->GetSize()) : 0;
-}
+int GCBufferControl::GetSize() { return mpCurrent != nullptr ? static_cast<int>(mpCurrent->GetSize()) : 0; }
 
 void GCBufferControl::SetSize(int size)
 {
@@ -141,7 +138,7 @@ void GCBufferControl::SetSize(int size)
         mpCurrent->SetSize(static_cast<unsigned long>(std::max(size, 0)));
 }
 
-void GCBufferControl::SetDataBuffer(unsigned char *data, int length)
+void GCBufferControl::SetDataBuffer(unsigned char* data, int length)
 {
     if (mpCurrent == nullptr || data == nullptr || length <= 0)
         return;
@@ -150,7 +147,7 @@ void GCBufferControl::SetDataBuffer(unsigned char *data, int length)
     std::memcpy(mpCurrent->GetData(), data, static_cast<size_t>(length));
 }
 
-int GCBufferControl::GetDataBuffer(unsigned char **data)
+int GCBufferControl::GetDataBuffer(unsigned char** data)
 {
     const int size = GetSize();
     if (data != nullptr)
@@ -158,12 +155,6 @@ int GCBufferControl::GetDataBuffer(unsigned char **data)
     return size;
 }
 
-unsigned char *GCBufferControl::GetPointer()
-{
-    return mpCurrent != nullptr ? mpCurrent->GetData() : nullptr;
-}
+unsigned char* GCBufferControl::GetPointer() { return mpCurrent != nullptr ? mpCurrent->GetData() : nullptr; }
 
-uint32_t GCBufferControl::GetPointerHandle()
-{
-    return mpCurrent != nullptr ? mpCurrent->GetDataHandle() : 0;
-}
+uint32_t GCBufferControl::GetPointerHandle() { return mpCurrent != nullptr ? mpCurrent->GetDataHandle() : 0; }

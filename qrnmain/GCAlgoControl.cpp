@@ -15,17 +15,17 @@
 TAG_GLOBAL_ALGOCTRL_DATA gACd;
 TAG_UI_ALGODATA_QRN3 UiAlgoDataQrn3{};
 TAG_DEVICE_PARA DeviceParam3{};
-GCAlgoWrapFktInterface *pAlgoWrapFktInterface = nullptr;
+GCAlgoWrapFktInterface* pAlgoWrapFktInterface = nullptr;
 
 namespace {
 
 // The worker that last ran in the current wrapper; owned by the control that started it.
 // The wrapper is replaced or deleted only after this worker has left it.
-tThread *gWrapperWorker = nullptr;
+tThread* gWrapperWorker = nullptr;
 
 // The configuration-record buffer behind DeviceParam3: owned by the library alone, so no
 // control can free it under another.
-unsigned char *ConfigRecordBuffer()
+unsigned char* ConfigRecordBuffer()
 {
     static std::vector<unsigned char> buffer(GetMaxCfgStructSize(), 0);
     return buffer.data();
@@ -39,13 +39,13 @@ void JoinWrapperWorker()
         gWrapperWorker->stop();
 }
 
-void SetOk(long *ok, long value)
+void SetOk(long* ok, long value)
 {
     if (ok != nullptr)
         *ok = value;
 }
 
-unsigned int RunAction(GCAlgoWrapFktInterface *wrapper, int (GCAlgoWrapFktInterface::*action)())
+unsigned int RunAction(GCAlgoWrapFktInterface* wrapper, int (GCAlgoWrapFktInterface::*action)())
 {
     if (wrapper == nullptr) {
         // Nothing to run: the job fails, and ends so that the poller sees it.
@@ -69,9 +69,9 @@ void ReleaseWrapperBeforeHardwareChange()
     pAlgoWrapFktInterface = nullptr;
 }
 
-unsigned int ThreadReadFkt(void *)
+unsigned int ThreadReadFkt(void*)
 {
-    GCAlgoWrapFktInterface *wrapper = pAlgoWrapFktInterface;
+    GCAlgoWrapFktInterface* wrapper = pAlgoWrapFktInterface;
     if (wrapper == nullptr)
         OutputDebugString("ReadFunc:  pAlgoWrapFktInterface ist NULL !!!\n");
     OutputDebugString("ReadFunc Thread...");
@@ -80,10 +80,10 @@ unsigned int ThreadReadFkt(void *)
     return RunAction(wrapper, &GCAlgoWrapFktInterface::Read);
 }
 
-unsigned int ThreadVerifyFkt(void *) { return RunAction(pAlgoWrapFktInterface, &GCAlgoWrapFktInterface::Verify); }
-unsigned int ThreadProgramFkt(void *) { return RunAction(pAlgoWrapFktInterface, &GCAlgoWrapFktInterface::Program); }
-unsigned int ThreadEraseFkt(void *) { return RunAction(pAlgoWrapFktInterface, &GCAlgoWrapFktInterface::Erase); }
-unsigned int ThreadBlankFkt(void *) { return RunAction(pAlgoWrapFktInterface, &GCAlgoWrapFktInterface::Blank); }
+unsigned int ThreadVerifyFkt(void*) { return RunAction(pAlgoWrapFktInterface, &GCAlgoWrapFktInterface::Verify); }
+unsigned int ThreadProgramFkt(void*) { return RunAction(pAlgoWrapFktInterface, &GCAlgoWrapFktInterface::Program); }
+unsigned int ThreadEraseFkt(void*) { return RunAction(pAlgoWrapFktInterface, &GCAlgoWrapFktInterface::Erase); }
+unsigned int ThreadBlankFkt(void*) { return RunAction(pAlgoWrapFktInterface, &GCAlgoWrapFktInterface::Blank); }
 
 GCAlgoControl::GCAlgoControl() : mpACd(&gACd)
 {
@@ -179,7 +179,7 @@ int GCAlgoControl::StartAction(tThreadProc proc)
     UiAlgoDataQrn3.ErrWordC = 0;
     UiAlgoDataQrn3.ErrWordD = 0;
     UiAlgoDataQrn3.ErrorInfo = TAG_ALGO_ERRORINFO{};
-    tThread *thread = tThread::createThread(proc, mpACd);
+    tThread* thread = tThread::createThread(proc, mpACd);
     if (thread == nullptr)
         return 0;
     if (!thread->wasStarted()) {
@@ -219,9 +219,9 @@ void GCAlgoControl::DeleteAlgo()
         ReleaseWrapperBeforeHardwareChange();
 }
 
-void GCAlgoControl::SetAlgo3UIData(void *uiData, long *ok)
+void GCAlgoControl::SetAlgo3UIData(void* uiData, long* ok)
 {
-    const auto *source = static_cast<const TAG_UI_ALGODATA_QRN3 *>(uiData);
+    const auto* source = static_cast<const TAG_UI_ALGODATA_QRN3*>(uiData);
     if (source == nullptr || source->ArgsValid == 0 || ActionRunning()) {
         SetOk(ok, 0);
         return;
@@ -251,19 +251,19 @@ void GCAlgoControl::SetAlgo3UIData(void *uiData, long *ok)
     SetOk(ok, 1);
 }
 
-void GCAlgoControl::GetAlgo3UIData(void *uiData, long *ok)
+void GCAlgoControl::GetAlgo3UIData(void* uiData, long* ok)
 {
     if (uiData == nullptr || UiAlgoDataQrn3.ArgsValid == 0 || ActionRunning()) {
         SetOk(ok, 0);
         return;
     }
-    *static_cast<TAG_UI_ALGODATA_QRN3 *>(uiData) = UiAlgoDataQrn3;
+    *static_cast<TAG_UI_ALGODATA_QRN3*>(uiData) = UiAlgoDataQrn3;
     SetOk(ok, 1);
 }
 
-void GCAlgoControl::SetDeviceParam3(void *deviceParam, long *ok)
+void GCAlgoControl::SetDeviceParam3(void* deviceParam, long* ok)
 {
-    const auto *source = static_cast<const TAG_DEVICE_PARA *>(deviceParam);
+    const auto* source = static_cast<const TAG_DEVICE_PARA*>(deviceParam);
     if (source == nullptr || source->CfgStruct == nullptr || ActionRunning()) {
         SetOk(ok, 0);
         return;
@@ -275,9 +275,9 @@ void GCAlgoControl::SetDeviceParam3(void *deviceParam, long *ok)
     SetOk(ok, 1);
 }
 
-void GCAlgoControl::GetDeviceParam3(void *deviceParam, long *ok)
+void GCAlgoControl::GetDeviceParam3(void* deviceParam, long* ok)
 {
-    auto *target = static_cast<TAG_DEVICE_PARA *>(deviceParam);
+    auto* target = static_cast<TAG_DEVICE_PARA*>(deviceParam);
     if (target == nullptr || target->CfgStruct == nullptr || ActionRunning()) {
         SetOk(ok, 0);
         return;

@@ -15,7 +15,7 @@ class GCBufferControl;
 extern TAG_GLOBAL_ALGOCTRL_DATA gACd;
 extern TAG_UI_ALGODATA_QRN3 UiAlgoDataQrn3;
 extern TAG_DEVICE_PARA DeviceParam3;
-extern GCAlgoWrapFktInterface *pAlgoWrapFktInterface;
+extern GCAlgoWrapFktInterface* pAlgoWrapFktInterface;
 
 // Joins the last worker and deletes the current wrapper with the algorithm it holds. Called
 // before the programmer's hardware object is replaced or dropped: an algorithm keeps that
@@ -23,19 +23,19 @@ extern GCAlgoWrapFktInterface *pAlgoWrapFktInterface;
 void ReleaseWrapperBeforeHardwareChange();
 
 // Worker procedures, one per action; the argument is not used.
-unsigned int ThreadReadFkt(void *);
-unsigned int ThreadVerifyFkt(void *);
-unsigned int ThreadProgramFkt(void *);
-unsigned int ThreadEraseFkt(void *);
-unsigned int ThreadBlankFkt(void *);
+unsigned int ThreadReadFkt(void*);
+unsigned int ThreadVerifyFkt(void*);
+unsigned int ThreadProgramFkt(void*);
+unsigned int ThreadEraseFkt(void*);
+unsigned int ThreadBlankFkt(void*);
 
 class GCAlgoControl : public AbstractAlgoControlBase {
 public:
     GCAlgoControl();
     // Cancels and reaps this control's own worker; leaves the wrapper.
     ~GCAlgoControl() override;
-    GCAlgoControl(const GCAlgoControl &) = delete;
-    GCAlgoControl &operator=(const GCAlgoControl &) = delete;
+    GCAlgoControl(const GCAlgoControl&) = delete;
+    GCAlgoControl& operator=(const GCAlgoControl&) = delete;
 
     int GetAlgoTerminationFlag() override;
     int ContinueThread() override;
@@ -61,15 +61,15 @@ public:
     int CreateAlgo() override;
     void DeleteAlgo() override;
     // The record operations refuse (ok = 0) while an action runs.
-    void SetAlgo3UIData(void *uiData, long *ok) override;
-    void GetAlgo3UIData(void *uiData, long *ok) override;
-    void SetDeviceParam3(void *deviceParam, long *ok) override;
-    void GetDeviceParam3(void *deviceParam, long *ok) override;
+    void SetAlgo3UIData(void* uiData, long* ok) override;
+    void GetAlgo3UIData(void* uiData, long* ok) override;
+    void SetDeviceParam3(void* deviceParam, long* ok) override;
+    void GetDeviceParam3(void* deviceParam, long* ok) override;
 
 private:
     int StartAction(tThreadProc proc);
     void ReapWorker();
 
-    tThread *mpThread = nullptr;
-    TAG_GLOBAL_ALGOCTRL_DATA *mpACd;
+    tThread* mpThread = nullptr;
+    TAG_GLOBAL_ALGOCTRL_DATA* mpACd;
 };

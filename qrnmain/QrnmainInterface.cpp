@@ -4,13 +4,13 @@
 #include "GCAlgoControl.h"
 #include "QuarnControl.h"
 
-GCAlgoControl *pcAC = nullptr;
-GCBufferControl *pcBC = nullptr;
-GCQuarnControl *pcGC = nullptr;
-CQrnmainInterface *pQrnmainInterface = nullptr;
+GCAlgoControl* pcAC = nullptr;
+GCBufferControl* pcBC = nullptr;
+GCQuarnControl* pcGC = nullptr;
+CQrnmainInterface* pQrnmainInterface = nullptr;
 int MainDllRefCounter = 0;
 
-AbstractAlgoControlBase *CQrnmainInterface::GetAlgoControl()
+AbstractAlgoControlBase* CQrnmainInterface::GetAlgoControl()
 {
     pcAC = new GCAlgoControl;
     return pcAC;
@@ -22,7 +22,7 @@ void CQrnmainInterface::ReleaseAlgoControl()
     pcAC = nullptr;
 }
 
-AbstractBufferControlBase *CQrnmainInterface::GetBufferControl()
+AbstractBufferControlBase* CQrnmainInterface::GetBufferControl()
 {
     pcBC = new GCBufferControl;
     return pcBC;
@@ -40,7 +40,7 @@ void CQrnmainInterface::ReleaseQuarnControl()
     pcGC = nullptr;
 }
 
-AbstractQuarnControlBase *CQrnmainInterface::GetQuarnControl()
+AbstractQuarnControlBase* CQrnmainInterface::GetQuarnControl()
 {
     pcGC = new GCQuarnControl;
     return pcGC;
@@ -62,8 +62,7 @@ int GCQuarnControl::ConfigFpgaFkt(short objectId, short hdwFileId)
     return mpHdwCtrl->ConfigFpgaFkt(objectId, hdwFileId);
 }
 
-
-CQrnmainInterface *GetInterfaceClassPointer()
+CQrnmainInterface* GetInterfaceClassPointer()
 {
     if (MainDllRefCounter == 0)
         pQrnmainInterface = new CQrnmainInterface;

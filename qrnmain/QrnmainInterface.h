@@ -12,21 +12,21 @@ class GCQuarnControl;
 class CQrnmainInterface : public CGDllInterface {
 public:
     int TestInterface() override { return 42; }
-    AbstractAlgoControlBase *GetAlgoControl() override;
+    AbstractAlgoControlBase* GetAlgoControl() override;
     void ReleaseAlgoControl() override;
-    AbstractBufferControlBase *GetBufferControl() override;
+    AbstractBufferControlBase* GetBufferControl() override;
     void ReleaseBufferControl() override;
     void ReleaseQuarnControl() override;
-    AbstractQuarnControlBase *GetQuarnControl() override;
+    AbstractQuarnControlBase* GetQuarnControl() override;
 };
 
 // The controls last handed out; the algorithm control binds buffer ranges through pcBC.
-extern GCAlgoControl *pcAC;
-extern GCBufferControl *pcBC;
-extern GCQuarnControl *pcGC;
-extern CQrnmainInterface *pQrnmainInterface;
+extern GCAlgoControl* pcAC;
+extern GCBufferControl* pcBC;
+extern GCQuarnControl* pcGC;
+extern CQrnmainInterface* pQrnmainInterface;
 extern int MainDllRefCounter;
 
 // One reference-counted interface object for the process.
-extern "C" CQrnmainInterface *GetInterfaceClassPointer();
+extern "C" CQrnmainInterface* GetInterfaceClassPointer();
 extern "C" void ReleaseInterfaceClassPointer();

@@ -9,13 +9,13 @@
 class AbstractQuarnControlBase {
 public:
     virtual ~AbstractQuarnControlBase() = default;
-    virtual void SetAppDir(char *) {}
-    virtual void SetHdwDir(char *dir) = 0;
+    virtual void SetAppDir(char*) {}
+    virtual void SetHdwDir(char* dir) = 0;
     virtual int ConfigFpgaFkt(short objectId, short hdwFileId) = 0;
     virtual int FirstFpgaInit() = 0;
     virtual void LoadBattOff() = 0;
     virtual void LoadBattOn() = 0;
-    virtual int *GetHdwErrArray(int *count) = 0;
+    virtual int* GetHdwErrArray(int* count) = 0;
     virtual int GetHdwErrArraySize() = 0;
     virtual int GetQuarnType() = 0;
     virtual int QuarnTestFkt() = 0;
@@ -26,10 +26,10 @@ public:
     virtual float ScanVsupply() = 0;
     virtual float ScanVBatt() = 0;
     virtual int StartBattTimer(int seconds) = 0;
-    virtual TAG_LPTDELAYPARAM *GetLptParam() = 0;
-    virtual void SetLptParam(TAG_LPTDELAYPARAM *param) = 0;
+    virtual TAG_LPTDELAYPARAM* GetLptParam() = 0;
+    virtual void SetLptParam(TAG_LPTDELAYPARAM* param) = 0;
     virtual int ReadEeprom() = 0;
-    virtual int FpgaTest(unsigned short value, unsigned short *readBack) = 0;
+    virtual int FpgaTest(unsigned short value, unsigned short* readBack) = 0;
 };
 
 class GCQuarnControl : public AbstractQuarnControlBase {
@@ -37,15 +37,15 @@ public:
     GCQuarnControl();
     // Drops the programmer control's current hardware object.
     ~GCQuarnControl() override;
-    GCQuarnControl(const GCQuarnControl &) = delete;
-    GCQuarnControl &operator=(const GCQuarnControl &) = delete;
+    GCQuarnControl(const GCQuarnControl&) = delete;
+    GCQuarnControl& operator=(const GCQuarnControl&) = delete;
 
-    void SetHdwDir(char *dir) override { mpHdwCtrl->SetHdwDir(dir); }
+    void SetHdwDir(char* dir) override { mpHdwCtrl->SetHdwDir(dir); }
     int ConfigFpgaFkt(short objectId, short hdwFileId) override;
     int FirstFpgaInit() override { return mpHdwCtrl->FirstFpgaInit(); }
     void LoadBattOff() override { mpHdwCtrl->LoadBattOff(); }
     void LoadBattOn() override { mpHdwCtrl->LoadBattOn(); }
-    int *GetHdwErrArray(int *count) override { return mpHdwCtrl->GetHdwErrArray(count); }
+    int* GetHdwErrArray(int* count) override { return mpHdwCtrl->GetHdwErrArray(count); }
     int GetHdwErrArraySize() override { return mpHdwCtrl->GetHdwErrArraySize(); }
     // The programmer type word as the programmer control holds it (0, 1, 4: Q3; 2: Q4).
     int GetQuarnType() override { return mpHdwCtrl->QuarnType; }
@@ -57,15 +57,15 @@ public:
     float ScanVsupply() override { return mpHdwCtrl->ScanVsupply(); }
     float ScanVBatt() override { return mpHdwCtrl->ScanVBatt(); }
     int StartBattTimer(int seconds) override { return mpHdwCtrl->StartBattTimer(seconds); }
-    TAG_LPTDELAYPARAM *GetLptParam() override { return mpHdwCtrl->GetLptParam(); }
-    void SetLptParam(TAG_LPTDELAYPARAM *param) override { mpHdwCtrl->SetLptParam(param); }
+    TAG_LPTDELAYPARAM* GetLptParam() override { return mpHdwCtrl->GetLptParam(); }
+    void SetLptParam(TAG_LPTDELAYPARAM* param) override { mpHdwCtrl->SetLptParam(param); }
     // 0 means success.
     int ReadEeprom() override { return mpHdwCtrl->ReadEeprom(); }
-    int FpgaTest(unsigned short value, unsigned short *readBack) override
+    int FpgaTest(unsigned short value, unsigned short* readBack) override
     {
         return mpHdwCtrl->FpgaTest(value, readBack);
     }
 
 private:
-    GCHdwCtrl *mpHdwCtrl;
+    GCHdwCtrl* mpHdwCtrl;
 };

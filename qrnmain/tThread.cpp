@@ -30,7 +30,7 @@ void tThread::SetThreadCreator(CreateFn fn) { gCreate.store(fn != nullptr ? fn :
 
 tThread::tThread() { init(); }
 
-tThread::tThread(tThreadProc proc, void *arg, bool keepRunning)
+tThread::tThread(tThreadProc proc, void* arg, bool keepRunning)
 {
     init();
     mProc = proc;
@@ -55,9 +55,9 @@ tThread::~tThread()
     pthread_mutex_destroy(&mMutex);
 }
 
-tThread *tThread::createThread(tThreadProc proc, void *arg)
+tThread* tThread::createThread(tThreadProc proc, void* arg)
 {
-    auto *thread = new (std::nothrow) tThread(proc, arg, false);
+    auto* thread = new (std::nothrow) tThread(proc, arg, false);
     if (thread != nullptr)
         thread->start();
     return thread;
@@ -118,9 +118,9 @@ void tThread::handleUserProc()
     }
 }
 
-void *tThread::thread_func(void *object)
+void* tThread::thread_func(void* object)
 {
-    auto *self = static_cast<tThread *>(object);
+    auto* self = static_cast<tThread*>(object);
     RaiseWorkerPriority();
     // A run-once procedure runs even when a stop came before the first pass, so that every
     // started action reaches its end.

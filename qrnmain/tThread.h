@@ -6,19 +6,19 @@
 
 #include <atomic>
 
-using tThreadProc = unsigned int (*)(void *);
+using tThreadProc = unsigned int (*)(void*);
 
 class tThread {
 public:
     tThread();
-    tThread(tThreadProc proc, void *arg, bool keepRunning);
+    tThread(tThreadProc proc, void* arg, bool keepRunning);
     virtual ~tThread();
-    tThread(const tThread &) = delete;
-    tThread &operator=(const tThread &) = delete;
+    tThread(const tThread&) = delete;
+    tThread& operator=(const tThread&) = delete;
 
     // A run-once thread of proc(arg), already started. Null only when no object could be made;
     // whether the thread itself started is told by wasStarted().
-    static tThread *createThread(tThreadProc proc, void *arg);
+    static tThread* createThread(tThreadProc proc, void* arg);
 
     virtual bool isAlive();
     virtual void idle();
@@ -33,28 +33,28 @@ public:
     virtual void stopThread();
     virtual void handleUserProc();
 
-    static void *thread_func(void *object);
+    static void* thread_func(void* object);
 
     // True when the last start created a thread (it may have ended since).
     bool wasStarted() const { return mJoinable; }
 
     // Replaces pthread_create (null restores it); lets tests refuse thread creation.
-    using CreateFn = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    using CreateFn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
     static void SetThreadCreator(CreateFn fn);
 
 protected:
     void init();
 
 private:
-    tThread *mSelf = nullptr;
+    tThread* mSelf = nullptr;
     std::atomic<bool> mAlive{false};
     bool mStop = false;
     bool mKeepRunning = false;
     pthread_t mThread{};
-    bool mJoinable = false;  // a created thread not joined yet
+    bool mJoinable = false; // a created thread not joined yet
     pthread_mutex_t mMutex;
     tThreadProc mProc = nullptr;
-    void *mArg = nullptr;
+    void* mArg = nullptr;
 };
 
 // Raises the calling thread's priority by the largest step (nice -20). Without the privilege

@@ -6,7 +6,7 @@
 
 namespace {
 template <class Root, class Second>
-void install(gcVMM *memory, vmm_int secondMask, vmm_int pageMask)
+void install(gcVMM* memory, vmm_int secondMask, vmm_int pageMask)
 {
     if (!memory)
         return;
@@ -16,7 +16,7 @@ void install(gcVMM *memory, vmm_int secondMask, vmm_int pageMask)
 }
 } // namespace
 
-void gcVMM32BitCompact::initializeAddressConversion(gcVMM *memory)
+void gcVMM32BitCompact::initializeAddressConversion(gcVMM* memory)
 {
     install<gcVMMPageDir, gcVMMPageTable>(memory, 0x00FFF000u, 0x00000FFFu);
 }
@@ -27,7 +27,7 @@ std::string gcVMM32BitCompact::getShortDescription()
            "region, so only the regions in use require physical memory. The page size is 4096 bytes.";
 }
 
-void gcVMM32BitFast::initializeAddressConversion(gcVMM *memory)
+void gcVMM32BitFast::initializeAddressConversion(gcVMM* memory)
 {
     install<gcVMMPageTable, gcVMMPageTable>(memory, 0x00FFF000u, 0x00000FFFu);
 }
@@ -38,7 +38,7 @@ std::string gcVMM32BitFast::getShortDescription()
            "so it can require a lot of phyiscal memory. The page size is 4096 bytes.";
 }
 
-void gcVMM32BitSmall::initializeAddressConversion(gcVMM *memory)
+void gcVMM32BitSmall::initializeAddressConversion(gcVMM* memory)
 {
     install<gcVMMPageDir, gcVMMPageTable>(memory, 0x00FF0000u, 0x0000FFFFu);
 }

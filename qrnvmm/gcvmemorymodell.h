@@ -6,34 +6,30 @@
 
 class gcVMM;
 
-class gcVMemoryModell
-{
+class gcVMemoryModell {
 public:
     virtual ~gcVMemoryModell() = default;
-    virtual void initializeAddressConversion(gcVMM *memory) = 0;
+    virtual void initializeAddressConversion(gcVMM* memory) = 0;
     virtual std::string getShortDescription() = 0;
 };
 
 // Sparse directory of 16 MiB regions, dense 4096-entry tables, 4 KiB pages.
-class gcVMM32BitCompact : public gcVMemoryModell
-{
+class gcVMM32BitCompact : public gcVMemoryModell {
 public:
-    void initializeAddressConversion(gcVMM *memory) override;
+    void initializeAddressConversion(gcVMM* memory) override;
     std::string getShortDescription() override;
 };
 
 // Two dense tables (256 and 4096 entries), 4 KiB pages.
-class gcVMM32BitFast : public gcVMemoryModell
-{
+class gcVMM32BitFast : public gcVMemoryModell {
 public:
-    void initializeAddressConversion(gcVMM *memory) override;
+    void initializeAddressConversion(gcVMM* memory) override;
     std::string getShortDescription() override;
 };
 
 // Sparse directory of 16 MiB regions, dense 256-entry tables, 64 KiB pages.
-class gcVMM32BitSmall : public gcVMemoryModell
-{
+class gcVMM32BitSmall : public gcVMemoryModell {
 public:
-    void initializeAddressConversion(gcVMM *memory) override;
+    void initializeAddressConversion(gcVMM* memory) override;
     std::string getShortDescription() override;
 };

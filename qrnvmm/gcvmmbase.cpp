@@ -8,21 +8,18 @@
 
 gcVMMBase::gcVMMBase() = default;
 
-gcVMMBase::~gcVMMBase()
-{
-    destroyTranslators();
-}
+gcVMMBase::~gcVMMBase() { destroyTranslators(); }
 
 void gcVMMBase::destroyTranslators()
 {
-    gcVMMPageBase *root = m_first;
+    gcVMMPageBase* root = m_first;
     m_first = nullptr;
     m_last = nullptr;
     m_lastPage = nullptr;
     delete root;
 }
 
-void gcVMMBase::addAddressTranslator(gcVMMPageBase *translator)
+void gcVMMBase::addAddressTranslator(gcVMMPageBase* translator)
 {
     if (!translator)
         return;
@@ -36,10 +33,7 @@ void gcVMMBase::addAddressTranslator(gcVMMPageBase *translator)
     m_last = translator;
 }
 
-vmm_int gcVMMBase::getAddressSpaceBits() const
-{
-    return 32;
-}
+vmm_int gcVMMBase::getAddressSpaceBits() const { return 32; }
 
 vmm_int gcVMMBase::getAddressSpaceEnd() const
 {
@@ -47,12 +41,9 @@ vmm_int gcVMMBase::getAddressSpaceEnd() const
     return (half - 1) + half;
 }
 
-vmm_int gcVMMBase::getPageSize() const
-{
-    return m_last ? m_last->getMaxSize() : 0;
-}
+vmm_int gcVMMBase::getPageSize() const { return m_last ? m_last->getMaxSize() : 0; }
 
-gcVMMPage *gcVMMBase::lookupPage(vmm_int addr, bool create)
+gcVMMPage* gcVMMBase::lookupPage(vmm_int addr, bool create)
 {
     if (m_lastPage && addr - m_lastPage->getVAddr() < m_lastPage->getMaxSize())
         return m_lastPage;
@@ -61,19 +52,19 @@ gcVMMPage *gcVMMBase::lookupPage(vmm_int addr, bool create)
         return nullptr;
     }
     if (!create) {
-        gcVMMPageBase *node = m_first->getPageRecursive(addr);
-        gcVMMPage *page = node ? node->isPage() : nullptr;
+        gcVMMPageBase* node = m_first->getPageRecursive(addr);
+        gcVMMPage* page = node ? node->isPage() : nullptr;
         if (page)
             m_lastPage = page;
         return page;
     }
-    gcVMMPageBase *node = m_first->mapPageRecursive(addr);
+    gcVMMPageBase* node = m_first->mapPageRecursive(addr);
     if (!node) {
         std::cerr << "gcVMMBase::translateVirtualAddress(vmm_int iAddr): UNABLE TO MAP PAGE AT ADDRESS " << std::hex
                   << addr << std::dec << std::endl;
         return nullptr;
     }
-    gcVMMPage *page = node->isPage();
+    gcVMMPage* page = node->isPage();
     if (!page) {
         std::cerr << "gcVMMBase::translateVirtualAddress(vmm_int iAddr): BUGGY! " << std::hex << addr << std::dec
                   << std::endl;
@@ -83,31 +74,25 @@ gcVMMPage *gcVMMBase::lookupPage(vmm_int addr, bool create)
     return page;
 }
 
-gcVMMPage *gcVMMBase::getPage(vmm_int addr)
-{
-    return lookupPage(addr, false);
-}
+gcVMMPage* gcVMMBase::getPage(vmm_int addr) { return lookupPage(addr, false); }
 
-gcVMMPage *gcVMMBase::mapPage(vmm_int addr)
-{
-    return lookupPage(addr, true);
-}
+gcVMMPage* gcVMMBase::mapPage(vmm_int addr) { return lookupPage(addr, true); }
 
 void gcVMMBase::setByte(vmm_int addr, char c)
 {
-    if (gcVMMPage *page = mapPage(addr))
+    if (gcVMMPage* page = mapPage(addr))
         page->setByte(addr, c);
 }
 
 char gcVMMBase::getByte(vmm_int addr)
 {
-    gcVMMPage *page = getPage(addr);
+    gcVMMPage* page = getPage(addr);
     return page ? page->getByte(addr) : 0;
 }
 
 bool gcVMMBase::isByteMapped(vmm_int addr)
 {
-    gcVMMPage *page = getPage(addr);
+    gcVMMPage* page = getPage(addr);
     return page ? page->isByteMapped(addr) : false;
 }
 
@@ -124,7 +109,7 @@ std::unique_ptr<gcVMMPageList> gcVMMBase::createAndMapPageList(vmm_int start, vm
     const uint64_t last = empty ? start : end;
     uint64_t candidate = start;
     for (;;) {
-        gcVMMPage *page = mapPage(static_cast<vmm_int>(candidate));
+        gcVMMPage* page = mapPage(static_cast<vmm_int>(candidate));
         if (!page)
             return nullptr;
         if (!page->isInPage(start, end))
@@ -138,39 +123,40 @@ std::unique_ptr<gcVMMPageList> gcVMMBase::createAndMapPageList(vmm_int start, vm
     return list;
 }
 
-void gcVMMBase::setBlock(vmm_int addr, const void *source, vmm_int length)
+void gcVMMBase::setBlock(vmm_int addr, const void* source, vmm_int length)
 {
     length = clipLength(addr, length);
     auto list = createAndMapPageList(addr, addr + length - 1);
     if (!list)
         return;
-    for (gcVMMPage *page : *list)
+    for (gcVMMPage* page : *list)
         page->putBlockPart(addr, source, length);
 }
 
-void gcVMMBase::getBlock(vmm_int addr, void *destination, vmm_int length)
+void gcVMMBase::getBlock(vmm_int addr, void* destination, vmm_int length)
 {
     const vmm_int inside = clipLength(addr, length);
     if (inside < length)
-        std::memset(static_cast<char *>(destination) + inside, 0, length - inside);
+        std::memset(static_cast<char*>(destination) + inside, 0, length - inside);
     auto list = createAndMapPageList(addr, addr + inside - 1);
     if (!list) {
         std::memset(destination, 0, inside);
         return;
     }
-    for (gcVMMPage *page : *list) {
+    for (gcVMMPage* page : *list) {
         page->getBlockPart(addr, destination, inside);
         if (!page->isPhysical()) {
             // The page has no data: its part reads as zero.
             const uint64_t from = std::max<uint64_t>(addr, page->getVAddr());
-            const uint64_t to = std::min<uint64_t>(uint64_t{addr} + inside, uint64_t{page->getVAddr()} + page->getMaxSize());
+            const uint64_t to =
+                std::min<uint64_t>(uint64_t{addr} + inside, uint64_t{page->getVAddr()} + page->getMaxSize());
             if (to > from)
-                std::memset(static_cast<char *>(destination) + (from - addr), 0, to - from);
+                std::memset(static_cast<char*>(destination) + (from - addr), 0, to - from);
         }
     }
 }
 
-bool gcVMMBase::forAllMappedPages(gcVMMPageHandler *handler, bool deleteAfter)
+bool gcVMMBase::forAllMappedPages(gcVMMPageHandler* handler, bool deleteAfter)
 {
     if (!handler)
         return true;
@@ -222,24 +208,13 @@ void gcVMMBase::notifyPagePFree(vmm_int n)
     notifyPhysicalUsageChanged();
 }
 
-void gcVMMBase::notifyPageDAlloc(vmm_int n)
-{
-    m_pageDBytes += n;
-}
+void gcVMMBase::notifyPageDAlloc(vmm_int n) { m_pageDBytes += n; }
 
-void gcVMMBase::notifyPageDFree(vmm_int n)
-{
-    m_pageDBytes -= n;
-}
+void gcVMMBase::notifyPageDFree(vmm_int n) { m_pageDBytes -= n; }
 
-void gcVMMBase::notifyPhysicalUsageChanged()
-{
-}
+void gcVMMBase::notifyPhysicalUsageChanged() {}
 
-vmm_int gcVMMBase::getUsedPhysicalMemory() const
-{
-    return m_staticTableBytes + m_dynamicTableBytes + m_pageBytes;
-}
+vmm_int gcVMMBase::getUsedPhysicalMemory() const { return m_staticTableBytes + m_dynamicTableBytes + m_pageBytes; }
 
 // --------------------------------------------------------------------- gcVMM
 
@@ -249,7 +224,7 @@ gcVMM::~gcVMM()
     destroyTranslators();
 }
 
-void gcVMM::setMemoryModell(gcVMemoryModell *model)
+void gcVMM::setMemoryModell(gcVMemoryModell* model)
 {
     stopVMM();
     if (model && getFirstAddressTranslator()) {
@@ -264,14 +239,9 @@ void gcVMM::setMemoryModell(gcVMemoryModell *model)
     }
 }
 
-void gcVMM::stopVMM()
-{
-    unsetMemoryModell();
-}
+void gcVMM::stopVMM() { unsetMemoryModell(); }
 
-void gcVMM::reloadVMM()
-{
-}
+void gcVMM::reloadVMM() {}
 
 void gcVMM::unsetMemoryModell()
 {

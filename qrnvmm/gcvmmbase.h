@@ -12,29 +12,28 @@
 
 class gcVMemoryModell;
 
-using gcVMMPageList = std::vector<gcVMMPage *>;
+using gcVMMPageList = std::vector<gcVMMPage*>;
 
-class gcVMMBase
-{
+class gcVMMBase {
 public:
     gcVMMBase();
     virtual ~gcVMMBase();
 
-    gcVMMBase(const gcVMMBase &) = delete;
-    gcVMMBase &operator=(const gcVMMBase &) = delete;
+    gcVMMBase(const gcVMMBase&) = delete;
+    gcVMMBase& operator=(const gcVMMBase&) = delete;
 
-    virtual void addAddressTranslator(gcVMMPageBase *translator);
+    virtual void addAddressTranslator(gcVMMPageBase* translator);
     virtual vmm_int getAddressSpaceBits() const;
     virtual vmm_int getAddressSpaceEnd() const;
     virtual vmm_int getPageSize() const;
-    virtual gcVMMPage *getPage(vmm_int addr);
-    virtual gcVMMPage *mapPage(vmm_int addr);
+    virtual gcVMMPage* getPage(vmm_int addr);
+    virtual gcVMMPage* mapPage(vmm_int addr);
     virtual void setByte(vmm_int addr, char c);
     virtual char getByte(vmm_int addr);
     virtual bool isByteMapped(vmm_int addr);
-    virtual void setBlock(vmm_int addr, const void *source, vmm_int length);
-    virtual void getBlock(vmm_int addr, void *destination, vmm_int length);
-    virtual bool forAllMappedPages(gcVMMPageHandler *handler, bool deleteAfter);
+    virtual void setBlock(vmm_int addr, const void* source, vmm_int length);
+    virtual void getBlock(vmm_int addr, void* destination, vmm_int length);
+    virtual bool forAllMappedPages(gcVMMPageHandler* handler, bool deleteAfter);
     virtual void notifyStaticTablePAlloc(vmm_int n);
     virtual void notifyStaticTablePFree(vmm_int n);
     virtual void notifyDynamicTablePAlloc(vmm_int n);
@@ -49,7 +48,7 @@ public:
     // empty block); null when a page cannot be made.
     virtual std::unique_ptr<gcVMMPageList> createAndMapPageList(vmm_int start, vmm_int end);
 
-    gcVMMPageBase *getFirstAddressTranslator() const { return m_first; }
+    gcVMMPageBase* getFirstAddressTranslator() const { return m_first; }
 
     vmm_int getStaticTableBytes() const { return m_staticTableBytes; }
     vmm_int getDynamicTableBytes() const { return m_dynamicTableBytes; }
@@ -61,35 +60,34 @@ protected:
     void destroyTranslators();
 
 private:
-    gcVMMPage *lookupPage(vmm_int addr, bool create);
+    gcVMMPage* lookupPage(vmm_int addr, bool create);
     // Length of the part of [addr, addr + length) inside the address space.
     static vmm_int clipLength(vmm_int addr, vmm_int length);
 
-    gcVMMPageBase *m_first = nullptr;
-    gcVMMPageBase *m_last = nullptr;
+    gcVMMPageBase* m_first = nullptr;
+    gcVMMPageBase* m_last = nullptr;
     vmm_int m_staticTableBytes = 0;
     vmm_int m_dynamicTableBytes = 0;
     vmm_int m_pageBytes = 0;
     vmm_int m_pageDBytes = 0;
     // Page of the last lookup; pages live as long as the tree.
-    gcVMMPage *m_lastPage = nullptr;
+    gcVMMPage* m_lastPage = nullptr;
 };
 
-class gcVMM : public gcVMMBase
-{
+class gcVMM : public gcVMMBase {
 public:
     gcVMM() = default;
     ~gcVMM() override;
 
     // Takes ownership of the model and builds its translation tree. A memory
     // takes one model in its life: a further model is refused and deleted.
-    virtual void setMemoryModell(gcVMemoryModell *model);
+    virtual void setMemoryModell(gcVMemoryModell* model);
     virtual void stopVMM();
     virtual void reloadVMM();
     virtual void unsetMemoryModell();
 
-    gcVMemoryModell *getMemoryModell() const { return m_model; }
+    gcVMemoryModell* getMemoryModell() const { return m_model; }
 
 private:
-    gcVMemoryModell *m_model = nullptr;
+    gcVMemoryModell* m_model = nullptr;
 };

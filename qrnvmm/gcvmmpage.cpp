@@ -7,7 +7,7 @@
 #include <iostream>
 #include <new>
 
-gcVMMPage::gcVMMPage(gcVMMBase *vmm, vmm_int mask, vmm_int base) : gcVMMPageBase(vmm, mask, base)
+gcVMMPage::gcVMMPage(gcVMMBase* vmm, vmm_int mask, vmm_int base) : gcVMMPageBase(vmm, mask, base)
 {
     if (m_vmm)
         m_vmm->notifyPagePAlloc(sizeof(gcVMMPage));
@@ -20,47 +20,26 @@ gcVMMPage::~gcVMMPage()
     gcVMMPage::unmapPhysical();
 }
 
-gcVMMPage *gcVMMPage::isPage()
-{
-    return this;
-}
+gcVMMPage* gcVMMPage::isPage() { return this; }
 
-gcVMMPageBase *gcVMMPage::createObject(vmm_int base)
-{
-    return new (std::nothrow) gcVMMPage(m_vmm, m_mask, base);
-}
+gcVMMPageBase* gcVMMPage::createObject(vmm_int base) { return new (std::nothrow) gcVMMPage(m_vmm, m_mask, base); }
 
-bool gcVMMPage::forAllMappedPagesRecursive(gcVMMPageHandler *handler)
+bool gcVMMPage::forAllMappedPagesRecursive(gcVMMPageHandler* handler)
 {
     if (!handler)
         return true;
     return handler->handlePage(this);
 }
 
-bool gcVMMPage::isPhysical() const
-{
-    return m_data != nullptr;
-}
+bool gcVMMPage::isPhysical() const { return m_data != nullptr; }
 
-bool gcVMMPage::isSwapped() const
-{
-    return m_swapped;
-}
+bool gcVMMPage::isSwapped() const { return m_swapped; }
 
-char gcVMMPage::getUninitializedValue() const
-{
-    return 0;
-}
+char gcVMMPage::getUninitializedValue() const { return 0; }
 
-vmm_int gcVMMPage::getPageBitmapSize() const
-{
-    return m_entries / 8;
-}
+vmm_int gcVMMPage::getPageBitmapSize() const { return m_entries / 8; }
 
-vmm_int gcVMMPage::getPageMemSize() const
-{
-    return m_entries + getPageBitmapSize();
-}
+vmm_int gcVMMPage::getPageMemSize() const { return m_entries + getPageBitmapSize(); }
 
 bool gcVMMPage::mapPhysical()
 {
@@ -87,15 +66,9 @@ bool gcVMMPage::unmapPhysical()
     return true;
 }
 
-bool gcVMMPage::swap()
-{
-    return false;
-}
+bool gcVMMPage::swap() { return false; }
 
-bool gcVMMPage::unswap()
-{
-    return false;
-}
+bool gcVMMPage::unswap() { return false; }
 
 bool gcVMMPage::prepare()
 {
@@ -135,14 +108,15 @@ void gcVMMPage::notifyByteMapped(vmm_int addr)
     if (!prepare())
         return;
     const vmm_int o = addr & m_mask;
-    m_data[m_entries + o / 8] = static_cast<char>(static_cast<unsigned char>(m_data[m_entries + o / 8]) | (0x80u >> (o % 8)));
+    m_data[m_entries + o / 8] =
+        static_cast<char>(static_cast<unsigned char>(m_data[m_entries + o / 8]) | (0x80u >> (o % 8)));
 }
 
 bool gcVMMPage::isAllPageDataMapped()
 {
     if (!prepare())
         return false;
-    const unsigned char *bitmap = reinterpret_cast<const unsigned char *>(m_data + m_entries);
+    const unsigned char* bitmap = reinterpret_cast<const unsigned char*>(m_data + m_entries);
     for (vmm_int i = 0; i < getPageBitmapSize(); ++i) {
         if (bitmap[i] != 0xFF)
             return false;
@@ -160,7 +134,7 @@ bool gcVMMPage::isInPage(vmm_int start, vmm_int end) const
     return end >= v;
 }
 
-bool gcVMMPage::blockPart(vmm_int start, vmm_int length, const char *who, vmm_int &r, uint64_t &skip, vmm_int &c) const
+bool gcVMMPage::blockPart(vmm_int start, vmm_int length, const char* who, vmm_int& r, uint64_t& skip, vmm_int& c) const
 {
     // 64-bit differences: any block inside the address space is handled.
     int64_t rel = static_cast<int64_t>(start) - static_cast<int64_t>(m_base);
@@ -181,7 +155,7 @@ bool gcVMMPage::blockPart(vmm_int start, vmm_int length, const char *who, vmm_in
     return true;
 }
 
-void gcVMMPage::putBlockPart(vmm_int start, const void *source, vmm_int length)
+void gcVMMPage::putBlockPart(vmm_int start, const void* source, vmm_int length)
 {
     vmm_int r = 0;
     vmm_int c = 0;
@@ -190,11 +164,11 @@ void gcVMMPage::putBlockPart(vmm_int start, const void *source, vmm_int length)
         return;
     if (!prepare())
         return;
-    std::memcpy(m_data + r, static_cast<const char *>(source) + skip, c);
+    std::memcpy(m_data + r, static_cast<const char*>(source) + skip, c);
 
     static constexpr unsigned char head[8] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
     static constexpr unsigned char tail[8] = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
-    unsigned char *bitmap = reinterpret_cast<unsigned char *>(m_data + m_entries);
+    unsigned char* bitmap = reinterpret_cast<unsigned char*>(m_data + m_entries);
     const vmm_int last = r + c - 1;
     const vmm_int f = r / 8;
     const vmm_int l = last / 8;
@@ -208,7 +182,7 @@ void gcVMMPage::putBlockPart(vmm_int start, const void *source, vmm_int length)
     }
 }
 
-void gcVMMPage::getBlockPart(vmm_int start, void *destination, vmm_int length)
+void gcVMMPage::getBlockPart(vmm_int start, void* destination, vmm_int length)
 {
     vmm_int r = 0;
     vmm_int c = 0;
@@ -217,10 +191,10 @@ void gcVMMPage::getBlockPart(vmm_int start, void *destination, vmm_int length)
         return;
     if (!prepare())
         return;
-    std::memcpy(static_cast<char *>(destination) + skip, m_data + r, c);
+    std::memcpy(static_cast<char*>(destination) + skip, m_data + r, c);
 }
 
-char *gcVMMPage::getPageBuffer()
+char* gcVMMPage::getPageBuffer()
 {
     if (!prepare())
         return nullptr;

@@ -24,21 +24,18 @@ vmm_int gcVMMPageBase::sizeOfMask(vmm_int mask)
     return (mask >> shiftOfMask(mask)) + 1;
 }
 
-gcVMMPageBase::gcVMMPageBase(gcVMMBase *vmm, vmm_int mask, vmm_int base)
+gcVMMPageBase::gcVMMPageBase(gcVMMBase* vmm, vmm_int mask, vmm_int base)
     : m_vmm(vmm), m_mask(mask), m_shift(shiftOfMask(mask)), m_entries(sizeOfMask(mask)), m_base(base)
 {
 }
 
 gcVMMPageBase::~gcVMMPageBase() = default;
 
-gcVMMPageBase *gcVMMPageBase::getPageObject(vmm_int)
-{
-    return nullptr;
-}
+gcVMMPageBase* gcVMMPageBase::getPageObject(vmm_int) { return nullptr; }
 
-gcVMMPageBase *gcVMMPageBase::getPageRecursive(vmm_int addr)
+gcVMMPageBase* gcVMMPageBase::getPageRecursive(vmm_int addr)
 {
-    gcVMMPageBase *child = getPageObject(addr);
+    gcVMMPageBase* child = getPageObject(addr);
     if (!child)
         return nullptr;
     if (child->isPage())
@@ -46,17 +43,17 @@ gcVMMPageBase *gcVMMPageBase::getPageRecursive(vmm_int addr)
     return child->getPageRecursive(addr);
 }
 
-gcVMMPageBase *gcVMMPageBase::mapPageObject(vmm_int addr)
+gcVMMPageBase* gcVMMPageBase::mapPageObject(vmm_int addr)
 {
-    gcVMMPageBase *child = getPageObject(addr);
+    gcVMMPageBase* child = getPageObject(addr);
     if (!child)
         child = createNewPageBase(addr);
     return child;
 }
 
-gcVMMPageBase *gcVMMPageBase::mapPageRecursive(vmm_int addr)
+gcVMMPageBase* gcVMMPageBase::mapPageRecursive(vmm_int addr)
 {
-    gcVMMPageBase *child = mapPageObject(addr);
+    gcVMMPageBase* child = mapPageObject(addr);
     if (!child)
         return nullptr;
     if (child->isPage())
@@ -64,10 +61,7 @@ gcVMMPageBase *gcVMMPageBase::mapPageRecursive(vmm_int addr)
     return child->mapPageRecursive(addr);
 }
 
-vmm_int gcVMMPageBase::getAddrMask() const
-{
-    return m_mask;
-}
+vmm_int gcVMMPageBase::getAddrMask() const { return m_mask; }
 
 vmm_int gcVMMPageBase::getInverseAddrMask() const
 {
@@ -76,72 +70,36 @@ vmm_int gcVMMPageBase::getInverseAddrMask() const
     return static_cast<vmm_int>((static_cast<uint64_t>(~m_mask) >> m_shift) << m_shift);
 }
 
-vmm_int gcVMMPageBase::getVAddr() const
-{
-    return m_base;
-}
+vmm_int gcVMMPageBase::getVAddr() const { return m_base; }
 
-vmm_int gcVMMPageBase::getSizeFromMask(vmm_int mask) const
-{
-    return sizeOfMask(mask);
-}
+vmm_int gcVMMPageBase::getSizeFromMask(vmm_int mask) const { return sizeOfMask(mask); }
 
-vmm_int gcVMMPageBase::getShiftFromMask(vmm_int mask) const
-{
-    return shiftOfMask(mask);
-}
+vmm_int gcVMMPageBase::getShiftFromMask(vmm_int mask) const { return shiftOfMask(mask); }
 
-vmm_int gcVMMPageBase::getMaxSize() const
-{
-    return m_entries;
-}
+vmm_int gcVMMPageBase::getMaxSize() const { return m_entries; }
 
-vmm_int gcVMMPageBase::getAddrShift() const
-{
-    return m_shift;
-}
+vmm_int gcVMMPageBase::getAddrShift() const { return m_shift; }
 
-gcVMMPage *gcVMMPageBase::isPage()
-{
-    return nullptr;
-}
+gcVMMPage* gcVMMPageBase::isPage() { return nullptr; }
 
-gcVMMBase *gcVMMPageBase::getVMMBase() const
-{
-    return m_vmm;
-}
+gcVMMBase* gcVMMPageBase::getVMMBase() const { return m_vmm; }
 
-gcVMMPageBase *gcVMMPageBase::createObject(vmm_int)
-{
-    return nullptr;
-}
+gcVMMPageBase* gcVMMPageBase::createObject(vmm_int) { return nullptr; }
 
-bool gcVMMPageBase::forAllMappedPagesRecursive(gcVMMPageHandler *)
-{
-    return false;
-}
+bool gcVMMPageBase::forAllMappedPagesRecursive(gcVMMPageHandler*) { return false; }
 
-bool gcVMMPageBase::isVAddrMatch(vmm_int addr) const
-{
-    return (m_base & m_mask) == (addr & m_mask);
-}
+bool gcVMMPageBase::isVAddrMatch(vmm_int addr) const { return (m_base & m_mask) == (addr & m_mask); }
 
-void gcVMMPageBase::setNextTranslator(gcVMMPageBase *next)
-{
-    m_next = next;
-}
+void gcVMMPageBase::setNextTranslator(gcVMMPageBase* next) { m_next = next; }
 
-gcVMMPageBase *gcVMMPageBase::getNextTranslator() const
-{
-    return m_next;
-}
+gcVMMPageBase* gcVMMPageBase::getNextTranslator() const { return m_next; }
 
-gcVMMPageBase *gcVMMPageBase::createNewPageBase(vmm_int addr)
+gcVMMPageBase* gcVMMPageBase::createNewPageBase(vmm_int addr)
 {
-    gcVMMPageBase *proto = m_next;
+    gcVMMPageBase* proto = m_next;
     if (!proto)
         return nullptr;
-    gcVMMPageBase *node = proto->createObject(addr & proto->getInverseAddrMask());
+    gcVMMPageBase* node = proto->createObject(addr & proto->getInverseAddrMask());
     if (!node)
         return nullptr;
     node->setNextTranslator(proto->getNextTranslator());
@@ -154,13 +112,11 @@ gcVMMPageBase *gcVMMPageBase::createNewPageBase(vmm_int addr)
     return node;
 }
 
-void gcVMMPageBase::addPageBase(gcVMMPageBase *)
-{
-}
+void gcVMMPageBase::addPageBase(gcVMMPageBase*) {}
 
 // ---------------------------------------------------------------- directory
 
-gcVMMPageDir::gcVMMPageDir(gcVMMBase *vmm, vmm_int mask, vmm_int base) : gcVMMPageBase(vmm, mask, base)
+gcVMMPageDir::gcVMMPageDir(gcVMMBase* vmm, vmm_int mask, vmm_int base) : gcVMMPageBase(vmm, mask, base)
 {
     if (m_vmm)
         m_vmm->notifyDynamicTablePAlloc(sizeof(gcVMMPageDir));
@@ -169,71 +125,68 @@ gcVMMPageDir::gcVMMPageDir(gcVMMBase *vmm, vmm_int mask, vmm_int base) : gcVMMPa
 gcVMMPageDir::~gcVMMPageDir()
 {
     if (m_children) {
-        for (gcVMMPageBase *child : *m_children) {
+        for (gcVMMPageBase* child : *m_children) {
             if (m_vmm)
-                m_vmm->notifyDynamicTablePFree(3 * sizeof(void *));
+                m_vmm->notifyDynamicTablePFree(3 * sizeof(void*));
             delete child;
         }
         if (m_vmm)
-            m_vmm->notifyDynamicTablePFree(sizeof(void *));
+            m_vmm->notifyDynamicTablePFree(sizeof(void*));
         m_children.reset();
     }
     if (m_vmm)
         m_vmm->notifyDynamicTablePFree(sizeof(gcVMMPageDir));
 }
 
-gcVMMPageBase *gcVMMPageDir::getPageObject(vmm_int addr)
+gcVMMPageBase* gcVMMPageDir::getPageObject(vmm_int addr)
 {
     if (!m_children)
         return nullptr;
     const vmm_int key = addr & m_mask;
     if (m_lastChild && (m_lastChild->getVAddr() & m_mask) == key)
         return m_lastChild;
-    for (gcVMMPageBase *child : *m_children) {
+    for (gcVMMPageBase* child : *m_children) {
         if ((child->getVAddr() & m_mask) == key)
             return child;
     }
     return nullptr;
 }
 
-gcVMMPageBase *gcVMMPageDir::createObject(vmm_int base)
-{
-    return new (std::nothrow) gcVMMPageDir(m_vmm, m_mask, base);
-}
+gcVMMPageBase* gcVMMPageDir::createObject(vmm_int base) { return new (std::nothrow) gcVMMPageDir(m_vmm, m_mask, base); }
 
-bool gcVMMPageDir::forAllMappedPagesRecursive(gcVMMPageHandler *handler)
+bool gcVMMPageDir::forAllMappedPagesRecursive(gcVMMPageHandler* handler)
 {
     if (!m_children)
         return true;
-    for (gcVMMPageBase *child : *m_children) {
+    for (gcVMMPageBase* child : *m_children) {
         if (!child->forAllMappedPagesRecursive(handler))
             return false;
     }
     return true;
 }
 
-void gcVMMPageDir::addPageBase(gcVMMPageBase *child)
+void gcVMMPageDir::addPageBase(gcVMMPageBase* child)
 {
     if (!child)
         return;
     try {
         if (!m_children) {
-            m_children = std::make_unique<std::vector<gcVMMPageBase *>>();
+            m_children = std::make_unique<std::vector<gcVMMPageBase*>>();
             if (m_vmm)
-                m_vmm->notifyDynamicTablePAlloc(sizeof(void *));
+                m_vmm->notifyDynamicTablePAlloc(sizeof(void*));
         }
         m_children->push_back(child);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::bad_alloc&) {
         return;
     }
     if (m_vmm)
-        m_vmm->notifyDynamicTablePAlloc(3 * sizeof(void *));
+        m_vmm->notifyDynamicTablePAlloc(3 * sizeof(void*));
     m_lastChild = child;
 }
 
 // -------------------------------------------------------------------- table
 
-gcVMMPageTable::gcVMMPageTable(gcVMMBase *vmm, vmm_int mask, vmm_int base) : gcVMMPageBase(vmm, mask, base)
+gcVMMPageTable::gcVMMPageTable(gcVMMBase* vmm, vmm_int mask, vmm_int base) : gcVMMPageBase(vmm, mask, base)
 {
     gcVMMPageTable::createPageBaseList();
     if (m_vmm)
@@ -251,13 +204,13 @@ void gcVMMPageTable::createPageBaseList()
 {
     destroyPageBaseList();
     std::cerr << "Create space for " << m_entries << " base Entrys..." << std::endl;
-    m_entryArray = new (std::nothrow) gcVMMPageBase *[m_entries];
+    m_entryArray = new (std::nothrow) gcVMMPageBase*[m_entries];
     if (!m_entryArray)
         return;
     for (vmm_int i = 0; i < m_entries; ++i)
         m_entryArray[i] = nullptr;
     if (m_vmm)
-        m_vmm->notifyStaticTablePAlloc(static_cast<vmm_int>(m_entries * sizeof(void *)));
+        m_vmm->notifyStaticTablePAlloc(static_cast<vmm_int>(m_entries * sizeof(void*)));
 }
 
 void gcVMMPageTable::destroyPageBaseList()
@@ -271,10 +224,10 @@ void gcVMMPageTable::destroyPageBaseList()
     delete[] m_entryArray;
     m_entryArray = nullptr;
     if (m_vmm)
-        m_vmm->notifyStaticTablePFree(static_cast<vmm_int>(m_entries * sizeof(void *)));
+        m_vmm->notifyStaticTablePFree(static_cast<vmm_int>(m_entries * sizeof(void*)));
 }
 
-void gcVMMPageTable::addPageBase(gcVMMPageBase *child)
+void gcVMMPageTable::addPageBase(gcVMMPageBase* child)
 {
     if (!m_entryArray || !child)
         return;
@@ -287,7 +240,7 @@ void gcVMMPageTable::addPageBase(gcVMMPageBase *child)
         m_entryArray[i] = child;
 }
 
-gcVMMPageBase *gcVMMPageTable::getPageObject(vmm_int addr)
+gcVMMPageBase* gcVMMPageTable::getPageObject(vmm_int addr)
 {
     if (!m_entryArray)
         return nullptr;
@@ -299,12 +252,12 @@ gcVMMPageBase *gcVMMPageTable::getPageObject(vmm_int addr)
     return m_entryArray[i];
 }
 
-gcVMMPageBase *gcVMMPageTable::createObject(vmm_int base)
+gcVMMPageBase* gcVMMPageTable::createObject(vmm_int base)
 {
     return new (std::nothrow) gcVMMPageTable(m_vmm, m_mask, base);
 }
 
-bool gcVMMPageTable::forAllMappedPagesRecursive(gcVMMPageHandler *handler)
+bool gcVMMPageTable::forAllMappedPagesRecursive(gcVMMPageHandler* handler)
 {
     if (!m_entryArray)
         return true;

@@ -3,12 +3,11 @@
 
 class gcVMMPage;
 
-class gcVMMPageHandler
-{
+class gcVMMPageHandler {
 public:
     virtual ~gcVMMPageHandler() = default;
     // Visit of one page; false stops the walk.
-    virtual bool handlePage(gcVMMPage *) { return true; }
+    virtual bool handlePage(gcVMMPage*) { return true; }
     // Called once after the last page of a complete walk.
     virtual void finish() {}
 };

@@ -21,7 +21,7 @@ gcPageCountHandler::~gcPageCountHandler()
     std::cerr << "gcPageCountHandler:: " << m_count << " pages are mapped." << std::endl;
 }
 
-bool gcPageCountHandler::handlePage(gcVMMPage *page)
+bool gcPageCountHandler::handlePage(gcVMMPage* page)
 {
     if (!page)
         return false;
@@ -29,7 +29,7 @@ bool gcPageCountHandler::handlePage(gcVMMPage *page)
     return true;
 }
 
-void writeMemoryMap(gcVMMBase *memory)
+void writeMemoryMap(gcVMMBase* memory)
 {
     if (!memory)
         return;
@@ -57,7 +57,8 @@ void writeMemoryMap(gcVMMBase *memory)
                     break;
                 }
                 if (memory->isByteMapped(addr))
-                    out << "0x" << static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(memory->getByte(addr))))
+                    out << "0x"
+                        << static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(memory->getByte(addr))))
                         << ' ';
                 else
                     out << "---- ";
@@ -75,15 +76,15 @@ void writeMemoryMap(gcVMMBase *memory)
     }
 }
 
-void writeVMMToDisc(gcVMMBase *memory, vmm_int start, vmm_int end)
+void writeVMMToDisc(gcVMMBase* memory, vmm_int start, vmm_int end)
 {
     if (!memory)
         return;
-    std::FILE *f = std::fopen("dst.mmap", "w+");
+    std::FILE* f = std::fopen("dst.mmap", "w+");
     if (!f)
         return;
     const uint64_t n = uint64_t{end} - start + 1;
-    char *buffer = static_cast<char *>(std::malloc(n));
+    char* buffer = static_cast<char*>(std::malloc(n));
     if (buffer) {
         memory->getBlock(start, buffer, static_cast<vmm_int>(n));
         std::fwrite(buffer, 1, n, f);
@@ -92,9 +93,9 @@ void writeVMMToDisc(gcVMMBase *memory, vmm_int start, vmm_int end)
     std::fclose(f);
 }
 
-void loadBinaryToVMM(gcVMM *memory, const char *fileName, vmm_int start, vmm_int chunk)
+void loadBinaryToVMM(gcVMM* memory, const char* fileName, vmm_int start, vmm_int chunk)
 {
-    std::FILE *f = std::fopen(fileName, "rb");
+    std::FILE* f = std::fopen(fileName, "rb");
     if (!f) {
         std::cerr << "Unable to open Source File!" << std::endl;
         std::exit(77);
@@ -117,7 +118,7 @@ int runVmmCheck()
 {
     std::cerr << "VMM test v0.8" << std::endl;
     // Memory and format live to the end of the process.
-    static gcVMM *memory = new gcVMM;
+    static gcVMM* memory = new gcVMM;
     memory->setMemoryModell(new gcVMM32BitFast);
     std::cerr << "Memory usage before map big blocks: " << memory->getUsedPhysicalMemory() << " bytes." << std::endl;
     std::cerr << "Starting timer..." << std::endl;
@@ -134,7 +135,7 @@ int runVmmCheck()
     memory->setByte(0xFFFF, 0x50);
     memory->setByte(0x10001, 0x65);
     gcFileSupport registry;
-    static gcDataFile *format = registry.createFileSupport("Binaray file");
+    static gcDataFile* format = registry.createFileSupport("Binaray file");
     if (!format) {
         std::cerr << "unknown file support type!" << std::endl;
         return 122;

@@ -6,11 +6,10 @@
 #include <cstdint>
 
 // Counts the pages of a walk and reports the count when deleted.
-class gcPageCountHandler : public gcVMMPageHandler
-{
+class gcPageCountHandler : public gcVMMPageHandler {
 public:
     ~gcPageCountHandler() override;
-    bool handlePage(gcVMMPage *page) override;
+    bool handlePage(gcVMMPage* page) override;
     uint32_t getCount() const { return m_count; }
 
 private:
@@ -18,11 +17,11 @@ private:
 };
 
 // Dump of the whole memory to "vmm.mmap".
-void writeMemoryMap(gcVMMBase *memory);
+void writeMemoryMap(gcVMMBase* memory);
 // The bytes start..end to "dst.mmap".
-void writeVMMToDisc(gcVMMBase *memory, vmm_int start, vmm_int end);
+void writeVMMToDisc(gcVMMBase* memory, vmm_int start, vmm_int end);
 // The file's bytes into the memory from start on, chunk bytes at a time; ends
 // the program with status 77 when the file cannot be opened.
-void loadBinaryToVMM(gcVMM *memory, const char *fileName, vmm_int start, vmm_int chunk);
+void loadBinaryToVMM(gcVMM* memory, const char* fileName, vmm_int start, vmm_int chunk);
 // The check program itself; returns its exit status.
 int runVmmCheck();

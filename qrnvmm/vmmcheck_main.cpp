@@ -1,7 +1,4 @@
 // Paged-memory check program: needs "source.in" and writes "test.bin" in the working directory.
 #include "vmmcheck.h"
 
-int main()
-{
-    return runVmmCheck();
-}
+int main() { return runVmmCheck(); }

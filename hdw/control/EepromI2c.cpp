@@ -75,10 +75,7 @@ void TI2CInterface::I2CInit()
     }
 }
 
-void TI2CQuarn4::SetQuarn4Ptr(Q4Hdw* q)
-{
-    m_lines = q ? q->GetInternEeprom() : nullptr;
-}
+void TI2CQuarn4::SetQuarn4Ptr(Q4Hdw* q) { m_lines = q ? q->GetInternEeprom() : nullptr; }
 
 // Without a line driver (an object that has no EEPROM lines) nothing is sent and
 // the data line reads high: no transfer is ever acknowledged.
@@ -113,10 +110,7 @@ void TI2CQuarn4::I2CSdaLo()
         m_lines->EnableSdaOut();
 }
 
-unsigned char TI2CQuarn4::I2CGetSda()
-{
-    return m_lines ? static_cast<unsigned char>(m_lines->ReadSda() & 0xFF) : 1;
-}
+unsigned char TI2CQuarn4::I2CGetSda() { return m_lines ? static_cast<unsigned char>(m_lines->ReadSda() & 0xFF) : 1; }
 
 int TEEpI2cQrn4::Open(Q4Hdw* q)
 {
@@ -126,10 +120,7 @@ int TEEpI2cQrn4::Open(Q4Hdw* q)
     return 0;
 }
 
-void TEEpI2cQrn4::Close()
-{
-    m_open = 0;
-}
+void TEEpI2cQrn4::Close() { m_open = 0; }
 
 void TEEpI2cQrn4::EEPInit(unsigned char k)
 {

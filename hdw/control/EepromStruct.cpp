@@ -5,15 +5,9 @@
 #include <cstring>
 #include <ctime>
 
-TEepromStruct::TEepromStruct()
-{
-    ClearData();
-}
+TEepromStruct::TEepromStruct() { ClearData(); }
 
-bool TEepromStruct::AllParametersOk()
-{
-    return m_access && m_data && m_size != 0 && m_address != 0xFFFFFFFFu;
-}
+bool TEepromStruct::AllParametersOk() { return m_access && m_data && m_size != 0 && m_address != 0xFFFFFFFFu; }
 
 int TEepromStruct::OpenHdwAccess(TEEpI2cQrn4* eep)
 {
@@ -21,10 +15,7 @@ int TEepromStruct::OpenHdwAccess(TEEpI2cQrn4* eep)
     return eep ? 0 : 3;
 }
 
-void TEepromStruct::CloseHdwAccess()
-{
-    m_access = nullptr;
-}
+void TEepromStruct::CloseHdwAccess() { m_access = nullptr; }
 
 void TEepromStruct::ClearData()
 {
@@ -32,10 +23,7 @@ void TEepromStruct::ClearData()
         std::memset(m_data, 0, static_cast<size_t>(m_size));
 }
 
-uint32_t TEepromStruct::GetCrc()
-{
-    return DoCrc32(m_data, m_data ? static_cast<unsigned long>(m_size) : 0);
-}
+uint32_t TEepromStruct::GetCrc() { return DoCrc32(m_data, m_data ? static_cast<unsigned long>(m_size) : 0); }
 
 int TEepromStruct::Load()
 {
@@ -60,10 +48,7 @@ int TEepromStruct::ReadStruct()
     return m_crc != 0 ? 1 : 0;
 }
 
-bool TEepromStruct::PrepareSave()
-{
-    return true;
-}
+bool TEepromStruct::PrepareSave() { return true; }
 
 int TEepromStruct::WriteStruct()
 {
@@ -84,10 +69,7 @@ int TEepromStruct::Save()
     return r != 0 ? r : Load();
 }
 
-bool TEepromStruct::MakeDefault()
-{
-    return true;
-}
+bool TEepromStruct::MakeDefault() { return true; }
 
 int TEepromStruct::CheckUnknownStruct(int address)
 {
@@ -157,10 +139,7 @@ bool TCalibData::MakeDefault()
     return true;
 }
 
-bool TCalibData::IsCalibValid(unsigned int item)
-{
-    return item <= 31 && (m_rec.mask >> item) & 1u;
-}
+bool TCalibData::IsCalibValid(unsigned int item) { return item <= 31 && (m_rec.mask >> item) & 1u; }
 
 void TCalibData::SetCalibState(unsigned int item, bool on)
 {

@@ -14,23 +14,23 @@ static_assert(std::endian::native == std::endian::little, "EEPROM records are li
 
 // Calibration of one DAC-driven voltage.
 struct TCalibItem {
-    float gain;            // volts per 10-bit DAC step
-    float offset;          // volts at step 0
-    uint8_t reserved[8];   // not read
+    float gain;          // volts per 10-bit DAC step
+    float offset;        // volts at step 0
+    uint8_t reserved[8]; // not read
 };
 static_assert(sizeof(TCalibItem) == 16);
 static_assert(offsetof(TCalibItem, gain) == 0 && offsetof(TCalibItem, offset) == 4);
 
 // Calibration record, EEPROM address 128, 108 bytes.
 struct TCalibRecord {
-    uint32_t length;       // 108 (byte 0 the length, byte 1 the kind 0)
-    uint8_t format;        // 1: VCP and VCOMP calibrated, 2: also VLS
+    uint32_t length; // 108 (byte 0 the length, byte 1 the kind 0)
+    uint8_t format;  // 1: VCP and VCOMP calibrated, 2: also VLS
     uint8_t unused1[3];
-    uint32_t tag;          // 0x9C2AE819, written, not checked
-    uint32_t mask;         // bit i: item i calibrated
-    TCalibItem items[5];   // VCP1, VCP2, VCP3, VCOMP, VLS
+    uint32_t tag;        // 0x9C2AE819, written, not checked
+    uint32_t mask;       // bit i: item i calibrated
+    TCalibItem items[5]; // VCP1, VCP2, VCP3, VCOMP, VLS
     uint8_t unused2[8];
-    uint8_t crc[4];        // CRC-32, most significant byte first
+    uint8_t crc[4]; // CRC-32, most significant byte first
 };
 static_assert(sizeof(TCalibRecord) == 108);
 static_assert(offsetof(TCalibRecord, format) == 4);
@@ -42,11 +42,11 @@ static_assert(offsetof(TCalibRecord, crc) == 104);
 
 // Configuration record, EEPROM address 2, 28 bytes.
 struct TConfigRecord {
-    uint8_t length;        // 28
-    uint8_t kind;          // 1
-    uint8_t unused[2];     // not written
-    uint32_t created;      // seconds since 1970
-    uint8_t flag;          // 1
+    uint8_t length;    // 28
+    uint8_t kind;      // 1
+    uint8_t unused[2]; // not written
+    uint32_t created;  // seconds since 1970
+    uint8_t flag;      // 1
     uint8_t zero1[3];
     uint8_t zero2[12];
     uint8_t crc[4];

@@ -25,10 +25,7 @@ void Basic95IO::Clock() { DRVSOutPortB(mBase, Data() ^ 0x80); }
 void Basic95IO::Fastout(unsigned char b) { DRVSOutPortB(mBase, ((Data() ^ 0x80) & 0x80) | b); }
 void Basic95IO::Strobe(unsigned char b) { DRVSOutPortB(mBase + 2, b | (Control() & 0xDE)); }
 
-unsigned char Basic95IO::QuickBusy()
-{
-    return static_cast<unsigned char>((DRVInPortB(mBase + 1) & 0x80) ^ 0x80);
-}
+unsigned char Basic95IO::QuickBusy() { return static_cast<unsigned char>((DRVInPortB(mBase + 1) & 0x80) ^ 0x80); }
 
 void Basic95IO::SetINI() { DRVSOutPortB(mBase + 2, (Control() | 4) & 0xDF); }
 

@@ -8,7 +8,7 @@ namespace {
 std::mutex gMutex;
 DeviceSelectedHook gHook;
 
-}  // namespace
+} // namespace
 
 DeviceSelectedHook SetDeviceSelectedHook(DeviceSelectedHook hook)
 {

@@ -8,8 +8,8 @@
 
 struct SelectedDevice {
     std::string name;
-    uint32_t number = 0;    // algorithm number
-    uint32_t lastAddr = 0;  // in words
+    uint32_t number = 0;   // algorithm number
+    uint32_t lastAddr = 0; // in words
     int width = 8;
     // Both identifier fields of the record; the listener knows which one the family checks.
     uint32_t flashId = 0;

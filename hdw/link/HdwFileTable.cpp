@@ -3,6 +3,7 @@
 // Image file names per hardware-file id: third generation, fourth generation. The expected
 // checksums belong to the image files and are read from the checksum file beside them; the
 // table's own checksum fields stay 0.
+// clang-format off
 const HDW_FILE_DATA hdwFileData[kHdwFileCount + 1] = {
     {0, "TESTHDW.HDW", 0, ""},  // 0
     {0, "EP16.HDW", 0, "4EP16.HDW"},  // 1
@@ -165,3 +166,4 @@ const HDW_FILE_DATA hdwFileData[kHdwFileCount + 1] = {
     {0, "3M37753.HDW", 0, "4M37753.HDW"},  // 158
     {0, nullptr, 0, nullptr},
 };
+// clang-format on

@@ -20,7 +20,7 @@ void DumpLatch(const uint8_t* image)
         std::fputs(image[i] ? "TRUE " : "---- ", gLog);
 }
 
-}  // namespace
+} // namespace
 
 void reg_dbg_start()
 {

@@ -16,7 +16,7 @@ void DescribeLocked(const std::string& text)
     gDescription = text;
 }
 
-}  // namespace
+} // namespace
 
 void SetDriverTransportFactory(DriverTransportFactory factory)
 {

@@ -11,7 +11,7 @@
 using namespace quarndrv;
 
 namespace {
-constexpr uint32_t kFlushAt = 4998;  // tQRNBasicIO runs the buffer once this many pairs are queued
+constexpr uint32_t kFlushAt = 4998; // tQRNBasicIO runs the buffer once this many pairs are queued
 }
 
 tQuarnCmdBuffer::tQuarnCmdBuffer()
@@ -44,8 +44,7 @@ int tQuarnCmdBuffer::addInstruction(unsigned long command, unsigned long argumen
         std::fputs(" ------------------------------------ tQuarnCmdBuffer::addInstruction failed!\n", stderr);
         return 0;
     }
-    mBlock.pairs[mBlock.instructionCount] =
-        CmdPair{static_cast<uint32_t>(argument), static_cast<uint32_t>(command)};
+    mBlock.pairs[mBlock.instructionCount] = CmdPair{static_cast<uint32_t>(argument), static_cast<uint32_t>(command)};
     ++mBlock.instructionCount;
     return 1;
 }
@@ -57,10 +56,7 @@ uint32_t tQuarnCmdBuffer::getErrorFlag()
     return flag;
 }
 
-void tQRNBasicIO::handleError(const char* text)
-{
-    std::fprintf(stderr, "Fatal (tQRNBasicIO): %s!\n", text);
-}
+void tQRNBasicIO::handleError(const char* text) { std::fprintf(stderr, "Fatal (tQRNBasicIO): %s!\n", text); }
 
 int tQRNBasicIO::addInstruction(unsigned long command, unsigned long argument)
 {
@@ -216,10 +212,7 @@ bool tQuarnDevice::setDriver(tQRNBasicIO* driver)
     return driver ? driver->init() : false;
 }
 
-void tQuarnDevice::handleError(const char* text)
-{
-    std::fprintf(stderr, "Quarn-DeviceDriver Faltal: %s.\n", text);
-}
+void tQuarnDevice::handleError(const char* text) { std::fprintf(stderr, "Quarn-DeviceDriver Faltal: %s.\n", text); }
 
 int tQuarnDevice::_loadFPGA(const char* path)
 {

@@ -29,7 +29,7 @@ std::vector<std::unique_ptr<const Source>>& Retired()
     return retired;
 }
 
-}  // namespace
+} // namespace
 
 void tStopClock::SetTimeSource(std::function<uint64_t()> source)
 {

@@ -3,8 +3,7 @@
 int16_t GenericInterfaceHdw::InterfaceHdwObjectCount = 0;
 InterfaceHdw* GenericInterfaceHdw::lpinterfacehdw = nullptr;
 
-GenericInterfaceHdw::GenericInterfaceHdw(short hdwFileId)
-    : mHdwFileId(hdwFileId), mHdwObjectId(0), mDat(&InterfaceDat)
+GenericInterfaceHdw::GenericInterfaceHdw(short hdwFileId) : mHdwFileId(hdwFileId), mHdwObjectId(0), mDat(&InterfaceDat)
 {
     ++InterfaceHdwObjectCount;
     if (InterfaceHdwObjectCount == 1 || !lpinterfacehdw) {

@@ -67,11 +67,13 @@ static_assert(RowsAscendWithoutRepeats());
 
 // 0 to 52, 54, 55, ended by -1. The first word is not an accepted id; 51 is accepted although
 // no class has it.
+// clang-format off
 const int32_t hdwObjectData[kHdwObjectDataWords] = {
     0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
     19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,
     38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 54, 55, -1,
 };
+// clang-format on
 
 bool HdwClassExists(short objectId)
 {

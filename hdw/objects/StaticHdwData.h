@@ -6,8 +6,8 @@
 #include <cstdint>
 
 struct TStaticHdwData {
-    int16_t Vcp1DacOffset;  // added to every VCP1 DAC value
-    int16_t Vcp2DacOffset;  // added to every VCP2 DAC value
+    int16_t Vcp1DacOffset; // added to every VCP1 DAC value
+    int16_t Vcp2DacOffset; // added to every VCP2 DAC value
 };
 static_assert(sizeof(TStaticHdwData) == 4);
 static_assert(offsetof(TStaticHdwData, Vcp2DacOffset) == 2);

@@ -10,7 +10,7 @@ namespace {
 std::mutex gMutex;
 std::vector<Call> gCalls;
 
-}  // namespace
+} // namespace
 
 bool Recording()
 {
@@ -27,9 +27,8 @@ void Record(short objectId, const char* operation)
         return;
     const std::lock_guard lock(gMutex);
     // One entry per object id and operation keeps the record bounded on long jobs.
-    const auto it = std::find_if(gCalls.begin(), gCalls.end(), [&](const Call& c) {
-        return c.objectId == objectId && c.operation == operation;
-    });
+    const auto it = std::find_if(gCalls.begin(), gCalls.end(),
+                                 [&](const Call& c) { return c.objectId == objectId && c.operation == operation; });
     if (it != gCalls.end())
         ++it->count;
     else
@@ -42,4 +41,4 @@ std::vector<Call> Take()
     return std::exchange(gCalls, {});
 }
 
-}  // namespace unservedops
+} // namespace unservedops

@@ -20,4 +20,4 @@ void Record(short objectId, const char* operation);
 // The calls recorded since the last Take(), in order of their first call; clears them.
 std::vector<Call> Take();
 
-}  // namespace unservedops
+} // namespace unservedops

@@ -7,7 +7,7 @@
 // address (upper lines set again on a 64 KiB boundary), else a load of the low 16 bits and the
 // upper lines. `last` holds the counter's address between calls.
 template <class Lines>
-void MoveAddressCounter(Lines &lines, uint32_t &last, unsigned long address)
+void MoveAddressCounter(Lines& lines, uint32_t& last, unsigned long address)
 {
     const uint32_t a = static_cast<uint32_t>(address);
     if (a == last)

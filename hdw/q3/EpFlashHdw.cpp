@@ -2,10 +2,7 @@
 
 #include "HdwTiming.h"
 
-Ep513Hdw::Ep513Hdw(short hdwFileId) : Ep8Hdw(hdwFileId)
-{
-    mHdwObjectId = 22;
-}
+Ep513Hdw::Ep513Hdw(short hdwFileId) : Ep8Hdw(hdwFileId) { mHdwObjectId = 22; }
 
 void Ep513Hdw::LoadDataReg(unsigned short value)
 {
@@ -73,10 +70,7 @@ void Ep513Hdw::WritePage(unsigned long address)
     LoadDataReg(dataWord);
 }
 
-Fl28F002Hdw::Fl28F002Hdw(short hdwFileId) : Ep8Hdw(hdwFileId)
-{
-    mHdwObjectId = 33;
-}
+Fl28F002Hdw::Fl28F002Hdw(short hdwFileId) : Ep8Hdw(hdwFileId) { mHdwObjectId = 33; }
 
 unsigned char Fl28F002Hdw::ReadEPD7()
 {
@@ -89,12 +83,6 @@ unsigned char Fl28F002Hdw::ReadEPD7()
     return Busy() != 0 ? 1 : 0;
 }
 
-Flash8Hdw::Flash8Hdw(short hdwFileId) : Ep8Hdw(hdwFileId)
-{
-    mHdwObjectId = 7;
-}
+Flash8Hdw::Flash8Hdw(short hdwFileId) : Ep8Hdw(hdwFileId) { mHdwObjectId = 7; }
 
-AM29F400Hdw::AM29F400Hdw(short hdwFileId) : Ep8Hdw(hdwFileId)
-{
-    mHdwObjectId = 42;
-}
+AM29F400Hdw::AM29F400Hdw(short hdwFileId) : Ep8Hdw(hdwFileId) { mHdwObjectId = 42; }

@@ -7,15 +7,9 @@
 #include "DebugOutput.h"
 #include "InterfaceDat.h"
 
-Ep16And8Hdw::Ep16And8Hdw(short hdwFileId) : Hdw(hdwFileId)
-{
-    mHdwObjectId = 52;
-}
+Ep16And8Hdw::Ep16And8Hdw(short hdwFileId) : Hdw(hdwFileId) { mHdwObjectId = 52; }
 
-bool Ep16And8Hdw::KernelMode() const
-{
-    return KH.KernelMode != 0;
-}
+bool Ep16And8Hdw::KernelMode() const { return KH.KernelMode != 0; }
 
 unsigned char Ep16And8Hdw::FpgaTest(unsigned short value, unsigned short* readBack)
 {
@@ -72,10 +66,22 @@ void Ep16And8Hdw::CountAdressReg()
 
 void Ep16And8Hdw::SetUpperAdr(unsigned long address)
 {
-    if (address & 0x10000) SetA16(); else ResetA16();
-    if (address & 0x20000) SetA17(); else ResetA17();
-    if (address & 0x40000) SetA18(); else ResetA18();
-    if (address & 0x80000) SetA19(); else ResetA19();
+    if (address & 0x10000)
+        SetA16();
+    else
+        ResetA16();
+    if (address & 0x20000)
+        SetA17();
+    else
+        ResetA17();
+    if (address & 0x40000)
+        SetA18();
+    else
+        ResetA18();
+    if (address & 0x80000)
+        SetA19();
+    else
+        ResetA19();
 }
 
 void Ep16And8Hdw::SetAdress(unsigned long address) { MoveAddressCounter(*this, lastAddress, address); }
@@ -118,11 +124,24 @@ void Ep16And8Hdw::StartPgmImpuls()
 void Ep16And8Hdw::SelectPgmImpPin(unsigned char pin)
 {
     switch (pin) {
-    case 0: ResetSpim0(); ResetSpim1(); break;
-    case 1: SetSpim0(); ResetSpim1(); break;
-    case 2: ResetSpim0(); SetSpim1(); break;
-    case 3: SetSpim0(); SetSpim1(); break;
-    default: break;
+    case 0:
+        ResetSpim0();
+        ResetSpim1();
+        break;
+    case 1:
+        SetSpim0();
+        ResetSpim1();
+        break;
+    case 2:
+        ResetSpim0();
+        SetSpim1();
+        break;
+    case 3:
+        SetSpim0();
+        SetSpim1();
+        break;
+    default:
+        break;
     }
 }
 
@@ -185,10 +204,7 @@ void Ep8Hdw::LoadDataReg(unsigned short value)
     DataOut(static_cast<unsigned char>(value & 0x0F));
 }
 
-unsigned short Ep8Hdw::ReadDatenRegClassic()
-{
-    return static_cast<unsigned short>(ReadSerialRegister(2, 8, true));
-}
+unsigned short Ep8Hdw::ReadDatenRegClassic() { return static_cast<unsigned short>(ReadSerialRegister(2, 8, true)); }
 
 unsigned short Ep8Hdw::ReadDatenRegKernel()
 {
@@ -201,15 +217,9 @@ Ep16Hdw::Ep16Hdw(short hdwFileId) : Ep16And8Hdw(hdwFileId)
     readDatenReg = KernelMode() ? &Ep16Hdw::ReadDatenRegKernel : &Ep16Hdw::ReadDatenRegClassic;
 }
 
-void Ep16Hdw::LoadDataReg(unsigned short value)
-{
-    LoadDataReg16(value);
-}
+void Ep16Hdw::LoadDataReg(unsigned short value) { LoadDataReg16(value); }
 
-unsigned short Ep16Hdw::ReadDatenRegClassic()
-{
-    return static_cast<unsigned short>(ReadSerialRegister(2, 16, true));
-}
+unsigned short Ep16Hdw::ReadDatenRegClassic() { return static_cast<unsigned short>(ReadSerialRegister(2, 16, true)); }
 
 unsigned short Ep16Hdw::ReadDatenRegKernel()
 {

@@ -3,10 +3,7 @@
 #include "BasicIo.h"
 #include "HdwTiming.h"
 
-Hdw::Hdw(short hdwFileId) : Q3_Q4_HdwSwitch(hdwFileId)
-{
-    mHdwObjectId = 1;
-}
+Hdw::Hdw(short hdwFileId) : Q3_Q4_HdwSwitch(hdwFileId) { mHdwObjectId = 1; }
 
 Hdw::~Hdw() = default;
 

@@ -25,7 +25,7 @@ void QuarzOff(GenericInterfaceHdw& hdw)
     hdw.ResetL2_Q60();
 }
 
-}  // namespace
+} // namespace
 
 Mcu87C5xHdw::Mcu87C5xHdw(short hdwFileId) : McuClockLines<McuPortLines<Ep8Hdw>>(hdwFileId) { mHdwObjectId = 13; }
 M87C575Hdw::M87C575Hdw(short hdwFileId) : Mcu87C5xHdw(hdwFileId) { mHdwObjectId = 19; }
@@ -77,10 +77,22 @@ void Mcu89C53xHdw::SetDeviceMode(const char* mode)
 
 void Mcu89C53xHdw::SetDeviceMode_(unsigned short bits)
 {
-    if (bits & 0x4) SetP3_7(); else ResetP3_7();
-    if (bits & 0x2) SetP3_1(); else ResetP3_1();
-    if (bits & 0x1) SetP3_0(); else ResetP3_0();
-    if (bits & 0x8) SetP2_6(); else ResetP2_6();
+    if (bits & 0x4)
+        SetP3_7();
+    else
+        ResetP3_7();
+    if (bits & 0x2)
+        SetP3_1();
+    else
+        ResetP3_1();
+    if (bits & 0x1)
+        SetP3_0();
+    else
+        ResetP3_0();
+    if (bits & 0x8)
+        SetP2_6();
+    else
+        ResetP2_6();
 }
 
 void Mcu89C53xHdw::SetQuarz(unsigned short selection) { QuarzOn(*this, selection); }

@@ -6,12 +6,9 @@ namespace {
 
 constexpr short kQ4ProgrammerType = 2;
 
-bool OnQ4Programmer()
-{
-    return InterfaceDat.GetQuarnDeviceHdw() == kQ4ProgrammerType;
-}
+bool OnQ4Programmer() { return InterfaceDat.GetQuarnDeviceHdw() == kQ4ProgrammerType; }
 
-}  // namespace
+} // namespace
 
 Pic1Hdw::Pic1Hdw(short hdwFileId) : Ep16Hdw(hdwFileId) { mHdwObjectId = 4; }
 Pic2Hdw::Pic2Hdw(short hdwFileId) : Pic1Hdw(hdwFileId) { mHdwObjectId = 5; }
@@ -62,7 +59,4 @@ unsigned char Pic3Hdw::ReadRb7()
     return Busy() != 0 ? 1 : 0;
 }
 
-unsigned short SxHdw::CalcTimerWert(unsigned long us)
-{
-    return Ep16And8Hdw::TimerCount(us, 32.0);
-}
+unsigned short SxHdw::CalcTimerWert(unsigned long us) { return Ep16And8Hdw::TimerCount(us, 32.0); }

@@ -17,15 +17,9 @@ unsigned short Pce16v8Hdw::ReadPceData()
     return ReadPceDatenReg() & 0xFFFF;
 }
 
-unsigned short Pce16v8Hdw::ReadPceDatenReg()
-{
-    return static_cast<unsigned short>(ReadSerialRegister(2, 8, false));
-}
+unsigned short Pce16v8Hdw::ReadPceDatenReg() { return static_cast<unsigned short>(ReadSerialRegister(2, 8, false)); }
 
-unsigned short Pce22v10Hdw::ReadDatenReg()
-{
-    return static_cast<unsigned short>(ReadSerialRegister(2, 16, false));
-}
+unsigned short Pce22v10Hdw::ReadDatenReg() { return static_cast<unsigned short>(ReadSerialRegister(2, 16, false)); }
 
 unsigned short Pce22v10Hdw::ReadEpromData()
 {

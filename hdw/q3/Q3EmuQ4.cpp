@@ -43,19 +43,31 @@ int CallPins(Q4HdwDevice& hdw, unsigned short mode, std::span<const EmuPinCmd> p
 void RunStep(Q4HdwDevice& hdw, const EmuCfgStep& step)
 {
     switch (step.kind) {
-    case EmuCfgStep::EnableVcps: hdw.EnableVCPs(); break;
-    case EmuCfgStep::EnableCpd: hdw.EnableCPD01(); break;
-    case EmuCfgStep::Vcomp: hdw.SetVcomp(step.volts); break;
-    case EmuCfgStep::Vls: hdw.SetVls(step.volts); break;
-    case EmuCfgStep::Vcp3: hdw.SetVcp3(step.volts); break;
-    case EmuCfgStep::AllPins: hdw.SetCpdPinsActive(2, 4096, step.command); break;
+    case EmuCfgStep::EnableVcps:
+        hdw.EnableVCPs();
+        break;
+    case EmuCfgStep::EnableCpd:
+        hdw.EnableCPD01();
+        break;
+    case EmuCfgStep::Vcomp:
+        hdw.SetVcomp(step.volts);
+        break;
+    case EmuCfgStep::Vls:
+        hdw.SetVls(step.volts);
+        break;
+    case EmuCfgStep::Vcp3:
+        hdw.SetVcp3(step.volts);
+        break;
+    case EmuCfgStep::AllPins:
+        hdw.SetCpdPinsActive(2, 4096, step.command);
+        break;
     case EmuCfgStep::Pins:
         CallPins(hdw, step.mode, step.pins, std::make_index_sequence<2 * kSocketPins>());
         break;
     }
 }
 
-}  // namespace
+} // namespace
 
 Q4Hdw* Q4HdwOfBackEnd(AbstractQ3EmuTemplate* backEnd)
 {
@@ -97,10 +109,30 @@ void Q3HdwEmulation::SetGnd_OE() { SetOE_GND(); }
 void Q3HdwEmulation::ResetGnd_OE() { ResetOE_GND(); }
 
 // The latch changes of pin 36 and the data tri-state run inside an interrupt window.
-void Q3HdwEmulation::Ep8Hdw_FloatPin36() { Disable(); ResetL2_Q50(); Enable(); }
-void Q3HdwEmulation::Ep8Hdw_ResetPin36() { Disable(); SetL2_Q50(); Enable(); }
-void Q3HdwEmulation::Ep16And8Hdw_SetOetri() { Disable(); SetL1_Q71(); Enable(); }
-void Q3HdwEmulation::Ep16And8Hdw_ResetOetri() { Disable(); ResetL1_Q71(); Enable(); }
+void Q3HdwEmulation::Ep8Hdw_FloatPin36()
+{
+    Disable();
+    ResetL2_Q50();
+    Enable();
+}
+void Q3HdwEmulation::Ep8Hdw_ResetPin36()
+{
+    Disable();
+    SetL2_Q50();
+    Enable();
+}
+void Q3HdwEmulation::Ep16And8Hdw_SetOetri()
+{
+    Disable();
+    SetL1_Q71();
+    Enable();
+}
+void Q3HdwEmulation::Ep16And8Hdw_ResetOetri()
+{
+    Disable();
+    ResetL1_Q71();
+    Enable();
+}
 
 void Q3HdwEmulation::CfgCPD01AfterFpgaLoad() { CfgQ4ForEmulationHdw(); }
 
@@ -127,8 +159,7 @@ void Q3HdwEmulation::SetDac(unsigned short channel, unsigned short value)
 void Q3HdwEmulation::ucSetVcp1(unsigned char value) { SetDac(kDacChannelVcp1, value); }
 void Q3HdwEmulation::ucSetVcp2(unsigned char value) { SetDac(kDacChannelVcp2, value); }
 
-void Q3HdwEmulation::LoadSupplyPins(const uint32_t* pinTable, unsigned long mask, uint32_t connect,
-                                    uint32_t release)
+void Q3HdwEmulation::LoadSupplyPins(const uint32_t* pinTable, unsigned long mask, uint32_t connect, uint32_t release)
 {
     CpdState().InitNewCrs(1, -1);
     for (short pin = 1; pin <= kSocketPins; ++pin)
@@ -165,10 +196,7 @@ void Q3HdwEmulation::ConfigGndDriverReg(unsigned short mask)
     SetCfgDataActive(-1);
 }
 
-float Q3HdwEmulation::NominalVolts(unsigned n)
-{
-    return static_cast<float>(n * kStepGain / 256.0f * 2.5f + 1.2f);
-}
+float Q3HdwEmulation::NominalVolts(unsigned n) { return static_cast<float>(n * kStepGain / 256.0f * 2.5f + 1.2f); }
 
 int Q3HdwEmulation::GetDacOffset(unsigned short channel)
 {
@@ -263,7 +291,7 @@ float Q3HdwEmulation::ScanVsupply()
     SetVcp1(5.0f);
     DisableVCPs();
     DisChargeVCP1();
-    const int c = StaticHdwData.Vcp1DacOffset / 4;  // in 8-bit steps
+    const int c = StaticHdwData.Vcp1DacOffset / 4; // in 8-bit steps
     const auto v = static_cast<float>((static_cast<int>(n) - c) * kStepGain / 256.0f * 2.5f + 1.2f);
     SetVcp3Origin(v);
     return v;

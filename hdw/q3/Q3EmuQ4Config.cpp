@@ -75,6 +75,7 @@ constexpr P kZ8PE003[] = {{12, 0x100000}, {13, 0x100000}, {14, 0x100000}, {15, 0
                           {22, 0x80000},  {23, 0x80000},  {24, 0x80000},  {25, 0},        {26, 0x100000},
                           {27, 0},        {28, 0x100000}, {29, 0x100000}};
 
+// clang-format off
 constexpr P kFlash8Lv[] = {
     {1, 0x100000},  {5, 0x100000},  {6, 0x100000},  {7, 0x100000},  {8, 0x100000},  {9, 0x100000},
     {10, 0x100000}, {11, 0x100000}, {12, 0x100000}, {13, 0x100000}, {14, 0x100000}, {15, 0x100000},
@@ -87,6 +88,7 @@ constexpr P k82S18[] = {{13, 0x100000}, {14, 0x100000}, {15, 0x100000}, {16, 0x1
                         {17, 0x100000}, {18, 0x80020},  {19, 0x80020},  {20, 0},
                         {21, 0x80020},  {22, 0x80020},  {23, 0x80020},  {24, 0x100000},
                         {25, 0x80020},  {26, 0x80020},  {27, 0x80020},  {28, 0}};
+// clang-format on
 
 // Step lists.
 constexpr S kEP16[] = {EnableVcps(), EnableCpd(), All(0x80002)};
@@ -101,12 +103,16 @@ constexpr S kAT17CXX[] = {SERIAL_SUPPLIES, All(0x80002), Pins(3, kAt17Pin11)};
 constexpr S kSX28AC[] = {GAL_SUPPLIES, All(0x80002), Pins(3, kPin32In), Pins(3, kPin33In), Pins(3, kPin34In)};
 constexpr S kMcuAT90SX33[] = {BASE_SUPPLIES, All(0x80000), Pins(1, kAt90sx33)};
 constexpr S kMcuC505[] = {BASE_SUPPLIES, All(0x80002), Pins(3, kC505Port)};
+// clang-format off
 constexpr S kMcuC164CI[] = {BASE_SUPPLIES,         All(0x80000),          Pins(3, kC164Pin30),
                             Pins(3, kC164Pin37),   Pins(3, kC164Pin38),   Pins(3, kC164Pin40)};
+// clang-format on
 constexpr S kMcuC515[] = {BASE_SUPPLIES, All(0x80002), Pins(3, kC515Port)};
+// clang-format off
 constexpr S kEp8v2[] = {BASE_SUPPLIES,          All(0x80002),           Pins(3, kEp8v2Pin17), Pins(3, kEp8v2Pin18),
                         Pins(3, kEp8v2Pin19),   Pins(3, kEp8v2Pin21),   Pins(3, kEp8v2Pin22), Pins(3, kEp8v2Pin23),
                         Pins(3, kEp8v2Pin24),   Pins(3, kEp8v2Pin25)};
+// clang-format on
 constexpr S kW78Exxx_[] = {BASE_SUPPLIES, Pins(2, kW78Exxx)};
 constexpr S kMcu97C1051[] = {BASE_SUPPLIES, All(0x80002), Pins(3, kPin32In), Pins(3, kPin33In)};
 constexpr S kMcuZ8PE003[] = {BASE_SUPPLIES, Pins(3, kZ8PE003)};
@@ -146,6 +152,7 @@ constexpr EmuConfig kCfgEP8Clone1{"CfgEP8Clone_1Hdw", kEP8Clone1};
 constexpr EmuConfig kCfgEP8Clone2{"CfgEP8Clone_2Hdw", kEP8Clone2};
 constexpr EmuConfig kCfgDefault{"DefaultCfgForQrn3Emu", kDefault};
 
+// clang-format off
 constexpr EmuConfigEntry kTable[] = {
     {1, &kCfgEP16},         {2, &kCfgEP8},          {6, &kCfgFLASH8},      {8, &kCfgGAL16V8},
     {9, &kCfgTest},         {100, &kCfgTest},       {11, &kCfgMcu87C5x},   {18, &kCfgMcu87C5x},
@@ -158,8 +165,9 @@ constexpr EmuConfigEntry kTable[] = {
     {102, &kCfgFLASH8LV},   {105, &kCfgEP8Pd},      {112, &kCfg82S18},     {127, &kCfgEP8Clone1},
     {128, &kCfgEP8Clone2},
 };
+// clang-format on
 
-}  // namespace
+} // namespace
 
 const EmuConfig& EmuConfigForHdwFile(short hdwFileId)
 {
@@ -170,7 +178,4 @@ const EmuConfig& EmuConfigForHdwFile(short hdwFileId)
     return kCfgDefault;
 }
 
-std::span<const EmuConfigEntry> EmuConfigTable()
-{
-    return kTable;
-}
+std::span<const EmuConfigEntry> EmuConfigTable() { return kTable; }

@@ -13,10 +13,10 @@ struct EmuPinCmd {
 struct EmuCfgStep {
     enum Kind : uint8_t { EnableVcps, EnableCpd, Vcomp, Vls, Vcp3, AllPins, Pins };
     Kind kind;
-    float volts = 0.0f;                 // Vcomp, Vls, Vcp3
-    uint32_t command = 0;               // AllPins: the command of every pin (mode 2)
-    unsigned short mode = 0;            // Pins: SetCpdPinsActive mode
-    std::span<const EmuPinCmd> pins{};  // Pins: one call with these pairs (at most 40)
+    float volts = 0.0f;                // Vcomp, Vls, Vcp3
+    uint32_t command = 0;              // AllPins: the command of every pin (mode 2)
+    unsigned short mode = 0;           // Pins: SetCpdPinsActive mode
+    std::span<const EmuPinCmd> pins{}; // Pins: one call with these pairs (at most 40)
 };
 
 struct EmuConfig {

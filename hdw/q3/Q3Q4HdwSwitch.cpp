@@ -11,10 +11,7 @@ Q3_Q4_HdwSwitch::Q3_Q4_HdwSwitch(short hdwFileId) : GenericInterfaceHdw(hdwFileI
     Switcher(InterfaceDat.GetHdwApi(), hdwFileId);
 }
 
-Q3_Q4_HdwSwitch::~Q3_Q4_HdwSwitch()
-{
-    delete backEnd;
-}
+Q3_Q4_HdwSwitch::~Q3_Q4_HdwSwitch() { delete backEnd; }
 
 int Q3_Q4_HdwSwitch::Switcher(short api, short hdwFileId)
 {
@@ -37,20 +34,36 @@ int Q3_Q4_HdwSwitch::Switcher(short api, short hdwFileId)
 // Without a back-end the object drives no supply: class type 0 (neither Q3 kind), no
 // calibration, and the "no hardware" reading of -1.0 V.
 short Q3_Q4_HdwSwitch::GetHdwClassType() { return backEnd ? backEnd->GetHdwClassType() : 0; }
-void Q3_Q4_HdwSwitch::SetVcp1(float volts) { if (backEnd) backEnd->SetVcp1(volts); }
-void Q3_Q4_HdwSwitch::SetVcp2(float volts) { if (backEnd) backEnd->SetVcp2(volts); }
+void Q3_Q4_HdwSwitch::SetVcp1(float volts)
+{
+    if (backEnd)
+        backEnd->SetVcp1(volts);
+}
+void Q3_Q4_HdwSwitch::SetVcp2(float volts)
+{
+    if (backEnd)
+        backEnd->SetVcp2(volts);
+}
 int Q3_Q4_HdwSwitch::CalibDac() { return backEnd ? backEnd->CalibDac() : 0; }
 float Q3_Q4_HdwSwitch::ScanVsupply() { return backEnd ? backEnd->ScanVsupply() : -1.0f; }
 float Q3_Q4_HdwSwitch::ScanVBatt() { return backEnd ? backEnd->ScanVBatt() : -1.0f; }
 
-void Q3_Q4_HdwSwitch::CfgCPD01AfterFpgaLoadIfNecessary() { if (backEnd) backEnd->CfgCPD01AfterFpgaLoad(); }
+void Q3_Q4_HdwSwitch::CfgCPD01AfterFpgaLoadIfNecessary()
+{
+    if (backEnd)
+        backEnd->CfgCPD01AfterFpgaLoad();
+}
 
 unsigned char Q3_Q4_HdwSwitch::ucCalcVcp(float volts, unsigned short channel)
 {
     return backEnd ? static_cast<unsigned char>(backEnd->ucCalcVcp(volts, channel) & 0xFF) : 0;
 }
 
-void Q3_Q4_HdwSwitch::SetDac(unsigned short channel, unsigned char value) { if (backEnd) backEnd->SetDac(channel, value); }
+void Q3_Q4_HdwSwitch::SetDac(unsigned short channel, unsigned char value)
+{
+    if (backEnd)
+        backEnd->SetDac(channel, value);
+}
 // The back-end operation of the same name; without a back-end nothing happens and a result reads 0.
 #define QRN_Q3_SWITCH_SKIP(ret, name, params, args)
 #define QRN_Q3_SWITCH_FORWARD(ret, name, params, args) \

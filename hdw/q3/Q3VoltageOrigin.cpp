@@ -15,12 +15,9 @@ constexpr float kVcp2Gain = 10.71503f;
 constexpr float kThresholdVolts = 10.833f;
 constexpr uint64_t kComparatorTimeOutMs = 5000;
 
-float ChannelGain(unsigned short channel)
-{
-    return channel == kDacChannelVcp2 ? kVcp2Gain : kVcp1Gain;
-}
+float ChannelGain(unsigned short channel) { return channel == kDacChannelVcp2 ? kVcp2Gain : kVcp1Gain; }
 
-}  // namespace
+} // namespace
 
 Q3HdwOrigin::Q3HdwOrigin(short hdwFileId) : GenericInterfaceHdw(hdwFileId) {}
 Q3HdwOrigin::~Q3HdwOrigin() = default;
@@ -57,10 +54,26 @@ void Q3HdwOrigin::Ep16And8Hdw_SetOetri() { SetL1_Q71(); }
 void Q3HdwOrigin::Ep16And8Hdw_ResetOetri() { ResetL1_Q71(); }
 
 // Serial clock routing by L2_Q71:L2_Q70; Q70 is written first.
-void Q3HdwOrigin::SelectVcp1Sclk() { ResetL2_Q70(); ResetL2_Q71(); }
-void Q3HdwOrigin::SelectVcp2Sclk() { SetL2_Q70(); ResetL2_Q71(); }
-void Q3HdwOrigin::SelectGndSclk() { ResetL2_Q70(); SetL2_Q71(); }
-void Q3HdwOrigin::SelectDacclk() { SetL2_Q70(); SetL2_Q71(); }
+void Q3HdwOrigin::SelectVcp1Sclk()
+{
+    ResetL2_Q70();
+    ResetL2_Q71();
+}
+void Q3HdwOrigin::SelectVcp2Sclk()
+{
+    SetL2_Q70();
+    ResetL2_Q71();
+}
+void Q3HdwOrigin::SelectGndSclk()
+{
+    ResetL2_Q70();
+    SetL2_Q71();
+}
+void Q3HdwOrigin::SelectDacclk()
+{
+    SetL2_Q70();
+    SetL2_Q71();
+}
 
 void Q3HdwOrigin::ShiftBitsMsbFirst(unsigned value, int bits)
 {
@@ -84,7 +97,7 @@ unsigned char Q3HdwOrigin::ucCalcVcp(float volts, unsigned short channel)
     if (channel != kDacChannelVcp1 && channel != kDacChannelVcp2)
         return 0;
     const float x = static_cast<float>((volts - 1.2) * 256.0 / ChannelGain(channel) / 2.5);
-    if (!(x >= 0))  // below 1.2 V, or not a number
+    if (!(x >= 0)) // below 1.2 V, or not a number
         return 0;
     // Values beyond the 8-bit DAC stay at its top instead of wrapping to a low voltage.
     int n = 255;

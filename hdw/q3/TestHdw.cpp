@@ -40,8 +40,14 @@ unsigned long TestInHdw::ReadPinData21_40()
 
 unsigned long TestInHdw::ReadDataRegPin1_20_Classic() { return ReadSerialRegister(10, 20, false); }
 unsigned long TestInHdw::ReadDataRegPin21_40_Classic() { return ReadSerialRegister(12, 20, false); }
-unsigned long TestInHdw::ReadDataRegPin1_20_Kernel() { return KernelRegisterRead(quarndrv::kReadPins1_20) & 0xFFFFFFFFu; }
-unsigned long TestInHdw::ReadDataRegPin21_40_Kernel() { return KernelRegisterRead(quarndrv::kReadPins21_40) & 0xFFFFFFFFu; }
+unsigned long TestInHdw::ReadDataRegPin1_20_Kernel()
+{
+    return KernelRegisterRead(quarndrv::kReadPins1_20) & 0xFFFFFFFFu;
+}
+unsigned long TestInHdw::ReadDataRegPin21_40_Kernel()
+{
+    return KernelRegisterRead(quarndrv::kReadPins21_40) & 0xFFFFFFFFu;
+}
 
 bool TestInHdw::ApplyBusySpeed(unsigned long polls)
 {

@@ -26,8 +26,8 @@ constexpr FieldRule kBits01{0, 0x003, {0x1, 0x2, 0x4, 0x8}, {0, 1, 2, 3}};
 constexpr FieldRule kBits23{2, 0x00C, {0x10, 0x20, 0x40, 0x80}, {0, 1, 2, 3}};
 constexpr FieldRule kBits45{4, 0x030, {0x100, 0x200, 0x400, 0x800}, {0, 1, 2, 3}};
 constexpr FieldRule kBits67{6, 0x0C0, {0x1000, 0x2000, 0x4000, 0x8000}, {0, 1, 2, 3}};
-constexpr FieldRule kBits911{9, 0xE00, {0x10000, 0x20000, 0x40000, 0x80000, 0x100000, 0x200000, 0x400000},
-                             {0, 1, 2, 3, 5, 6, 7}};
+constexpr FieldRule kBits911{
+    9, 0xE00, {0x10000, 0x20000, 0x40000, 0x80000, 0x100000, 0x200000, 0x400000}, {0, 1, 2, 3, 5, 6, 7}};
 
 // Conditional release of the supply switch: command bit and the bits 4-7 it needs.
 struct ReleaseRule {
@@ -146,10 +146,17 @@ short Cpd01CfgAndStatusCtrl::InitNewCrs(short mode, short reg)
         m_work = 0;
     } else {
         switch (reg) {
-        case 0: m_work = m_set0; break;
-        case 1: m_work = m_set1; break;
-        case 2: m_work = m_active; break;
-        default: break;
+        case 0:
+            m_work = m_set0;
+            break;
+        case 1:
+            m_work = m_set1;
+            break;
+        case 2:
+            m_work = m_active;
+            break;
+        default:
+            break;
         }
     }
     return 1;

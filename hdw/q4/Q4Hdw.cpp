@@ -3,8 +3,7 @@
 #include <cmath>
 
 Q4Hdw::Q4Hdw(short hwFileId)
-    : Q4HdwDevice(hwFileId),
-      m_dataReg(std::make_unique<GCQ4DataReg>(this)),
+    : Q4HdwDevice(hwFileId), m_dataReg(std::make_unique<GCQ4DataReg>(this)),
       m_adrReg(std::make_unique<GCQ4AdrReg>(this))
 {
     mHdwObjectId = 51;

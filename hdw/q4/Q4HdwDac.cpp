@@ -20,15 +20,9 @@ int TruncToInt16(float x)
     return static_cast<int>(x);
 }
 
-unsigned short Clamp10(int n)
-{
-    return static_cast<unsigned short>(std::clamp(n, 0, 1023));
-}
+unsigned short Clamp10(int n) { return static_cast<unsigned short>(std::clamp(n, 0, 1023)); }
 
-unsigned short ZeroOutside10(int n)
-{
-    return (n < 0 || n > 1023) ? 0 : static_cast<unsigned short>(n);
-}
+unsigned short ZeroOutside10(int n) { return (n < 0 || n > 1023) ? 0 : static_cast<unsigned short>(n); }
 
 // n := trunc((v - offset) / gain + 0.5) with the item's calibration; a record
 // whose gain gives no finite step (0, NaN) yields step 0, never full scale.
@@ -117,10 +111,14 @@ unsigned short Q4HdwDevice::CalcDacValueEE(float v, unsigned short which)
     if (!m_calib)
         return 0;
     switch (which) {
-    case 0x100: return Clamp10(CalibratedSteps(m_calib, kCalibVcp1, v));
-    case 0x200: return Clamp10(CalibratedSteps(m_calib, kCalibVcp2, v));
-    case 0: return Clamp10(CalibratedSteps(m_calib, kCalibVcp3, v));
-    default: return 0;
+    case 0x100:
+        return Clamp10(CalibratedSteps(m_calib, kCalibVcp1, v));
+    case 0x200:
+        return Clamp10(CalibratedSteps(m_calib, kCalibVcp2, v));
+    case 0:
+        return Clamp10(CalibratedSteps(m_calib, kCalibVcp3, v));
+    default:
+        return 0;
     }
 }
 
@@ -183,10 +181,7 @@ unsigned char Q4HdwDevice::ReadHdwCodeBits()
     return b;
 }
 
-unsigned char Q4HdwDevice::ReadFchargeBit()
-{
-    return ReadHdwCodeBits() & 8;
-}
+unsigned char Q4HdwDevice::ReadFchargeBit() { return ReadHdwCodeBits() & 8; }
 
 float Q4HdwDevice::ScanVBatt()
 {

@@ -172,7 +172,7 @@ int Q4HdwDevice::SetStaticPins(const unsigned short* pins, int count, unsigned l
 }
 
 namespace {
-constexpr std::array<unsigned short, 20> kPins01_20{1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+constexpr std::array<unsigned short, 20> kPins01_20{1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
                                                     11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 constexpr std::array<unsigned short, 20> kPins21_40{21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
                                                     31, 32, 33, 34, 35, 36, 37, 38, 39, 40};

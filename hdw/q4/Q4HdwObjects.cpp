@@ -10,10 +10,7 @@
 
 // ---- data-register objects -------------------------------------------------
 
-Q4DataReg8And16Hdw::Q4DataReg8And16Hdw(short hwFileId) : Q4Hdw(hwFileId)
-{
-    mHdwObjectId = 0;
-}
+Q4DataReg8And16Hdw::Q4DataReg8And16Hdw(short hwFileId) : Q4Hdw(hwFileId) { mHdwObjectId = 0; }
 
 unsigned char Q4DataReg8And16Hdw::FpgaTest(unsigned short value, unsigned short* readBack)
 {
@@ -29,15 +26,9 @@ unsigned char Q4DataReg8And16Hdw::FpgaTest(unsigned short value, unsigned short*
     return 0;
 }
 
-Q4DataReg8Hdw::Q4DataReg8Hdw(short hwFileId) : Q4DataReg8And16Hdw(hwFileId)
-{
-    mHdwObjectId = 54;
-}
+Q4DataReg8Hdw::Q4DataReg8Hdw(short hwFileId) : Q4DataReg8And16Hdw(hwFileId) { mHdwObjectId = 54; }
 
-Q4DataReg16Hdw::Q4DataReg16Hdw(short hwFileId) : Q4DataReg8And16Hdw(hwFileId)
-{
-    mHdwObjectId = 55;
-}
+Q4DataReg16Hdw::Q4DataReg16Hdw(short hwFileId) : Q4DataReg8And16Hdw(hwFileId) { mHdwObjectId = 55; }
 
 // ---- EEPROM reading --------------------------------------------------------
 
@@ -56,18 +47,14 @@ int ReadQ4EepromCfgData(Q4Hdw* q4)
 // ---- test-input object -----------------------------------------------------
 
 Q4TestInHdw::Q4TestInHdw(short hwFileId)
-    : Q4DataReg8And16Hdw(hwFileId),
-      m_eepromLines(std::make_unique<GCQ4InternEeprom>(this)),
+    : Q4DataReg8And16Hdw(hwFileId), m_eepromLines(std::make_unique<GCQ4InternEeprom>(this)),
       m_busySpeed(std::make_unique<GCQ4MeasureBusySpeed>(this))
 {
     m_eeprom = m_eepromLines.get();
     mHdwObjectId = 10;
 }
 
-Q4TestInHdw::~Q4TestInHdw()
-{
-    m_eeprom = nullptr;
-}
+Q4TestInHdw::~Q4TestInHdw() { m_eeprom = nullptr; }
 
 int Q4TestInHdw::CalibDac()
 {
@@ -155,10 +142,7 @@ Q4ManufactureTest::Q4ManufactureTest(short hwFileId)
     mHdwObjectId = 50;
 }
 
-Q4ManufactureTest::~Q4ManufactureTest()
-{
-    m_eeprom = nullptr;
-}
+Q4ManufactureTest::~Q4ManufactureTest() { m_eeprom = nullptr; }
 
 // ---- busy speed ------------------------------------------------------------
 

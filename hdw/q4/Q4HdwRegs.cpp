@@ -31,11 +31,20 @@ void GCQ4AdrReg::IncAddrReg()
 void GCQ4AdrReg::LoadAddrReg(unsigned long a, int kind)
 {
     switch (kind) {
-    case 0: LoadAddrReg(static_cast<unsigned short>(a & 0xFFFF)); break;
-    case 1: LoadAddr20Reg(a); break;
-    case 2: LoadAddr24Reg(a); break;
-    case 3: IncAddrReg(); break;
-    default: break;
+    case 0:
+        LoadAddrReg(static_cast<unsigned short>(a & 0xFFFF));
+        break;
+    case 1:
+        LoadAddr20Reg(a);
+        break;
+    case 2:
+        LoadAddr24Reg(a);
+        break;
+    case 3:
+        IncAddrReg();
+        break;
+    default:
+        break;
     }
 }
 
@@ -82,14 +91,24 @@ void GCQ4DataReg::LoadDataReg(unsigned long v, int kind)
     switch (kind) {
     case 0:
         switch (m_hdw->GetDataWidth()) {
-        case 8: LoadDataReg_8Bit(static_cast<unsigned short>(v)); break;
-        case 16: LoadDataReg_16Bit(static_cast<unsigned short>(v)); break;
-        default: break;
+        case 8:
+            LoadDataReg_8Bit(static_cast<unsigned short>(v));
+            break;
+        case 16:
+            LoadDataReg_16Bit(static_cast<unsigned short>(v));
+            break;
+        default:
+            break;
         }
         break;
-    case 1: LoadDataRegPin01_20(v); break;
-    case 2: LoadDataRegPin21_40(v); break;
-    default: break;
+    case 1:
+        LoadDataRegPin01_20(v);
+        break;
+    case 2:
+        LoadDataRegPin21_40(v);
+        break;
+    default:
+        break;
     }
 }
 
@@ -98,13 +117,19 @@ uint32_t GCQ4DataReg::ReadDataReg(int kind)
     switch (kind) {
     case 0:
         switch (m_hdw->GetDataWidth()) {
-        case 8: return ReadDataReg_8Bit();
-        case 16: return ReadDataReg_16Bit();
-        default: return 0;
+        case 8:
+            return ReadDataReg_8Bit();
+        case 16:
+            return ReadDataReg_16Bit();
+        default:
+            return 0;
         }
-    case 1: return ReadDataRegPin1_20();
-    case 2: return ReadDataRegPin21_40();
-    default: return 0;
+    case 1:
+        return ReadDataRegPin1_20();
+    case 2:
+        return ReadDataRegPin21_40();
+    default:
+        return 0;
     }
 }
 
@@ -134,9 +159,12 @@ uint32_t GCQ4DataReg::ReadPinData(int kind)
     case 0:
         Capture(0x00);
         return ReadDataReg(0);
-    case 1: return ReadPinData1_20();
-    case 2: return ReadPinData21_40();
-    default: return 0;
+    case 1:
+        return ReadPinData1_20();
+    case 2:
+        return ReadPinData21_40();
+    default:
+        return 0;
     }
 }
 
@@ -187,8 +215,14 @@ uint32_t GCQ4DataReg::ReadDataRegPin21_40_Classic()
     return ReadBits(12, 20);
 }
 
-unsigned short GCQ4DataReg::ReadDataRegKernel_16Bit() { return static_cast<unsigned short>(ReadKernel(quarndrv::kReadData16) & 0xFFFF); }
-unsigned short GCQ4DataReg::ReadDataRegKernel_8Bit() { return static_cast<unsigned short>(ReadKernel(quarndrv::kReadData8) & 0xFFFF); }
+unsigned short GCQ4DataReg::ReadDataRegKernel_16Bit()
+{
+    return static_cast<unsigned short>(ReadKernel(quarndrv::kReadData16) & 0xFFFF);
+}
+unsigned short GCQ4DataReg::ReadDataRegKernel_8Bit()
+{
+    return static_cast<unsigned short>(ReadKernel(quarndrv::kReadData8) & 0xFFFF);
+}
 uint32_t GCQ4DataReg::ReadDataRegPin1_20_Kernel() { return ReadKernel(quarndrv::kReadPins1_20); }
 uint32_t GCQ4DataReg::ReadDataRegPin21_40_Kernel() { return ReadKernel(quarndrv::kReadPins21_40); }
 
@@ -197,9 +231,14 @@ uint32_t GCQ4DataReg::ReadDataRegPin21_40_Kernel() { return ReadKernel(quarndrv:
 unsigned char GCQ4InternEeprom::ReadSda()
 {
     switch (m_hdw->GetHdwFileId()) {
-    case 9: m_hdw->SetReadbackChannel(0); break;
-    case 97: m_hdw->SetReadbackChannel(6); break;
-    default: break;
+    case 9:
+        m_hdw->SetReadbackChannel(0);
+        break;
+    case 97:
+        m_hdw->SetReadbackChannel(6);
+        break;
+    default:
+        break;
     }
     return m_hdw->Busy() ? 1 : 0;
 }

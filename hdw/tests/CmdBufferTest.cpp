@@ -23,7 +23,7 @@ std::unique_ptr<tQRNBasicIO_LPT> OpenDriver(SimProgrammer& sim)
     return io;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CmdBlockLayout, FieldsSitAtTheirWireOffsets)
 {
@@ -155,7 +155,7 @@ TEST(DriverAccess, NoDeviceMeansFailedCallsAndNoStaleResults)
     tQRNBasicIO_LPT io(sim.MakeTransport());
     EXPECT_FALSE(io.init());
     EXPECT_FALSE(io.isOpen());
-    io.getReturnBuffer()[0] = 0x80;  // left from an earlier run
+    io.getReturnBuffer()[0] = 0x80; // left from an earlier run
     EXPECT_EQ(io.busy(), 0);
     EXPECT_EQ(io.getReturnBuffer()[0], 0u);
     EXPECT_FALSE(io.setBasePortAdr(0x378));
@@ -219,7 +219,7 @@ TEST(DriverAccess, UnknownCodeStopsTheBlockWithAnError)
 {
     SimProgrammer sim;
     auto io = OpenDriver(sim);
-    constexpr unsigned long kUnknownCode = 22;  // between kWaitForNotBusy and kEnd
+    constexpr unsigned long kUnknownCode = 22; // between kWaitForNotBusy and kEnd
     io->addInstruction(kUnknownCode, 0);
     io->out(0x33);
     io->lastCmd();

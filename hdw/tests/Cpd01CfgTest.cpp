@@ -30,6 +30,7 @@ struct CommandCase {
 
 TEST(Cpd01Command, WritesThePinWordFields)
 {
+    // clang-format off
     const CommandCase cases[] = {
         {0x000, 0x8400, 0x0E0},       // VCP2 connected
         {0x000, 0x8100, 0x0C0},       // GND connected
@@ -48,6 +49,7 @@ TEST(Cpd01Command, WritesThePinWordFields)
         {0x2A7, 0xF8800000, 0x2A7},   // bits 23 and 27-31 have no effect
         {0xE0F, 0x20, 0xE07},         // only its own field is cleared
     };
+    // clang-format on
     for (const auto& c : cases) {
         Cpd01CfgAndStatusCtrl cpd;
         cpd.WorkingArray()[Cpd01CfgAndStatusCtrl::CalcOpcPinIndex(7)] = c.before;
@@ -81,6 +83,7 @@ TEST(Cpd01Status, SetReplacesOnlyTheNamedNibbles)
 {
     struct Case {
         uint16_t before, mask, after;
+        // clang-format off
     } cases[] = {
         {0x448, 0x1020, 0x1428},
         {0x4411, 0x1020, 0x1421},
@@ -92,6 +95,7 @@ TEST(Cpd01Status, SetReplacesOnlyTheNamedNibbles)
         {0x448, 0x6000, 0x4448},  // 0x4000 examined after 0x2000
         {0x448, 0x0880, 0x448},   // unlisted bits are ignored
     };
+    // clang-format on
     for (const auto& c : cases) {
         Cpd01CfgAndStatusCtrl cpd;
         // reach the starting status from the reset value 0x448
@@ -149,16 +153,17 @@ std::pair<int, int> RunDevice(Cpd01CfgAndStatusCtrl& cpd)
 
 struct Step {
     short mode;
-    unsigned long cmd;   // applied to all pins
-    bool disableFirst;   // pin drivers disabled before the step
-    short init;          // InitNewCrs result
-    int tx, strobe;      // -1: none
+    unsigned long cmd; // applied to all pins
+    bool disableFirst; // pin drivers disabled before the step
+    short init;        // InitNewCrs result
+    int tx, strobe;    // -1: none
     uint16_t status;
 };
 
 TEST(Cpd01Decision, TwoRegisterSetsCostOneTransferEach)
 {
     const unsigned long A = 0x8100, B = 0x8400, C = 0x41;
+    // clang-format off
     const Step steps[] = {
         {kCpdNewCfg, A, false, 1, 0, 0, 0x4411},        // first: set 0
         {kCpdNewCfg, A, false, 1, -1, -1, 0x4411},      // same again: nothing
@@ -171,6 +176,7 @@ TEST(Cpd01Decision, TwoRegisterSetsCostOneTransferEach)
         {kCpdNewCfg, B, false, 1, -1, 1, 0x4112},       // equals set 1: strobe only
         {kCpdContinueCfg, B, false, 1, -1, -1, 0x4112}, // continue unchanged: nothing
     };
+    // clang-format on
     Cpd01CfgAndStatusCtrl cpd;
     int n = 0;
     for (const auto& s : steps) {
@@ -217,7 +223,7 @@ TEST(Cpd01Decision, ContinueStartsFromTheConfigurationInUse)
 TEST(Cpd01Decision, EqualityTestsSkipRegisterSetsThatMayNotBeUsed)
 {
     Cpd01CfgAndStatusCtrl cpd;
-    cpd.Set(kCpdActiveSet0);        // 0x441: set 0 "active" but still marked empty
+    cpd.Set(kCpdActiveSet0); // 0x441: set 0 "active" but still marked empty
     cpd.ActiveCopy()[0] = 0x0C0;
     cpd.InitNewCrs(kCpdNewCfg, -1); // working array all 0, equal to the empty copies
     cpd.DesideRegisterToUse();

@@ -256,8 +256,8 @@ TEST_F(EepromTest, CopiesKeepTheirOwnRecordBytes)
     TCalibData b = a;
     b.Record().mask = 0;
     b.AddCrc2Struct(&b.Record(), sizeof(TCalibRecord));
-    EXPECT_EQ(b.GetCrc(), 0u);       // checks its own bytes
-    EXPECT_NE(a.GetCrc(), 0u);       // the original was not sealed
+    EXPECT_EQ(b.GetCrc(), 0u); // checks its own bytes
+    EXPECT_NE(a.GetCrc(), 0u); // the original was not sealed
     EXPECT_TRUE(a.IsCalibValid(1));
     EXPECT_EQ(b.Data(), reinterpret_cast<const unsigned char*>(&b.Record()));
     TConfigData c, d;

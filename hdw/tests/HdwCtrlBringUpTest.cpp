@@ -73,8 +73,7 @@ TEST_P(BringUpTest, ReachesTheEndStateOfItsProgrammerType)
 
 INSTANTIATE_TEST_SUITE_P(Types, BringUpTest,
                          ::testing::Values(EndState{0, 0, 11, 3, "TEST1.HDW"}, EndState{1, 0, 11, 3, "TEST1.HDW"},
-                                           EndState{4, 0, 11, 3, "TEST1.HDW"},
-                                           EndState{2, 1, 10, 4, "4TEST1.HDW"}),
+                                           EndState{4, 0, 11, 3, "TEST1.HDW"}, EndState{2, 1, 10, 4, "4TEST1.HDW"}),
                          [](const auto& p) { return "Type" + std::to_string(p.param.type); });
 
 // ---- failing steps ----
@@ -104,8 +103,8 @@ struct FailCase {
     int type;
     std::function<void(BringUpFailureTest&)> fault;
     std::vector<int> codes;
-    short objectLeft;  // -1: none
-    bool lptReset;     // LPT parameters back to their reset values
+    short objectLeft; // -1: none
+    bool lptReset;    // LPT parameters back to their reset values
 };
 
 TEST_P(BringUpFailureTest, EndsWithTheStepsCodes)
@@ -134,36 +133,61 @@ TEST_P(BringUpFailureTest, EndsWithTheStepsCodes)
 INSTANTIATE_TEST_SUITE_P(
     Steps, BringUpFailureTest,
     ::testing::Values(
-        FailCase{"NoBusyAnswer", 2, [](BringUpFailureTest& fx) { fx.sim.Instrument().SetBusyStuck(false); },
-                 {2002, 2009}, -1, true},
-        FailCase{"BusyStuckHigh", 0, [](BringUpFailureTest& fx) { fx.sim.Instrument().SetBusyStuck(true); },
-                 {2001, 2009}, -1, true},
-        FailCase{"TestImageMissing", 2, [](BringUpFailureTest& fx) { fx.RemoveImage("4TEST1.HDW"); }, {2003, 2009},
-                 -1, true},
-        FailCase{"TestImageChecksumWrong", 2, [](BringUpFailureTest& fx) { fx.WrongChecksumFor("4TEST1.HDW"); },
-                 {2006}, 10, false},
-        FailCase{"PortAddressRefused", 2, [](BringUpFailureTest&) { InterfaceDat.PortAdrErrorFlag = 1; }, {2008}, 10,
+        FailCase{"NoBusyAnswer",
+                 2,
+                 [](BringUpFailureTest& fx) { fx.sim.Instrument().SetBusyStuck(false); },
+                 {2002, 2009},
+                 -1,
+                 true},
+        FailCase{"BusyStuckHigh",
+                 0,
+                 [](BringUpFailureTest& fx) { fx.sim.Instrument().SetBusyStuck(true); },
+                 {2001, 2009},
+                 -1,
+                 true},
+        FailCase{"TestImageMissing",
+                 2,
+                 [](BringUpFailureTest& fx) { fx.RemoveImage("4TEST1.HDW"); },
+                 {2003, 2009},
+                 -1,
+                 true},
+        FailCase{"TestImageChecksumWrong",
+                 2,
+                 [](BringUpFailureTest& fx) { fx.WrongChecksumFor("4TEST1.HDW"); },
+                 {2006},
+                 10,
                  false},
+        FailCase{
+            "PortAddressRefused", 2, [](BringUpFailureTest&) { InterfaceDat.PortAdrErrorFlag = 1; }, {2008}, 10, false},
         FailCase{"Type3", 3, [](BringUpFailureTest&) {}, {2019}, -1, false},
         FailCase{"Type5", 5, [](BringUpFailureTest&) {}, {2019}, -1, false},
         FailCase{"Type7", 7, [](BringUpFailureTest&) {}, {2019}, -1, false},
-        FailCase{"Q3ImageMissing", 1, [](BringUpFailureTest& fx) { fx.RemoveImage("TEST1.HDW"); }, {2003, 2009}, -1,
-                 true},
-        FailCase{"BusyPulseNeverSeen", 2,
+        FailCase{
+            "Q3ImageMissing", 1, [](BringUpFailureTest& fx) { fx.RemoveImage("TEST1.HDW"); }, {2003, 2009}, -1, true},
+        FailCase{"BusyPulseNeverSeen",
+                 2,
                  [](BringUpFailureTest& fx) { fx.sim.Instrument().SetReadbackSource(6, [] { return false; }); },
-                 {2012}, 10, false},
-        FailCase{"TransferFailsAtFixedDelays", 2,
+                 {2012},
+                 10,
+                 false},
+        FailCase{"TransferFailsAtFixedDelays",
+                 2,
                  [](BringUpFailureTest& fx) {
                      fx.sim.Instrument().SetMinLptDelay(4);
                      BringUpFailureTest::FixedDelays(3, 0, 1);
                  },
-                 {2010, 2009}, -1, false},
-        FailCase{"TuningCannotStartFromZero", 4,
+                 {2010, 2009},
+                 -1,
+                 false},
+        FailCase{"TuningCannotStartFromZero",
+                 4,
                  [](BringUpFailureTest& fx) {
                      fx.sim.Instrument().SetMinLptDelay(4);
                      BringUpFailureTest::FixedDelays(0, 0, 0);
                  },
-                 {2010}, -1, false}),
+                 {2010},
+                 -1,
+                 false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(HdwCtrlTest, UnknownTypeLeavesNoHardwareApi)

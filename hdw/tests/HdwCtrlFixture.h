@@ -110,9 +110,11 @@ protected:
     // Driver node opened from now on go through a ShapedTransport.
     void ShapeDriver(ShapedTransport::Refuse refuse, ShapedTransport::Answer answer)
     {
+        // clang-format off
         SetDriverTransportFactory([this, refuse, answer] {
             return std::make_unique<ShapedTransport>(sim.MakeTransport(), refuse, answer);
         });
+        // clang-format on
     }
 
     // Runs what is queued on the current object.

@@ -42,13 +42,9 @@ TEST_P(TuningTest, BringUpFindsTheDelaysThePortNeeds)
     EXPECT_EQ(ctrl.FpgaTest(0x5AA5, nullptr), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ports, TuningTest,
-                         ::testing::Values(PortNeeds{4, 0, 2, 4, 1}, PortNeeds{7, 2, 2, 7, 2},
-                                           PortNeeds{3, 3, 5, 3, 3}),
-                         [](const auto& p) {
-                             return "Lpt" + std::to_string(p.param.minLpt) + "Busy" +
-                                    std::to_string(p.param.minBusy);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Ports, TuningTest, ::testing::Values(PortNeeds{4, 0, 2, 4, 1}, PortNeeds{7, 2, 2, 7, 2}, PortNeeds{3, 3, 5, 3, 3}),
+    [](const auto& p) { return "Lpt" + std::to_string(p.param.minLpt) + "Busy" + std::to_string(p.param.minBusy); });
 
 namespace {
 

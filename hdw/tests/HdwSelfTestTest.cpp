@@ -166,7 +166,7 @@ TEST_F(SelfTestTest, BenchTestsLeaveTheStateTheyDescribe)
 {
     EXPECT_EQ(tests.BatTimerTest(), 1);
     Flush();
-    EXPECT_EQ(sim.Instrument().TimerValue(), 0xFCA6);  // a quarter of an hour
+    EXPECT_EQ(sim.Instrument().TimerValue(), 0xFCA6); // a quarter of an hour
     EXPECT_TRUE(sim.Instrument().LatchOutput(1, 2, 0));
 
     EXPECT_EQ(tests.BusyCrossTalkTest(), 1);

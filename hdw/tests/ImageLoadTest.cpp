@@ -21,7 +21,7 @@ int CountDataOuts(const std::vector<quarndrv::CmdPair>& pairs)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(HdwCrc, MatchesTheStatedValuesAndTable)
 {
@@ -52,11 +52,13 @@ TEST(HdwFileTable, HoldsTheImageNamesOfBothGenerations)
         int id;
         std::string_view q3, q4;
     };
+    // clang-format off
     const Row rows[] = {
         {0, "TESTHDW.HDW", ""},        {7, "BATTIME.HDW", "BATTIME.HDW"}, {9, "TEST1.HDW", "4TEST1.HDW"},
         {23, "SCANP11.HDW", "--------.---"}, {97, "--------.---", "4MANTST.HDW"}, {106, "", "4ST62T55.HDW"},
         {158, "3M37753.HDW", "4M37753.HDW"},
     };
+    // clang-format on
     for (const Row& r : rows) {
         EXPECT_EQ(hdwFileData[r.id].Name3, r.q3) << r.id;
         EXPECT_EQ(hdwFileData[r.id].Name4, r.q4) << r.id;
@@ -135,7 +137,7 @@ TEST_F(SimLinkTest, FileChecksFailWithTheirCodesBeforeAnyImageBit)
     longer.push_back(0);
     auto firstByte = good;
     firstByte[0] = 0xFE;
-    auto plainHeader = good;  // FF 20 07 86 CF: header not bit-reversed
+    auto plainHeader = good; // FF 20 07 86 CF: header not bit-reversed
     plainHeader[1] = 0x20;
     plainHeader[2] = 0x07;
     plainHeader[3] = 0x86;
@@ -200,7 +202,7 @@ TEST_F(SimLinkTest, ResetHandshakeFailuresAreReported)
     hdw = std::make_unique<BareHdw>(9);
     sim.Instrument().SetBusyStuck(true);
     EXPECT_EQ(hdw->LoadFPGA(), 2001);
-    EXPECT_EQ(sim.Port().Control() & 1, 0);  // strobe left at 0
+    EXPECT_EQ(sim.Port().Control() & 1, 0); // strobe left at 0
     sim.Instrument().SetBusyStuck(false);
     EXPECT_EQ(hdw->LoadFPGA(), 2002);
     EXPECT_EQ(sim.Port().Control() & 1, 1);
@@ -214,13 +216,13 @@ TEST_F(SimLinkTest, ResetHandshakeFailuresAreReported)
 TEST_F(SimLinkTest, ALoadWithAFailedExecutionFails)
 {
     struct Case {
-        int from, to;  // executions refused
+        int from, to; // executions refused
         short code;
     } cases[] = {{1, 1, 2001}, {2, 2, 2002}, {3, 8, 2022}, {5, 5, 2022}, {9, 9, 2022}, {0, 0, -1}};
     MakeHdwDir({"4TEST1.HDW"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
-        auto count = std::make_shared<int>(-1);  // -1: not counting yet
+        auto count = std::make_shared<int>(-1); // -1: not counting yet
         SetDriverTransportFactory([this, count, c] {
             return std::make_unique<ShapedTransport>(
                 sim.MakeTransport(),
@@ -329,6 +331,6 @@ TEST_F(SimLinkTest, GeneratedImageSetLoadsForBothGenerations)
         EXPECT_EQ(sim.Instrument().DataWidth(), c.width);
     }
     InterfaceDat.SetHdwApi(1);
-    BareHdw none(0);  // no fourth-generation image for id 0
+    BareHdw none(0); // no fourth-generation image for id 0
     EXPECT_EQ(none.LoadFPGA(), 2003);
 }

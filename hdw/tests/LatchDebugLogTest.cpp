@@ -54,7 +54,7 @@ std::string Entries(const std::string& one, int n)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(LatchLogTest, ClosedLogWritesNothing)
 {
@@ -73,11 +73,9 @@ TEST_F(LatchLogTest, DumpsLatchImagesAndMode)
     reg_dbg_log("after");
     reg_dbg_dump(hdw->GetInterfaceHdw());
     reg_dbg_dump(nullptr);
-    const std::string expected = kHeader +
-        "     0:   " + Entries("---- ", 16) + "| " + Entries("---- ", 16) + "  CLOCKMODE\n" +
-        "     1: after\n" +
-        "     2:   TRUE " + Entries("---- ", 15) + "| " + Entries("---- ", 15) + "TRUE   LATCHMODE\n" +
-        "     3:   \n" + kEnd;
+    const std::string expected = kHeader + "     0:   " + Entries("---- ", 16) + "| " + Entries("---- ", 16) +
+                                 "  CLOCKMODE\n" + "     1: after\n" + "     2:   TRUE " + Entries("---- ", 15) + "| " +
+                                 Entries("---- ", 15) + "TRUE   LATCHMODE\n" + "     3:   \n" + kEnd;
     EXPECT_EQ(Log(), expected);
 }
 
@@ -93,7 +91,7 @@ TEST_F(LatchLogTest, StartOnAnOpenLogBeginsAfresh)
 {
     reg_dbg_start();
     reg_dbg_log("old");
-    reg_dbg_init();  // already open: end marker only
+    reg_dbg_init(); // already open: end marker only
     reg_dbg_start();
     reg_dbg_log("new");
     EXPECT_EQ(Log(), kHeader + "     0: new\n" + kEnd);

@@ -128,7 +128,7 @@ TEST(SimulatedProgrammerSetting, ChoosesTheTypeAndTheSocket)
     AttachSimProgrammer(&DefaultSimProgrammer());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        SetDefaultSimProgrammerType(c.type == 0 ? 2 : 0);  // the value changes the type
+        SetDefaultSimProgrammerType(c.type == 0 ? 2 : 0); // the value changes the type
         EXPECT_EQ(ApplySimProgrammerSetting(c.value), c.description);
         EXPECT_EQ(DefaultSimProgrammerType(), c.type);
         ASSERT_NE(DefaultSimSocket(), nullptr);

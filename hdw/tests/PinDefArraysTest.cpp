@@ -11,7 +11,7 @@ TEST(PinDefArrays, EachDriverBitReachesOnePin)
         const char* name;
         const uint32_t* pins;
         int count;
-        uint32_t bits;  // the register bits the table uses
+        uint32_t bits; // the register bits the table uses
     };
     const Table tables[] = {
         {"VCP2", PinVCP2DefArray, 18, 0xFFFFC},

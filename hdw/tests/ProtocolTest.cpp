@@ -200,8 +200,8 @@ TEST_F(SimLinkTest, KernelExecutionCarriesTheDelaysBothWays)
 TEST_F(SimLinkTest, EveryFailedExecutionRecords2022AndReadsFail)
 {
     hdw = std::make_unique<BareHdw>();
-    for (const auto fault : {SimDriver::Fault::ErrorFlag1, SimDriver::Fault::ErrorFlag2,
-                             SimDriver::Fault::FailExecute}) {
+    for (const auto fault :
+         {SimDriver::Fault::ErrorFlag1, SimDriver::Fault::ErrorFlag2, SimDriver::Fault::FailExecute}) {
         GlobelErrorCount = 0;
         sim.Instrument().SetBusyStuck(true);
         sim.Driver().InjectFault(fault);
@@ -245,7 +245,7 @@ TEST_F(SimLinkTest, RegisterReadsCarryTheLatchStateThroughTheDriver)
 {
     LoadTestImage();
     // Load 0xA5C3 into the data register, then read it with code 12.
-    hdw->SetL1_Q00();  // Endo, which the driver's read resets
+    hdw->SetL1_Q00(); // Endo, which the driver's read resets
     hdw->SwitchInterfaceMode(0);
     for (uint8_t n : {0xA, 0x5, 0xC, 0x3})
         hdw->DataOut(n);
@@ -255,8 +255,8 @@ TEST_F(SimLinkTest, RegisterReadsCarryTheLatchStateThroughTheDriver)
     ASSERT_TRUE(CBH.GoToKernelMode());
     CBH.ReadInterfaceStatusFromCmdBuf(hdw.get());
     EXPECT_EQ(CBH.GetRetVal(0) & 0xFFFF, 0xA5C3u);
-    EXPECT_EQ(hdw->GetInterfaceHdw()->GetLatch(1, 1, 1), 16);  // M1 set by the driver
-    EXPECT_EQ(hdw->GetInterfaceHdw()->GetLatch(1, 0, 0), 0);   // Endo reset by the driver
+    EXPECT_EQ(hdw->GetInterfaceHdw()->GetLatch(1, 1, 1), 16); // M1 set by the driver
+    EXPECT_EQ(hdw->GetInterfaceHdw()->GetLatch(1, 0, 0), 0);  // Endo reset by the driver
     EXPECT_EQ(hdw->GetInterfaceHdw()->GetInterfaceMode(), 0);
     // The images now match the instrument: no byte for an output already set.
     sim.Instrument().ClearTrace();
@@ -297,7 +297,9 @@ TEST_F(SimLinkTest, MoreDestructionsThanConstructionsRecord2007)
     EXPECT_EQ(Errors(), std::vector<int>{2007});
     EXPECT_NE(GenericInterfaceHdw::lpinterfacehdw, nullptr);
     GenericInterfaceHdw::InterfaceHdwObjectCount = 0;
-    { BareHdw last; }
+    {
+        BareHdw last;
+    }
     EXPECT_EQ(GenericInterfaceHdw::lpinterfacehdw, nullptr);
 }
 

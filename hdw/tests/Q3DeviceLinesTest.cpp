@@ -22,8 +22,8 @@ using Op = std::function<void(Hdw&)>;
 struct LineRow {
     const char* name;
     Factory make;
-    Op on;   // drives the output to 1
-    Op off;  // drives it back to 0
+    Op on;  // drives the output to 1
+    Op off; // drives it back to 0
     int latch, cell, output;
 };
 
@@ -34,10 +34,14 @@ std::unique_ptr<Hdw> MakeAs(short fileId)
 }
 
 #define LINE(C, On, Off, k, c, o) \
-    LineRow { #C "::" #On, &MakeAs<C>, [](Hdw& h) { static_cast<C&>(h).On(); }, \
-              [](Hdw& h) { static_cast<C&>(h).Off(); }, k, c, o }
+    LineRow \
+    { \
+#C "::" #On, &MakeAs < C>, \
+            [](Hdw & h) { static_cast<C&>(h).On(); }, [](Hdw & h) { static_cast<C&>(h).Off(); }, k, c, o \
+    }
 #define PAIR(C, Name, k, c, o) LINE(C, Set##Name, Reset##Name, k, c, o)
 
+// clang-format off
 const LineRow kLines[] = {
     // Ep16And8Hdw and Ep8Hdw
     PAIR(Ep8Hdw, Endo, 1, 0, 0), PAIR(Ep8Hdw, Aco_Ld, 1, 0, 1), LINE(Ep8Hdw, Set_Oel, Reset_Oel, 1, 2, 0),
@@ -128,6 +132,7 @@ const LineRow kLines[] = {
     PAIR(Hdw, Vcp1_OE, 2, 1, 0), PAIR(Hdw, Vcp2_OE, 2, 2, 0), PAIR(Hdw, Gnd_OE, 2, 3, 0),
     PAIR(Hdw, DacCs, 2, 0, 0), PAIR(Hdw, Vcp1_ST, 2, 0, 1),
 };
+// clang-format on
 
 // Operations that a class turns into nothing.
 struct SilentRow {
@@ -135,7 +140,11 @@ struct SilentRow {
     Factory make;
     Op op;
 };
-#define SILENT(C, Op_) SilentRow{#C "::" #Op_, &MakeAs<C>, [](Hdw& h) { static_cast<C&>(h).Op_(); }}
+#define SILENT(C, Op_) \
+    SilentRow \
+    { \
+#C "::" #Op_, &MakeAs < C>, [](Hdw & h) { static_cast<C&>(h).Op_(); } \
+    }
 const SilentRow kSilent[] = {
     SILENT(Mcu89C53xHdw, SetOetri), SILENT(Mcu89C53xHdw, SetA16), SILENT(Mcu89C53xHdw, SetA17),
     SILENT(Mcu89C53xHdw, SetA18),   SILENT(Mcu89C53xHdw, SetA19), SILENT(Mcu89C53xHdw, ResetPin36),
@@ -144,7 +153,7 @@ const SilentRow kSilent[] = {
     SILENT(Pce22v10Hdw, SetMode4),  SILENT(Gal16v8Hdw, SetClk),   SILENT(Serial24Hdw, SetCs),
 };
 
-}  // namespace
+} // namespace
 
 class Q3DeviceLinesTest : public Q3HdwTest, public testing::WithParamInterface<short> {
 protected:

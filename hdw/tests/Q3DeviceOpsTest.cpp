@@ -37,7 +37,7 @@ std::unique_ptr<Hdw> MakeAs(short fileId)
     return std::make_unique<C>(fileId);
 }
 
-}  // namespace
+} // namespace
 
 // ---- identity ---------------------------------------------------------------------------
 
@@ -51,7 +51,9 @@ TEST_P(Q3DeviceIdentityTest, EveryClassReportsItsIdsAndWidth)
         std::function<std::unique_ptr<Hdw>(short)> make;
         short objectId, width, fileId;
     };
-#define ID(C, id, w, f) Row{#C, &MakeAs<C>, id, w, f}
+#define ID(C, id, w, f) \
+    Row { #C, &MakeAs < C>, id, w, f }
+    // clang-format off
     const Row rows[] = {
         ID(Hdw, 1, 0, 0),           ID(Ep16Hdw, 2, 16, 1),       ID(Ep8Hdw, 3, 8, 2),
         ID(Pic1Hdw, 4, 16, 3),      ID(Pic2Hdw, 5, 16, 4),       ID(Pce16v8Hdw, 6, 8, 5),
@@ -71,6 +73,7 @@ TEST_P(Q3DeviceIdentityTest, EveryClassReportsItsIdsAndWidth)
         ID(Mcu89C51RCHdw, 47, 8, 89), ID(ATmegaHdw, 48, 8, 93),  ID(CPDTST2Hdw, 49, 16, 103),
         ID(Ep16And8Hdw, 52, 0, 158),
     };
+    // clang-format on
 #undef ID
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -170,8 +173,8 @@ TEST_P(Q3BothBackEndsTest, TimerValuesPerClass)
     // Long durations keep the low 16 bits of the count, without overflowing on the way.
     BattimerHdw batt(7);
     const unsigned huge = batt.CalcBattTimerWert(1.0e9f);
-    EXPECT_EQ(huge, static_cast<unsigned short>(-static_cast<int64_t>(
-                        std::fmod(std::trunc(1.0e9L * 3600.0L / 1.048576L), 4294967296.0L))));
+    EXPECT_EQ(huge, static_cast<unsigned short>(
+                        -static_cast<int64_t>(std::fmod(std::trunc(1.0e9L * 3600.0L / 1.048576L), 4294967296.0L))));
 
     // The SX timer serves both the Hdw slot and the mix-in's own slot.
     Sx28ACHdw sx(62);
@@ -234,10 +237,10 @@ TEST_P(Q3BothBackEndsTest, AddressRegisterLoadsCountsAndSetsUpperLines)
 
     h.SetAdress(0xFFFF);
     EXPECT_EQ(Sent(), (Bytes{0x71, 0x00, 0x70, 0x1F, 0x1F, 0x1F, 0x1F}));
-    h.SetAdress(0x10000);  // counts, then writes the upper lines: A16 set
+    h.SetAdress(0x10000); // counts, then writes the upper lines: A16 set
     EXPECT_EQ(Sent(), (Bytes{0x71, 0x10, 0x70, 0x10, 0x71, 0x15}));
     EXPECT_TRUE(Latch(1, 5, 1));
-    h.SetAdress(0x20000);  // loads 0x0000, A16 reset, A17 set
+    h.SetAdress(0x20000); // loads 0x0000, A16 reset, A17 set
     EXPECT_EQ(Sent(), (Bytes{0x00, 0x70, 0x10, 0x10, 0x10, 0x10, 0x71, 0x05, 0x0E}));
     EXPECT_TRUE(Latch(1, 6, 0));
     EXPECT_FALSE(Latch(1, 5, 1));
@@ -297,8 +300,8 @@ TEST_P(Q3DataRegisterTest, LoadAndReadBack)
     Bytes read{0x71, LatchByte(1, 1, 1), 0x70, 0x52};
     read.insert(read.end(), 8, 0x00);
     EXPECT_EQ(Sent(), read);
-    EXPECT_FALSE(Latch(1, 0, 0));  // Endo off while reading
-    EXPECT_TRUE(Latch(1, 1, 1));   // M1 on: shift out
+    EXPECT_FALSE(Latch(1, 0, 0)); // Endo off while reading
+    EXPECT_TRUE(Latch(1, 1, 1));  // M1 on: shift out
 
     Ep16Hdw ep16(1);
     ep16.LoadDataReg(0x1234);
@@ -323,7 +326,7 @@ TEST_P(Q3DataRegisterTest, FpgaTestComparesWhatTravels)
     EXPECT_EQ(ep8.FpgaTest(0xAA, &read), 1);
     EXPECT_EQ(read, 0xAA);
     EXPECT_TRUE(debug.empty());
-    EXPECT_EQ(ep8.FpgaTest(0x55AA, &read), 0);  // only the low byte travels
+    EXPECT_EQ(ep8.FpgaTest(0x55AA, &read), 0); // only the low byte travels
     EXPECT_EQ(read, 0xAA);
     EXPECT_EQ(debug, "\n!!! ==> hdw\\Ep16And8Hdw, UCHAR Ep16And8Hdw::FpgaTest(WORD uiData,WORD *pReadData) :\n"
                      "!!! ==> ReadData != WriteData\n");
@@ -394,12 +397,12 @@ TEST_P(Q3BothBackEndsTest, PagedEpromWritesThePageAtEachBoundary)
     h.LoadDataReg(0xAB);
     Sent();
     h.SetAdress(0x4000);
-    EXPECT_EQ(Sent(), (Bytes{0x71, 0x10, 0x70, 0x10,                   // count
-                             0x71, 0x0A,                               // Set_Oel
-                             0x70, 0x00, 0x00, 0x00, 0x01,             // page 1
-                             0x71, 0x18, 0x23, 0x33,                   // Endo, WE pulse
-                             0x02, 0x10,                               // Reset_Oel, Endo off
-                             0x70, 0x00, 0x00, 0x0A, 0x0B}));          // last data word back
+    EXPECT_EQ(Sent(), (Bytes{0x71, 0x10, 0x70, 0x10,          // count
+                             0x71, 0x0A,                      // Set_Oel
+                             0x70, 0x00, 0x00, 0x00, 0x01,    // page 1
+                             0x71, 0x18, 0x23, 0x33,          // Endo, WE pulse
+                             0x02, 0x10,                      // Reset_Oel, Endo off
+                             0x70, 0x00, 0x00, 0x0A, 0x0B})); // last data word back
     EXPECT_EQ(sim.Instrument().DataRegister() & 0xFFFF, 0xABu);
     h.SetAdress(0x4001);
     EXPECT_EQ(Sent(), Bytes{0x10});
@@ -419,12 +422,12 @@ TEST_P(Q3BothBackEndsTest, PagedEpromPulsesOnWeWithTheSupplyOff)
     Sent();
     Delays();
     h.SetAdress(0x4000);
-    EXPECT_EQ(Sent(), (Bytes{0x10, 0x70, 0x10,                          // count
-                             0x71, 0x22,                               // VCP2 off
-                             0x0A,                                     // Reset_Cel
-                             0x70, 0x00, 0x00, 0x00, 0x01,             // page 1
-                             0x71, 0x18, 0x23, 0x03, 0x13,             // Endo, WE low, Pgminv pulse
-                             0x1A, 0x2A, 0x10,                         // Set_Cel, VCP2 on, Endo off
+    EXPECT_EQ(Sent(), (Bytes{0x10, 0x70, 0x10,             // count
+                             0x71, 0x22,                   // VCP2 off
+                             0x0A,                         // Reset_Cel
+                             0x70, 0x00, 0x00, 0x00, 0x01, // page 1
+                             0x71, 0x18, 0x23, 0x03, 0x13, // Endo, WE low, Pgminv pulse
+                             0x1A, 0x2A, 0x10,             // Set_Cel, VCP2 on, Endo off
                              0x70, 0x01, 0x02, 0x03, 0x04}));
     EXPECT_EQ(Delays(), (std::vector<uint32_t>{0, 0}));
 }
@@ -454,6 +457,7 @@ TEST_P(Q3BothBackEndsTest, PinModeTextDrivesTheNamedPortLines)
         const char* text;
         Bytes expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"1x0x1x0", {0x71, 0x0A, 0x17}},              // P2.6 and P3.3 set; P3.0, P3.7 already low
         {"", {}},
@@ -462,6 +466,7 @@ TEST_P(Q3BothBackEndsTest, PinModeTextDrivesTheNamedPortLines)
         {"00", {0x12, 0x02}},                         // a short text stops at its end
         {"0000000", {0x26, 0x07, 0x05}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
         h.SetDeviceMode(c.text);
@@ -473,9 +478,9 @@ TEST_P(Q3BothBackEndsTest, PinModeWordWritesAllFourLines)
 {
     Start(GetParam());
     Mcu89C53xHdw h(57);
-    h.SetDeviceMode_(0x0F);  // P3.7, P3.1, P3.0, P2.6 in that order
+    h.SetDeviceMode_(0x0F); // P3.7, P3.1, P3.0, P2.6 in that order
     EXPECT_EQ(Sent(), (Bytes{0x71, 0x0E, 0x36, 0x2D, 0x0A}));
-    h.SetDeviceMode_(0x10);  // higher bits ignored: all four reset
+    h.SetDeviceMode_(0x10); // higher bits ignored: all four reset
     EXPECT_EQ(Sent(), (Bytes{0x06, 0x26, 0x25, 0x02}));
     h.SetDeviceMode_(0);
     EXPECT_EQ(Sent(), Bytes{});

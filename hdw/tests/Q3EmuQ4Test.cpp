@@ -69,10 +69,11 @@ TEST_F(Q3EmuTest, PinDriverSetUpPerImageFamily)
     };
     struct Case {
         short fileId;
-        uint16_t others;          // word of every pin outside the runs
-        std::vector<Run> runs;    // pins first..last -> their active word
+        uint16_t others;       // word of every pin outside the runs
+        std::vector<Run> runs; // pins first..last -> their active word
         bool driversOn;
     };
+    // clang-format off
     const Case cases[] = {
         {2, 0x601, {{17, 19, 0x608}, {21, 25, 0x608}, {34, 34, 0x60C}}, true},
         {9, 0x600, {}, false},
@@ -102,6 +103,7 @@ TEST_F(Q3EmuTest, PinDriverSetUpPerImageFamily)
         {128, 0x601, {}, true},
         {119, 0x600, {{32, 39, 0x608}}, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileId);
         TearDown();
@@ -243,7 +245,8 @@ TEST_F(Q3EmuTest, PinAndTristateLinesRunInAnInterruptWindow)
     EXPECT_TRUE(Latch(2, 5, 0));
     EXPECT_TRUE(Latch(1, 7, 1));
     const auto codes = Codes();
-    const std::vector<uint32_t> window = {quarndrv::kDisable, quarndrv::kDataOut, quarndrv::kDataOut, quarndrv::kEnable};
+    const std::vector<uint32_t> window = {quarndrv::kDisable, quarndrv::kDataOut, quarndrv::kDataOut,
+                                          quarndrv::kEnable};
     EXPECT_NE(std::search(codes.begin(), codes.end(), window.begin(), window.end()), codes.end());
     obj->Ep8Hdw_FloatPin36();
     Sent();

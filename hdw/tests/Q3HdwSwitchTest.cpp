@@ -19,7 +19,7 @@ public:
     std::vector<std::string> calls;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Q3HdwTest, PlainHdwDoesNothingAndReadsZero)
 {
@@ -81,8 +81,8 @@ TEST_F(Q3HdwTest, LoadAddrRegDispatchesByKind)
     h.LoadAddrReg(0x99999, 3);
     h.LoadAddrReg(0x12345, 2);
     h.LoadAddrReg(0x12345, -1);
-    EXPECT_EQ(h.calls, (std::vector<std::string>{"16:" + std::to_string(0x2345), "20:" + std::to_string(0x12345),
-                                                 "count"}));
+    EXPECT_EQ(h.calls,
+              (std::vector<std::string>{"16:" + std::to_string(0x2345), "20:" + std::to_string(0x12345), "count"}));
     EXPECT_EQ(Sent(), Bytes{});
 }
 
@@ -149,8 +149,10 @@ TEST_F(Q3HdwTest, HardwareApiChoosesTheBackEnd)
         bool emulation;
         bool origin;
     };
+    // clang-format off
     const Case cases[] = {{-1, 3, false, true}, {0, 3, false, true}, {1, 2, true, false}, {2, 0, false, false},
                           {-2, 0, false, false}};
+    // clang-format on
     Start(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.api);

@@ -29,7 +29,7 @@ Bytes Join(std::initializer_list<Bytes> parts)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 class Q3OriginTest : public Q3HdwTest {
 protected:
@@ -49,9 +49,11 @@ protected:
     // Channel 8 reports once both supplies reach their switching steps.
     void ComparatorAt(int vcp1Step, int vcp2Step)
     {
+        // clang-format off
         sim.Instrument().SetReadbackSource(8, [this, vcp1Step, vcp2Step] {
             return dac->Value(1) >= vcp1Step && dac->Value(2) >= vcp2Step;
         });
+        // clang-format on
     }
 
     std::vector<int> ChannelValues(int channel) const
@@ -76,6 +78,7 @@ TEST_F(Q3OriginTest, DacValuesForVolts)
         unsigned short channel;
         int expected;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 0, 5.0f, 0x100, 36},  {0, 0, 5.0f, 0x200, 36}, {0, 0, 1.0f, 0x100, 0},   {0, 0, 20.0f, 0x100, 179},
         {0, 0, 5.0f, 0x300, 0},   {-3, 0, 5.0f, 0x100, 33}, {-40, 0, 5.0f, 0x100, 0}, {0, 2, 5.0f, 0x200, 38},
@@ -84,9 +87,10 @@ TEST_F(Q3OriginTest, DacValuesForVolts)
         {0, 0, 30.0f, 0x100, 255}, {0, 0, 27.8f, 0x100, 253}, {5, 0, 27.8f, 0x100, 255},
         {0, -3, 40.0f, 0x200, 252},
     };
+    // clang-format on
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.volts << " V on " << c.channel << ", corrections " << c.vcp1Corr
-                                        << "/" << c.vcp2Corr);
+        SCOPED_TRACE(testing::Message() << c.volts << " V on " << c.channel << ", corrections " << c.vcp1Corr << "/"
+                                        << c.vcp2Corr);
         StaticHdwData = {c.vcp1Corr, c.vcp2Corr};
         EXPECT_EQ(backEnd->ucCalcVcp(c.volts, c.channel), c.expected);
     }
@@ -203,7 +207,7 @@ TEST_F(Q3OriginTest, DacOffsetFromTheComparatorStep)
         const auto vcp2 = ChannelValues(2);
         ASSERT_FALSE(vcp2.empty());
         EXPECT_EQ(vcp2.front(), 36);
-        EXPECT_EQ(*std::max_element(vcp2.begin(), vcp2.end()), 180);  // 20 V on VCP2
+        EXPECT_EQ(*std::max_element(vcp2.begin(), vcp2.end()), 180); // 20 V on VCP2
         // Both supplies end at 5 V.
         EXPECT_EQ(dac->Value(1), backEnd->ucCalcVcp(5.0f, 0x100));
         EXPECT_EQ(dac->Value(2), backEnd->ucCalcVcp(5.0f, 0x200));

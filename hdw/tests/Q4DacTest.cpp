@@ -16,6 +16,7 @@ TEST_F(Q4LinkTest, ClassicCalculators)
         const char* what;
         float v;
         unsigned short vls, comp, vcp;
+        // clang-format off
     } cases[] = {
         {"5.0 V", 5.0f, 930, 204, 145},
         {"5.49 V", 5.49f, 1022, 224, 163},
@@ -28,6 +29,7 @@ TEST_F(Q4LinkTest, ClassicCalculators)
         {"NaN", std::nanf(""), 0, 0, 0},
         {"1e9 V", 1e9f, 0, 1023, 1023},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(dev.CalcDacVLSValueClassic(c.v), c.vls);

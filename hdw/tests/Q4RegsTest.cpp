@@ -10,10 +10,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-Bytes Tail(const Bytes& b, size_t n)
-{
-    return n > b.size() ? b : Bytes(b.end() - static_cast<long>(n), b.end());
-}
+Bytes Tail(const Bytes& b, size_t n) { return n > b.size() ? b : Bytes(b.end() - static_cast<long>(n), b.end()); }
 
 TEST_F(Q4LinkTest, AddressRegisterLoadsAndSteps)
 {
@@ -133,8 +130,8 @@ TEST_F(Q4LinkTest, PinDataCaptureByteAndModeLines)
     Q4Hdw& dev = MakeQ4<Q4DataReg16Hdw>();
     dev.ReadPinData(2);
     const auto& trace = sim.Instrument().Trace();
-    auto capture = std::find_if(trace.begin(), trace.end(),
-                                [](const SimEvent& e) { return e.kind == SimEvent::Capture; });
+    auto capture =
+        std::find_if(trace.begin(), trace.end(), [](const SimEvent& e) { return e.kind == SimEvent::Capture; });
     ASSERT_NE(capture, trace.end());
     EXPECT_EQ(capture->byte, 0x10);
     // M0 high and M1 low when it was taken: the last latch events before it

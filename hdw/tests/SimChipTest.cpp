@@ -17,7 +17,7 @@ SimPackage Dip28() { return SimPackage{28, 28, 22, 24}; }
 SimPackage Dip32() { return SimPackage{32, 32, 1, 26}; }
 SimPackage Dip32NoVpp() { return SimPackage{32, 32, 0, 26}; }
 
-}  // namespace
+} // namespace
 
 class SimEpromChipTest : public SimSocketTest {
 protected:
@@ -165,7 +165,7 @@ TEST_F(SimQ4SocketEpromTest, SuppliesComeFromThePinWordsAndTheVcpOutputs)
     EXPECT_EQ(Read(h, 5), 0xFF) << "no supply: the pins float high";
     Power(h, 12.75f);
     h.EndKrnlOperation();
-    sim.Clock().AdvanceUs(1000);  // the DAC outputs settle
+    sim.Clock().AdvanceUs(1000); // the DAC outputs settle
     const SimQ4Board& q4Board = sim.Q4Board();
     // Socket pin 34 is the chip's Vcc (VCP1), 28 its Vpp (VCP2).
     EXPECT_EQ(SimQ4Socket::ConnectedSupply(q4Board.ActivePinWord(34)), 1);
@@ -188,7 +188,7 @@ TEST_F(SimQ4SocketEpromTest, SuppliesComeFromThePinWordsAndTheVcpOutputs)
     EXPECT_EQ(Read(h, 5), 0x12);
 
     // Ground through its pin word; with the pin drivers off nothing reaches the socket.
-    h.ConfigGndDriverReg(static_cast<unsigned short>(PinGNDDefArray[20]));  // the chip's pin 14
+    h.ConfigGndDriverReg(static_cast<unsigned short>(PinGNDDefArray[20])); // the chip's pin 14
     h.SetGnd_OE();
     h.EndKrnlOperation();
     EXPECT_EQ(Read(h, 5), 0x12);
@@ -208,10 +208,12 @@ TEST(SimQ4Socket, PinWordsConnectTheirSelectedSupply)
         uint16_t word;
         std::optional<int> supply;
     };
+    // clang-format off
     const Case cases[] = {
         {0x0C0, 0}, {0x6D1, 1}, {0x0E0, 2}, {0x0F0, 3},
         {0x010, std::nullopt}, {0x611, std::nullopt}, {0x090, std::nullopt}, {0x000, std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(SimQ4Socket::ConnectedSupply(c.word), c.supply) << std::hex << c.word;
 }

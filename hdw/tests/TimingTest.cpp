@@ -18,7 +18,7 @@ quarndrv::CmdPair LastQueued()
     return b.instructionCount ? b.pairs[b.instructionCount - 1] : quarndrv::CmdPair{0, 0};
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(SimLinkTest, DelaysQueueTheirMicroseconds)
 {
@@ -29,6 +29,7 @@ TEST_F(SimLinkTest, DelaysQueueTheirMicroseconds)
         quarndrv::Code code;
         uint32_t argument;
     };
+    // clang-format off
     const Case cases[] = {
         {"ndelay(999)", [] { cpu.ndelay(999); }, quarndrv::kDelay, 1},
         {"ndelay(1000)", [] { cpu.ndelay(1000); }, quarndrv::kDelay, 2},
@@ -41,6 +42,7 @@ TEST_F(SimLinkTest, DelaysQueueTheirMicroseconds)
         {"ShortT.delay() after SetDelayCount(40)", [] { ShortT.SetDelayCount(40); ShortT.delay(); }, quarndrv::kShortDelay, 40},
         {"ShortT.delay() after SetDelayCount(0)", [] { ShortT.SetDelayCount(0); ShortT.delay(); }, quarndrv::kShortDelay, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.queue();
@@ -88,11 +90,13 @@ TEST(StopClock, MeasuresTheTimeSource)
     EXPECT_EQ(clock.End(), 60000u);
     tStopClock::SetTimeSource(nullptr);
     // The steady clock again, never the time of day.
+    // clang-format off
     const auto us = [] {
         return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                          std::chrono::steady_clock::now().time_since_epoch())
                                          .count());
     };
+    // clang-format on
     const uint64_t before = us();
     const uint64_t ticks = clock.getTimerTicks();
     EXPECT_GE(ticks, before);
@@ -107,12 +111,14 @@ TEST(StopClock, MeasuresAcrossAWrapPoint)
         uint64_t start;
         uint64_t elapsedUs;
     };
+    // clang-format off
     const Case cases[] = {
         {0xFFFFFFFFull - 500, 2000000},               // 32-bit microseconds: ~71.6 minutes
         {0xFFFFFFFFull, 1},                           // one tick past the wrap
         {0x7FFFFFFFull * 1000000ull - 10, 1499000},   // 32-bit seconds of the time of day
         {0x100000000ull * 3 - 1, 120000000},          // a long erase over a later wrap
     };
+    // clang-format on
     for (const Case& c : cases) {
         uint64_t now = c.start;
         tStopClock::SetTimeSource([&now] { return now; });

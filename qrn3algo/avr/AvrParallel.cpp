@@ -554,7 +554,9 @@ ATmega161::ATmega161(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : A
 ATmega323::ATmega323(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega323) {}
 ATtiny26::ATtiny26(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATtiny26) {}
 ATmega8::ATmega8(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega8) {}
-ATmega8515::ATmega8515(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega8515) {}
+ATmega8515::ATmega8515(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI_PAGE(h, d, u, &kDevATmega8515)
+{
+}
 ATtiny28::ATtiny28(McuHdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : AVR_PPI(h, d, u, &kDevATtiny28) {}
 
 QRN_MCU_NAMESPACE_END

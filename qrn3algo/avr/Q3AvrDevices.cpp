@@ -266,7 +266,7 @@ void ATmega163::WritePageFLASH(unsigned long a)
     wait_4_Ready();
 }
 
-void ATmega163::GetCalibrationByte(unsigned char *buffer)
+void ATmega163::GetCalibrationByte(unsigned char* buffer)
 {
     LoadCommand(0x08);
     LoadAddress(0);
@@ -281,7 +281,8 @@ void ATmega163::GetCalibrationByte(unsigned char *buffer)
 ATmega163::Values ATmega163::ValuesOf(uint32_t s, uint8_t clock, uint8_t boot)
 {
     Values v{};
-    v.high = static_cast<uint8_t>((Has(s, 21) ? 0x01 : 0) | ((boot & 1) == 0 ? 0x02 : 0) | ((boot & 2) == 0 ? 0x04 : 0));
+    v.high =
+        static_cast<uint8_t>((Has(s, 21) ? 0x01 : 0) | ((boot & 1) == 0 ? 0x02 : 0) | ((boot & 2) == 0 ? 0x04 : 0));
     v.low = static_cast<uint8_t>((Has(s, 13) ? 0x80 : 0) | (Has(s, 14) ? 0x40 : 0) | (Has(s, 12) ? 0x20 : 0) |
                                  (~clock & 0x0F));
     v.lock = static_cast<uint8_t>((Has(s, 9) ? 0x20 : 0) | (Has(s, 8) ? 0x10 : 0) | (Has(s, 7) ? 0x08 : 0) |
@@ -289,7 +290,7 @@ ATmega163::Values ATmega163::ValuesOf(uint32_t s, uint8_t clock, uint8_t boot)
     return v;
 }
 
-bool ATmega163::WriteFuses(const Values &v)
+bool ATmega163::WriteFuses(const Values& v)
 {
     SetBS(0);
     SetBS2(0);
@@ -354,7 +355,7 @@ void ATmega163::ProgrLFBits()
         pCfg->AvrSelected |= Bit(2);
 }
 
-void ATmega163::CompareFuses(const Values &v, uint32_t s)
+void ATmega163::CompareFuses(const Values& v, uint32_t s)
 {
     // In the compare lock bit 2 counts alone.
     const uint8_t lock = static_cast<uint8_t>((v.lock & 0x3C) | (Has(s, 3) ? 0x02 : 0) | (Has(s, 2) ? 0x01 : 0));
@@ -363,7 +364,7 @@ void ATmega163::CompareFuses(const Values &v, uint32_t s)
         unsigned char bs1, bs2;
         uint8_t value;
     } reads[] = {{0, 0, v.low}, {1, 1, v.high}, {1, 0, lock}};
-    for (const auto &r : reads) {
+    for (const auto& r : reads) {
         SetBS(r.bs1);
         SetBS2(r.bs2);
         if (ReadDataByte() != static_cast<uint8_t>(~r.value)) {

@@ -55,7 +55,7 @@ public:
     int Config() override;
     void WriteDataByteFLASH(unsigned long a, unsigned char d) override;
     void WritePageFLASH(unsigned long a) override;
-    void GetCalibrationByte(unsigned char *buffer) override;
+    void GetCalibrationByte(unsigned char* buffer) override;
     void ReadLFBits() override;
     void ProgrLFBits() override;
     void VerifyLFBits() override;
@@ -72,10 +72,10 @@ private:
     };
     static Values ValuesOf(uint32_t options, uint8_t clock, uint8_t boot);
     // Writes the high and the low fuse byte; false when a ready wait failed.
-    bool WriteFuses(const Values &v);
+    bool WriteFuses(const Values& v);
     // Compares the three bytes with the values (lock bits 1 and 2 from options); sets the
     // status on the first difference.
-    void CompareFuses(const Values &v, uint32_t options);
+    void CompareFuses(const Values& v, uint32_t options);
 
     uint32_t LastPageAddr = 0xFFFFFFFFu;
     uint32_t PageMask = 0;

@@ -3,7 +3,7 @@
 #include "Hdw.h"
 #include "HdwTiming.h"
 
-EpBC::EpBC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui, const EpMember &member)
+EpBC::EpBC(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, const EpMember& member)
     : AlgoBaseEp(hdw, devicePara, ui), mHdw(devicePara ? hdw : nullptr), mMember(member)
 {
 }
@@ -13,7 +13,7 @@ void EpBC::AfterProgramSetup() { Run(mMember.AfterProgramSetup); }
 void EpBC::ReadSetup() { Run(mMember.ReadSetup); }
 void EpBC::AfterReadSetup() { Run(mMember.AfterReadSetup); }
 
-short EpBC::Read(unsigned char *buffer)
+short EpBC::Read(unsigned char* buffer)
 {
     if (mHdw == nullptr || buffer == nullptr)
         return -1;
@@ -23,7 +23,7 @@ short EpBC::Read(unsigned char *buffer)
     return r;
 }
 
-short EpBC::Verify(unsigned char *buffer)
+short EpBC::Verify(unsigned char* buffer)
 {
     if (mHdw == nullptr || buffer == nullptr)
         return -1;
@@ -45,7 +45,7 @@ short EpBC::BlankCheck()
     return r == 1 ? 1 : -1;
 }
 
-short EpBC::Program(unsigned char *buffer)
+short EpBC::Program(unsigned char* buffer)
 {
     if (!ProgrammingEnabled())
         return static_cast<short>(GetEpNumber());
@@ -71,7 +71,7 @@ short EpBC::Program(unsigned char *buffer)
     return VerifyAfterProgram(buffer);
 }
 
-short EpBC::VerifyAfterProgram(unsigned char *buffer)
+short EpBC::VerifyAfterProgram(unsigned char* buffer)
 {
     SetActionText(kMsgVerifyAfterProgram);
     Run(mMember.VerifySetup);
@@ -81,7 +81,7 @@ short EpBC::VerifyAfterProgram(unsigned char *buffer)
     return r;
 }
 
-short EpBC::AB_ProgramLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask)
+short EpBC::AB_ProgramLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask)
 {
     switch (mMember.Loop) {
     case EpLoop::PulseVcp2:
@@ -94,9 +94,9 @@ short EpBC::AB_ProgramLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask)
     return AlgoBaseEp::AB_ProgramLoop(buffer, hdw, mask);
 }
 
-short EpBC::PulseVcp2Loop(unsigned char *buffer, Hdw *hdw, unsigned long mask, bool over, unsigned short step)
+short EpBC::PulseVcp2Loop(unsigned char* buffer, Hdw* hdw, unsigned long mask, bool over, unsigned short step)
 {
-    const EP_CFG_STRUCT *cfg = EpCfg();
+    const EP_CFG_STRUCT* cfg = EpCfg();
     if (cfg == nullptr)
         return -1;
     const bool wide = RecordDataWidth() > 8;

@@ -6,7 +6,7 @@
 // ---- ground-cycling loops ------------------------------------------------------------------
 
 template <class Base>
-void GroundCycling<Base>::Address(Hdw *hdw, unsigned long mask)
+void GroundCycling<Base>::Address(Hdw* hdw, unsigned long mask)
 {
     hdw->Set_Oel();
     hdw->SetAdress(this->GetEpAdr() | mask);
@@ -16,7 +16,7 @@ void GroundCycling<Base>::Address(Hdw *hdw, unsigned long mask)
 }
 
 template <class Base>
-short GroundCycling<Base>::AB_ReadLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask)
+short GroundCycling<Base>::AB_ReadLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask)
 {
     const bool wide = this->RecordDataWidth() > 8;
     while (this->SetNextAdr() != 0) {
@@ -35,7 +35,7 @@ short GroundCycling<Base>::AB_ReadLoop(unsigned char *buffer, Hdw *hdw, unsigned
 }
 
 template <class Base>
-short GroundCycling<Base>::AB_VerifyLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask)
+short GroundCycling<Base>::AB_VerifyLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask)
 {
     const bool wide = this->RecordDataWidth() > 8;
     while (this->SetNextAdr() != 0) {
@@ -57,7 +57,7 @@ short GroundCycling<Base>::AB_VerifyLoop(unsigned char *buffer, Hdw *hdw, unsign
 }
 
 template <class Base>
-short GroundCycling<Base>::AB_BlankCheckLoop(Hdw *hdw, unsigned long mask)
+short GroundCycling<Base>::AB_BlankCheckLoop(Hdw* hdw, unsigned long mask)
 {
     while (this->SetNextAdr() != 0) {
         Address(hdw, mask);
@@ -84,7 +84,7 @@ template class GroundCycling<EpBC4001>;
 
 float EpM27C512::MarginVolts() const
 {
-    const auto *cfg = static_cast<const EP2_CFG_STRUCT *>(EpCfg());
+    const auto* cfg = static_cast<const EP2_CFG_STRUCT*>(EpCfg());
     return cfg != nullptr ? cfg->MarginLevel : 0.0f;
 }
 
@@ -92,7 +92,7 @@ void EpM27C512::ProgramSetup() { MarginProgramSetup(true, 0x800, false); }
 
 void EpM27C512::MarginProgramSetup(bool holdA17, unsigned long vcp1Mask, bool addressZero)
 {
-    const EP_CFG_STRUCT *cfg = EpCfg();
+    const EP_CFG_STRUCT* cfg = EpCfg();
     mHdw->LedBusyOn();
     mHdw->LoadTimerSerReg(mHdw->CalcTimerWert(cfg->PulseTime));
     mHdw->ConfigGndDriverReg(0x800);
@@ -115,12 +115,12 @@ void EpM27C512::MarginProgramSetup(bool holdA17, unsigned long vcp1Mask, bool ad
     cpu.delay(10);
 }
 
-short EpM27C512::AB_ProgramLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask)
+short EpM27C512::AB_ProgramLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask)
 {
     return PulseVcp2Loop(buffer, hdw, mask, false, 1);
 }
 
-short EpM27C512::Program(unsigned char *buffer)
+short EpM27C512::Program(unsigned char* buffer)
 {
     if (!ProgrammingEnabled())
         return static_cast<short>(GetEpNumber());
@@ -210,7 +210,7 @@ void TwoPassEp<Base, ShortDelays>::ShortDelay()
 }
 
 template <class Base, bool ShortDelays>
-short TwoPassEp<Base, ShortDelays>::Program(unsigned char *buffer)
+short TwoPassEp<Base, ShortDelays>::Program(unsigned char* buffer)
 {
     if (!this->ProgrammingEnabled())
         return static_cast<short>(this->GetEpNumber());
@@ -235,7 +235,7 @@ short TwoPassEp<Base, ShortDelays>::Program(unsigned char *buffer)
 }
 
 template <class Base, bool ShortDelays>
-short TwoPassEp<Base, ShortDelays>::AB_ProgramLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask)
+short TwoPassEp<Base, ShortDelays>::AB_ProgramLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask)
 {
     if (ShortDelays)
         ShortT.SetDelayCount(2);
@@ -263,9 +263,9 @@ short TwoPassEp<Base, ShortDelays>::AB_ProgramLoop(unsigned char *buffer, Hdw *h
 }
 
 template <class Base, bool ShortDelays>
-short TwoPassEp<Base, ShortDelays>::IntacProgramMode(unsigned char *buffer)
+short TwoPassEp<Base, ShortDelays>::IntacProgramMode(unsigned char* buffer)
 {
-    Hdw *hdw = this->mHdw;
+    Hdw* hdw = this->mHdw;
     hdw->ResetEndo();
     hdw->Reset_Oel();
     if (ShortDelays)
@@ -316,7 +316,7 @@ namespace {
 constexpr unsigned long kPromOr = 0x2400;
 }
 
-PromBCCY7C2::PromBCCY7C2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+PromBCCY7C2::PromBCCY7C2(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : AlgoBaseEp(hdw, devicePara, ui), mHdw(devicePara ? hdw : nullptr)
 {
 }
@@ -347,7 +347,7 @@ void PromBCCY7C2::AfterReadSetup()
     mHdw->Reset_Cel();
 }
 
-short PromBCCY7C2::Read(unsigned char *buffer)
+short PromBCCY7C2::Read(unsigned char* buffer)
 {
     if (mHdw == nullptr || buffer == nullptr)
         return -1;
@@ -357,7 +357,7 @@ short PromBCCY7C2::Read(unsigned char *buffer)
     return r;
 }
 
-short PromBCCY7C2::Verify(unsigned char *buffer)
+short PromBCCY7C2::Verify(unsigned char* buffer)
 {
     if (mHdw == nullptr || buffer == nullptr)
         return -1;

@@ -6,10 +6,10 @@
 #include "EpBC.h"
 
 // A leaf that adds nothing to its size base.
-#define QRN_EP_LEAF(Class, Base)   \
-    class Class : public Base {    \
-    public:                        \
-        using Base::Base;          \
+#define QRN_EP_LEAF(Class, Base) \
+    class Class : public Base { \
+    public: \
+        using Base::Base; \
     }
 
 QRN_EP_LEAF(EpM2716, EpBC16);
@@ -33,7 +33,7 @@ template <class Base>
 class NewEp : public Base {
 public:
     using Base::Base;
-    short AB_ProgramLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask) override
+    short AB_ProgramLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask) override
     {
         return AlgoBaseEp::AB_ProgramLoop1(buffer, hdw, mask);
     }
@@ -65,12 +65,12 @@ template <class Base>
 class GroundCycling : public Base {
 public:
     using Base::Base;
-    short AB_ReadLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask) override;
-    short AB_VerifyLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask) override;
-    short AB_BlankCheckLoop(Hdw *hdw, unsigned long mask) override;
+    short AB_ReadLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask) override;
+    short AB_VerifyLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask) override;
+    short AB_BlankCheckLoop(Hdw* hdw, unsigned long mask) override;
 
 private:
-    void Address(Hdw *hdw, unsigned long mask);
+    void Address(Hdw* hdw, unsigned long mask);
 };
 
 using EpM27C1001_GT = GroundCycling<EpBC1001>;
@@ -84,8 +84,8 @@ public:
     using EpBC512::EpBC512;
     using EpBC512::Program;
     void ProgramSetup() override;
-    short AB_ProgramLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask) override;
-    short Program(unsigned char *buffer) override;
+    short AB_ProgramLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask) override;
+    short Program(unsigned char* buffer) override;
     virtual void MarginMode(short mode);
 
 protected:
@@ -102,19 +102,19 @@ public:
     using EpM27C512::EpM27C512;
     void ProgramSetup() override { MarginProgramSetup(false, 0x400, true); }
     void ReadSetup() override;
-    short AB_ProgramLoop(unsigned char *buffer, Hdw *hdw, unsigned long) override
+    short AB_ProgramLoop(unsigned char* buffer, Hdw* hdw, unsigned long) override
     {
         return EpM27C512::AB_ProgramLoop(buffer, hdw, 0);
     }
-    short AB_ReadLoop(unsigned char *buffer, Hdw *hdw, unsigned long) override
+    short AB_ReadLoop(unsigned char* buffer, Hdw* hdw, unsigned long) override
     {
         return AlgoBaseEp::AB_ReadLoop(buffer, hdw, 0);
     }
-    short AB_VerifyLoop(unsigned char *buffer, Hdw *hdw, unsigned long) override
+    short AB_VerifyLoop(unsigned char* buffer, Hdw* hdw, unsigned long) override
     {
         return AlgoBaseEp::AB_VerifyLoop(buffer, hdw, 0);
     }
-    short AB_BlankCheckLoop(Hdw *hdw, unsigned long) override { return AlgoBaseEp::AB_BlankCheckLoop(hdw, 0); }
+    short AB_BlankCheckLoop(Hdw* hdw, unsigned long) override { return AlgoBaseEp::AB_BlankCheckLoop(hdw, 0); }
 };
 
 // Two-pass programming: one pulse per word, then pulses until each word compares equal.
@@ -123,9 +123,9 @@ class TwoPassEp : public Base {
 public:
     using Base::Base;
     using Base::Program;
-    short Program(unsigned char *buffer) override;
-    short AB_ProgramLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask) override;
-    short IntacProgramMode(unsigned char *buffer);
+    short Program(unsigned char* buffer) override;
+    short AB_ProgramLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask) override;
+    short IntacProgramMode(unsigned char* buffer);
 
 private:
     void ShortDelay();
@@ -140,15 +140,15 @@ public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = EP_CFG_STRUCT;
     bool RecordFits() const override { return RecordIs<Record>(); }
-    PromBCCY7C2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    PromBCCY7C2(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     using AlgoBaseEp::Read;
     using AlgoBaseEp::Verify;
     short BlankCheck() override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     void AfterReadSetup() override;
     virtual void ReadSetup();
 
 private:
-    Hdw *mHdw;
+    Hdw* mHdw;
 };

@@ -3,16 +3,16 @@
 #include "Hdw.h"
 #include "HdwTiming.h"
 
-const PinInfoRow *GetPinInfo(unsigned short code)
+const PinInfoRow* GetPinInfo(unsigned short code)
 {
-    for (const PinInfoRow *row = PinInfo; row->Key != 0; ++row) {
+    for (const PinInfoRow* row = PinInfo; row->Key != 0; ++row) {
         if (row->Key == (code & 0xFF0))
             return row;
     }
     return nullptr;
 }
 
-int Winbond_ProgPulse(Hdw *hdw)
+int Winbond_ProgPulse(Hdw* hdw)
 {
     hdw->StartPgmImpuls();
     hdw->SetReadbackChannel(6);
@@ -29,16 +29,13 @@ int Winbond_ProgPulse(Hdw *hdw)
 
 namespace {
 
-uint32_t EraseBase(const EP3_CFG_STRUCT *cfg, const PinInfoRow &row)
-{
-    return ~cfg->LastAddr & ~(1u << row.LowBit);
-}
+uint32_t EraseBase(const EP3_CFG_STRUCT* cfg, const PinInfoRow& row) { return ~cfg->LastAddr & ~(1u << row.LowBit); }
 
-}  // namespace
+} // namespace
 
-void Winbond_EraseSetup(Hdw *hdw, TAG_DEVICE_PARA *para, const PinInfoRow &row)
+void Winbond_EraseSetup(Hdw* hdw, TAG_DEVICE_PARA* para, const PinInfoRow& row)
 {
-    const auto *cfg = static_cast<const EP3_CFG_STRUCT *>(para->CfgStruct);
+    const auto* cfg = static_cast<const EP3_CFG_STRUCT*>(para->CfgStruct);
     hdw->LedBusyOn();
     hdw->LoadTimerSerReg(hdw->CalcTimerWert(cfg->EraseTime));
     hdw->ConfigGndDriverReg(row.GndMask);
@@ -60,12 +57,12 @@ void Winbond_EraseSetup(Hdw *hdw, TAG_DEVICE_PARA *para, const PinInfoRow &row)
     hdw->SetVcp2_OE();
 }
 
-short Winbond_Erase(Hdw *hdw, TAG_DEVICE_PARA *para, AlgoBaseEp *algo)
+short Winbond_Erase(Hdw* hdw, TAG_DEVICE_PARA* para, AlgoBaseEp* algo)
 {
     if (hdw == nullptr || para == nullptr || para->CfgStruct == nullptr)
         return -1;
-    const auto *cfg = static_cast<const EP3_CFG_STRUCT *>(para->CfgStruct);
-    const PinInfoRow *row = GetPinInfo(cfg->AlgoOptions);
+    const auto* cfg = static_cast<const EP3_CFG_STRUCT*>(para->CfgStruct);
+    const PinInfoRow* row = GetPinInfo(cfg->AlgoOptions);
     if (row == nullptr)
         return -1;
     const uint16_t flags = cfg->AlgoOptions;
@@ -138,19 +135,26 @@ using namespace epstep;
 using enum EpOp;
 using enum EpVolt;
 
+// clang-format off
 constexpr EpStep kMxRead[] = {op(ResetEndo), op(Oetri), gnd(0x8020), v2(Read), cfg2(0x82000), w(10), op(On2),
                               w(100), op(ResetCel)};
+// clang-format on
 constexpr EpStep kMxAfterRead[] = {adr(0), op(Off2)};
+// clang-format off
 constexpr EpStep kMxProg[] = {op(Oetri), op(Timer), gnd(0x8020), v2(Prog1), cfg2(0x80000), v1(Prog2), cfg1(0x80000),
                               w(10), op(SetCel), op(SetOel), op(Low), pin(3), op(On2), op(On1), w(100)};
 constexpr EpStep kMxAfterProg[] = {op(ResetEndo), op(SetCel), adr(0), v1(Read), v2(Read), w(10), op(Off1),
                                    op(Off2), op(High), op(ResetOel), op(ResetCel)};
+// clang-format on
 // The verify after programming powers down, waits, and reads at the read voltage.
+// clang-format off
 constexpr EpStep kMxVerify[] = {op(ResetEndo), op(SetCel), adr(0), v1(Read), v2(Read), w(10), op(Off1), op(Off2),
                                 op(High), op(ResetOel), op(ResetCel), w(100), op(ResetEndo), op(Oetri), gnd(0x8020),
                                 v2(Read), cfg2(0x82000), w(10), op(On2), w(100), op(ResetCel)};
+// clang-format on
 
-}  // namespace
+} // namespace
 
-const EpMember kMX27C4100{"MX27C4100", 0x40000, 0x40000, EpLoop::Framework, EpFlow::ChipEnable,
-                          kMxProg, kMxAfterProg, kMxRead, kMxAfterRead, kMxVerify, {}};
+const EpMember kMX27C4100{"MX27C4100", 0x40000,      0x40000, EpLoop::Framework, EpFlow::ChipEnable,
+                          kMxProg,     kMxAfterProg, kMxRead, kMxAfterRead,      kMxVerify,
+                          {}};

@@ -9,13 +9,13 @@
 
 // One erase wiring of the PinInfo table.
 struct PinInfoRow {
-    uint16_t Key;         // flag word & 0xFF0
+    uint16_t Key; // flag word & 0xFF0
     uint16_t GndMask;
     uint32_t Vcp1Mask;
-    uint32_t Vcp2Mask;    // the device's programming-voltage pin
-    uint32_t Vcp2Erase;   // connected only during erase pulses
-    uint16_t PulsePin;    // SelectPgmImpPin value
-    uint16_t LowBit;      // address bit held low during the erase
+    uint32_t Vcp2Mask;  // the device's programming-voltage pin
+    uint32_t Vcp2Erase; // connected only during erase pulses
+    uint16_t PulsePin;  // SelectPgmImpPin value
+    uint16_t LowBit;    // address bit held low during the erase
 };
 
 inline constexpr PinInfoRow PinInfo[] = {
@@ -31,24 +31,23 @@ inline constexpr int kMsgErasePulse = 2348;
 inline constexpr int kMsgEraseBlankRead = 2349;
 
 // The row whose key equals code & 0xFF0, or null.
-const PinInfoRow *GetPinInfo(unsigned short code);
+const PinInfoRow* GetPinInfo(unsigned short code);
 // One pulse of the loaded width: 1 when it ended, 0 after the 2000 ms time-out.
-int Winbond_ProgPulse(Hdw *hdw);
-void Winbond_EraseSetup(Hdw *hdw, TAG_DEVICE_PARA *para, const PinInfoRow &row);
+int Winbond_ProgPulse(Hdw* hdw);
+void Winbond_EraseSetup(Hdw* hdw, TAG_DEVICE_PARA* para, const PinInfoRow& row);
 // The whole erase: 0 when the device is blank afterwards, -1 otherwise.
-short Winbond_Erase(Hdw *hdw, TAG_DEVICE_PARA *para, AlgoBaseEp *algo);
+short Winbond_Erase(Hdw* hdw, TAG_DEVICE_PARA* para, AlgoBaseEp* algo);
 
 template <class Base>
 class W27E : public Base {
 public:
-    W27E(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
-        : Base(hdw, devicePara, ui), mPara(devicePara)
+    W27E(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : Base(hdw, devicePara, ui), mPara(devicePara)
     {
     }
     short Erase() override { return Winbond_Erase(this->mHdw, mPara, this); }
 
 private:
-    TAG_DEVICE_PARA *mPara;
+    TAG_DEVICE_PARA* mPara;
 };
 
 using W27E257 = W27E<NewEp256>;
@@ -61,7 +60,7 @@ extern const EpMember kMX27C4100;
 
 class MX27C4100 : public NewEp<EpBC> {
 public:
-    MX27C4100(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+    MX27C4100(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
         : NewEp<EpBC>(hdw, devicePara, ui, kMX27C4100)
     {
     }

@@ -55,7 +55,4 @@ static_assert(AscendingAlgoRows(kSecondStage));
 
 } // namespace
 
-FamilyAlgoRows EpromAlgoRows()
-{
-    return {{}, kSecondStage};
-}
+FamilyAlgoRows EpromAlgoRows() { return {{}, kSecondStage}; }

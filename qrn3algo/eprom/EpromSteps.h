@@ -11,19 +11,19 @@
 class Hdw;
 
 enum class EpOp : uint8_t {
-    V1,        // SetVcp1(volts)
-    V2,        // SetVcp2(volts)
-    Cfg1,      // ConfigVcp1DriverReg(arg)
-    Cfg2,      // ConfigVcp2DriverReg(arg)
-    On1,       // SetVcp1_OE
-    Off1,      // ResetVcp1_OE
-    On2,       // SetVcp2_OE
-    Off2,      // ResetVcp2_OE
-    Wait,      // arg milliseconds
-    Adr,       // SetAdress(arg)
-    Pin,       // SelectPgmImpPin(arg)
-    High,      // SetPgmImpHIGH_Activ
-    Low,       // SetPgmImpLOW_Activ
+    V1,   // SetVcp1(volts)
+    V2,   // SetVcp2(volts)
+    Cfg1, // ConfigVcp1DriverReg(arg)
+    Cfg2, // ConfigVcp2DriverReg(arg)
+    On1,  // SetVcp1_OE
+    Off1, // ResetVcp1_OE
+    On2,  // SetVcp2_OE
+    Off2, // ResetVcp2_OE
+    Wait, // arg milliseconds
+    Adr,  // SetAdress(arg)
+    Pin,  // SelectPgmImpPin(arg)
+    High, // SetPgmImpHIGH_Activ
+    Low,  // SetPgmImpLOW_Activ
     SetCel,
     ResetCel,
     SetOel,
@@ -31,9 +31,9 @@ enum class EpOp : uint8_t {
     ResetEndo,
     SetA17,
     SetA18,
-    Gnd,       // ConfigGndDriverReg(arg), SetGnd_OE
-    Oetri,     // SetOetri
-    Timer,     // LoadTimerSerReg(CalcTimerWert(programming pulse width))
+    Gnd,   // ConfigGndDriverReg(arg), SetGnd_OE
+    Oetri, // SetOetri
+    Timer, // LoadTimerSerReg(CalcTimerWert(programming pulse width))
     LedBusy,
     LedReady,
 };
@@ -58,9 +58,9 @@ constexpr EpStep pin(uint32_t n) { return EpStep{EpOp::Pin, n}; }
 constexpr EpStep cfg1(uint32_t m) { return EpStep{EpOp::Cfg1, m}; }
 constexpr EpStep cfg2(uint32_t m) { return EpStep{EpOp::Cfg2, m}; }
 constexpr EpStep gnd(uint32_t m) { return EpStep{EpOp::Gnd, m}; }
-}  // namespace epstep
+} // namespace epstep
 
 // Runs the steps on hdw with the voltages and pulse width of cfg.
-void RunEpSteps(Hdw *hdw, const EP_CFG_STRUCT *cfg, std::span<const EpStep> steps);
+void RunEpSteps(Hdw* hdw, const EP_CFG_STRUCT* cfg, std::span<const EpStep> steps);
 // The voltage a step names.
-float EpStepVolts(const EP_CFG_STRUCT *cfg, const EpStep &step);
+float EpStepVolts(const EP_CFG_STRUCT* cfg, const EpStep& step);

@@ -20,15 +20,15 @@ constexpr IdentifierRow kIdentifiers[] = {
     {0xC2CF, 0xE0000, false}, {0xC2D2, 0xE0000, false}, {0xC2D1, 0xE0000, true},
 };
 
-}  // namespace
+} // namespace
 
-MX26CxxxP::MX26CxxxP(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : I_BaseClass(hdw, devicePara, ui)
+MX26CxxxP::MX26CxxxP(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : I_BaseClass(hdw, devicePara, ui)
 {
 }
 
-bool MX26CxxxP::IdentifierSettings(uint32_t id, uint32_t &idle, bool &vppOffDuringCompare)
+bool MX26CxxxP::IdentifierSettings(uint32_t id, uint32_t& idle, bool& vppOffDuringCompare)
 {
-    for (const IdentifierRow &r : kIdentifiers) {
+    for (const IdentifierRow& r : kIdentifiers) {
         if (r.id == id) {
             idle = r.idle;
             vppOffDuringCompare = r.vppOff;
@@ -137,7 +137,7 @@ short MX26CxxxP::CheckSignature()
 {
     if (SignaturePending == 0)
         return 0;
-    const MX26CxxxP_CFG_STRUCT *cfg = MxCfg();
+    const MX26CxxxP_CFG_STRUCT* cfg = MxCfg();
     if (!Setup(cfg->Voltage0, cfg->Voltage2))
         return -1;
     ConfigVppDriverReg(GetLogPinVpp(static_cast<unsigned short>(cfg->DriverSelect & 0xFF), 30));
@@ -160,7 +160,7 @@ short MX26CxxxP::CheckSignature()
     return -1;
 }
 
-short MX26CxxxP::CompareLoop(unsigned char *buffer)
+short MX26CxxxP::CompareLoop(unsigned char* buffer)
 {
     while (SetNextAdr() != 0) {
         if (Cancel() != 0) {
@@ -187,7 +187,7 @@ short MX26CxxxP::CompareLoop(unsigned char *buffer)
     return 0;
 }
 
-short MX26CxxxP::Read(unsigned char *buffer)
+short MX26CxxxP::Read(unsigned char* buffer)
 {
     if (!KnownDevice() || buffer == nullptr)
         return -1;
@@ -211,12 +211,12 @@ short MX26CxxxP::Read(unsigned char *buffer)
     return r;
 }
 
-short MX26CxxxP::ProgramLoop(unsigned char *buffer)
+short MX26CxxxP::ProgramLoop(unsigned char* buffer)
 {
     return WriteEach(buffer, 3, [this](unsigned long adr, unsigned char v) { return WriteDataByte(adr, v); });
 }
 
-short MX26CxxxP::Program(unsigned char *buffer)
+short MX26CxxxP::Program(unsigned char* buffer)
 {
     if (!KnownDevice() || buffer == nullptr)
         return -1;
@@ -238,7 +238,7 @@ short MX26CxxxP::Program(unsigned char *buffer)
     return r;
 }
 
-short MX26CxxxP::Verify(unsigned char *buffer)
+short MX26CxxxP::Verify(unsigned char* buffer)
 {
     if (!KnownDevice() || buffer == nullptr)
         return -1;
@@ -296,7 +296,7 @@ short MX26CxxxP::Erase()
 {
     if (!KnownDevice())
         return -1;
-    const MX26CxxxP_CFG_STRUCT *cfg = MxCfg();
+    const MX26CxxxP_CFG_STRUCT* cfg = MxCfg();
     StartDevice = GetEpNumber();
     short r = CheckSignature();
     if (r != 0)
@@ -492,7 +492,7 @@ void MX26C2000B::EraseSetup()
     pHdw->Reset_Cel();
 }
 
-short MX26C2000B::ProgramLoop(unsigned char *buffer)
+short MX26C2000B::ProgramLoop(unsigned char* buffer)
 {
     return WriteEach(buffer, 2, [this](unsigned long adr, unsigned char v) { return ProgrDataByte(adr, v); });
 }

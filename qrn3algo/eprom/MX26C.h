@@ -11,7 +11,7 @@ public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = MX26CxxxP_CFG_STRUCT;
     bool RecordFits() const override { return RecordIs<Record>(); }
-    MX26CxxxP(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    MX26CxxxP(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using AlgoBaseEp::Program;
     using AlgoBaseEp::Read;
@@ -20,15 +20,15 @@ public:
     int Init() override;
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
 
     virtual void ReadSetup() {}
     virtual void ProgramSetup() {}
     virtual void EraseSetup() {}
     virtual void VerifySetup() {}
-    virtual short ProgramLoop(unsigned char *buffer);
+    virtual short ProgramLoop(unsigned char* buffer);
     virtual short WriteDataByte(unsigned long, unsigned char) { return -1; }
 
     short CheckSignature();
@@ -36,13 +36,13 @@ public:
     bool Setup(float vcc, float vpp);
     void ShutDown();
     // The idle address and compare flag of an identifier; false when it is unknown.
-    static bool IdentifierSettings(uint32_t id, uint32_t &idle, bool &vppOffDuringCompare);
+    static bool IdentifierSettings(uint32_t id, uint32_t& idle, bool& vppOffDuringCompare);
 
 protected:
-    MX26CxxxP_CFG_STRUCT *MxCfg() const { return CfgRecordAs<MX26CxxxP_CFG_STRUCT>(pCfg); }
+    MX26CxxxP_CFG_STRUCT* MxCfg() const { return CfgRecordAs<MX26CxxxP_CFG_STRUCT>(pCfg); }
     bool KnownDevice() const;
     unsigned char ReadDataByte(unsigned long adr);
-    short CompareLoop(unsigned char *buffer);
+    short CompareLoop(unsigned char* buffer);
     void FinishAction();
     void ThinShowAdr(unsigned short mode);
     void PlainVppPins() { ConfigVppDriverReg(GetPinVpp()); }
@@ -53,7 +53,7 @@ protected:
     // Writes every address of the walk by `write`, shown at `granularity`; -1 when cancelled,
     // else the first write's failure or 0.
     template <class Write>
-    short WriteEach(unsigned char *buffer, unsigned short granularity, Write write)
+    short WriteEach(unsigned char* buffer, unsigned short granularity, Write write)
     {
         short r = 0;
         while (SetNextAdr() != 0) {
@@ -105,6 +105,6 @@ public:
     void ProgramSetup() override { ProgramSetupOn(2, true); }
     void EraseSetup() override;
     void VerifySetup() override;
-    short ProgramLoop(unsigned char *buffer) override;
+    short ProgramLoop(unsigned char* buffer) override;
     short ProgrDataByte(unsigned long adr, unsigned char b);
 };

@@ -7,12 +7,14 @@
 
 namespace {
 
+// clang-format off
 constexpr FamilyAlgoRows (*kFamilies[])() = {
     &EpromAlgoRows, &FlashAlgoRows, &Mcu8051AlgoRows, &St62AlgoRows, &SerialAlgoRows, &Z8AlgoRows, &NotBuiltAlgoRows,
     &PldAlgoRows, &PicAlgoRows,
     &AvrAlgoRows,
     &UniversalAlgoRows,
 };
+// clang-format on
 
 struct JoinedTables {
     std::vector<AlgoRow> First;
@@ -27,13 +29,13 @@ JoinedTables Join()
         joined.First.insert(joined.First.end(), rows.FirstStage.begin(), rows.FirstStage.end());
         joined.Second.insert(joined.Second.end(), rows.SecondStage.begin(), rows.SecondStage.end());
     }
-    const auto byNumber = [](const AlgoRow &a, const AlgoRow &b) { return a.Number < b.Number; };
+    const auto byNumber = [](const AlgoRow& a, const AlgoRow& b) { return a.Number < b.Number; };
     std::stable_sort(joined.First.begin(), joined.First.end(), byNumber);
     std::stable_sort(joined.Second.begin(), joined.Second.end(), byNumber);
     return joined;
 }
 
-const JoinedTables &Joined()
+const JoinedTables& Joined()
 {
     static const JoinedTables joined = Join();
     return joined;
@@ -41,17 +43,8 @@ const JoinedTables &Joined()
 
 } // namespace
 
-const AlgoRow *FindAlgoRow(std::span<const AlgoRow> table, uint32_t number)
-{
-    return FindRowByNumber(table, number);
-}
+const AlgoRow* FindAlgoRow(std::span<const AlgoRow> table, uint32_t number) { return FindRowByNumber(table, number); }
 
-std::span<const AlgoRow> FirstStageTable()
-{
-    return Joined().First;
-}
+std::span<const AlgoRow> FirstStageTable() { return Joined().First; }
 
-std::span<const AlgoRow> SecondStageTable()
-{
-    return Joined().Second;
-}
+std::span<const AlgoRow> SecondStageTable() { return Joined().Second; }

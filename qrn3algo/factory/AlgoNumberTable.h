@@ -18,11 +18,11 @@ class AlgoBase;
 class Hdw;
 
 enum class AlgoFamily : uint8_t {
-    EpromFlash,  // UV-EPROM, OTP and flash
+    EpromFlash, // UV-EPROM, OTP and flash
     Pld,
-    Serial,      // serial memories and timekeepers
+    Serial, // serial memories and timekeepers
     Mcu8051,
-    AvrOther,    // AVR and further controllers
+    AvrOther, // AVR and further controllers
     PicZ8St62Fujitsu,
     Universal,
     FactoryLeaf, // leaf classes compiled with the factory
@@ -31,17 +31,17 @@ enum class AlgoFamily : uint8_t {
 // A factory row of one generation, whose classes derive from Base and drive an HdwT.
 template <class Base, class HdwT>
 struct BasicAlgoRow {
-    using Maker = Base *(*)(HdwT *, TAG_DEVICE_PARA *, TAG_UI_ALGODATA_QRN3 *);
+    using Maker = Base* (*)(HdwT*, TAG_DEVICE_PARA*, TAG_UI_ALGODATA_QRN3*);
     uint32_t Number;
     std::string_view ClassName;
     AlgoFamily Family;
-    Maker Make;  // null until the family is built
-    uint32_t RecordIdent = 0;  // identity of the record type the class reads; 0 while not built
+    Maker Make;               // null until the family is built
+    uint32_t RecordIdent = 0; // identity of the record type the class reads; 0 while not built
 };
 
 // Constructs Class with the three pointers exactly as received.
 template <class Base, class HdwT, class Class>
-Base *MakeAlgoAs(HdwT *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+Base* MakeAlgoAs(HdwT* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
 {
     return new Class(hdw, devicePara, ui);
 }
@@ -67,10 +67,10 @@ constexpr bool AscendingRows(std::span<const Row> table)
 
 // The row of number in a table sorted by number, or null.
 template <class Row>
-const Row *FindRowByNumber(std::span<const Row> table, uint32_t number)
+const Row* FindRowByNumber(std::span<const Row> table, uint32_t number)
 {
-    auto it = std::lower_bound(table.begin(), table.end(), number,
-                               [](const Row &r, uint32_t n) { return r.Number < n; });
+    auto it =
+        std::lower_bound(table.begin(), table.end(), number, [](const Row& r, uint32_t n) { return r.Number < n; });
     return it != table.end() && it->Number == number ? &*it : nullptr;
 }
 
@@ -78,7 +78,7 @@ using AlgoRow = BasicAlgoRow<AlgoBase, Hdw>;
 using AlgoMakerFn = AlgoRow::Maker;
 
 template <class Class>
-AlgoBase *MakeAlgoOf(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+AlgoBase* MakeAlgoOf(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
 {
     return MakeAlgoAs<AlgoBase, Hdw, Class>(hdw, devicePara, ui);
 }
@@ -92,7 +92,7 @@ constexpr AlgoRow AlgoRowOf(uint32_t number, std::string_view className, AlgoFam
 constexpr bool AscendingAlgoRows(std::span<const AlgoRow> table) { return AscendingRows(table); }
 
 // The row of number in a table sorted by number, or null.
-const AlgoRow *FindAlgoRow(std::span<const AlgoRow> table, uint32_t number);
+const AlgoRow* FindAlgoRow(std::span<const AlgoRow> table, uint32_t number);
 
 // The joined rows of every family, sorted by number.
 std::span<const AlgoRow> FirstStageTable();

@@ -6,8 +6,8 @@
 #include "AlgoNumberTable.h"
 
 struct FamilyAlgoRows {
-    std::span<const AlgoRow> FirstStage;   // looked up by the whole algorithm number
-    std::span<const AlgoRow> SecondStage;  // looked up by the number's low 16 bits
+    std::span<const AlgoRow> FirstStage;  // looked up by the whole algorithm number
+    std::span<const AlgoRow> SecondStage; // looked up by the number's low 16 bits
 };
 
 FamilyAlgoRows EpromAlgoRows();     // eprom/
@@ -22,4 +22,4 @@ FamilyAlgoRows AvrAlgoRows();       // avr/
 FamilyAlgoRows UniversalAlgoRows(); // universal/
 // The rows of the families that have no folder yet (PLD, AVR and further
 // controllers, PIC and Fujitsu): every maker is null.
-FamilyAlgoRows NotBuiltAlgoRows();  // factory/
+FamilyAlgoRows NotBuiltAlgoRows(); // factory/

@@ -38,7 +38,4 @@ static_assert(AscendingAlgoRows(kSecondStage));
 
 } // namespace
 
-FamilyAlgoRows NotBuiltAlgoRows()
-{
-    return {kFirstStage, kSecondStage};
-}
+FamilyAlgoRows NotBuiltAlgoRows() { return {kFirstStage, kSecondStage}; }

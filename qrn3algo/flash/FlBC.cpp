@@ -6,14 +6,13 @@
 namespace {
 constexpr int kMaxPolls = 10000;
 constexpr uint64_t kToggleBoundMs = 2000;
-}  // namespace
+} // namespace
 
-FlBC::FlBC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
-    : AlgoBaseEp(hdw, devicePara, ui), mHdw(hdw)
+FlBC::FlBC(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : AlgoBaseEp(hdw, devicePara, ui), mHdw(hdw)
 {
 }
 
-unsigned short FlBC::GetDataWord(unsigned char *buffer)
+unsigned short FlBC::GetDataWord(unsigned char* buffer)
 {
     if (buffer == kEmptyValueBuffer)
         return FlCfg()->BlankValue;
@@ -30,12 +29,12 @@ void FlBC::SetAddressOr(unsigned long a, unsigned long bits) { mHdw->SetAdress(a
 
 void FlBC::LoadPulseTimer(uint32_t microseconds) { mHdw->LoadTimerSerReg(mHdw->CalcTimerWert(microseconds)); }
 
-unsigned short FlBC::WriteCommand(const unsigned char *seq, unsigned long adr, unsigned char data)
+unsigned short FlBC::WriteCommand(const unsigned char* seq, unsigned long adr, unsigned char data)
 {
     if (seq == nullptr)
         return 0;
     unsigned short result = 0;
-    for (const unsigned char *r = seq; r[0] != 0; r += 4) {
+    for (const unsigned char* r = seq; r[0] != 0; r += 4) {
         const unsigned char flags = r[0];
         const unsigned long address =
             (flags & 0x20) ? adr : (static_cast<unsigned long>(flags & 0x0F) << 16 | r[1] << 8 | r[2]);
@@ -103,7 +102,7 @@ void FlBC::RecordPollFailure(unsigned long adr, unsigned short data)
     RecordCompareError(static_cast<uint32_t>(adr), data, read);
 }
 
-short FlBC::WaitToggleBit(Hdw *hdw, FlBC *flash, short limit)
+short FlBC::WaitToggleBit(Hdw* hdw, FlBC* flash, short limit)
 {
     auto readWord = [&] {
         hdw->Reset_Cel();
@@ -134,7 +133,7 @@ short FlBC::WaitToggleBit(Hdw *hdw, FlBC *flash, short limit)
     return result;
 }
 
-short FlBC::AB_ReadLoop(unsigned char *buffer, Hdw *hdw, unsigned long)
+short FlBC::AB_ReadLoop(unsigned char* buffer, Hdw* hdw, unsigned long)
 {
     const bool wide = RecordDataWidth() > 8;
     hdw->Set_Oel();
@@ -155,7 +154,7 @@ short FlBC::AB_ReadLoop(unsigned char *buffer, Hdw *hdw, unsigned long)
     return static_cast<short>(GetEpNumber());
 }
 
-short FlBC::AB_VerifyLoop(unsigned char *buffer, Hdw *hdw, unsigned long)
+short FlBC::AB_VerifyLoop(unsigned char* buffer, Hdw* hdw, unsigned long)
 {
     hdw->Set_Oel();
     while (SetNextAdr() != 0) {
@@ -181,7 +180,7 @@ short FlBC::AB_VerifyLoop(unsigned char *buffer, Hdw *hdw, unsigned long)
     return static_cast<short>(GetEpNumber());
 }
 
-short FlBC::AB_BlankCheckLoop(Hdw *hdw, unsigned long)
+short FlBC::AB_BlankCheckLoop(Hdw* hdw, unsigned long)
 {
     hdw->Set_Oel();
     while (SetNextAdr() != 0) {
@@ -204,7 +203,7 @@ short FlBC::AB_BlankCheckLoop(Hdw *hdw, unsigned long)
     return 1;
 }
 
-short FlBC::Read(unsigned char *buffer)
+short FlBC::Read(unsigned char* buffer)
 {
     if (FlCfg() == nullptr || buffer == nullptr)
         return -1;
@@ -214,7 +213,7 @@ short FlBC::Read(unsigned char *buffer)
     return r;
 }
 
-short FlBC::Verify(unsigned char *buffer)
+short FlBC::Verify(unsigned char* buffer)
 {
     if (FlCfg() == nullptr || buffer == nullptr)
         return -1;
@@ -236,7 +235,7 @@ short FlBC::BlankCheck()
     return r == 1 ? 1 : -1;
 }
 
-short FlBC::Program(unsigned char *buffer)
+short FlBC::Program(unsigned char* buffer)
 {
     const unsigned short n = GetEpNumber();
     if (!ProgrammingEnabled())
@@ -261,9 +260,9 @@ void FlBC::WritePulse(unsigned char data)
     mHdw->ResetEndo();
 }
 
-short FlBC::ProgramLoop(unsigned char *buffer)
+short FlBC::ProgramLoop(unsigned char* buffer)
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     mHdw->Reset_Cel();
     mHdw->ResetEndo();
     int failures = 0;
@@ -325,7 +324,7 @@ short FlBC::ProgramLoop(unsigned char *buffer)
 
 short FlBC::EraseLoop()
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     mHdw->Reset_Cel();
     mHdw->ResetEndo();
     uint32_t failures = 0;
@@ -389,7 +388,7 @@ short FlBC::EraseLoop()
 
 short FlBC::Erase()
 {
-    FlBC_CFG_STRUCT *cfg = FlCfg();
+    FlBC_CFG_STRUCT* cfg = FlCfg();
     if (cfg == nullptr)
         return -1;
     const unsigned short n = GetEpNumber();

@@ -15,16 +15,18 @@ namespace {
 short SetAt(uint32_t selector, int shift) { return static_cast<short>((selector >> shift) & 3); }
 
 // FlP32B's own lists: unlock and unprotect, and chip erase.
+// clang-format off
 constexpr unsigned char kUnprotect32B[] = {0x80, 0x55, 0x55, 0xAA, 0x80, 0x2A, 0xAA, 0x55, 0x80, 0x55, 0x55, 0x80,
                                            0x80, 0x55, 0x55, 0xAA, 0x80, 0x2A, 0xAA, 0x55, 0x80, 0x55, 0x55, 0x20, 0};
 constexpr unsigned char kChipErase32B[] = {0x80, 0x55, 0x55, 0xAA, 0x80, 0x2A, 0xAA, 0x55, 0x80, 0x55, 0x55, 0x80,
                                            0x80, 0x55, 0x55, 0xAA, 0x80, 0x2A, 0xAA, 0x55, 0x80, 0x55, 0x55, 0x10, 0};
+// clang-format on
 
-}  // namespace
+} // namespace
 
 // ---- FlBC29 ----------------------------------------------------------------------------------
 
-FlBC29::FlBC29(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : FlStd328(hdw, devicePara, ui)
+FlBC29::FlBC29(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : FlStd328(hdw, devicePara, ui)
 {
     std::fill(std::begin(Commands), std::end(Commands), nullptr);
     if (devicePara == nullptr || FlCfg() == nullptr)
@@ -55,7 +57,7 @@ void FlBC29::AfterProgramSetup()
     mHdw->SelectPgmImpPin(0);
 }
 
-short FlBC29::ProgramLoop(unsigned char *buffer)
+short FlBC29::ProgramLoop(unsigned char* buffer)
 {
     while (SetNextAdr() != 0) {
         const unsigned long address = GetEpAdr();
@@ -118,11 +120,11 @@ short FlBC29::Erase()
 
 // ---- FlP24A: page write ------------------------------------------------------------------
 
-FlP24A::FlP24A(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : FlBC29(hdw, devicePara, ui) {}
+FlP24A::FlP24A(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : FlBC29(hdw, devicePara, ui) {}
 
 int FlP24A::Config()
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     if (cfg == nullptr)
         return 1;
     // The page-size word as a whole: its low 16 bits alone would make a 64 KiB page empty.
@@ -151,7 +153,7 @@ void FlP24A::Wr_SetAdress(unsigned long a)
 
 void FlP24A::ReadSetup()
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     mHdw->SelectPgmImpPin(0);
     if (cfg->PulseTime != 0)
         LoadPulseTimer(cfg->PulseTime);
@@ -183,7 +185,7 @@ unsigned short FlP24A::DataPolling(unsigned long adr, unsigned short data)
     return equal ? 1 : 0;
 }
 
-void FlP24A::WritePage(const unsigned char *page, unsigned long base, bool sameByte, unsigned char byte)
+void FlP24A::WritePage(const unsigned char* page, unsigned long base, bool sameByte, unsigned char byte)
 {
     if (PlainWrite()) {
         Wr_SetAdress(base);
@@ -204,7 +206,7 @@ void FlP24A::WritePage(const unsigned char *page, unsigned long base, bool sameB
         WriteCommand(ProgramList(), base | i, sameByte ? byte : page[i]);
 }
 
-short FlP24A::PageProgramLoop(unsigned char *page, unsigned long base, short protect)
+short FlP24A::PageProgramLoop(unsigned char* page, unsigned long base, short protect)
 {
     Disable();
     if (protect != 0)
@@ -214,13 +216,13 @@ short FlP24A::PageProgramLoop(unsigned char *page, unsigned long base, short pro
     return DataPolling(base | (PageBytesValue - 1), page[PageBytesValue - 1]) != 0 ? 1 : -1;
 }
 
-void FlP24A::ReadBack(unsigned char *page, unsigned long base, uint32_t from, uint32_t to)
+void FlP24A::ReadBack(unsigned char* page, unsigned long base, uint32_t from, uint32_t to)
 {
     for (uint32_t i = from; i < to; ++i)
         page[i] = static_cast<unsigned char>(WriteCommand(ReadList(), base | i, 0));
 }
 
-short FlP24A::ProgramLoop(unsigned char *buffer)
+short FlP24A::ProgramLoop(unsigned char* buffer)
 {
     std::vector<unsigned char> page(PageBytesValue);
     bool first = true;
@@ -260,7 +262,7 @@ short FlP24A::ProgramLoop(unsigned char *buffer)
 
 short FlP24A::Erase()
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     const unsigned short n = GetEpNumber();
     const unsigned char empty = static_cast<unsigned char>(cfg->BlankValue & 0xFF);
     ProgramSetup();
@@ -332,7 +334,7 @@ unsigned long A18OnA19(unsigned long a, unsigned long bits)
     return m;
 }
 
-}  // namespace
+} // namespace
 
 void FlP28A::Rd_SetAdress(unsigned long a)
 {
@@ -369,7 +371,7 @@ void FlP32A::Wr_SetAdress(unsigned long a) { SetAddressOr(A18OnA19(a, 0xFF00000)
 void FlP32A::WE_Set() { mHdw->SetA18(); }
 void FlP32A::WE_Reset() { mHdw->ResetA18(); }
 
-short FlP24A::ToggleBitChipErase(const std::function<void(bool chipErase)> &write, unsigned long unprotectWaitMs)
+short FlP24A::ToggleBitChipErase(const std::function<void(bool chipErase)>& write, unsigned long unprotectWaitMs)
 {
     ProgramSetup();
     write(false);
@@ -398,6 +400,7 @@ short FlP32B::Erase()
 
 namespace {
 
+// clang-format off
 constexpr unsigned char kProtect16[] = {0x80, 0x55, 0x55, 0xAA, 0xAA, 0x80, 0x2A, 0xAA, 0x55, 0x55,
                                         0x80, 0x55, 0x55, 0xA0, 0xA0, 0};
 constexpr unsigned char kUnprotect16[] = {0x80, 0x55, 0x55, 0xAA, 0xAA, 0x80, 0x2A, 0xAA, 0x55, 0x55,
@@ -406,12 +409,13 @@ constexpr unsigned char kUnprotect16[] = {0x80, 0x55, 0x55, 0xAA, 0xAA, 0x80, 0x
 constexpr unsigned char kChipErase16[] = {0x80, 0x55, 0x55, 0xAA, 0xAA, 0x80, 0x2A, 0xAA, 0x55, 0x55,
                                           0x80, 0x55, 0x55, 0x80, 0x80, 0x80, 0x55, 0x55, 0xAA, 0xAA,
                                           0x80, 0x2A, 0xAA, 0x55, 0x55, 0x80, 0x55, 0x55, 0x10, 0x10, 0};
+// clang-format on
 constexpr unsigned char kProgram16[] = {0xB0, 0, 0, 0, 0, 0};
 constexpr unsigned char kEmpty16[] = {0};
 
-}  // namespace
+} // namespace
 
-FlP4016::FlP4016(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : FlP24A(hdw, devicePara, ui)
+FlP4016::FlP4016(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : FlP24A(hdw, devicePara, ui)
 {
     if (devicePara == nullptr)
         return;
@@ -425,12 +429,12 @@ FlP4016::FlP4016(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui
 void FlP4016::WE_Set() { mHdw->SetA17(); }
 void FlP4016::WE_Reset() { mHdw->ResetA17(); }
 
-unsigned short FlP4016::WriteCommand16(const unsigned char *seq, unsigned long adr, unsigned short data)
+unsigned short FlP4016::WriteCommand16(const unsigned char* seq, unsigned long adr, unsigned short data)
 {
     if (seq == nullptr)
         return 0;
     unsigned short result = 0;
-    for (const unsigned char *r = seq; r[0] != 0;) {
+    for (const unsigned char* r = seq; r[0] != 0;) {
         const unsigned char flags = r[0];
         const unsigned long address = (flags & 0x20) ? adr : (static_cast<unsigned long>(r[1]) << 8 | r[2]);
         if (flags & 0x40) {
@@ -507,7 +511,7 @@ unsigned short FlP4016::DataPolling(unsigned long adr, unsigned short data)
     return equal ? 1 : 0;
 }
 
-short FlP4016::PageProgramLoop16(const unsigned short *page, unsigned long base, short protect)
+short FlP4016::PageProgramLoop16(const unsigned short* page, unsigned long base, short protect)
 {
     mHdw->SetEndo();
     Disable();
@@ -525,7 +529,7 @@ short FlP4016::PageProgramLoop16(const unsigned short *page, unsigned long base,
     return DataPolling(base + PageBytesValue - 1, page[PageBytesValue - 1]) != 0 ? 1 : -1;
 }
 
-short FlP4016::ProgramLoop(unsigned char *buffer)
+short FlP4016::ProgramLoop(unsigned char* buffer)
 {
     // The page size counts 16-bit words here.
     std::vector<unsigned short> page(PageBytesValue);
@@ -570,7 +574,7 @@ short FlP4016::ProgramLoop(unsigned char *buffer)
 
 short FlP4016::Erase()
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     const unsigned short n = GetEpNumber();
     const unsigned long last = cfg->LastAddr;
     ProgramSetup();

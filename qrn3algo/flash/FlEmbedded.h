@@ -13,24 +13,24 @@ inline constexpr uint32_t kSelectorEraseReadBack = 0x4000;
 
 class FlBC29 : public FlStd328 {
 public:
-    FlBC29(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    FlBC29(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     short Erase() override;
     void Wr_SetAdress(unsigned long a) override { SetAddressOr(a, 0x40000); }
     void ProgramSetup() override;
     void AfterProgramSetup() override;
-    short ProgramLoop(unsigned char *buffer) override;
+    short ProgramLoop(unsigned char* buffer) override;
     // One look at DQ7 and DQ5: 1 done, 0 still busy, -1 the device reports a failure.
     virtual short EnhancedDataPolling(unsigned long adr, unsigned short data);
 
 protected:
-    const unsigned char *ReadList() const { return Commands[0]; }
-    const unsigned char *ProgramList() const { return Commands[5]; }
-    const unsigned char *ResetList() const { return Commands[7]; }
+    const unsigned char* ReadList() const { return Commands[0]; }
+    const unsigned char* ProgramList() const { return Commands[5]; }
+    const unsigned char* ResetList() const { return Commands[7]; }
 };
 
 class FlP24A : public FlBC29 {
 public:
-    FlP24A(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    FlP24A(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     int Config() override;
     short Erase() override;
     void Rd_SetAdress(unsigned long a) override;
@@ -40,8 +40,8 @@ public:
     void WE_Reset() override {}
     unsigned short DataPolling(unsigned long adr, unsigned short data) override;
     void ReadSetup() override;
-    short ProgramLoop(unsigned char *buffer) override;
-    short PageProgramLoop(unsigned char *page, unsigned long base, short protect);
+    short ProgramLoop(unsigned char* buffer) override;
+    short PageProgramLoop(unsigned char* page, unsigned long base, short protect);
 
     uint32_t PageBytes() const { return PageBytesValue; }
 
@@ -51,12 +51,12 @@ protected:
     virtual unsigned long ReadSetupWait() const { return 0; }
     // Writes the page's bytes: through the address counter with set 0's plain write list,
     // else by the program list per byte.
-    void WritePage(const unsigned char *page, unsigned long base, bool sameByte, unsigned char byte);
+    void WritePage(const unsigned char* page, unsigned long base, bool sameByte, unsigned char byte);
     bool PlainWrite() const { return ProgramList() == GetComSeq(5, 0); }
-    void ReadBack(unsigned char *page, unsigned long base, uint32_t from, uint32_t to);
+    void ReadBack(unsigned char* page, unsigned long base, uint32_t from, uint32_t to);
     // Unprotect, the wait, chip erase, each finished by the toggle bit, then a blank check:
     // 1 blank, -1 when a wait failed or a cell stayed filled.
-    short ToggleBitChipErase(const std::function<void(bool chipErase)> &write, unsigned long unprotectWaitMs);
+    short ToggleBitChipErase(const std::function<void(bool chipErase)>& write, unsigned long unprotectWaitMs);
 
     // Page size in bytes as the record gives it (32 bits: a 64 KiB page stays 64 KiB).
     uint32_t PageBytesValue = 128;
@@ -114,7 +114,7 @@ public:
 // programming pulse width.
 class FlP4016 : public FlP24A {
 public:
-    FlP4016(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    FlP4016(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     short Erase() override;
     unsigned long Signature() override { return SignatureOn(0x10); }
     void Rd_SetAdress(unsigned long a) override { SetAddressOr(a, 0x60000); }
@@ -125,10 +125,10 @@ public:
     unsigned short DataPolling(unsigned long adr, unsigned short data) override;
     void ProgramSetup() override;
     void ReadSetup() override;
-    short ProgramLoop(unsigned char *buffer) override;
-    virtual short PageProgramLoop16(const unsigned short *page, unsigned long base, short protect);
+    short ProgramLoop(unsigned char* buffer) override;
+    virtual short PageProgramLoop16(const unsigned short* page, unsigned long base, short protect);
     // The 16-bit list format; the last word read, 0 without a read or for a null list.
-    virtual unsigned short WriteCommand16(const unsigned char *seq, unsigned long adr, unsigned short data);
+    virtual unsigned short WriteCommand16(const unsigned char* seq, unsigned long adr, unsigned short data);
 };
 
 // FlP4016 with a chip-erase command: unprotect, chip erase, each finished by the toggle bit.

@@ -9,8 +9,10 @@ namespace {
 
 constexpr unsigned char W = 0x80, CA = 0x20, CD = 0x10;
 
+// clang-format off
 constexpr unsigned char kBootblockLockoutSequence[] = {W, 0x55, 0x55, 0xAA, W, 0x2A, 0xAA, 0x55, W, 0x55, 0x55, 0x80,
                                                        W, 0x55, 0x55, 0xAA, W, 0x2A, 0xAA, 0x55, W, 0x55, 0x55, 0x40, 0};
+// clang-format on
 constexpr unsigned char kLwrLock[] = {W, 0, 0, 0x00, 0};
 [[maybe_unused]] constexpr unsigned char kUprLock[] = {W | 0x03, 0xFF, 0xFF, 0xFF, 0};
 constexpr unsigned char kLockAtAddr[] = {W | CA | CD, 0, 0, 0, 0};
@@ -23,7 +25,7 @@ constexpr uint64_t kLockoutWaitMs = 1499;
 short StepResult(short r) { return r < 0 ? 1 : 0; }
 
 template <class F>
-constexpr BatchOperation Op(short (F::*op)(unsigned char *, unsigned short))
+constexpr BatchOperation Op(short (F::*op)(unsigned char*, unsigned short))
 {
     return AsBatchOperation<F>(op);
 }
@@ -99,12 +101,9 @@ const TagBatch FlB32D_OldEraseBatch[] = {
     {0, nullptr, 0},
 };
 
-}  // namespace
+} // namespace
 
-const unsigned char *GetASCommandSequence(unsigned long id)
-{
-    return id == 0x2001 ? kId5555 : kId555;
-}
+const unsigned char* GetASCommandSequence(unsigned long id) { return id == 0x2001 ? kId5555 : kId555; }
 
 // ---- FlP32B1 ---------------------------------------------------------------------------------
 
@@ -120,12 +119,12 @@ int FlP32B1::Config()
     return 1;
 }
 
-short FlP32B1::Program(unsigned char *buffer) { return XBatchExecute(pProgramBatch, buffer); }
-short FlP32B1::Read(unsigned char *buffer) { return XBatchExecute(pReadBatch, buffer); }
+short FlP32B1::Program(unsigned char* buffer) { return XBatchExecute(pProgramBatch, buffer); }
+short FlP32B1::Read(unsigned char* buffer) { return XBatchExecute(pReadBatch, buffer); }
 short FlP32B1::Erase() { return BatchExecute(pEraseBatch, nullptr, 0); }
 short FlP32B1::BlankCheck() { return BatchExecute(pBlankCheckBatch, nullptr, 1) != 0 ? 1 : -1; }
 
-short FlP32B1::DetectBBLockout(unsigned char *, unsigned short)
+short FlP32B1::DetectBBLockout(unsigned char*, unsigned short)
 {
     ProgramSetup();
     WriteCommand(kId5555, 0, 0);
@@ -147,14 +146,16 @@ short FlP32B1::DetectBBLockout(unsigned char *, unsigned short)
 
 void FlP32B1::ShowLockedBlocks(unsigned short state)
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     if (state & kLowerBootLocked)
-        Q4ShowMessage(kMsgBootBlockLocked, static_cast<long>(cfg->LowBootStart), static_cast<long>(cfg->LowBootEnd) - 1);
+        Q4ShowMessage(kMsgBootBlockLocked, static_cast<long>(cfg->LowBootStart),
+                      static_cast<long>(cfg->LowBootEnd) - 1);
     if (state & kUpperBootLocked)
-        Q4ShowMessage(kMsgBootBlockLocked, static_cast<long>(cfg->HighBootStart), static_cast<long>(cfg->HighBootEnd) - 1);
+        Q4ShowMessage(kMsgBootBlockLocked, static_cast<long>(cfg->HighBootStart),
+                      static_cast<long>(cfg->HighBootEnd) - 1);
 }
 
-short FlP32B1::DisplayDetectBBLockout(unsigned char *buffer, unsigned short)
+short FlP32B1::DisplayDetectBBLockout(unsigned char* buffer, unsigned short)
 {
     const auto state = static_cast<unsigned short>(DetectBBLockout(buffer, 0));
     ShowLockedBlocks(state & kLowerBootLocked);
@@ -164,7 +165,7 @@ short FlP32B1::DisplayDetectBBLockout(unsigned char *buffer, unsigned short)
     return 0;
 }
 
-short FlP32B1::PauseIfBBLockout(unsigned char *buffer, unsigned short mask)
+short FlP32B1::PauseIfBBLockout(unsigned char* buffer, unsigned short mask)
 {
     const auto state = static_cast<unsigned short>(DetectBBLockout(buffer, 0));
     ShowLockedBlocks(state);
@@ -175,12 +176,12 @@ short FlP32B1::PauseIfBBLockout(unsigned char *buffer, unsigned short mask)
     return hit;
 }
 
-short FlP32B1::CheckBBLockoutConflict(unsigned char *buffer, unsigned short)
+short FlP32B1::CheckBBLockoutConflict(unsigned char* buffer, unsigned short)
 {
     const unsigned long first = GetEpAdr();
     const unsigned long last = GetEpEndAdr();
     const auto state = static_cast<unsigned short>(DetectBBLockout(buffer, 0));
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     if ((state & kLowerBootLocked) && first < cfg->LowBootEnd) {
         ShowLockedBlocks(kLowerBootLocked);
         return 1;
@@ -192,7 +193,7 @@ short FlP32B1::CheckBBLockoutConflict(unsigned char *buffer, unsigned short)
     return 0;
 }
 
-short FlP32B1::BootBlockLockout(unsigned char *, unsigned short which)
+short FlP32B1::BootBlockLockout(unsigned char*, unsigned short which)
 {
     ProgramSetup();
     SetActionText(kMsgBootBlockLockout);
@@ -206,10 +207,10 @@ short FlP32B1::BootBlockLockout(unsigned char *, unsigned short which)
     return 0;
 }
 
-short FlP32B1::OrgProgram(unsigned char *buffer, unsigned short) { return StepResult(FlBC::Program(buffer)); }
-short FlP32B1::OrgRead(unsigned char *buffer, unsigned short) { return StepResult(FlBC::Read(buffer)); }
-short FlP32B1::OrgErase(unsigned char *, unsigned short) { return StepResult(FlP32B::Erase()); }
-short FlP32B1::OrgBlankCheck(unsigned char *, unsigned short) { return StepResult(FlBC::BlankCheck()); }
+short FlP32B1::OrgProgram(unsigned char* buffer, unsigned short) { return StepResult(FlBC::Program(buffer)); }
+short FlP32B1::OrgRead(unsigned char* buffer, unsigned short) { return StepResult(FlBC::Read(buffer)); }
+short FlP32B1::OrgErase(unsigned char*, unsigned short) { return StepResult(FlP32B::Erase()); }
+short FlP32B1::OrgBlankCheck(unsigned char*, unsigned short) { return StepResult(FlBC::BlankCheck()); }
 
 // ---- FlB32E ----------------------------------------------------------------------------------
 
@@ -232,21 +233,23 @@ constexpr uint32_t kSectors5D04[] = {0, 0x4000, 0x6000, 0x8000, 0x10000, 0x20000
 constexpr uint32_t kSectorsB001[] = {0, 0x10000, 0x20000, 0x30000, 0x38000, 0x3A000, 0x3C000, 0x40000};
 constexpr uint32_t kSectorsA401[] = {0, 0x10000, 0x20000, 0x30000, 0x40000, 0x50000, 0x60000, 0x70000, 0x80000};
 constexpr uint32_t kSectors2001[] = {0, 0x4000, 0x8000, 0xC000, 0x10000, 0x14000, 0x18000, 0x1C000, 0x20000};
+// clang-format off
 constexpr SectorTable kFlB32DSectors[] = {
     {0x5D04, kSectors5D04}, {0x3401, kSectors5D04}, {0x3404, kSectors5D04},
     {0xB001, kSectorsB001}, {0xB004, kSectorsB001}, {0xDC04, kSectorsB001},
     {0xA401, kSectorsA401}, {0x2001, kSectors2001},
 };
+// clang-format on
 
-const SectorTable *FindSectors(std::span<const SectorTable> tables, uint32_t id)
+const SectorTable* FindSectors(std::span<const SectorTable> tables, uint32_t id)
 {
-    for (const SectorTable &t : tables)
+    for (const SectorTable& t : tables)
         if (t.id == id)
             return &t;
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 int FlB32E::Config()
 {
@@ -254,16 +257,16 @@ int FlB32E::Config()
     pProgramBatch = FlB32E_ProgramBatch;
     pReadBatch = FlB32E_ReadBatch;
     pBlankCheckBatch = FlB32D_BlankCheckBatch;
-    FlBC_CFG_STRUCT *cfg = FlCfg();
+    FlBC_CFG_STRUCT* cfg = FlCfg();
     if (cfg == nullptr)
         return 0;
-    if (const SectorTable *t = FindSectors(kFlB32ESectors, cfg->DeviceId))
+    if (const SectorTable* t = FindSectors(kFlB32ESectors, cfg->DeviceId))
         SetSectorTable(t->words);
     return 1;
 }
 
-short FlB32E::Program(unsigned char *buffer) { return XBatchExecute(pProgramBatch, buffer); }
-short FlB32E::Read(unsigned char *buffer) { return XBatchExecute(pReadBatch, buffer); }
+short FlB32E::Program(unsigned char* buffer) { return XBatchExecute(pProgramBatch, buffer); }
+short FlB32E::Read(unsigned char* buffer) { return XBatchExecute(pReadBatch, buffer); }
 short FlB32E::BlankCheck() { return BatchExecute(pBlankCheckBatch, nullptr, 1) != 0 ? 1 : -1; }
 
 short FlB32E::GetSPM()
@@ -275,14 +278,14 @@ short FlB32E::GetSPM()
     return static_cast<short>(s & 1);
 }
 
-short FlB32E::DisplayDetectBBLockout(unsigned char *, unsigned short)
+short FlB32E::DisplayDetectBBLockout(unsigned char*, unsigned short)
 {
     if (GetSPM() == 1)
         Q4ShowMessage(kMsgFlB32EBootLocked, 0L, static_cast<long>(FlCfg()->LowBootEnd) - 1);
     return 0;
 }
 
-short FlB32E::BootBlockLockout(unsigned char *, unsigned short)
+short FlB32E::BootBlockLockout(unsigned char*, unsigned short)
 {
     ProgramSetup();
     SetActionText(kMsgBootBlockLockout);
@@ -290,20 +293,17 @@ short FlB32E::BootBlockLockout(unsigned char *, unsigned short)
     StopClock.Start();
     while (StopClock.End() <= kLockoutWaitMs) {
         cpu.udelay(1);
-        mHdw->Busy();  // runs the queued delay
+        mHdw->Busy(); // runs the queued delay
     }
     AfterProgramSetup();
     return 0;
 }
 
-void FlB32E::DisplaySectorName(short n)
-{
-    SetActionText(n == 0 ? 2311 : n == 1 ? 2312 : 0);
-}
+void FlB32E::DisplaySectorName(short n) { SetActionText(n == 0 ? 2311 : n == 1 ? 2312 : 0); }
 
-short FlB32E::OrgProgram(unsigned char *buffer, unsigned short) { return StepResult(FlBC::Program(buffer)); }
-short FlB32E::OrgRead(unsigned char *buffer, unsigned short) { return StepResult(FlBC::Read(buffer)); }
-short FlB32E::OrgBlankCheck(unsigned char *, unsigned short) { return StepResult(FlBC::BlankCheck()); }
+short FlB32E::OrgProgram(unsigned char* buffer, unsigned short) { return StepResult(FlBC::Program(buffer)); }
+short FlB32E::OrgRead(unsigned char* buffer, unsigned short) { return StepResult(FlBC::Read(buffer)); }
+short FlB32E::OrgBlankCheck(unsigned char*, unsigned short) { return StepResult(FlBC::BlankCheck()); }
 
 // ---- FlB32D ----------------------------------------------------------------------------------
 
@@ -322,7 +322,7 @@ void ShortDelay(unsigned long count)
     ShortT.delay();
 }
 
-}  // namespace
+} // namespace
 
 int FlB32D::Config()
 {
@@ -347,12 +347,12 @@ void FlB32D::CfgBatch()
     pBlankCheckBatch = FlB32D_BlankCheckBatch;
     pEraseBatch = FlB32D_EraseBatch;
     if (FlCfg() != nullptr)
-        if (const SectorTable *t = FindSectors(kFlB32DSectors, FlCfg()->DeviceId))
+        if (const SectorTable* t = FindSectors(kFlB32DSectors, FlCfg()->DeviceId))
             SetSectorTable(t->words);
 }
 
-short FlB32D::Program(unsigned char *buffer) { return XBatchExecute(pProgramBatch, buffer); }
-short FlB32D::Read(unsigned char *buffer) { return XBatchExecute(pReadBatch, buffer); }
+short FlB32D::Program(unsigned char* buffer) { return XBatchExecute(pProgramBatch, buffer); }
+short FlB32D::Read(unsigned char* buffer) { return XBatchExecute(pReadBatch, buffer); }
 short FlB32D::Erase() { return BatchExecute(pEraseBatch, nullptr, 0); }
 short FlB32D::BlankCheck() { return BatchExecute(pBlankCheckBatch, nullptr, 1) != 0 ? 1 : -1; }
 
@@ -393,13 +393,13 @@ short FlB32D::GetSPM()
     return static_cast<short>(map);
 }
 
-short FlB32D::RdProtect(unsigned char *, unsigned short)
+short FlB32D::RdProtect(unsigned char*, unsigned short)
 {
     FlCfg()->ProtectMap = static_cast<uint16_t>(GetSPM());
     return 0;
 }
 
-short FlB32D::Protect(unsigned char *, unsigned short)
+short FlB32D::Protect(unsigned char*, unsigned short)
 {
     ReadSetup();
     const short failed = ProtectSectors(FlCfg()->ProtectMap);
@@ -474,7 +474,7 @@ short FlB32D::SetupSectorUnprotectVerify()
     return 2;
 }
 
-short FlB32D::Unprotect(unsigned char *, unsigned short)
+short FlB32D::Unprotect(unsigned char*, unsigned short)
 {
     ReadSetup();
     // Every sector is protected first, so that all of them unprotect together.
@@ -522,17 +522,14 @@ short FlB32D::Unprotect(unsigned char *, unsigned short)
 
 void FlB32D::DisplaySectorName(short n) { Q4ShowMessage(2316, static_cast<long>(n)); }
 
-short FlB32D::OrgProgram(unsigned char *buffer, unsigned short) { return StepResult(FlBC::Program(buffer)); }
-short FlB32D::OrgRead(unsigned char *buffer, unsigned short) { return StepResult(FlBC::Read(buffer)); }
-short FlB32D::OrgErase(unsigned char *, unsigned short) { return StepResult(FlB24A::Erase()); }
-short FlB32D::OrgBlankCheck(unsigned char *, unsigned short) { return StepResult(FlBC::BlankCheck()); }
+short FlB32D::OrgProgram(unsigned char* buffer, unsigned short) { return StepResult(FlBC::Program(buffer)); }
+short FlB32D::OrgRead(unsigned char* buffer, unsigned short) { return StepResult(FlBC::Read(buffer)); }
+short FlB32D::OrgErase(unsigned char*, unsigned short) { return StepResult(FlB24A::Erase()); }
+short FlB32D::OrgBlankCheck(unsigned char*, unsigned short) { return StepResult(FlBC::BlankCheck()); }
 
 // ---- FlB32X ----------------------------------------------------------------------------------
 
-short FlB32X::Program(unsigned char *buffer) { return pProgramBatch ? XBatchExecute(pProgramBatch, buffer) : -1; }
-short FlB32X::Read(unsigned char *buffer) { return pReadBatch ? XBatchExecute(pReadBatch, buffer) : -1; }
+short FlB32X::Program(unsigned char* buffer) { return pProgramBatch ? XBatchExecute(pProgramBatch, buffer) : -1; }
+short FlB32X::Read(unsigned char* buffer) { return pReadBatch ? XBatchExecute(pReadBatch, buffer) : -1; }
 short FlB32X::Erase() { return pEraseBatch ? BatchExecute(pEraseBatch, nullptr, 0) : -1; }
-short FlB32X::BlankCheck()
-{
-    return pBlankCheckBatch && BatchExecute(pBlankCheckBatch, nullptr, 1) != 0 ? 1 : -1;
-}
+short FlB32X::BlankCheck() { return pBlankCheckBatch && BatchExecute(pBlankCheckBatch, nullptr, 1) != 0 ? 1 : -1; }

@@ -21,7 +21,7 @@ inline constexpr int kMsgBootBlockLocked = 2320;
 inline constexpr int kMsgFlB32EBootLocked = 2611;
 
 // The identification list of a device identifier: 5555 addressing for 0x2001, else 555.
-const unsigned char *GetASCommandSequence(unsigned long id);
+const unsigned char* GetASCommandSequence(unsigned long id);
 
 class FlP32B1 : public FlP32B {
 public:
@@ -30,21 +30,21 @@ public:
     using FlP32B::Read;
 
     int Config() override;
-    short Program(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     short Erase() override;
     short BlankCheck() override;
 
-    virtual short DetectBBLockout(unsigned char *, unsigned short);
-    virtual short DisplayDetectBBLockout(unsigned char *, unsigned short);
-    virtual short PauseIfBBLockout(unsigned char *, unsigned short mask);
-    virtual short CheckBBLockoutConflict(unsigned char *, unsigned short);
-    virtual short BootBlockLockout(unsigned char *, unsigned short which);
+    virtual short DetectBBLockout(unsigned char*, unsigned short);
+    virtual short DisplayDetectBBLockout(unsigned char*, unsigned short);
+    virtual short PauseIfBBLockout(unsigned char*, unsigned short mask);
+    virtual short CheckBBLockoutConflict(unsigned char*, unsigned short);
+    virtual short BootBlockLockout(unsigned char*, unsigned short which);
 
-    short OrgProgram(unsigned char *buffer, unsigned short);
-    short OrgRead(unsigned char *buffer, unsigned short);
-    short OrgErase(unsigned char *, unsigned short);
-    short OrgBlankCheck(unsigned char *, unsigned short);
+    short OrgProgram(unsigned char* buffer, unsigned short);
+    short OrgRead(unsigned char* buffer, unsigned short);
+    short OrgErase(unsigned char*, unsigned short);
+    short OrgBlankCheck(unsigned char*, unsigned short);
 
 private:
     void ShowLockedBlocks(unsigned short state);
@@ -57,18 +57,18 @@ public:
     using FlB32A::Read;
 
     int Config() override;
-    short Program(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     short BlankCheck() override;
     short GetBlankCheckSectorOmitMsg() override { return 2315; }
     short GetSPM() override;
     void DisplaySectorName(short n) override;
-    virtual short DisplayDetectBBLockout(unsigned char *, unsigned short);
+    virtual short DisplayDetectBBLockout(unsigned char*, unsigned short);
 
-    short BootBlockLockout(unsigned char *, unsigned short);
-    short OrgProgram(unsigned char *buffer, unsigned short);
-    short OrgRead(unsigned char *buffer, unsigned short);
-    short OrgBlankCheck(unsigned char *, unsigned short);
+    short BootBlockLockout(unsigned char*, unsigned short);
+    short OrgProgram(unsigned char* buffer, unsigned short);
+    short OrgRead(unsigned char* buffer, unsigned short);
+    short OrgBlankCheck(unsigned char*, unsigned short);
 };
 
 // Option bits of FlB32D's batch steps.
@@ -89,8 +89,8 @@ public:
     using FlB32A::Read;
 
     int Config() override;
-    short Program(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     short Erase() override;
     short BlankCheck() override;
     void WE_Set() override;
@@ -103,16 +103,16 @@ public:
     virtual short SetupSectorUnprotectVerify();
 
     void CfgBatch();
-    short RdProtect(unsigned char *, unsigned short);
+    short RdProtect(unsigned char*, unsigned short);
     // 0 when every sector came out unprotected, 1 when one stayed protected, -1 on cancel.
-    short Unprotect(unsigned char *, unsigned short);
+    short Unprotect(unsigned char*, unsigned short);
     // 1 when a sector of the mask did not read protected after its tries, else 0.
     short ProtectSectors(unsigned short mask);
-    short Protect(unsigned char *, unsigned short);
-    short OrgProgram(unsigned char *buffer, unsigned short);
-    short OrgRead(unsigned char *buffer, unsigned short);
-    short OrgErase(unsigned char *, unsigned short);
-    short OrgBlankCheck(unsigned char *, unsigned short);
+    short Protect(unsigned char*, unsigned short);
+    short OrgProgram(unsigned char* buffer, unsigned short);
+    short OrgRead(unsigned char* buffer, unsigned short);
+    short OrgErase(unsigned char*, unsigned short);
+    short OrgBlankCheck(unsigned char*, unsigned short);
 
 private:
     void Vcp2Pins(unsigned long mask);
@@ -125,8 +125,8 @@ public:
     using FlB32A::Program;
     using FlB32A::Read;
 
-    short Program(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     short Erase() override;
     short BlankCheck() override;
 };

@@ -14,7 +14,7 @@ constexpr int kPollRounds = 2000;
 short SetAt2(uint32_t selector, int shift) { return static_cast<short>((selector >> shift) & 3); }
 
 // FlB32C's configuration: erase time and the unprotect-wait bits cleared in the record.
-int ClearEraseTime(FlBC_CFG_STRUCT *cfg)
+int ClearEraseTime(FlBC_CFG_STRUCT* cfg)
 {
     if (cfg != nullptr) {
         cfg->EraseTime = 0;
@@ -23,18 +23,18 @@ int ClearEraseTime(FlBC_CFG_STRUCT *cfg)
     return 1;
 }
 
-uint32_t *SectorWord(FlBC_CFG_STRUCT *cfg, unsigned i)
+uint32_t* SectorWord(FlBC_CFG_STRUCT* cfg, unsigned i)
 {
     if (i < 4) {
-        uint32_t *boot[] = {&cfg->LowBootStart, &cfg->LowBootEnd, &cfg->HighBootStart, &cfg->HighBootEnd};
+        uint32_t* boot[] = {&cfg->LowBootStart, &cfg->LowBootEnd, &cfg->HighBootStart, &cfg->HighBootEnd};
         return boot[i];
     }
     return i - 4 < std::size(cfg->SectorTail) ? &cfg->SectorTail[i - 4] : nullptr;
 }
 
-}  // namespace
+} // namespace
 
-FlB24A::FlB24A(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : FlBC29(hdw, devicePara, ui)
+FlB24A::FlB24A(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : FlBC29(hdw, devicePara, ui)
 {
     if (devicePara == nullptr || FlCfg() == nullptr)
         return;
@@ -45,7 +45,7 @@ FlB24A::FlB24A(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) 
 
 int FlB24A::Config()
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     if (cfg == nullptr)
         return 1;
     DataProtect = (cfg->FlashConfig & kSelectorDataProtect) ? static_cast<int16_t>((cfg->SelectedOptions >> 8) & 1) : 0;
@@ -67,7 +67,7 @@ void FlB24A::Wr_SetAdress(unsigned long a)
 
 void FlB24A::ReadSetup()
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     mHdw->SelectPgmImpPin(0);
     if (cfg->PulseTime != 0)
         LoadPulseTimer(cfg->PulseTime);
@@ -76,7 +76,7 @@ void FlB24A::ReadSetup()
 
 unsigned short FlB24A::DataPolling(unsigned long adr, unsigned short data)
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     // A pulse that never ends (the wait's time-out) or cancel fails the poll.
     bool alive = true;
     if (cfg->PulseTime != 0) {
@@ -126,7 +126,7 @@ unsigned short FlB24A::DataPolling(unsigned long adr, unsigned short data)
     return equal ? 1 : 0;
 }
 
-short FlB24A::ProgramLoop(unsigned char *buffer)
+short FlB24A::ProgramLoop(unsigned char* buffer)
 {
     const short r = FlBC29::ProgramLoop(buffer);
     if (buffer != nullptr && buffer != kEmptyValueBuffer && r != -1 && DataProtect && Commands[9] != nullptr)
@@ -161,7 +161,7 @@ short FlB24A::ResetProtection()
 {
     if (!DataProtect)
         return 1;
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     ProgramSetup();
     const unsigned char b0 = static_cast<unsigned char>(WriteCommand(ReadList(), 0, 0));
     const unsigned char bL = static_cast<unsigned char>(WriteCommand(ReadList(), cfg->LastAddr, 0));
@@ -180,7 +180,7 @@ short FlB24A::ResetProtection()
 
 short FlB24A::Erase()
 {
-    FlBC_CFG_STRUCT *cfg = FlCfg();
+    FlBC_CFG_STRUCT* cfg = FlCfg();
     if (cfg == nullptr)
         return -1;
     const unsigned short n = GetEpNumber();
@@ -237,7 +237,7 @@ short FlB24A::Erase()
     return PostBlankCheck() ? 0 : -1;
 }
 
-uint32_t FlB24A::UserIdAreaOn(const FlBC_CFG_STRUCT *cfg, bool program)
+uint32_t FlB24A::UserIdAreaOn(const FlBC_CFG_STRUCT* cfg, bool program)
 {
     mHdw->SetVcp2(cfg->Voltage2);
     cpu.delay(50);
@@ -252,16 +252,16 @@ uint32_t FlB24A::UserIdAreaOn(const FlBC_CFG_STRUCT *cfg, bool program)
     return cfg->UserIdAddr + static_cast<uint32_t>(std::max<int16_t>(cfg->UserIdSize, 0));
 }
 
-void FlB24A::UserIdAreaOff(const FlBC_CFG_STRUCT *cfg)
+void FlB24A::UserIdAreaOff(const FlBC_CFG_STRUCT* cfg)
 {
     mHdw->ResetVcp2_OE();
     mHdw->SetVcp2(cfg->Voltage0);
     mHdw->ResetEndo();
 }
 
-short FlB24A::ReadUserIdentification(char *buf, short n)
+short FlB24A::ReadUserIdentification(char* buf, short n)
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     if (buf == nullptr || n < 1 || cfg == nullptr)
         return 0;
     const uint32_t end = UserIdAreaOn(cfg, false);
@@ -277,9 +277,9 @@ short FlB24A::ReadUserIdentification(char *buf, short n)
     return 1;
 }
 
-short FlB24A::WriteUserIdentification(char *buf, short n)
+short FlB24A::WriteUserIdentification(char* buf, short n)
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     if (buf == nullptr || n < 1 || cfg == nullptr)
         return 0;
     const uint32_t end = UserIdAreaOn(cfg, true);
@@ -339,7 +339,7 @@ void FlB32A::Wr_SetAdress(unsigned long a)
 
 void FlB32A::ReadSetup()
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     mHdw->ResetPin36();
     mHdw->SelectPgmImpPin(0);
     if (cfg->PulseTime != 0)
@@ -359,7 +359,7 @@ int FlB32B::Config() { return ClearEraseTime(FlCfg()); }
 
 unsigned FlB32A::SectorCount() const
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     if (cfg == nullptr || cfg->UserIdSize <= 0)
         return 0;
     // The table ends where its words stop rising: a record whose count runs past its words
@@ -373,13 +373,13 @@ unsigned FlB32A::SectorCount() const
 
 uint32_t FlB32A::SectorStart(unsigned i) const
 {
-    const uint32_t *w = i <= kMaxSectors ? SectorWord(FlCfg(), i) : nullptr;
+    const uint32_t* w = i <= kMaxSectors ? SectorWord(FlCfg(), i) : nullptr;
     return w != nullptr ? *w : 0;
 }
 
 void FlB32A::SetSectorTable(std::span<const uint32_t> words)
 {
-    FlBC_CFG_STRUCT *cfg = FlCfg();
+    FlBC_CFG_STRUCT* cfg = FlCfg();
     if (cfg == nullptr || words.size() < 2 || words.size() > kMaxSectors + 1)
         return;
     for (unsigned i = 0; i < words.size(); ++i)
@@ -387,7 +387,7 @@ void FlB32A::SetSectorTable(std::span<const uint32_t> words)
     cfg->UserIdSize = static_cast<int16_t>(words.size() - 1);
 }
 
-short FlB32A::SPM_BlankCheck(unsigned char *, unsigned short)
+short FlB32A::SPM_BlankCheck(unsigned char*, unsigned short)
 {
     const unsigned count = SectorCount();
     // Without a sector table the device is one unprotectable range.
@@ -461,7 +461,10 @@ void FlB32C1::ProgramSetup()
 void FlB32C1::Rd_SetAdress(unsigned long a) { SetAddressOr(a | ((a & 0x40000) ? 0x80000 : 0), 0x40000); }
 void FlB32C1::Wr_SetAdress(unsigned long a) { SetAddressOr(a | ((a & 0x40000) ? 0x80000 : 0), 0); }
 
-short FlB32C1::EnhancedDataPolling(unsigned long adr, unsigned short data) { return DataPolling(adr, data) != 0 ? 1 : 0; }
+short FlB32C1::EnhancedDataPolling(unsigned long adr, unsigned short data)
+{
+    return DataPolling(adr, data) != 0 ? 1 : 0;
+}
 
 // ---- AT28C256 --------------------------------------------------------------------------------
 
@@ -529,7 +532,7 @@ short AT28C256::DataPollingD7()
     }
 }
 
-short AT28C256::ProgramLoop(unsigned char *buffer)
+short AT28C256::ProgramLoop(unsigned char* buffer)
 {
     mHdw->LoadTimerSerReg(mHdw->CalcTimerWert(2));
     bool done = false;
@@ -562,9 +565,9 @@ short AT28C256::ProgramLoop(unsigned char *buffer)
     return 0;
 }
 
-short AT28C256::Program(unsigned char *buffer)
+short AT28C256::Program(unsigned char* buffer)
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     if (cfg == nullptr || buffer == nullptr)
         return -1;
     const unsigned short n = GetEpNumber();
@@ -591,7 +594,7 @@ short AT28C256::ProtectionSequence(std::initializer_list<std::pair<unsigned long
     ShortT.SetDelayCount(2);
     mHdw->SetEndo();
     Disable();
-    for (const auto &[a, d] : writes)
+    for (const auto& [a, d] : writes)
         WriteDataByte(a, d);
     Enable();
     mHdw->ResetEndo();

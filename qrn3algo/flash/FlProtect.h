@@ -12,11 +12,11 @@ inline constexpr int kMsgAllSectorsProtected = 2309;
 
 class FlB24A : public FlBC29 {
 public:
-    FlB24A(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    FlB24A(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     int Config() override;
     short Erase() override;
-    short ReadUserIdentification(char *buf, short n) override;
-    short WriteUserIdentification(char *buf, short n) override;
+    short ReadUserIdentification(char* buf, short n) override;
+    short WriteUserIdentification(char* buf, short n) override;
     void Rd_SetAdress(unsigned long a) override;
     void Wr_SetAdress(unsigned long a) override;
     void RdOnly_SetAdress(unsigned long a) override { SetAddressOr(a, 0xFFF800); }
@@ -24,7 +24,7 @@ public:
     void WE_Reset() override {}
     unsigned short DataPolling(unsigned long adr, unsigned short data) override;
     void ReadSetup() override;
-    short ProgramLoop(unsigned char *buffer) override;
+    short ProgramLoop(unsigned char* buffer) override;
     virtual short SetProtection();
     virtual short ResetProtection();
 
@@ -34,8 +34,8 @@ protected:
     short RewriteEnds(unsigned char first, unsigned char last);
     // Identification voltage on VCP2 around the read or program set-up, first byte of the area
     // selected; returns the address after the area.
-    uint32_t UserIdAreaOn(const FlBC_CFG_STRUCT *cfg, bool program);
-    void UserIdAreaOff(const FlBC_CFG_STRUCT *cfg);
+    uint32_t UserIdAreaOn(const FlBC_CFG_STRUCT* cfg, bool program);
+    void UserIdAreaOff(const FlBC_CFG_STRUCT* cfg);
 };
 
 class FlB28A : public FlB24A {
@@ -61,7 +61,7 @@ public:
     virtual void DisplaySectorName(short) {}
 
     // Blank check of the sectors that GetSPM reports unprotected (a batch step: 1 stops).
-    short SPM_BlankCheck(unsigned char *, unsigned short);
+    short SPM_BlankCheck(unsigned char*, unsigned short);
     // The record's sector table: sector i runs from word i to word i+1 - 1; the
     // identification-length field counts the sectors.
     unsigned SectorCount() const;
@@ -108,9 +108,9 @@ class AT28C256 : public FlB28A {
 public:
     using FlB28A::FlB28A;
     using FlB28A::Program;
-    short Program(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
     void ProgramSetup() override;
-    short ProgramLoop(unsigned char *buffer) override;
+    short ProgramLoop(unsigned char* buffer) override;
     short SetProtection() override;
     short ResetProtection() override;
 

@@ -19,7 +19,7 @@ void FlStd328::ResetWriteLines()
 
 void FlStd328::ReadPowerUp(unsigned short gndMask)
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     mHdw->LedBusyOn();
     mHdw->ResetEndo();
     mHdw->ConfigGndDriverReg(gndMask);
@@ -57,7 +57,7 @@ void FlStd328::AfterReadSetup()
 
 void FlStd328::ProgramSetup()
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     mHdw->LedBusyOn();
     LoadPulseTimer(cfg->PulseTime);
     mHdw->SelectPgmImpPin(2);
@@ -101,7 +101,7 @@ unsigned long FlStd328::Signature() { return SignatureOn(0x20); }
 
 unsigned long FlStd328::SignatureOn(unsigned long idPinMask)
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     if (cfg == nullptr)
         return 0;
     if (!(cfg->FlashConfig & kSelectorIdentify))
@@ -131,9 +131,9 @@ void Fl_CAT28F010::Cycle(unsigned char data)
     mHdw->Set_Cel();
 }
 
-short Fl_CAT28F010::ProgramLoop(unsigned char *buffer)
+short Fl_CAT28F010::ProgramLoop(unsigned char* buffer)
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     mHdw->ResetEndo();
     while (SetNextAdr() != 0) {
         const unsigned long address = GetEpAdr();
@@ -194,7 +194,7 @@ void FlStd4016::ReadSetup()
 
 void FlStd4016::ProgramSetup()
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     LoadPulseTimer(cfg->PulseTime);
     mHdw->SelectPgmImpPin(1);
     mHdw->SetPgmImpHIGH_Activ();
@@ -217,9 +217,9 @@ void FlStd4016::ProgramSetup()
     cpu.delay(1);
 }
 
-short FlStd4016::ProgramLoop(unsigned char *buffer)
+short FlStd4016::ProgramLoop(unsigned char* buffer)
 {
-    const FlBC_CFG_STRUCT *cfg = FlCfg();
+    const FlBC_CFG_STRUCT* cfg = FlCfg();
     mHdw->Reset_Cel();
     mHdw->ResetEndo();
     bool failed = false;
@@ -276,13 +276,13 @@ constexpr unsigned char kWriteD0[] = {0xA0, 0, 0, 0xD0, 0};
 constexpr unsigned char kWrite40[] = {0xA0, 0, 0, 0x40, 0};
 constexpr unsigned char kWriteData[] = {0xB0, 0, 0, 0, 0};
 constexpr unsigned char kStatus[] = {0xA0, 0, 0, 0x70, 0x60, 0, 0, 0, 0};
-constexpr unsigned long kVppAndUnlock = 0x40080;  // socket pins 5 and 28
+constexpr unsigned long kVppAndUnlock = 0x40080; // socket pins 5 and 28
 constexpr unsigned long kVppOnly = 0x40000;
 constexpr int kMsgRangeInBootBlock = 2395;
 constexpr int kMsgBlankWithoutBoot = 2330;
 constexpr int kMsgErasedWithoutBoot = 2331;
 
-}  // namespace
+} // namespace
 
 FlStd328_2::Block FlStd328_2::BlockOf(int n) const
 {
@@ -353,7 +353,7 @@ short FlStd328_2::ProgramByte(unsigned long adr, unsigned short data, short vpp)
     return PollStatus(kPulseTimeOutMs, false);
 }
 
-short FlStd328_2::Program(unsigned char *buffer)
+short FlStd328_2::Program(unsigned char* buffer)
 {
     if (FlCfg() == nullptr || buffer == nullptr)
         return -1;
@@ -447,7 +447,7 @@ short FlStd328_2::Erase()
             if (d[j].start < d[i].start)
                 std::swap(d[i], d[j]);
     short r = 0;
-    for (const Descriptor &e : d) {
+    for (const Descriptor& e : d) {
         r = Erase1(e.mask, e.start, e.text, e.time);
         if (r < 0)
             break;
@@ -462,7 +462,7 @@ short FlStd328_2::Erase()
     return r;
 }
 
-short FlStd328_2::AB_BlankCheckLoop(Hdw *hdw, unsigned long)
+short FlStd328_2::AB_BlankCheckLoop(Hdw* hdw, unsigned long)
 {
     const Block boot = BlockOf(4);
     while (SetNextAdr() != 0) {

@@ -36,7 +36,7 @@ protected:
 class Fl_CAT28F010 : public FlStd328 {
 public:
     using FlStd328::FlStd328;
-    short ProgramLoop(unsigned char *buffer) override;
+    short ProgramLoop(unsigned char* buffer) override;
 
 private:
     void Cycle(unsigned char data);
@@ -53,7 +53,7 @@ public:
     void WE_Reset() override;
     void ProgramSetup() override;
     void ReadSetup() override;
-    short ProgramLoop(unsigned char *buffer) override;
+    short ProgramLoop(unsigned char* buffer) override;
 };
 
 // Four-block device with a status register: block-wise erase with a boot block (block 4)
@@ -63,8 +63,8 @@ public:
     using FlStd328::FlStd328;
     using FlStd328::Program;
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short AB_BlankCheckLoop(Hdw *hdw, unsigned long mask) override;
+    short Program(unsigned char* buffer) override;
+    short AB_BlankCheckLoop(Hdw* hdw, unsigned long mask) override;
     void Rd_SetAdress(unsigned long a) override { SetAddressOr(a, 0xE0000); }
     void Wr_SetAdress(unsigned long a) override { SetAddressOr(a, 0xE0000); }
     void RdOnly_SetAdress(unsigned long a) override { SetAddressOr(a, 0x60000); }

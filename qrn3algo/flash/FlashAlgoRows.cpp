@@ -39,7 +39,4 @@ static_assert(AscendingAlgoRows(kSecondStage));
 
 } // namespace
 
-FamilyAlgoRows FlashAlgoRows()
-{
-    return {{}, kSecondStage};
-}
+FamilyAlgoRows FlashAlgoRows() { return {{}, kSecondStage}; }

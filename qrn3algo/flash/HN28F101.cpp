@@ -6,9 +6,9 @@ namespace {
 constexpr int kMsgProgramVerify = 2346;
 constexpr int kMsgEraseAttempt = 2348;
 constexpr int kMsgEraseBlankCheck = 2349;
-}  // namespace
+} // namespace
 
-HN28F101::HN28F101(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : I_BaseClass(hdw, devicePara, ui)
+HN28F101::HN28F101(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : I_BaseClass(hdw, devicePara, ui)
 {
 }
 
@@ -118,7 +118,7 @@ void HN28F101::FinishAction()
     }
 }
 
-short HN28F101::CompareLoop(unsigned char *buffer)
+short HN28F101::CompareLoop(unsigned char* buffer)
 {
     while (SetNextAdr() != 0) {
         if (Cancelled())
@@ -140,7 +140,7 @@ short HN28F101::CompareLoop(unsigned char *buffer)
     return 0;
 }
 
-short HN28F101::Read(unsigned char *buffer)
+short HN28F101::Read(unsigned char* buffer)
 {
     if (HnCfg() == nullptr || buffer == nullptr)
         return -1;
@@ -162,7 +162,7 @@ short HN28F101::Read(unsigned char *buffer)
     return r;
 }
 
-short HN28F101::Verify(unsigned char *buffer)
+short HN28F101::Verify(unsigned char* buffer)
 {
     if (HnCfg() == nullptr || buffer == nullptr)
         return -1;
@@ -175,7 +175,7 @@ short HN28F101::Verify(unsigned char *buffer)
     return r;
 }
 
-short HN28F101::Program(unsigned char *buffer)
+short HN28F101::Program(unsigned char* buffer)
 {
     if (HnCfg() == nullptr || buffer == nullptr)
         return -1;
@@ -242,7 +242,7 @@ short HN28F101::BlankCheck()
 
 short HN28F101::Erase()
 {
-    const MX26CxxxP_CFG_STRUCT *cfg = HnCfg();
+    const MX26CxxxP_CFG_STRUCT* cfg = HnCfg();
     if (cfg == nullptr)
         return -1;
     StartDevice = GetEpNumber();
@@ -307,7 +307,7 @@ short HN28F101::Erase()
 
 unsigned long HN28F101::Signature()
 {
-    const MX26CxxxP_CFG_STRUCT *cfg = HnCfg();
+    const MX26CxxxP_CFG_STRUCT* cfg = HnCfg();
     if (cfg == nullptr)
         return 0;
     Setup(cfg->Voltage0, 0.0f);

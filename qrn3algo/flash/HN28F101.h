@@ -11,7 +11,7 @@ public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = MX26CxxxP_CFG_STRUCT;
     bool RecordFits() const override { return RecordIs<Record>(); }
-    HN28F101(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    HN28F101(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using AlgoBaseEp::Program;
     using AlgoBaseEp::Read;
@@ -20,9 +20,9 @@ public:
     int Init() override { return I_BaseClass::Init() != 0 ? 1 : 0; }
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     unsigned long Signature() override;
 
     void Setup(float vcc, float vpp);
@@ -30,10 +30,10 @@ public:
     short WriteDataByte(unsigned long adr, unsigned char b);
 
 private:
-    MX26CxxxP_CFG_STRUCT *HnCfg() const { return CfgRecordAs<MX26CxxxP_CFG_STRUCT>(pCfg); }
+    MX26CxxxP_CFG_STRUCT* HnCfg() const { return CfgRecordAs<MX26CxxxP_CFG_STRUCT>(pCfg); }
     void VerifySetup();
     unsigned char ReadDataByte(unsigned long adr);
-    short CompareLoop(unsigned char *buffer);
+    short CompareLoop(unsigned char* buffer);
     void FinishAction();
     // Posts the address and fails when the user cancelled.
     bool Cancelled();

@@ -17,17 +17,17 @@ constexpr int kMsgBootLeftOut = 2329;
 constexpr int kMsgPassedWithoutBoot = 2330;
 constexpr int kMsgErasedWithoutBoot = 2331;
 
-}  // namespace
+} // namespace
 
-I28FxxxP::I28FxxxP(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : I_BaseClass(hdw, devicePara, ui)
+I28FxxxP::I28FxxxP(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : I_BaseClass(hdw, devicePara, ui)
 {
     if (ICfg() != nullptr)
         Layout = LayoutOf(ICfg()->DeviceCode);
 }
 
-const I28BlockLayout *I28FxxxP::LayoutOf(uint32_t id)
+const I28BlockLayout* I28FxxxP::LayoutOf(uint32_t id)
 {
-    for (const I28BlockLayout &l : kLayouts) {
+    for (const I28BlockLayout& l : kLayouts) {
         if (l.Id[0] == id || l.Id[1] == id)
             return &l;
     }
@@ -73,7 +73,7 @@ unsigned char I28FxxxP::ReadDataByteFLASH(unsigned long adr)
 
 void I28FxxxP::Setup(float vcc, float vpp)
 {
-    const auto &blocks = Layout->Blocks;
+    const auto& blocks = Layout->Blocks;
     if (Layout->BootIndex == 0) {
         BootFirst = blocks[0].Start;
         BootLast = blocks[1].Start - 1;
@@ -168,8 +168,8 @@ short I28FxxxP::WriteDataByteFLASH(unsigned long adr, unsigned char b)
 {
     pHdw->SetAdress(adr);
     pHdw->SetEndo();
-    for (unsigned char c : {static_cast<unsigned char>(0x50), static_cast<unsigned char>(0x40), b,
-                            static_cast<unsigned char>(0x70)})
+    for (unsigned char c :
+         {static_cast<unsigned char>(0x50), static_cast<unsigned char>(0x40), b, static_cast<unsigned char>(0x70)})
         Write(c);
     pHdw->ResetEndo();
     return wait_for_READY(2);
@@ -187,7 +187,7 @@ void I28FxxxP::RestoreVppPins()
     cpu.delay(120);
 }
 
-short I28FxxxP::ProgramLoopFLASH(unsigned char *buffer)
+short I28FxxxP::ProgramLoopFLASH(unsigned char* buffer)
 {
     short result = 0;
     BootSkipped = false;
@@ -229,7 +229,7 @@ bool I28FxxxP::Equal()
     return equal;
 }
 
-short I28FxxxP::CompareLoopFLASH(unsigned char *buffer)
+short I28FxxxP::CompareLoopFLASH(unsigned char* buffer)
 {
     while (SetNextAdr() != 0) {
         if (Cancel() != 0) {
@@ -260,7 +260,7 @@ void I28FxxxP::FinishAction()
     }
 }
 
-short I28FxxxP::Read(unsigned char *buffer)
+short I28FxxxP::Read(unsigned char* buffer)
 {
     if (Layout == nullptr || buffer == nullptr)
         return -1;
@@ -282,7 +282,7 @@ short I28FxxxP::Read(unsigned char *buffer)
     return r;
 }
 
-short I28FxxxP::Program(unsigned char *buffer)
+short I28FxxxP::Program(unsigned char* buffer)
 {
     if (Layout == nullptr || buffer == nullptr)
         return -1;
@@ -305,7 +305,7 @@ short I28FxxxP::Program(unsigned char *buffer)
     return 0;
 }
 
-short I28FxxxP::Verify(unsigned char *buffer)
+short I28FxxxP::Verify(unsigned char* buffer)
 {
     if (Layout == nullptr || buffer == nullptr)
         return -1;

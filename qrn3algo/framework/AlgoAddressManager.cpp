@@ -11,17 +11,19 @@ DeviceSetLayout LayoutFor(unsigned dataWidth, unsigned bufWidth)
         unsigned dataWidth, bufWidth;
         DeviceSetLayout layout;
     };
+    // clang-format off
     static constexpr Row kRows[] = {
         {8, 8, {1, 0x11, 0}},  {8, 16, {2, 0x12, 1}},  {8, 32, {4, 0x14, 1}},
         {16, 16, {2, 0x11, 0}}, {16, 32, {4, 0x12, 2}},
     };
-    for (const Row &r : kRows)
+    // clang-format on
+    for (const Row& r : kRows)
         if (r.dataWidth == dataWidth && r.bufWidth == bufWidth)
             return r.layout;
     return {0, 0, 0};
 }
 
-const TAG_BUFFER_RANGE *AlgoAddressManager::CurrentRange() const
+const TAG_BUFFER_RANGE* AlgoAddressManager::CurrentRange() const
 {
     if (pUiData == nullptr || pUiData->ActiveRange >= kBufferRangeCount)
         return nullptr;
@@ -37,14 +39,14 @@ bool AlgoAddressManager::SetLayout()
     return EpSet != 0;
 }
 
-int AlgoAddressManager::Init(unsigned char dataWidth, unsigned long lastAddr, TAG_UI_ALGODATA_QRN3 *ui,
-                             AlgoDataCtrlManager *manager)
+int AlgoAddressManager::Init(unsigned char dataWidth, unsigned long lastAddr, TAG_UI_ALGODATA_QRN3* ui,
+                             AlgoDataCtrlManager* manager)
 {
     DataWidth = dataWidth;
     LastAddr = static_cast<int32_t>(lastAddr);
     pUiData = ui;
     pCtrlManager = manager;
-    const TAG_BUFFER_RANGE *range = CurrentRange();
+    const TAG_BUFFER_RANGE* range = CurrentRange();
     if (!SetLayout() || range == nullptr) {
         AdrStep = EpSet = LaneStep = 0;
         return 0;
@@ -59,10 +61,7 @@ int AlgoAddressManager::Init(unsigned char dataWidth, unsigned long lastAddr, TA
     return 1;
 }
 
-int AlgoAddressManager::Init()
-{
-    return Init(DataWidth, static_cast<uint32_t>(LastAddr), pUiData, pCtrlManager);
-}
+int AlgoAddressManager::Init() { return Init(DataWidth, static_cast<uint32_t>(LastAddr), pUiData, pCtrlManager); }
 
 void AlgoAddressManager::NextDevice()
 {
@@ -91,10 +90,7 @@ int AlgoAddressManager::SetNextAdr()
     return 1;
 }
 
-unsigned long AlgoAddressManager::GetEpAdr()
-{
-    return static_cast<uint32_t>((AdrFlags & 1) ? EpAdr : EpAdr + 1);
-}
+unsigned long AlgoAddressManager::GetEpAdr() { return static_cast<uint32_t>((AdrFlags & 1) ? EpAdr : EpAdr + 1); }
 
 unsigned long AlgoAddressManager::ShowAdr(unsigned short granularity, unsigned long address)
 {
@@ -138,15 +134,9 @@ void AlgoAddressManager::SetPufferAdr(unsigned long address)
     AdrFlags |= 1;
 }
 
-unsigned short AlgoAddressManager::GetEpNumber() const
-{
-    return DeviceNumber(EpSet);
-}
+unsigned short AlgoAddressManager::GetEpNumber() const { return DeviceNumber(EpSet); }
 
-unsigned short AlgoAddressManager::GetEpMax() const
-{
-    return DeviceMax(EpSet);
-}
+unsigned short AlgoAddressManager::GetEpMax() const { return DeviceMax(EpSet); }
 
 unsigned short AlgoAddressManager::SetEpNumber(unsigned short n)
 {

@@ -44,7 +44,7 @@ public:
     virtual unsigned long GetEpAdr();
     virtual unsigned long ShowAdr(unsigned short granularity, unsigned long address);
 
-    int Init(unsigned char dataWidth, unsigned long lastAddr, TAG_UI_ALGODATA_QRN3 *ui, AlgoDataCtrlManager *manager);
+    int Init(unsigned char dataWidth, unsigned long lastAddr, TAG_UI_ALGODATA_QRN3* ui, AlgoDataCtrlManager* manager);
     int Init();
     int ForceAdr(unsigned long address);
     unsigned long GetPufferAdr() const { return static_cast<uint32_t>(PufferAdr); }
@@ -65,10 +65,10 @@ protected:
     void NextDevice();
     // AdrStep, EpSet and LaneStep from the widths; false for an unsupported pair.
     bool SetLayout();
-    const TAG_BUFFER_RANGE *CurrentRange() const;
+    const TAG_BUFFER_RANGE* CurrentRange() const;
 
-    AlgoDataCtrlManager *pCtrlManager = nullptr;
-    TAG_UI_ALGODATA_QRN3 *pUiData = nullptr;
+    AlgoDataCtrlManager* pCtrlManager = nullptr;
+    TAG_UI_ALGODATA_QRN3* pUiData = nullptr;
     uint8_t DataWidth = 0;
     int32_t LastAddr = 0;
     int32_t EpAdr = 0;

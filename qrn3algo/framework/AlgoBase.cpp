@@ -5,14 +5,14 @@
 
 #include "RecordHandle.h"
 
-unsigned char *AlgoBaseStdBuf::CurrentData() const
+unsigned char* AlgoBaseStdBuf::CurrentData() const
 {
     if (pUiData == nullptr || pUiData->ActiveRange >= kBufferRangeCount)
         return nullptr;
-    return static_cast<unsigned char *>(RecordPointer(pUiData->Range[pUiData->ActiveRange].Data));
+    return static_cast<unsigned char*>(RecordPointer(pUiData->Range[pUiData->ActiveRange].Data));
 }
 
-AlgoBase::AlgoBase(Hdw *, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+AlgoBase::AlgoBase(Hdw*, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : AlgoBaseStdBuf(ui), pDevicePara(devicePara), pCfgStruct(devicePara ? devicePara->CfgStruct : nullptr)
 {
 }
@@ -20,7 +20,7 @@ AlgoBase::AlgoBase(Hdw *, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
 void AlgoBase::ClearErrorInfo()
 {
     ErrorInfo.ErrWord = 0;
-    auto *from = reinterpret_cast<unsigned char *>(&ErrorInfo) + offsetof(TAG_ALGO_ERRORINFO, ErrCode);
+    auto* from = reinterpret_cast<unsigned char*>(&ErrorInfo) + offsetof(TAG_ALGO_ERRORINFO, ErrCode);
     std::memset(from, 0, sizeof(TAG_ALGO_ERRORINFO) - offsetof(TAG_ALGO_ERRORINFO, ErrCode));
 }
 

@@ -30,13 +30,13 @@ inline constexpr short kActionNotSupported = -1;
 class AbstractAlgoBase {
 public:
     virtual ~AbstractAlgoBase() = default;
-    virtual void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA *record) = 0;
+    virtual void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA* record) = 0;
     virtual int Init() = 0;
     virtual int Config() = 0;
     virtual short CheckProcess() = 0;
     virtual unsigned short GetEpMax() = 0;
     virtual unsigned short GetEpNumber() = 0;
-    virtual TAG_ALGO_ERRORINFO *GetErrorInfo() = 0;
+    virtual TAG_ALGO_ERRORINFO* GetErrorInfo() = 0;
     virtual unsigned short SetEpNumber(unsigned short n) = 0;
     virtual void SetSinglNullMode() = 0;
     virtual short Program() = 0;
@@ -48,27 +48,27 @@ public:
 
 class AlgoBaseStdBuf : public AbstractAlgoBase {
 public:
-    explicit AlgoBaseStdBuf(TAG_UI_ALGODATA_QRN3 *ui) : pUiData(ui) {}
+    explicit AlgoBaseStdBuf(TAG_UI_ALGODATA_QRN3* ui) : pUiData(ui) {}
 
     // The buffer-taking action on the current range's data; -1 when the range has no
     // buffer (the loops would index a null buffer).
     short Program() override { return CurrentData() ? static_cast<short>(Program(CurrentData())) : -1; }
     short Verify() override { return CurrentData() ? static_cast<short>(Verify(CurrentData())) : -1; }
     short Read() override { return CurrentData() ? static_cast<short>(Read(CurrentData())) : -1; }
-    virtual short Program(unsigned char *) { return -1; }
-    virtual short Verify(unsigned char *) { return -1; }
-    virtual short Read(unsigned char *) { return -1; }
+    virtual short Program(unsigned char*) { return -1; }
+    virtual short Verify(unsigned char*) { return -1; }
+    virtual short Read(unsigned char*) { return -1; }
 
     // Data of the current buffer range; null without a record, a range or a buffer.
-    unsigned char *CurrentData() const;
+    unsigned char* CurrentData() const;
 
 protected:
-    TAG_UI_ALGODATA_QRN3 *pUiData;
+    TAG_UI_ALGODATA_QRN3* pUiData;
 };
 
 class AlgoBase : public AlgoBaseStdBuf {
 public:
-    AlgoBase(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    AlgoBase(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~AlgoBase() override = default;
 
     using AlgoBaseStdBuf::Program;
@@ -77,34 +77,34 @@ public:
 
     // Slots 1-14 with their defaults. BlankCheck and Erase of a family that does not
     // offer them report "not supported" rather than success.
-    void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA *record) override { CtrlManager.SetAlgoCtrlData(record); }
+    void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA* record) override { CtrlManager.SetAlgoCtrlData(record); }
     int Init() override { return 1; }
     int Config() override { return 1; }
-    TAG_ALGO_ERRORINFO *GetErrorInfo() override { return &ErrorInfo; }
+    TAG_ALGO_ERRORINFO* GetErrorInfo() override { return &ErrorInfo; }
     short BlankCheck() override { return kActionNotSupported; }
     short Erase() override { return kActionNotSupported; }
 
     // Slots 18-37.
     virtual unsigned long ShowAdr(unsigned short granularity, unsigned long address, unsigned short third);
-    virtual short AB_ReadLoop(unsigned char *, Hdw *, unsigned long) { return 0; }
-    virtual short AB_VerifyLoop(unsigned char *, Hdw *, unsigned long) { return 0; }
-    virtual short AB_BlankCheckLoop(Hdw *, unsigned long) { return 0; }
-    virtual short AB_ProgramLoop(unsigned char *, Hdw *, unsigned long) { return 0; }
+    virtual short AB_ReadLoop(unsigned char*, Hdw*, unsigned long) { return 0; }
+    virtual short AB_VerifyLoop(unsigned char*, Hdw*, unsigned long) { return 0; }
+    virtual short AB_BlankCheckLoop(Hdw*, unsigned long) { return 0; }
+    virtual short AB_ProgramLoop(unsigned char*, Hdw*, unsigned long) { return 0; }
     virtual unsigned long Signature() { return 0; }
     virtual short Check_Signature() { return 0; }
-    virtual short ReadUserIdentification(char *, short) { return 0; }
-    virtual short WriteUserIdentification(char *, short) { return 0; }
+    virtual short ReadUserIdentification(char*, short) { return 0; }
+    virtual short WriteUserIdentification(char*, short) { return 0; }
     virtual void SetDataProtectMode(short) {}
     virtual int SetNextAdr() = 0;
     virtual unsigned long GetPufferAdr() = 0;
     virtual unsigned long GetEpAdr() = 0;
     virtual unsigned long GetEpEndAdr() = 0;
-    virtual void ConfigJedIo(unsigned char *) {}
+    virtual void ConfigJedIo(unsigned char*) {}
     virtual void SetJedec(short) {}
     virtual void GetJedec(short) {}
-    virtual short ShortCircuitTest(Hdw *hdw);
+    virtual short ShortCircuitTest(Hdw* hdw);
     virtual void SetInfoText(unsigned short id) { Q4ShowMessage(id); }
-    virtual short AB_ProgramLoop1(unsigned char *, Hdw *, unsigned long) { return 0; }
+    virtual short AB_ProgramLoop1(unsigned char*, Hdw*, unsigned long) { return 0; }
 
     // Clears the error block from ErrWord to its end.
     void ClearErrorInfo();
@@ -121,10 +121,10 @@ public:
 
 protected:
     int ActionTextId = 0;
-    TAG_DEVICE_PARA *pDevicePara;
-    void *pCfgStruct;
+    TAG_DEVICE_PARA* pDevicePara;
+    void* pCfgStruct;
     AlgoDataCtrlManager CtrlManager;
-    HdwApiPinSetup *pHdwApi = nullptr;
+    HdwApiPinSetup* pHdwApi = nullptr;
     TAG_ALGO_ERRORINFO ErrorInfo{};
 };
 

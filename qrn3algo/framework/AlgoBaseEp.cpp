@@ -7,13 +7,13 @@
 #include "HdwTiming.h"
 #include "RecordHandle.h"
 
-AlgoBaseEp::AlgoBaseEp(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+AlgoBaseEp::AlgoBaseEp(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : AlgoBase(hdw, devicePara, ui), pCfg(devicePara ? devicePara->CfgStruct : nullptr)
 {
     InitFIRST();
 }
 
-TAG_BUFFER_RANGE *AlgoBaseEp::CurrentRange() const
+TAG_BUFFER_RANGE* AlgoBaseEp::CurrentRange() const
 {
     if (pUiData == nullptr || pUiData->ActiveRange >= kBufferRangeCount)
         return nullptr;
@@ -23,7 +23,7 @@ TAG_BUFFER_RANGE *AlgoBaseEp::CurrentRange() const
 int AlgoBaseEp::InitFIRST()
 {
     AdrStep = LaneStep = EpSet = 0;
-    const TAG_BUFFER_RANGE *range = CurrentRange();
+    const TAG_BUFFER_RANGE* range = CurrentRange();
     if (pDevicePara == nullptr || Cfg() == nullptr || range == nullptr)
         return 0;
     const DeviceSetLayout l = LayoutFor(Cfg()->DataWidth, pUiData->BufWidth);
@@ -94,10 +94,7 @@ int AlgoBaseEp::ForceAdr(unsigned long address)
     return 1;
 }
 
-unsigned long AlgoBaseEp::GetEpAdr()
-{
-    return (AdrFlags & 1) ? EpAdr : static_cast<uint32_t>(EpAdr + 1);
-}
+unsigned long AlgoBaseEp::GetEpAdr() { return (AdrFlags & 1) ? EpAdr : static_cast<uint32_t>(EpAdr + 1); }
 
 void AlgoBaseEp::SetEpAdr(unsigned long address)
 {
@@ -111,15 +108,9 @@ void AlgoBaseEp::SetPufferAdr(unsigned long address)
     AdrFlags |= 1;
 }
 
-unsigned short AlgoBaseEp::GetEpNumber()
-{
-    return DeviceNumber(EpSet);
-}
+unsigned short AlgoBaseEp::GetEpNumber() { return DeviceNumber(EpSet); }
 
-unsigned short AlgoBaseEp::GetEpMax()
-{
-    return DeviceMax(EpSet);
-}
+unsigned short AlgoBaseEp::GetEpMax() { return DeviceMax(EpSet); }
 
 unsigned short AlgoBaseEp::SetEpNumber(unsigned short n)
 {
@@ -139,7 +130,7 @@ void AlgoBaseEp::SetSinglNullMode()
     AdrStep = 1;
     LaneStep = 0;
     EpSet = 0x11;
-    const BASE_PARAM_STRUCT *cfg = Cfg();
+    const BASE_PARAM_STRUCT* cfg = Cfg();
     if (cfg == nullptr) {
         EpSet = 0;
         return;
@@ -170,7 +161,7 @@ unsigned long AlgoBaseEp::GetEpEndAdr()
     if (end <= last)
         return end;
     uint32_t limit = last;
-    const auto *area = static_cast<const uint32_t *>(RecordPointer(Cfg()->AreaList));
+    const auto* area = static_cast<const uint32_t*>(RecordPointer(Cfg()->AreaList));
     for (; area != nullptr && area[0] != 0; area += 3)
         limit = std::max<uint32_t>(limit, (area[0] + area[1]) / bytesPerWord - 1);
     return end == limit ? last : end;
@@ -194,48 +185,48 @@ short AlgoBaseEp::CheckProcess()
 
 unsigned long AlgoBaseEp::GetDeviceStart() const
 {
-    const TAG_BUFFER_RANGE *r = CurrentRange();
+    const TAG_BUFFER_RANGE* r = CurrentRange();
     return r ? r->DevStart : 0;
 }
 
 unsigned long AlgoBaseEp::GetBufferStart() const
 {
-    const TAG_BUFFER_RANGE *r = CurrentRange();
+    const TAG_BUFFER_RANGE* r = CurrentRange();
     return r ? r->BufStart : 0;
 }
 
 unsigned long AlgoBaseEp::GetBufferEnd() const
 {
-    const TAG_BUFFER_RANGE *r = CurrentRange();
+    const TAG_BUFFER_RANGE* r = CurrentRange();
     return r ? r->BufEnd : 0;
 }
 
 void AlgoBaseEp::SetDeviceStart(unsigned long a)
 {
-    if (TAG_BUFFER_RANGE *r = CurrentRange())
+    if (TAG_BUFFER_RANGE* r = CurrentRange())
         r->DevStart = static_cast<uint32_t>(a);
 }
 
 void AlgoBaseEp::SetBufferStart(unsigned long a)
 {
-    if (TAG_BUFFER_RANGE *r = CurrentRange())
+    if (TAG_BUFFER_RANGE* r = CurrentRange())
         r->BufStart = static_cast<uint32_t>(a);
 }
 
 void AlgoBaseEp::SetBufferEnd(unsigned long a)
 {
-    if (TAG_BUFFER_RANGE *r = CurrentRange())
+    if (TAG_BUFFER_RANGE* r = CurrentRange())
         r->BufEnd = static_cast<uint32_t>(a);
 }
 
-void AlgoBaseEp::GetDataFrame(TagDataFrame *frame) const
+void AlgoBaseEp::GetDataFrame(TagDataFrame* frame) const
 {
     frame->DevStart = static_cast<uint32_t>(GetDeviceStart());
     frame->BufStart = static_cast<uint32_t>(GetBufferStart());
     frame->BufEnd = static_cast<uint32_t>(GetBufferEnd());
 }
 
-void AlgoBaseEp::SetDataFrame(const TagDataFrame *frame)
+void AlgoBaseEp::SetDataFrame(const TagDataFrame* frame)
 {
     SetDeviceStart(frame->DevStart);
     SetBufferStart(frame->BufStart);
@@ -249,10 +240,7 @@ void AlgoBaseEp::SetBoundary(unsigned long low, unsigned long high)
     BoundaryHigh = static_cast<uint32_t>(high);
 }
 
-unsigned long AlgoBaseEp::Signature()
-{
-    return EpCfg() ? EpCfg()->EpHeadWord : 0;
-}
+unsigned long AlgoBaseEp::Signature() { return EpCfg() ? EpCfg()->EpHeadWord : 0; }
 
 short AlgoBaseEp::Check_Signature()
 {
@@ -260,19 +248,13 @@ short AlgoBaseEp::Check_Signature()
     return static_cast<uint32_t>(Signature()) == expected ? 0 : kMsgWrongSignature;
 }
 
-short AlgoBaseEp::ReadUserIdentification(char *text, short length)
-{
-    return text != nullptr && length != 0 ? 1 : 0;
-}
+short AlgoBaseEp::ReadUserIdentification(char* text, short length) { return text != nullptr && length != 0 ? 1 : 0; }
 
-short AlgoBaseEp::WriteUserIdentification(char *text, short length)
-{
-    return text != nullptr && length != 0 ? 1 : 0;
-}
+short AlgoBaseEp::WriteUserIdentification(char* text, short length) { return text != nullptr && length != 0 ? 1 : 0; }
 
 // ---- generic loops ----------------------------------------------------------------------
 
-unsigned short AlgoBaseEp::BufferWord(const unsigned char *buffer, bool wide) const
+unsigned short AlgoBaseEp::BufferWord(const unsigned char* buffer, bool wide) const
 {
     unsigned short word = buffer[PufferAdr];
     if (wide)
@@ -300,7 +282,7 @@ bool AlgoBaseEp::LinkFailedAt(uint32_t address, uint32_t mark)
     return true;
 }
 
-bool AlgoBaseEp::WaitPulseEnd(Hdw *hdw)
+bool AlgoBaseEp::WaitPulseEnd(Hdw* hdw)
 {
     StopClock.Start();
     while (hdw->Busy() != 0) {
@@ -310,7 +292,7 @@ bool AlgoBaseEp::WaitPulseEnd(Hdw *hdw)
     return true;
 }
 
-short AlgoBaseEp::AB_ReadLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask)
+short AlgoBaseEp::AB_ReadLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask)
 {
     const bool wide = RecordDataWidth() > 8;
     const uint32_t failures = Hdw::LinkFailureCount();
@@ -335,7 +317,7 @@ short AlgoBaseEp::AB_ReadLoop(unsigned char *buffer, Hdw *hdw, unsigned long mas
     return static_cast<short>(GetEpNumber());
 }
 
-short AlgoBaseEp::AB_VerifyLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask)
+short AlgoBaseEp::AB_VerifyLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask)
 {
     const bool wide = RecordDataWidth() > 8;
     const uint32_t failures = Hdw::LinkFailureCount();
@@ -363,7 +345,7 @@ short AlgoBaseEp::AB_VerifyLoop(unsigned char *buffer, Hdw *hdw, unsigned long m
     return static_cast<short>(GetEpNumber());
 }
 
-short AlgoBaseEp::AB_BlankCheckLoop(Hdw *hdw, unsigned long mask)
+short AlgoBaseEp::AB_BlankCheckLoop(Hdw* hdw, unsigned long mask)
 {
     const uint32_t failures = Hdw::LinkFailureCount();
     while (SetNextAdr() != 0) {
@@ -388,9 +370,9 @@ short AlgoBaseEp::AB_BlankCheckLoop(Hdw *hdw, unsigned long mask)
     return 1;
 }
 
-short AlgoBaseEp::AB_ProgramLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask)
+short AlgoBaseEp::AB_ProgramLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask)
 {
-    const EP_CFG_STRUCT *cfg = EpCfg();
+    const EP_CFG_STRUCT* cfg = EpCfg();
     if (cfg == nullptr)
         return -1;
     const bool wide = RecordDataWidth() > 8;

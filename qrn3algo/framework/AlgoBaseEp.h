@@ -14,7 +14,7 @@ class AlgoBaseEp;
 // One step of a batch table: runs when Mask shares a bit with the record's
 // SelectedOptions or is 0xFFFFFFFF; a Mask of 0 ends the table. The operation returns 0
 // for success.
-using BatchOperation = short (AlgoBaseEp::*)(unsigned char *data, unsigned short argument);
+using BatchOperation = short (AlgoBaseEp::*)(unsigned char* data, unsigned short argument);
 struct TagBatch {
     uint32_t Mask;
     BatchOperation Operation;
@@ -24,7 +24,7 @@ inline constexpr uint32_t kBatchAlways = 0xFFFFFFFFu;
 
 // A family's own member operation as a batch operation.
 template <class Family>
-constexpr BatchOperation AsBatchOperation(short (Family::*op)(unsigned char *, unsigned short))
+constexpr BatchOperation AsBatchOperation(short (Family::*op)(unsigned char*, unsigned short))
 {
     return static_cast<BatchOperation>(op);
 }
@@ -56,7 +56,7 @@ public:
         uint32_t BufEnd;
     };
 
-    AlgoBaseEp(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    AlgoBaseEp(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~AlgoBaseEp() override = default;
 
     using AlgoBase::Program;
@@ -68,22 +68,22 @@ public:
     unsigned short GetEpNumber() override;
     unsigned short SetEpNumber(unsigned short n) override;
     void SetSinglNullMode() override;
-    short Program(unsigned char *) override { return kActionNotSupported; }
-    short Verify(unsigned char *) override { return kActionNotSupported; }
-    short Read(unsigned char *) override { return kActionNotSupported; }
-    short AB_ReadLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask) override;
-    short AB_VerifyLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask) override;
-    short AB_BlankCheckLoop(Hdw *hdw, unsigned long mask) override;
-    short AB_ProgramLoop(unsigned char *buffer, Hdw *hdw, unsigned long mask) override;
+    short Program(unsigned char*) override { return kActionNotSupported; }
+    short Verify(unsigned char*) override { return kActionNotSupported; }
+    short Read(unsigned char*) override { return kActionNotSupported; }
+    short AB_ReadLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask) override;
+    short AB_VerifyLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask) override;
+    short AB_BlankCheckLoop(Hdw* hdw, unsigned long mask) override;
+    short AB_ProgramLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask) override;
     unsigned long Signature() override;
     short Check_Signature() override;
-    short ReadUserIdentification(char *text, short length) override;
-    short WriteUserIdentification(char *text, short length) override;
+    short ReadUserIdentification(char* text, short length) override;
+    short WriteUserIdentification(char* text, short length) override;
     int SetNextAdr() override;
     unsigned long GetPufferAdr() override { return PufferAdr; }
     unsigned long GetEpAdr() override;
     unsigned long GetEpEndAdr() override;
-    short AB_ProgramLoop1(unsigned char *buffer, Hdw *hdw, unsigned long mask) override;
+    short AB_ProgramLoop1(unsigned char* buffer, Hdw* hdw, unsigned long mask) override;
     virtual short Cancel() { return static_cast<short>(Q4Cancel()); }
     // Whether the record is stamped as the type this family reads (the families name theirs);
     // CheckProcess refuses to run on any other.
@@ -103,23 +103,23 @@ public:
     void SetDeviceStart(unsigned long a);
     void SetBufferStart(unsigned long a);
     void SetBufferEnd(unsigned long a);
-    void GetDataFrame(TagDataFrame *frame) const;
-    void SetDataFrame(const TagDataFrame *frame);
+    void GetDataFrame(TagDataFrame* frame) const;
+    void SetDataFrame(const TagDataFrame* frame);
     void SetBoundary(unsigned long low, unsigned long high);
 
     // Batch runner.
-    short BatchRun(const TagBatch *table, unsigned char *data);
-    short BatchExecute(const TagBatch *table, unsigned char *data, short mode);
-    short XBatchExecute(const TagBatch *table, unsigned char *data);
-    short PostVerify(unsigned char *data);
+    short BatchRun(const TagBatch* table, unsigned char* data);
+    short BatchExecute(const TagBatch* table, unsigned char* data, short mode);
+    short XBatchExecute(const TagBatch* table, unsigned char* data);
+    short PostVerify(unsigned char* data);
     short PostBlankCheck();
 
 protected:
     // The record's base part, or null without a record or with one its loader did not stamp.
-    BASE_PARAM_STRUCT *Cfg() const { return CfgRecordAs<BASE_PARAM_STRUCT>(pCfg); }
+    BASE_PARAM_STRUCT* Cfg() const { return CfgRecordAs<BASE_PARAM_STRUCT>(pCfg); }
     // The EP family part of the record, or null when the record is not stamped as an EP record
     // (only the EP families call the program loops).
-    EP_CFG_STRUCT *EpCfg() const { return CfgRecordAs<EP_CFG_STRUCT>(pCfg); }
+    EP_CFG_STRUCT* EpCfg() const { return CfgRecordAs<EP_CFG_STRUCT>(pCfg); }
     template <class Record>
     bool RecordIs() const
     {
@@ -127,19 +127,19 @@ protected:
     }
     uint32_t RecordLastAddr() const { return Cfg() ? Cfg()->LastAddr : 0; }
     unsigned RecordDataWidth() const { return Cfg() ? Cfg()->DataWidth : 0; }
-    TAG_BUFFER_RANGE *CurrentRange() const;
+    TAG_BUFFER_RANGE* CurrentRange() const;
     // Leaves the current device for the next one of the set.
     void NextDevice();
     // Word of the buffer at the current buffer byte: low byte first, two bytes when wide.
-    unsigned short BufferWord(const unsigned char *buffer, bool wide) const;
+    unsigned short BufferWord(const unsigned char* buffer, bool wide) const;
     // Waits while the program pulse runs; false after kPulseTimeOutMs.
-    bool WaitPulseEnd(Hdw *hdw);
+    bool WaitPulseEnd(Hdw* hdw);
     void RecordCompareError(uint32_t address, uint32_t expected, uint32_t read);
     // True, with the error block naming address and kErrLinkFailed, when a command buffer
     // failed since Hdw::LinkFailureCount() read mark.
     bool LinkFailedAt(uint32_t address, uint32_t mark);
 
-    void *pCfg;
+    void* pCfg;
     uint32_t BoundaryLow = 0;
     uint32_t BoundaryHigh = 0;
     uint32_t EpAdr = 0;
@@ -156,10 +156,10 @@ protected:
 
     // Batch tables of the actions and the command table, set by the families that use
     // batches; null otherwise.
-    const TagBatch *pProgramBatch = nullptr;
-    const TagBatch *pBlankCheckBatch = nullptr;
-    const TagBatch *pVerifyBatch = nullptr;
-    const TagBatch *pReadBatch = nullptr;
-    const TagBatch *pEraseBatch = nullptr;
-    const void *pCmdTable = nullptr;
+    const TagBatch* pProgramBatch = nullptr;
+    const TagBatch* pBlankCheckBatch = nullptr;
+    const TagBatch* pVerifyBatch = nullptr;
+    const TagBatch* pReadBatch = nullptr;
+    const TagBatch* pEraseBatch = nullptr;
+    const void* pCmdTable = nullptr;
 };

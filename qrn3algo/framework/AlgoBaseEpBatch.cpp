@@ -1,9 +1,9 @@
 // The batch runner of AlgoBaseEp: action tables of option-enabled steps.
 #include "AlgoBaseEp.h"
 
-short AlgoBaseEp::BatchRun(const TagBatch *table, unsigned char *data)
+short AlgoBaseEp::BatchRun(const TagBatch* table, unsigned char* data)
 {
-    const BASE_PARAM_STRUCT *cfg = Cfg();
+    const BASE_PARAM_STRUCT* cfg = Cfg();
     const uint32_t options = cfg ? cfg->SelectedOptions : 0;
     if (options == 0)
         return 1;
@@ -17,7 +17,7 @@ short AlgoBaseEp::BatchRun(const TagBatch *table, unsigned char *data)
     short status = 0;
     bool ran = false;
     for (std::size_t row = ErrorInfo.BatchStep; row < rows && status == 0; ++row) {
-        const TagBatch &step = table[row];
+        const TagBatch& step = table[row];
         if ((step.Mask & options) == 0 && step.Mask != kBatchAlways)
             continue;
         status = (this->*step.Operation)(data, step.Argument);
@@ -32,7 +32,7 @@ short AlgoBaseEp::BatchRun(const TagBatch *table, unsigned char *data)
     return ran ? 0 : 2;
 }
 
-short AlgoBaseEp::BatchExecute(const TagBatch *table, unsigned char *data, short mode)
+short AlgoBaseEp::BatchExecute(const TagBatch* table, unsigned char* data, short mode)
 {
     const short result = BatchRun(table, data);
     if (result == 0)
@@ -42,7 +42,7 @@ short AlgoBaseEp::BatchExecute(const TagBatch *table, unsigned char *data, short
     return result == 0 ? 1 : 0;
 }
 
-short AlgoBaseEp::XBatchExecute(const TagBatch *table, unsigned char *data)
+short AlgoBaseEp::XBatchExecute(const TagBatch* table, unsigned char* data)
 {
     if (BatchRun(table, data) != 0)
         return -1;
@@ -50,7 +50,7 @@ short AlgoBaseEp::XBatchExecute(const TagBatch *table, unsigned char *data)
     return static_cast<short>(GetEpNumber());
 }
 
-short AlgoBaseEp::PostVerify(unsigned char *data)
+short AlgoBaseEp::PostVerify(unsigned char* data)
 {
     SetActionText(kMsgVerifyAction);
     ErrorInfo.BatchStep = 0;

@@ -3,9 +3,9 @@
 #include "Hdw.h"
 #include "HdwTiming.h"
 
-short AlgoBaseEp::AB_ProgramLoop1(unsigned char *buffer, Hdw *hdw, unsigned long mask)
+short AlgoBaseEp::AB_ProgramLoop1(unsigned char* buffer, Hdw* hdw, unsigned long mask)
 {
-    const EP_CFG_STRUCT *cfg = EpCfg();
+    const EP_CFG_STRUCT* cfg = EpCfg();
     if (cfg == nullptr)
         return -1;
     const uint16_t opt = cfg->AlgoOptions;

@@ -30,10 +30,10 @@ public:
     virtual void PostActionFkt() = 0;
     virtual int CreateAlgo() = 0;
     virtual void DeleteAlgo() = 0;
-    virtual void SetAlgo3UIData(void *record, long *ok) = 0;
-    virtual void GetAlgo3UIData(void *record, long *ok) = 0;
-    virtual void SetDeviceParam3(void *record, long *ok) = 0;
-    virtual void GetDeviceParam3(void *record, long *ok) = 0;
+    virtual void SetAlgo3UIData(void* record, long* ok) = 0;
+    virtual void GetAlgo3UIData(void* record, long* ok) = 0;
+    virtual void SetDeviceParam3(void* record, long* ok) = 0;
+    virtual void GetDeviceParam3(void* record, long* ok) = 0;
 };
 
 // The control layer's interface object; the defaults hand out nothing.
@@ -41,10 +41,10 @@ class CGDllInterface {
 public:
     virtual ~CGDllInterface() = default;
     virtual int TestInterface() { return 0; }
-    virtual AbstractAlgoControlBase *GetAlgoControl() { return nullptr; }
+    virtual AbstractAlgoControlBase* GetAlgoControl() { return nullptr; }
     virtual void ReleaseAlgoControl() {}
-    virtual AbstractBufferControlBase *GetBufferControl() { return nullptr; }
+    virtual AbstractBufferControlBase* GetBufferControl() { return nullptr; }
     virtual void ReleaseBufferControl() {}
     virtual void ReleaseQuarnControl() {}
-    virtual AbstractQuarnControlBase *GetQuarnControl() { return nullptr; }
+    virtual AbstractQuarnControlBase* GetQuarnControl() { return nullptr; }
 };

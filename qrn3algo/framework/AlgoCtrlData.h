@@ -13,7 +13,7 @@ public:
     SharedWord() noexcept : mValue(T{}) {}
     T load() const noexcept { return mValue.load(std::memory_order_acquire); }
     void store(T v) noexcept { mValue.store(v, std::memory_order_release); }
-    SharedWord &operator=(T v) noexcept
+    SharedWord& operator=(T v) noexcept
     {
         store(v);
         return *this;
@@ -30,8 +30,8 @@ struct TAG_GLOBAL_ALGOCTRL_DATA {
     SharedWord<uint32_t> CurrentAddr;
     SharedWord<int32_t> AddrWaiting;
     SharedWord<int32_t> MessageId;
-    SharedWord<int32_t> MessageKind;  // 1 none, 2 one long, 3 two longs, 4 one float, 5 two floats
-    SharedWord<uint32_t> MessageParam1;  // a float as its bit pattern
+    SharedWord<int32_t> MessageKind;    // 1 none, 2 one long, 3 two longs, 4 one float, 5 two floats
+    SharedWord<uint32_t> MessageParam1; // a float as its bit pattern
     SharedWord<uint32_t> MessageParam2;
     SharedWord<int32_t> MessageWaiting;
     SharedWord<int32_t> AddrEvent;

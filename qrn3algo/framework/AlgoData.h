@@ -24,10 +24,10 @@ struct TAG_ALGO_ERRORINFO {
 struct TAG_BUFFER_RANGE {
     uint32_t DevStart;
     uint32_t BufStart;
-    uint32_t BufEnd;  // inclusive
+    uint32_t BufEnd; // inclusive
     uint32_t ViewDevEnd;
     uint32_t DevEnd;
-    int32_t BufferId;  // -1 = none
+    int32_t BufferId; // -1 = none
     uint32_t Data;
 };
 
@@ -72,8 +72,8 @@ struct TAG_UI_ALGODATA_QRN3 {
 struct TAG_DEVICE_PARA {
     uint32_t AlgoNumber;
     uint16_t DeviceInfo;
-    uint32_t ShortTestPins;  // ground pin, VCP2 pin, VCP1 pin, pulse in 100 us
-    void *CfgStruct;
+    uint32_t ShortTestPins; // ground pin, VCP2 pin, VCP1 pin, pulse in 100 us
+    void* CfgStruct;
 };
 
 static_assert(sizeof(TAG_ALGO_ERRORINFO) == 32);

@@ -7,10 +7,7 @@
 
 namespace {
 
-uint32_t FloatBits(float f)
-{
-    return std::bit_cast<uint32_t>(f);
-}
+uint32_t FloatBits(float f) { return std::bit_cast<uint32_t>(f); }
 
 // One brief wait on an event handle of the record; 0 means none.
 void BriefWait(int32_t handle)

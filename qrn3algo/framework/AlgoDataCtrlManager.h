@@ -10,8 +10,8 @@ public:
     virtual ~AlgoDataCtrlManager() = default;
 
     // Attaches the record (null detaches); the record is never owned.
-    void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA *record) { pAlgoCtrlData = record; }
-    TAG_GLOBAL_ALGOCTRL_DATA *GetAlgoCtrlData() const { return pAlgoCtrlData; }
+    void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA* record) { pAlgoCtrlData = record; }
+    TAG_GLOBAL_ALGOCTRL_DATA* GetAlgoCtrlData() const { return pAlgoCtrlData; }
 
     void Q4ShowAdr(int address);
     void Q4ShowMessage(int id);
@@ -29,5 +29,5 @@ private:
     // Raises the message-waiting flag unless cancelled and waits briefly for the UI.
     void RaiseMessage();
 
-    TAG_GLOBAL_ALGOCTRL_DATA *pAlgoCtrlData = nullptr;
+    TAG_GLOBAL_ALGOCTRL_DATA* pAlgoCtrlData = nullptr;
 };

@@ -1,11 +1,5 @@
 #include "Algostrc.h"
 
-unsigned short GetMaxStoredCfgSize()
-{
-    return LargestStoredCfgSize();
-}
+unsigned short GetMaxStoredCfgSize() { return LargestStoredCfgSize(); }
 
-unsigned int GetMaxCfgStructSize()
-{
-    return AlgoStrC<BASE_PARAM_STRUCT>::GetMaxStrcSize();
-}
+unsigned int GetMaxCfgStructSize() { return AlgoStrC<BASE_PARAM_STRUCT>::GetMaxStrcSize(); }

@@ -15,10 +15,11 @@
 
 typedef int BOOL;
 
-inline constexpr std::size_t kCfgIdentityCount = 48;  // entry 0 names no type
+inline constexpr std::size_t kCfgIdentityCount = 48; // entry 0 names no type
 
 // Stored size by identity number (entry 0 is 40 and names no type; 47 is the
 // PM16 record, which the original set of 46 left without an identity).
+// clang-format off
 inline constexpr uint16_t CfgStructSizeTable[kCfgIdentityCount] = {
     40,                                             // 0: no type
     84,   100,  104,  108,  128,  116,  104,  276,  // 1-8
@@ -29,6 +30,7 @@ inline constexpr uint16_t CfgStructSizeTable[kCfgIdentityCount] = {
     5620, 236,  256,  296,  104,  320,              // 41-46
     1704,                                           // 47: PM16
 };
+// clang-format on
 
 inline constexpr uint16_t kMaxCfgStructSize = 5620;
 
@@ -51,18 +53,18 @@ struct CfgIdentity {
 template <uint32_t Ident>
 struct CfgTypeOf;
 
-#define QRN_CFG_IDENTITY(Type, IdentNo, StoredSize)        \
-    template <>                                            \
-    struct CfgIdentity<Type> {                             \
-        static constexpr bool known = true;                \
-        static constexpr uint32_t ident = IdentNo;         \
-        static constexpr uint16_t size = StoredSize;       \
-    };                                                     \
-    template <>                                            \
-    struct CfgTypeOf<IdentNo> {                            \
-        using type = Type;                                 \
-    };                                                     \
-    static_assert(sizeof(Type) == (StoredSize), #Type);    \
+#define QRN_CFG_IDENTITY(Type, IdentNo, StoredSize) \
+    template <> \
+    struct CfgIdentity<Type> { \
+        static constexpr bool known = true; \
+        static constexpr uint32_t ident = IdentNo; \
+        static constexpr uint16_t size = StoredSize; \
+    }; \
+    template <> \
+    struct CfgTypeOf<IdentNo> { \
+        using type = Type; \
+    }; \
+    static_assert(sizeof(Type) == (StoredSize), #Type); \
     static_assert(CfgStructSizeTable[IdentNo] == (StoredSize), #Type); \
     static_assert((StoredSize) <= kMaxCfgStructSize, #Type);
 
@@ -128,7 +130,8 @@ constexpr std::array<bool, kCfgIdentityCount> ReadableAs(std::index_sequence<I..
 }
 
 template <std::size_t... I>
-constexpr std::array<std::array<bool, kCfgIdentityCount>, kCfgIdentityCount> ReadableTable(std::index_sequence<I...> seq)
+constexpr std::array<std::array<bool, kCfgIdentityCount>, kCfgIdentityCount>
+ReadableTable(std::index_sequence<I...> seq)
 {
     return {std::array<bool, kCfgIdentityCount>{}, ReadableAs<typename CfgTypeOf<I + 1>::type>(seq)...};
 }
@@ -154,11 +157,11 @@ constexpr bool CfgIdentReadableAs(uint32_t stamped, uint32_t asIdent)
 // The record as a T when its stamp says it is one (or a type derived from T); null for no
 // record, an unstamped record or a record of another type.
 template <class T>
-T *CfgRecordAs(void *record)
+T* CfgRecordAs(void* record)
 {
-    if (record == nullptr || !CfgRecordIs<T>(static_cast<const ALGO_STRUCT_IDENT *>(record)->Ident))
+    if (record == nullptr || !CfgRecordIs<T>(static_cast<const ALGO_STRUCT_IDENT*>(record)->Ident))
         return nullptr;
-    return static_cast<T *>(record);
+    return static_cast<T*>(record);
 }
 
 // Size of the record buffer that holds any record (5620).
@@ -169,7 +172,7 @@ template <class T>
 class AlgoStrC {
 public:
     AlgoStrC() = default;
-    explicit AlgoStrC(T *record) : strc(record) {}
+    explicit AlgoStrC(T* record) : strc(record) {}
 
     // Writes Ident and Size of T into the record; 0 when T has no identity
     // or there is no record.
@@ -189,7 +192,7 @@ public:
     // The largest stored size of the table.
     static unsigned short GetMaxStrcSize();
 
-    T *strc = nullptr;
+    T* strc = nullptr;
 };
 
 unsigned short GetMaxStoredCfgSize();

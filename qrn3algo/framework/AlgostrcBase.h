@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr std::size_t kPinListSize = 32;  // 31 characters and a zero
+inline constexpr std::size_t kPinListSize = 32; // 31 characters and a zero
 
 // Record header: type identity and stored size, stamped by AlgoStrC.
 struct ALGO_STRUCT_IDENT {
@@ -17,12 +17,12 @@ struct ALGO_STRUCT_IDENT {
 
 // Address frame of a record.
 struct ALGO_BASE_STRUCT {
-    uint8_t DataWidth;  // bits per device word: 8, 16 or 32
+    uint8_t DataWidth; // bits per device word: 8, 16 or 32
     uint8_t WidthPad[3];
-    uint32_t LastAddr;      // last device address, inclusive
-    uint32_t StartAddr;     // first device address
-    uint32_t BufStartAddr;  // first buffer address that maps to StartAddr
-    uint32_t AreaList;      // handle of a {start, length, word} list ended by start 0; 0 = none
+    uint32_t LastAddr;     // last device address, inclusive
+    uint32_t StartAddr;    // first device address
+    uint32_t BufStartAddr; // first buffer address that maps to StartAddr
+    uint32_t AreaList;     // handle of a {start, length, word} list ended by start 0; 0 = none
     uint32_t BaseReserved0;
     uint32_t FamilyFlags;
     uint16_t AlgoOptions;
@@ -32,10 +32,10 @@ struct ALGO_BASE_STRUCT {
 };
 
 struct STD_VOLTAGE_STRUCT {
-    float Voltage0;  // Vcc
+    float Voltage0; // Vcc
     float Voltage1;
-    float Voltage2;  // Vpp
-    float Voltage3;  // second Vcc
+    float Voltage2; // Vpp
+    float Voltage3; // second Vcc
     float Voltage4;
     float Voltage5;
 };
@@ -46,12 +46,11 @@ struct STD_PGM_FLAG_STRUCT {
     uint32_t SelectedOptions;
 };
 
-struct BASE_PARAM_STRUCT : ALGO_STRUCT_IDENT, ALGO_BASE_STRUCT, STD_VOLTAGE_STRUCT, STD_PGM_FLAG_STRUCT {
-};
+struct BASE_PARAM_STRUCT : ALGO_STRUCT_IDENT, ALGO_BASE_STRUCT, STD_VOLTAGE_STRUCT, STD_PGM_FLAG_STRUCT {};
 
 // Power-pin block of the families on DCInterface.
 struct DC_CFG_STRUCT {
-    uint32_t DriverSelect;  // low 16 bits: 0 = Vcc on VCP1, Vpp on VCP2; else swapped
+    uint32_t DriverSelect; // low 16 bits: 0 = Vcc on VCP1, Vpp on VCP2; else swapped
     uint32_t GndPinMask;
     uint32_t VccPinMask;
     uint32_t VppPinMask;
@@ -64,12 +63,12 @@ struct DC_CFG_STRUCT {
 struct HDW_CFG_STRUCT {
     uint16_t DriverSelect;
     uint16_t DriverPad;
-    uint32_t PinsVcc;  // up to five packed 6-bit socket pins
+    uint32_t PinsVcc; // up to five packed 6-bit socket pins
     uint32_t PinsVpp;
     uint32_t PinsGnd;
     uint32_t HdwReserved;
-    float Vcomp;  // comparator voltage
-    float Vls;    // level-shifter voltage
+    float Vcomp; // comparator voltage
+    float Vls;   // level-shifter voltage
     char GndPins[kPinListSize];
     char VccPins[kPinListSize];
     char VppPins[kPinListSize];
@@ -79,7 +78,7 @@ struct HDW_CFG_STRUCT {
 // Pin-list common part written by header kind 1.
 struct I_BaseClass_CFG_STRUCT : BASE_PARAM_STRUCT {
     uint32_t DeviceCode;
-    uint16_t DriverSelect;  // low byte tested
+    uint16_t DriverSelect; // low byte tested
     uint16_t DriverPad;
     uint32_t VccPinMask;
     uint32_t VppPinMask;
@@ -87,7 +86,7 @@ struct I_BaseClass_CFG_STRUCT : BASE_PARAM_STRUCT {
     char GndPins[kPinListSize];
     char VccPins[kPinListSize];
     char VppPins[kPinListSize];
-    uint16_t TailPad;  // keeps derived fields out of the tail
+    uint16_t TailPad; // keeps derived fields out of the tail
 };
 
 struct VoltagePairEntry {

@@ -11,13 +11,13 @@
 // ---- 8051 on direct pins -------------------------------------------------
 
 struct MicCntrl_CFG_STRUCT : BASE_PARAM_STRUCT {
-    uint32_t PulseTime;          // microseconds
-    uint32_t PulseCount;         // pulses per byte (some loaders fill the low half)
-    uint32_t FeatureCode;        // lock level, encryption table, further options
-    uint32_t SecondPulseTime;    // microseconds, filled by no loader
+    uint32_t PulseTime;       // microseconds
+    uint32_t PulseCount;      // pulses per byte (some loaders fill the low half)
+    uint32_t FeatureCode;     // lock level, encryption table, further options
+    uint32_t SecondPulseTime; // microseconds, filled by no loader
     uint16_t BlankValue;
-    uint32_t HeadWord;           // first item of the text
-    uint32_t ExpectedSignature;  // 0: no signature check
+    uint32_t HeadWord;          // first item of the text
+    uint32_t ExpectedSignature; // 0: no signature check
 };
 
 struct PH89CxxP_CFG_STRUCT : I_BaseClass_CFG_STRUCT {
@@ -35,7 +35,7 @@ struct PH89C51RX_CFG_STRUCT : I_BaseClass2_CFG_STRUCT {
 struct PHILIPS_CFG_STRUCT : BASE_PARAM_STRUCT {
     DC_CFG_STRUCT Dc;
     uint16_t BlankValue;
-    uint32_t CodeLast;  // last address the loops walk, inclusive
+    uint32_t CodeLast; // last address the loops walk, inclusive
 };
 
 // ---- extended 8051 branch -----------------------------------------------
@@ -43,7 +43,7 @@ struct PHILIPS_CFG_STRUCT : BASE_PARAM_STRUCT {
 struct OptionEntry {
     uint32_t OptionBit;
     uint16_t TextId;
-    uint16_t ValueKind;  // 0 yes/no, 1 carries a byte value
+    uint16_t ValueKind; // 0 yes/no, 1 carries a byte value
     uint32_t Reserved1;
     uint8_t DefaultValue;
     uint32_t Reserved2;
@@ -52,7 +52,7 @@ struct OptionEntry {
 inline constexpr std::size_t kOptionTableSize = 128;
 
 struct XX_CFG_STRUCT : BASE_PARAM_STRUCT {
-    uint32_t PinClassSelect;  // filled from a 16-bit item
+    uint32_t PinClassSelect; // filled from a 16-bit item
     float VccExtra1;
     float VccExtra2;
     uint32_t DeviceId;
@@ -98,7 +98,7 @@ struct XX_Q4CFG_STRUCT : XX_CFG_STRUCT {
 struct OptionByteEntry {
     uint32_t OptionMask;
     uint16_t OptionByteBit;
-    uint16_t OptionFixed;  // 1: offered only in option mode 3
+    uint16_t OptionFixed; // 1: offered only in option mode 3
 };
 
 inline constexpr std::size_t kOptionByteTableSize = 16;
@@ -107,7 +107,7 @@ struct ST62_XX_CFG_STRUCT : XX_CFG_STRUCT {
     uint32_t St62Start;
     uint32_t St62Span;
     uint32_t St62ExtraSize;
-    uint16_t St62Mode;  // bits 0-3 option mode, bits 4-7 option-byte preset
+    uint16_t St62Mode; // bits 0-3 option mode, bits 4-7 option-byte preset
     uint16_t St62Word1;
     uint16_t St62Word2;
     uint16_t St62Word3;
@@ -133,7 +133,7 @@ struct McuFrameworkBlock {
     uint16_t SignatureVariant;
     uint32_t ImpulseLength;
     uint16_t BlankValue;
-    uint16_t Tail;  // left 0 by the loaders
+    uint16_t Tail; // left 0 by the loaders
 };
 
 struct T89C51_CFG_STRUCT : BASE_PARAM_STRUCT {
@@ -152,14 +152,14 @@ struct T89C51_CFG_STRUCT : BASE_PARAM_STRUCT {
     uint32_t T89ConfigMask;
     uint32_t T89ConfigDefault;
     uint32_t T89ConfigSelected;
-    uint8_t ConfigBytes[7][2];  // {default, in effect}
+    uint8_t ConfigBytes[7][2]; // {default, in effect}
     uint16_t T89ConfigWord;
 };
 
 // Main memory and option words after the block.
 struct McuAreaFields {
     uint32_t AreaStart;
-    uint32_t AreaLast;  // copied into LastAddr
+    uint32_t AreaLast; // copied into LastAddr
     uint32_t McuAvail;
     uint32_t McuDefault;
     uint32_t McuSelected;
@@ -179,7 +179,7 @@ struct CY7C63xxx_CFG_STRUCT : BASE_PARAM_STRUCT {
 };
 
 struct P8xCxxx_CFG_STRUCT : I_BaseClass_CFG_STRUCT {
-    alignas(4) uint16_t AdapterSelect;  // not in the base's tail padding
+    alignas(4) uint16_t AdapterSelect; // not in the base's tail padding
     HDW_CFG_STRUCT Hdw;
     uint32_t P8xWord1;
     uint32_t P8xWord2;
@@ -209,7 +209,7 @@ struct MB90F_CFG_STRUCT : BASE_PARAM_STRUCT {
     uint32_t MbAvail;
     uint32_t MbDefault;
     uint32_t MbSelected;
-    uint32_t LinkWord[7];  // LinkWord1..LinkWord7
+    uint32_t LinkWord[7]; // LinkWord1..LinkWord7
     uint32_t KernelParam[3];
     char PortName[5];
     char PortNameCopy[5];

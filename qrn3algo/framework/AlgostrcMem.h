@@ -9,8 +9,8 @@
 // ---- PLD ------------------------------------------------------------------
 
 struct GalBC_CFG_STRUCT : BASE_PARAM_STRUCT {
-    uint32_t PldPulseTime;  // microseconds
-    uint16_t EmptyFuse;     // low byte: value of an unprogrammed fuse
+    uint32_t PldPulseTime; // microseconds
+    uint16_t EmptyFuse;    // low byte: value of an unprogrammed fuse
     uint16_t GalPad;
     uint32_t PldParam;
     uint16_t PldMilliValue;
@@ -29,7 +29,7 @@ struct Gal4_GAL_CFG_STRUCT : BASE_PARAM_STRUCT {
 
 struct PALCE_CFG_STRUCT : BASE_PARAM_STRUCT {
     float PalceLevel;
-    uint32_t PalceReserved0;  // the empty-fuse byte is read from here
+    uint32_t PalceReserved0; // the empty-fuse byte is read from here
     uint8_t PalceByte;
     uint8_t PalcePad[3];
     uint32_t PalceReserved1;
@@ -44,13 +44,13 @@ struct CyPalce_CFG_STRUCT : BASE_PARAM_STRUCT {
 // ---- EPROM and flash ------------------------------------------------------
 
 struct EP_CFG_STRUCT : BASE_PARAM_STRUCT {
-    uint32_t PulseTime;  // microseconds
+    uint32_t PulseTime; // microseconds
     uint16_t MaxPulses;
     uint16_t EpPad0;
-    uint32_t OverPulseTime;  // microseconds, 0 = none
+    uint32_t OverPulseTime; // microseconds, 0 = none
     uint16_t BlankValue;
     uint16_t EpPad1;
-    uint32_t EpHeadWord;  // leading 16-bit item of the NEP and W27E texts
+    uint32_t EpHeadWord; // leading 16-bit item of the NEP and W27E texts
 };
 
 struct EP2_CFG_STRUCT : EP_CFG_STRUCT {
@@ -60,7 +60,7 @@ struct EP2_CFG_STRUCT : EP_CFG_STRUCT {
 struct EP3_CFG_STRUCT : EP2_CFG_STRUCT {
     float AuxLevel;
     uint32_t Ep3Reserved;
-    uint32_t EraseTime;  // microseconds
+    uint32_t EraseTime; // microseconds
     uint16_t MaxErasePulses;
     uint16_t Ep3Pad;
     float EraseVoltage;
@@ -81,14 +81,14 @@ struct FlBC_CFG_STRUCT : BASE_PARAM_STRUCT {
     int16_t UserIdSize;
     uint16_t FlPad2;
     uint32_t LowBootStart;
-    uint32_t LowBootEnd;  // exclusive
+    uint32_t LowBootEnd; // exclusive
     uint32_t HighBootStart;
-    uint32_t HighBootEnd;  // exclusive
+    uint32_t HighBootEnd; // exclusive
     // Sector tables longer than the four boot-block words go on here.
     uint32_t SectorTail[7];
-    uint16_t ProtectMap;  // one bit per sector, 1 = protected
+    uint16_t ProtectMap; // one bit per sector, 1 = protected
     uint16_t FlPad3;
-    uint32_t AreaWord0;  // bits 24-31 start / 4096, bits 0-23 last address
+    uint32_t AreaWord0; // bits 24-31 start / 4096, bits 0-23 last address
     uint32_t AreaWord1;
     uint32_t AreaWord2;
     uint32_t AreaWord3;
@@ -106,7 +106,7 @@ struct MX26CxxxP_CFG_STRUCT : I_BaseClass_CFG_STRUCT {
     uint16_t MxPad;
     uint32_t ProgramParam;
     uint32_t HnWriteParam;
-    uint32_t EraseDelay;  // milliseconds
+    uint32_t EraseDelay; // milliseconds
     uint32_t ErasePulses;
 };
 
@@ -122,8 +122,8 @@ struct StdSeriel_CFG_STRUCT : BASE_PARAM_STRUCT {
     uint32_t SerDeviceId;
     uint16_t MwCommandBits;
     uint16_t SerPad1;
-    int32_t WriteTimeIn;  // 0 after the load
-    float WriteTime;      // milliseconds
+    int32_t WriteTimeIn; // 0 after the load
+    float WriteTime;     // milliseconds
     uint32_t ExtraMemWord;
     uint16_t ProgramBlock;
     uint16_t SetupByte;
@@ -139,8 +139,7 @@ struct StdSeriel_CFG_STRUCT : BASE_PARAM_STRUCT {
     char PinListText[kSerPinListSize];
 };
 
-struct St93_CFG_STRUCT : StdSeriel_CFG_STRUCT {
-};
+struct St93_CFG_STRUCT : StdSeriel_CFG_STRUCT {};
 
 struct St24_25_CFG_STRUCT : St93_CFG_STRUCT {
     float AccessLevel;
@@ -200,7 +199,7 @@ struct AVR_CFG_STRUCT : I_BaseClass_CFG_STRUCT {
     uint32_t FlashLastAddr;
     uint16_t FlashPageSize;
     uint16_t AvrPad2;
-    uint32_t EepromLastAddr;  // 0 = no EEPROM
+    uint32_t EepromLastAddr; // 0 = no EEPROM
     uint16_t EepromPageSize;
     uint16_t AvrPad3;
     int32_t ClockTime;
@@ -240,7 +239,7 @@ struct Pic16C6x_CFG_STRUCT : BASE_PARAM_STRUCT {
     uint16_t DataMask;
     uint16_t PicPad1;
     float HighVerifyLevel;
-    uint32_t DataLastAddr;  // 0 = no data EEPROM
+    uint32_t DataLastAddr; // 0 = no data EEPROM
     int32_t PicValue;
     uint16_t IdAddr;
     uint16_t ConfigMask;
@@ -320,7 +319,7 @@ struct SXx8AC_CFG_STRUCT : BASE_PARAM_STRUCT {
     float SxLevel;
     uint16_t SxFlag;
     uint16_t SxPad2;
-    uint32_t FuseBufferIndex;  // byte position of the two fuse words
+    uint32_t FuseBufferIndex; // byte position of the two fuse words
     uint32_t SxAction;
 };
 

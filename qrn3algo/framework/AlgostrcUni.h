@@ -9,14 +9,14 @@
 #include "AlgostrcBase.h"
 
 struct UCRegion {
-    uint32_t Attr;   // 0x800 protectable sector, 0x80 boot block, ...
-    uint32_t Start;  // first device address
-    uint32_t Last;   // size of the region minus 1
+    uint32_t Attr;  // 0x800 protectable sector, 0x80 boot block, ...
+    uint32_t Start; // first device address
+    uint32_t Last;  // size of the region minus 1
 };
 
 struct UCCmdRec {
-    char Pattern[16];  // mode-pin pattern of '0', '1', 'x'
-    uint16_t Count;    // command writes, 0-6
+    char Pattern[16]; // mode-pin pattern of '0', '1', 'x'
+    uint16_t Count;   // command writes, 0-6
     uint32_t Addr[6];
     uint16_t Data[6];
 };
@@ -92,7 +92,7 @@ struct UC_CFG_STRUCT : BASE_PARAM_STRUCT {
 // ---- Q4 universal ---------------------------------------------------------
 
 struct Q4UCCmdRec {
-    uint16_t Count;  // command writes, 0-6
+    uint16_t Count; // command writes, 0-6
     uint32_t Addr[6];
     uint16_t Data[6];
 };
@@ -137,8 +137,8 @@ struct Q4UC_FIELDS : BASE_PARAM_STRUCT {
     uint32_t DeviceSignature;
     uint16_t BootBlockOff;
     uint16_t ErasedValue;
-    uint32_t SectorEraseStep;     // block size - 1 of the stepped erase; 0 = region by region
-    float UnprotectRestoreVpp;    // Vpp after the 10 V unprotect
+    uint32_t SectorEraseStep;  // block size - 1 of the stepped erase; 0 = region by region
+    float UnprotectRestoreVpp; // Vpp after the 10 V unprotect
     uint8_t Unused[484];
 };
 

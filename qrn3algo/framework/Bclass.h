@@ -14,7 +14,7 @@
 template <class Record>
 class PinListBase : public AlgoBaseEp {
 public:
-    PinListBase(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+    PinListBase(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
         : AlgoBaseEp(hdw, devicePara, ui), pHdw(hdw),
           pRecord(devicePara ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr)
     {
@@ -31,14 +31,46 @@ public:
         ConfigVppDriverReg(GetPinVpp());
     }
 
-    void SetVcc(float v) { if (Bound()) Routing.SetVcc(pHdw, v); }
-    void SetVpp(float v) { if (Bound()) Routing.SetVpp(pHdw, v); }
-    void ConfigVccDriverReg(unsigned long mask) { if (Bound()) Routing.ConfigVccDriverReg(pHdw, mask); }
-    void ConfigVppDriverReg(unsigned long mask) { if (Bound()) Routing.ConfigVppDriverReg(pHdw, mask); }
-    void SetVcc_OE() { if (Bound()) Routing.SetVcc_OE(pHdw); }
-    void ResetVcc_OE() { if (Bound()) Routing.ResetVcc_OE(pHdw); }
-    void SetVpp_OE() { if (Bound()) Routing.SetVpp_OE(pHdw); }
-    void ResetVpp_OE() { if (Bound()) Routing.ResetVpp_OE(pHdw); }
+    void SetVcc(float v)
+    {
+        if (Bound())
+            Routing.SetVcc(pHdw, v);
+    }
+    void SetVpp(float v)
+    {
+        if (Bound())
+            Routing.SetVpp(pHdw, v);
+    }
+    void ConfigVccDriverReg(unsigned long mask)
+    {
+        if (Bound())
+            Routing.ConfigVccDriverReg(pHdw, mask);
+    }
+    void ConfigVppDriverReg(unsigned long mask)
+    {
+        if (Bound())
+            Routing.ConfigVppDriverReg(pHdw, mask);
+    }
+    void SetVcc_OE()
+    {
+        if (Bound())
+            Routing.SetVcc_OE(pHdw);
+    }
+    void ResetVcc_OE()
+    {
+        if (Bound())
+            Routing.ResetVcc_OE(pHdw);
+    }
+    void SetVpp_OE()
+    {
+        if (Bound())
+            Routing.SetVpp_OE(pHdw);
+    }
+    void ResetVpp_OE()
+    {
+        if (Bound())
+            Routing.ResetVpp_OE(pHdw);
+    }
 
     unsigned short GetPinGnd() const { return pRecord ? pRecord->GndPinMask : 0; }
     uint32_t GetPinVcc() const { return pRecord ? pRecord->VccPinMask : 0; }
@@ -63,8 +95,8 @@ protected:
     }
     bool Bound() const { return mRouted; }
 
-    Hdw *pHdw;
-    Record *pRecord;
+    Hdw* pHdw;
+    Record* pRecord;
     SupplyRouting Routing;
     bool mRouted = false;
 };

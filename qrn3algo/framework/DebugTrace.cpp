@@ -1,3 +1,3 @@
 #include "DebugTrace.h"
 
-void DebugTrace(int, const char *, const char *, ...) {}
+void DebugTrace(int, const char*, const char*, ...) {}

@@ -2,4 +2,4 @@
 // text and further items) go here and produce no output.
 #pragma once
 
-void DebugTrace(int level, const char *label, const char *text, ...);
+void DebugTrace(int level, const char* label, const char* text, ...);

@@ -2,12 +2,12 @@
 
 #include "Hdw.h"
 
-const FileIdWiring *FileIdPowerRouting::Row() const
+const FileIdWiring* FileIdPowerRouting::Row() const
 {
     if (pHdw == nullptr)
         return nullptr;
     const short id = pHdw->GetHdwFileId();
-    for (const FileIdWiring &w : Table)
+    for (const FileIdWiring& w : Table)
         if (w.fileId == id)
             return &w;
     return nullptr;
@@ -15,13 +15,13 @@ const FileIdWiring *FileIdPowerRouting::Row() const
 
 void FileIdPowerRouting::ConfigGndDriverReg() const
 {
-    if (const FileIdWiring *w = Row())
+    if (const FileIdWiring* w = Row())
         pHdw->ConfigGndDriverReg(w->gnd);
 }
 
 void FileIdPowerRouting::ConfigDriverReg(bool vcc) const
 {
-    if (const FileIdWiring *w = Row()) {
+    if (const FileIdWiring* w = Row()) {
         const uint32_t mask = vcc ? w->vcc : w->vpp;
         w->vccOnVcp1 == vcc ? pHdw->ConfigVcp1DriverReg(mask) : pHdw->ConfigVcp2DriverReg(mask);
     }
@@ -29,13 +29,13 @@ void FileIdPowerRouting::ConfigDriverReg(bool vcc) const
 
 void FileIdPowerRouting::SetLevel(bool vcc, float volts) const
 {
-    if (const FileIdWiring *w = Row())
+    if (const FileIdWiring* w = Row())
         w->vccOnVcp1 == vcc ? pHdw->SetVcp1(volts) : pHdw->SetVcp2(volts);
 }
 
 void FileIdPowerRouting::SetOutput(bool vcc, bool on) const
 {
-    const FileIdWiring *w = Row();
+    const FileIdWiring* w = Row();
     if (w == nullptr)
         return;
     if (w->vccOnVcp1 == vcc)

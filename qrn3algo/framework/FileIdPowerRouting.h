@@ -19,10 +19,10 @@ struct FileIdWiring {
 
 class FileIdPowerRouting {
 public:
-    FileIdPowerRouting(Hdw *hdw, std::span<const FileIdWiring> table) : pHdw(hdw), Table(table) {}
+    FileIdPowerRouting(Hdw* hdw, std::span<const FileIdWiring> table) : pHdw(hdw), Table(table) {}
 
     // The row of the loaded image, or null.
-    const FileIdWiring *Row() const;
+    const FileIdWiring* Row() const;
     void ConfigGndDriverReg() const;
     // The supply that carries Vcc (vcc true) or Vpp: its driver mask, level and output.
     void ConfigDriverReg(bool vcc) const;
@@ -30,6 +30,6 @@ public:
     void SetOutput(bool vcc, bool on) const;
 
 private:
-    Hdw *pHdw;
+    Hdw* pHdw;
     std::span<const FileIdWiring> Table;
 };

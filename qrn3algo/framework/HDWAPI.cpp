@@ -3,10 +3,7 @@
 #include "AddressCounter.h"
 #include "Hdw.h"
 
-void HDWAPI::SetDeviceMode(char *mode)
-{
-    pHdw->SetDeviceMode(mode);
-}
+void HDWAPI::SetDeviceMode(char* mode) { pHdw->SetDeviceMode(mode); }
 
 void HDWAPI::SetAdress(unsigned long address) { MoveAddressCounter(*this, RememberedAddress, address); }
 

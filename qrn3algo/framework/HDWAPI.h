@@ -13,7 +13,7 @@ class Hdw;
 
 class HDWAPI {
 public:
-    explicit HDWAPI(Hdw *hdw) : pHdw(hdw) {}
+    explicit HDWAPI(Hdw* hdw) : pHdw(hdw) {}
 
     QRN_HDWAPI_PIN(A16)
     QRN_HDWAPI_PIN(A17)
@@ -58,7 +58,7 @@ public:
     QRN_HDWAPI_PIN(Slx1)
     QRN_HDWAPI_PIN(Slce)
     QRN_HDWAPI_PIN(EnCnfgPins)
-    virtual void SetDeviceMode(char *mode);
+    virtual void SetDeviceMode(char* mode);
     virtual void SetQuarz(unsigned short) {}
     virtual void ResetQuarz() {}
     virtual void StartQuarz() {}
@@ -88,7 +88,7 @@ public:
     void LedReadyOn();
 
 protected:
-    Hdw *pHdw;
+    Hdw* pHdw;
     uint32_t RememberedAddress = static_cast<uint32_t>(-2);
 };
 

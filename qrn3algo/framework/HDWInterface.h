@@ -13,14 +13,14 @@ class Hdw;
 struct SupplyRouting {
     bool VccOnVcp2 = false;
 
-    void SetVcc(Hdw *hdw, float v) const;
-    void SetVpp(Hdw *hdw, float v) const;
-    void SetVcc_OE(Hdw *hdw) const;
-    void ResetVcc_OE(Hdw *hdw) const;
-    void SetVpp_OE(Hdw *hdw) const;
-    void ResetVpp_OE(Hdw *hdw) const;
-    void ConfigVccDriverReg(Hdw *hdw, unsigned long mask) const;
-    void ConfigVppDriverReg(Hdw *hdw, unsigned long mask) const;
+    void SetVcc(Hdw* hdw, float v) const;
+    void SetVpp(Hdw* hdw, float v) const;
+    void SetVcc_OE(Hdw* hdw) const;
+    void ResetVcc_OE(Hdw* hdw) const;
+    void SetVpp_OE(Hdw* hdw) const;
+    void ResetVpp_OE(Hdw* hdw) const;
+    void ConfigVccDriverReg(Hdw* hdw, unsigned long mask) const;
+    void ConfigVppDriverReg(Hdw* hdw, unsigned long mask) const;
     // Driver bit of a socket pin for Vcc or Vpp under this routing; 0 above pin 40.
     uint32_t VccPinBit(unsigned pin) const;
     uint32_t VppPinBit(unsigned pin) const;
@@ -34,12 +34,12 @@ uint32_t GndPinBit(unsigned pin);
 
 class HDWInterface {
 public:
-    explicit HDWInterface(Hdw *hdw) : pHdw(hdw) {}
+    explicit HDWInterface(Hdw* hdw) : pHdw(hdw) {}
     virtual void SetData(unsigned short value);
     virtual void AddPinVpp(unsigned long pins);
     virtual void RepairVpp();
     virtual ~HDWInterface() = default;
-    virtual void Initialize(HDW_CFG_STRUCT *block);
+    virtual void Initialize(HDW_CFG_STRUCT* block);
     virtual void ConfigPowerPins();
     virtual void DisChargeVcc() {}
     virtual void DisChargeVpp() {}
@@ -75,7 +75,7 @@ public:
     void LedBusyOn();
     void LedReadyOn();
 
-    Hdw *GetHdw() const { return pHdw; }
+    Hdw* GetHdw() const { return pHdw; }
     uint32_t GetVccMask() const { return VccMask; }
     uint32_t GetVppMask() const { return VppMask; }
     uint32_t GetGndMask() const { return GndMask; }
@@ -88,8 +88,8 @@ protected:
     uint32_t VccMask = 0;
     uint32_t VppMask = 0;
     uint32_t GndMask = 0;
-    Hdw *pHdw;
-    HDW_CFG_STRUCT *pBlock = nullptr;
+    Hdw* pHdw;
+    HDW_CFG_STRUCT* pBlock = nullptr;
 };
 
 // The pin interface with the device data lines and the end-of-output line.

@@ -16,10 +16,7 @@ uint32_t GetLogPinVpp(unsigned short select, unsigned short pin)
     return select == 0 ? Vcp2PinBit(pin) : Vcp1PinBit(pin);
 }
 
-uint32_t GetLogPinGnd(unsigned short pin)
-{
-    return GndPinBit(pin);
-}
+uint32_t GetLogPinGnd(unsigned short pin) { return GndPinBit(pin); }
 
 namespace {
 
@@ -59,7 +56,7 @@ uint32_t ParseList(std::string_view text, PinRole role, unsigned short select)
     if (p < 0)
         p = 0;
     while (p >= 0) {
-        char *end = nullptr;
+        char* end = nullptr;
         const unsigned long pin = std::strtoul(copy + p, &end, 10);
         if (end != copy + p)
             mask |= RoleBit(role, select, static_cast<unsigned>(pin > 99 ? 0 : pin));
@@ -76,15 +73,15 @@ uint32_t ParseList(std::string_view text, PinRole role, unsigned short select)
 } // namespace
 
 bool PowerPinLists::Parse(std::string_view gnd, std::string_view vcc, std::string_view vpp, unsigned short select,
-                          bool checkDigits, uint32_t &gndMask, uint32_t &vccMask, uint32_t &vppMask)
+                          bool checkDigits, uint32_t& gndMask, uint32_t& vccMask, uint32_t& vppMask)
 {
     gndMask = vccMask = vppMask = 0;
     const struct {
         std::string_view text;
         PinRole role;
-        uint32_t &mask;
+        uint32_t& mask;
     } lists[] = {{gnd, PinRole::Gnd, gndMask}, {vcc, PinRole::Vcc, vccMask}, {vpp, PinRole::Vpp, vppMask}};
-    for (const auto &l : lists) {
+    for (const auto& l : lists) {
         if (checkDigits && !AllDigits(l.text.substr(0, 63)))
             return false;
         l.mask = ParseList(l.text, l.role, select);
@@ -92,7 +89,7 @@ bool PowerPinLists::Parse(std::string_view gnd, std::string_view vcc, std::strin
     return true;
 }
 
-int DCInterface::Init(Hdw *hdw, DC_CFG_STRUCT *block)
+int DCInterface::Init(Hdw* hdw, DC_CFG_STRUCT* block)
 {
     pHdw = hdw;
     pBlock = block;
@@ -100,8 +97,9 @@ int DCInterface::Init(Hdw *hdw, DC_CFG_STRUCT *block)
     if (block == nullptr)
         return 0;
     uint32_t gnd = 0, vcc = 0, vpp = 0;
-    const bool ok = PowerPinLists().Parse(FieldText(block->GndPins), FieldText(block->VccPins), FieldText(block->VppPins),
-                                          static_cast<unsigned short>(block->DriverSelect & 0xFFFF), true, gnd, vcc, vpp);
+    const bool ok =
+        PowerPinLists().Parse(FieldText(block->GndPins), FieldText(block->VccPins), FieldText(block->VppPins),
+                              static_cast<unsigned short>(block->DriverSelect & 0xFFFF), true, gnd, vcc, vpp);
     block->GndPinMask = gnd;
     block->VccPinMask = vcc;
     block->VppPinMask = vpp;

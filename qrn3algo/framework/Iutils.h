@@ -29,14 +29,14 @@ public:
     // read from its first 63 characters); with checkDigits stops at the first list with a
     // non-digit (false), leaving the masks of the lists after it 0.
     bool Parse(std::string_view gnd, std::string_view vcc, std::string_view vpp, unsigned short select,
-               bool checkDigits, uint32_t &gndMask, uint32_t &vccMask, uint32_t &vppMask);
+               bool checkDigits, uint32_t& gndMask, uint32_t& vccMask, uint32_t& vppMask);
 };
 
 class DCInterface {
 public:
     DCInterface() = default;
 
-    int Init(Hdw *hdw, DC_CFG_STRUCT *block);
+    int Init(Hdw* hdw, DC_CFG_STRUCT* block);
     void ConfigVxx();
     void SetVcc(float v);
     void SetVpp(float v);
@@ -58,8 +58,8 @@ private:
 
     float VccValue = 0.0f;
     float VppValue = 0.0f;
-    Hdw *pHdw = nullptr;
-    DC_CFG_STRUCT *pBlock = nullptr;
+    Hdw* pHdw = nullptr;
+    DC_CFG_STRUCT* pBlock = nullptr;
     SupplyRouting Routing;
     bool mRouted = false;
 };

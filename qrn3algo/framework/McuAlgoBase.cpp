@@ -3,15 +3,12 @@
 #include "McuGenerationHdw.h"
 
 #if QRN_MCU_GENERATION == 3
-Qrn3AlgoBase::Qrn3AlgoBase(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+Qrn3AlgoBase::Qrn3AlgoBase(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : AlgoBase(hdw, devicePara, ui), pMcuDevicePara(devicePara), pMcuUiData(ui)
 {
 }
 
-TAG_ALGO_ERRORINFO *Qrn3AlgoBase::GetErrorInfo()
-{
-    return pMcuUiData != nullptr ? &pMcuUiData->ErrorInfo : &ErrorInfo;
-}
+TAG_ALGO_ERRORINFO* Qrn3AlgoBase::GetErrorInfo() { return pMcuUiData != nullptr ? &pMcuUiData->ErrorInfo : &ErrorInfo; }
 
 unsigned long Qrn3AlgoBase::GetBufferStart() const
 {
@@ -23,12 +20,12 @@ unsigned long Qrn3AlgoBase::GetBufferStart() const
 
 QRN_MCU_NAMESPACE_BEGIN
 
-stdAlgo::stdAlgo(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+stdAlgo::stdAlgo(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : xAlgo(hdw, devicePara, ui), pStdUiData(ui)
 {
 }
 
-MCUAlgo::MCUAlgo(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+MCUAlgo::MCUAlgo(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : stdAlgo(hdw, devicePara, ui), pHdw(hdw)
 {
 }

@@ -14,16 +14,16 @@
 #else
 class Qrn3AlgoBase : public AlgoBase {
 public:
-    Qrn3AlgoBase(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Qrn3AlgoBase(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~Qrn3AlgoBase() override = default;
 
     // The handshake record goes to McuCtrlManager only.
-    void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA *record) override { McuCtrlManager.SetAlgoCtrlData(record); }
+    void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA* record) override { McuCtrlManager.SetAlgoCtrlData(record); }
     int Config() override { return 1; }
     unsigned short GetEpNumber() override { return 0; }
     // The families write their errors into the block of the algorithm data record; that
     // block is the one reported (the algorithm's own without a record).
-    TAG_ALGO_ERRORINFO *GetErrorInfo() override;
+    TAG_ALGO_ERRORINFO* GetErrorInfo() override;
     // No walk of its own: nothing to walk until a derived class binds one.
     int SetNextAdr() override { return 0; }
     unsigned long GetPufferAdr() override { return 0; }
@@ -33,8 +33,8 @@ public:
     unsigned long GetBufferStart() const;
 
 protected:
-    TAG_DEVICE_PARA *pMcuDevicePara;
-    TAG_UI_ALGODATA_QRN3 *pMcuUiData;
+    TAG_DEVICE_PARA* pMcuDevicePara;
+    TAG_UI_ALGODATA_QRN3* pMcuUiData;
     AlgoDataCtrlManager McuCtrlManager;
 };
 
@@ -48,7 +48,7 @@ QRN_MCU_NAMESPACE_BEGIN
 
 class stdAlgo : public xAlgo {
 public:
-    stdAlgo(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    stdAlgo(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~stdAlgo() override = default;
 
     short CheckProcess() override { return AddrManager.CheckProcess(); }
@@ -72,13 +72,13 @@ public:
 
     // The error block the families write: the algorithm data record's (the Q4 base reports
     // none of its own).
-    TAG_ALGO_ERRORINFO *ErrorBlock() { return pStdUiData != nullptr ? &pStdUiData->ErrorInfo : &OwnErrorInfo; }
+    TAG_ALGO_ERRORINFO* ErrorBlock() { return pStdUiData != nullptr ? &pStdUiData->ErrorInfo : &OwnErrorInfo; }
 
 protected:
-    TAG_UI_ALGODATA_QRN3 *pStdUiData;
+    TAG_UI_ALGODATA_QRN3* pStdUiData;
 #if QRN_MCU_GENERATION == 4
     // The message manager of the Q4 base, under the name the families use.
-    AlgoDataCtrlManager &McuCtrlManager = CtrlManager;
+    AlgoDataCtrlManager& McuCtrlManager = CtrlManager;
 #endif
     AlgoAddressManagerEx AddrManager;
     TAG_ALGO_ERRORINFO OwnErrorInfo{};
@@ -86,7 +86,7 @@ protected:
 
 class MCUAlgo : public stdAlgo {
 public:
-    MCUAlgo(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    MCUAlgo(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     // A device left powered is shut down by the most derived class's ShutDown (see
     // ShutDownIfPowered); here only the flag is honoured.
     ~MCUAlgo() override;
@@ -104,10 +104,10 @@ public:
 
 protected:
     uint16_t LastActionMsg = 0;
-    uint8_t SetupDone = 0;  // set while the device is powered and in programming mode
-    uint8_t McuFlag = 0;    // signature still to be compared
-    uint16_t McuWord = 0;   // result of the action: 0 good, -1 failed
-    McuHdw *pHdw;
+    uint8_t SetupDone = 0; // set while the device is powered and in programming mode
+    uint8_t McuFlag = 0;   // signature still to be compared
+    uint16_t McuWord = 0;  // result of the action: 0 good, -1 failed
+    McuHdw* pHdw;
 };
 
 QRN_MCU_NAMESPACE_END

@@ -6,22 +6,22 @@
 namespace {
 struct HandleTable {
     std::mutex lock;
-    std::unordered_map<uint32_t, void *> pointers;
+    std::unordered_map<uint32_t, void*> pointers;
     uint32_t next = 1;
 };
 
-HandleTable &table()
+HandleTable& table()
 {
     static HandleTable t;
     return t;
 }
 } // namespace
 
-uint32_t RegisterRecordPointer(void *pointer)
+uint32_t RegisterRecordPointer(void* pointer)
 {
     if (pointer == nullptr)
         return 0;
-    HandleTable &t = table();
+    HandleTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     uint32_t handle = t.next;
     while (handle == 0 || t.pointers.count(handle) != 0)
@@ -31,11 +31,11 @@ uint32_t RegisterRecordPointer(void *pointer)
     return handle;
 }
 
-void *RecordPointer(uint32_t handle)
+void* RecordPointer(uint32_t handle)
 {
     if (handle == 0)
         return nullptr;
-    HandleTable &t = table();
+    HandleTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.pointers.find(handle);
     return it == t.pointers.end() ? nullptr : it->second;
@@ -43,7 +43,7 @@ void *RecordPointer(uint32_t handle)
 
 void ReleaseRecordPointer(uint32_t handle)
 {
-    HandleTable &t = table();
+    HandleTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     t.pointers.erase(handle);
 }

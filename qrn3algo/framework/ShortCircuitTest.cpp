@@ -16,7 +16,7 @@ inline constexpr short kPinTestFileId = 34;
 
 struct SupplyPass {
     unsigned pin;
-    const uint32_t *table;
+    const uint32_t* table;
     void (Q3_Q4_HdwSwitch::*configDriver)(unsigned long);
     void (Q3_Q4_HdwSwitch::*outputOn)();
     void (Q3_Q4_HdwSwitch::*outputOff)();
@@ -24,7 +24,7 @@ struct SupplyPass {
 };
 
 // One pass: 1 when the pin was driven high, 0 when it stayed low or the pulse never ended.
-short DrivePin(Hdw &test, const SupplyPass &pass)
+short DrivePin(Hdw& test, const SupplyPass& pass)
 {
     const uint32_t bit = pass.table != nullptr ? pass.table[pass.pin] : 0;
     (test.*pass.configDriver)(bit);
@@ -47,17 +47,17 @@ short DrivePin(Hdw &test, const SupplyPass &pass)
 
 } // namespace
 
-short AlgoBase::ShortCircuitTest(Hdw *hdw)
+short AlgoBase::ShortCircuitTest(Hdw* hdw)
 {
     const uint32_t word = pDevicePara ? pDevicePara->ShortTestPins : 0;
     const unsigned gnd = word & 0xFF;
     const unsigned vcp2 = (word >> 8) & 0xFF;
     const unsigned vcp1 = (word >> 16) & 0xFF;
     const unsigned length = (word >> 24) & 0xFF;
-    GCHdwCtrl *ctrl = GetHdwCtrlClass();
-    DAT_TAG *dat = ctrl->GetInterfaceDat();
-    if (word == 0 || pUiData == nullptr || pUiData->ShortTestEnable == 0 || length == 0 || gnd == vcp2 ||
-        gnd == vcp1 || vcp2 == vcp1 || dat == nullptr || dat->BusyTimeOutCount == 0)
+    GCHdwCtrl* ctrl = GetHdwCtrlClass();
+    DAT_TAG* dat = ctrl->GetInterfaceDat();
+    if (word == 0 || pUiData == nullptr || pUiData->ShortTestEnable == 0 || length == 0 || gnd == vcp2 || gnd == vcp1 ||
+        vcp2 == vcp1 || dat == nullptr || dat->BusyTimeOutCount == 0)
         return 1;
     // A test word naming a pin outside the socket cannot be tested: no pass either.
     if (gnd > 40 || vcp1 > 40 || vcp2 > 40) {
@@ -67,7 +67,7 @@ short AlgoBase::ShortCircuitTest(Hdw *hdw)
     }
 
     std::unique_ptr<AbstractHdwBase> made(ctrl->CreateHdwPointer(kPinTestObjectId, kPinTestFileId));
-    Hdw *test = dynamic_cast<Hdw *>(made.get());
+    Hdw* test = dynamic_cast<Hdw*>(made.get());
     if (test == nullptr) {
         // Nothing was touched; the socket is not known to be free of shorts.
         ErrorInfo.ErrCode = 1;
@@ -88,7 +88,7 @@ short AlgoBase::ShortCircuitTest(Hdw *hdw)
             test->SetVcp1(5.0f);
             test->SetVcp2(5.0f);
             test->LoadTimerSerReg(test->CalcTimerWert(100ul * length));
-            const uint32_t *gndTable = ctrl->pPinGNDDefArray;
+            const uint32_t* gndTable = ctrl->pPinGNDDefArray;
             test->ConfigGndDriverReg(static_cast<unsigned short>(gndTable ? gndTable[gnd] & 0xFFFF : 0));
             test->SetGnd_OE();
             const SupplyPass passes[] = {
@@ -97,7 +97,7 @@ short AlgoBase::ShortCircuitTest(Hdw *hdw)
                 {vcp2, ctrl->pPinVCP2DefArray, &Q3_Q4_HdwSwitch::ConfigVcp2DriverReg, &Q3_Q4_HdwSwitch::SetVcp2_OE,
                  &Q3_Q4_HdwSwitch::ResetVcp2_OE, &Q3_Q4_HdwSwitch::ucSetVcp2},
             };
-            for (const SupplyPass &pass : passes) {
+            for (const SupplyPass& pass : passes) {
                 if (result != 0 && pass.pin != 0)
                     result = DrivePin(*test, pass);
             }

@@ -4,12 +4,9 @@
 
 QRN_MCU_NAMESPACE_BEGIN
 
-HDWInterface *xWriteImpulsePin::_hdw = nullptr;
+HDWInterface* xWriteImpulsePin::_hdw = nullptr;
 
-xWriteImpulsePin::xWriteImpulsePin()
-{
-    _hdw = nullptr;
-}
+xWriteImpulsePin::xWriteImpulsePin() { _hdw = nullptr; }
 
 void xWriteImpulsePin::Select(unsigned short pin, unsigned short level)
 {
@@ -33,10 +30,7 @@ void xWriteImpulsePin::Pulse()
     }
 }
 
-unsigned short WriteImpulsePin2mcs::CalcTimerWert(unsigned long us)
-{
-    return HDWInterface::CalcTimerWert(us);
-}
+unsigned short WriteImpulsePin2mcs::CalcTimerWert(unsigned long us) { return HDWInterface::CalcTimerWert(us); }
 
 void WriteImpulsePin2mcs::SetImpulseLength(unsigned long us)
 {
@@ -71,10 +65,7 @@ void WriteImpulsePin250ns::SetImpulseLength(unsigned long ns)
         _hdw->LoadTimerSerReg(CalcTimerWert(ns));
 }
 
-MCUxHDWInterface::MCUxHDWInterface(McuHdw *hdw) : xHDWInterface(hdw)
-{
-    xWriteImpulsePin::SetHDW(this);
-}
+MCUxHDWInterface::MCUxHDWInterface(McuHdw* hdw) : xHDWInterface(hdw) { xWriteImpulsePin::SetHDW(this); }
 
 MCUxHDWInterface::~MCUxHDWInterface()
 {

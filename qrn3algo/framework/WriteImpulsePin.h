@@ -21,8 +21,8 @@ public:
     xWriteImpulsePin();
     virtual ~xWriteImpulsePin() = default;
 
-    static void SetHDW(HDWInterface *hdw) { _hdw = hdw; }
-    static HDWInterface *GetHDW() { return _hdw; }
+    static void SetHDW(HDWInterface* hdw) { _hdw = hdw; }
+    static HDWInterface* GetHDW() { return _hdw; }
     // Routes the pulse to output pin (0-3) with level 0 active low, 1 active high.
     void Select(unsigned short pin, unsigned short level = 0);
     // One timer-timed pulse, then the settle wait.
@@ -33,7 +33,7 @@ public:
 protected:
     uint32_t Length = 0;
     uint32_t SettleCount = 0;
-    static HDWInterface *_hdw;
+    static HDWInterface* _hdw;
 };
 
 // Pulses in 2-microsecond timer ticks; lengths in microseconds.
@@ -45,8 +45,7 @@ public:
     void PulseLong();
 };
 
-class WriteImpulsePin : public WriteImpulsePin2mcs {
-};
+class WriteImpulsePin : public WriteImpulsePin2mcs {};
 
 // Pulses in 250-nanosecond timer ticks; lengths in nanoseconds.
 class WriteImpulsePin250ns : public xWriteImpulsePin {
@@ -57,12 +56,12 @@ public:
 
 class MCUxHDWInterface : public xHDWInterface {
 public:
-    explicit MCUxHDWInterface(McuHdw *hdw);
+    explicit MCUxHDWInterface(McuHdw* hdw);
     // A destroyed interface no longer serves the pins.
     ~MCUxHDWInterface() override;
     virtual void ConfigLogicPins() {}
 
-    WriteImpulsePin &GetWritePin() { return mWritePin; }
+    WriteImpulsePin& GetWritePin() { return mWritePin; }
 
 protected:
     WriteImpulsePin mWritePin;

@@ -8,9 +8,9 @@ constexpr int kTextProgram = 2343, kTextVerify = 2346;
 constexpr uint8_t kLockBits = 0x1C;
 constexpr unsigned long kLockPulseNs = 100000;
 
-}  // namespace
+} // namespace
 
-AT89C51RC::AT89C51RC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : MCU_XX(hdw, devicePara, ui)
+AT89C51RC::AT89C51RC(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : MCU_XX(hdw, devicePara, ui)
 {
     if (devicePara != nullptr)
         mpDevCfg = CfgRecordAs<AT89C51RC_CFG_STRUCT>(devicePara->CfgStruct);
@@ -25,7 +25,7 @@ AT89C51RC::~AT89C51RC()
 
 void AT89C51RC::PowerOn()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     SetDeviceMode(kModeIdle);
     p.SelectPgmImpPin(1);
     p.SetRst();
@@ -40,7 +40,7 @@ void AT89C51RC::PowerOn()
 
 void AT89C51RC::PowerOff()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     mDc.ResetVpp_OE();
     Wait(10);
     p.ResetEndo();
@@ -64,7 +64,7 @@ void AT89C51RC::ReadSetup()
 
 void AT89C51RC::ProgrSetup()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     p.LoadTimerSerReg(p.CalcTimerWert_ns(PulseWidth()));
     SetDeviceMode(kModeWrite);
     ShortWait(14);
@@ -72,10 +72,7 @@ void AT89C51RC::ProgrSetup()
     Wait(10);
 }
 
-void AT89C51RC::SetAddress(uint32_t address)
-{
-    mpPins->SetAdress(address);
-}
+void AT89C51RC::SetAddress(uint32_t address) { mpPins->SetAdress(address); }
 
 uint8_t AT89C51RC::ReadDataByte(uint32_t address)
 {
@@ -86,7 +83,7 @@ uint8_t AT89C51RC::ReadDataByte(uint32_t address)
 
 void AT89C51RC::WriteDataByte(uint32_t address, uint8_t byte)
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     p.SetAdress(address);
     p.LoadDataReg(byte);
     p.SetEndo();
@@ -118,10 +115,7 @@ void AT89C51RC::CheckSignature()
     mCheckIdent = 0;
 }
 
-bool AT89C51RC::LockStepsRun()
-{
-    return (mpCfg->OptAvail & kOptLocks) != 0 && ReadAble(kOptLocks);
-}
+bool AT89C51RC::LockStepsRun() { return (mpCfg->OptAvail & kOptLocks) != 0 && ReadAble(kOptLocks); }
 
 uint8_t AT89C51RC::SelectedLockBits()
 {
@@ -191,7 +185,7 @@ void AT89C51RC::ProgrLockBit(int n)
 {
     if (n < 1 || n > 3)
         return;
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     p.LoadTimerSerReg(p.CalcTimerWert_ns(kLockPulseNs));
     RaisedVccPulse(kModeLock[n - 1], 0);
     Wait(40);
@@ -214,7 +208,7 @@ void AT89C51RC::RaisedVccPulse(uint16_t mode, unsigned long settleMs)
 
 void AT89C51RC::EraseChip()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     p.LoadTimerSerReg(p.CalcTimerWert_ns(ErasePulseWidth()));
     for (int attempt = 0; attempt < 2 && mStatus == 0; ++attempt) {
         if (Cancel() != 0) {

@@ -7,7 +7,7 @@
 
 class AT89C51RC : public MCU_XX {
 public:
-    AT89C51RC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    AT89C51RC(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~AT89C51RC() override;
 
     bool RecordFits() const override { return mpDevCfg != nullptr; }
@@ -44,5 +44,5 @@ private:
     void RaisedVccPulse(uint16_t mode, unsigned long settleMs);
 
     uint8_t mConfigByte = 0;
-    AT89C51RC_CFG_STRUCT *mpDevCfg = nullptr;
+    AT89C51RC_CFG_STRUCT* mpDevCfg = nullptr;
 };

@@ -5,15 +5,14 @@
 namespace {
 
 constexpr unsigned long kCurrent = 0xFFFFFFFFu;
-constexpr unsigned long kVcp2Vcc = 0x20;     // socket pin 30, the device's Vcc
-constexpr unsigned long kVcp1Vpp = 0x80000;  // socket pin 11, RST/VPP
-constexpr unsigned short kGnd = 0x800;       // socket pin 20
+constexpr unsigned long kVcp2Vcc = 0x20;    // socket pin 30, the device's Vcc
+constexpr unsigned long kVcp1Vpp = 0x80000; // socket pin 11, RST/VPP
+constexpr unsigned short kGnd = 0x800;      // socket pin 20
 constexpr uint32_t kCode = 0x1, kLock1 = 0x20, kLock2 = 0x40;
 
-}  // namespace
+} // namespace
 
-At89C1051::At89C1051(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
-    : AlgoBaseEp(hdw, devicePara, ui)
+At89C1051::At89C1051(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : AlgoBaseEp(hdw, devicePara, ui)
 {
     if (hdw != nullptr && devicePara != nullptr) {
         mpHdw = hdw;
@@ -30,7 +29,7 @@ void At89C1051::ShortDelay()
 
 void At89C1051::Setup()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.LedBusyOn();
     h.ResetVcp1_OE();
     h.ResetVcp2_OE();
@@ -57,7 +56,7 @@ void At89C1051::Setup()
 
 void At89C1051::ShutDown()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.ResetVcp1_OE();
     cpu.delay(100);
     h.ResetP3_3();
@@ -97,7 +96,7 @@ void At89C1051::ProgramSetup()
 
 void At89C1051::EraseSetup()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.LoadTimerSerReg(h.CalcTimerWert(10000));
     h.SetP3_3();
     h.ResetP3_4();
@@ -141,7 +140,7 @@ void At89C1051::ProgByte(short)
     cpu.delay(2);
 }
 
-short At89C1051::AB_ReadLoop(unsigned char *buffer)
+short At89C1051::AB_ReadLoop(unsigned char* buffer)
 {
     if (SetNextAdr() == 0)
         return mStatus;
@@ -165,7 +164,7 @@ short At89C1051::AB_ReadLoop(unsigned char *buffer)
     return mStatus;
 }
 
-short At89C1051::CompareLoop(const unsigned char *buffer)
+short At89C1051::CompareLoop(const unsigned char* buffer)
 {
     if (SetNextAdr() == 0)
         return mStatus;
@@ -199,22 +198,13 @@ short At89C1051::CompareLoop(const unsigned char *buffer)
     return mStatus;
 }
 
-short At89C1051::ReadInto(const unsigned char *)
-{
-    return AB_ReadLoop(mReadTarget);
-}
+short At89C1051::ReadInto(const unsigned char*) { return AB_ReadLoop(mReadTarget); }
 
-short At89C1051::AB_VerifyLoop(unsigned char *buffer)
-{
-    return CompareLoop(buffer);
-}
+short At89C1051::AB_VerifyLoop(unsigned char* buffer) { return CompareLoop(buffer); }
 
-short At89C1051::AB_BlankCheckLoop()
-{
-    return CompareLoop(nullptr);
-}
+short At89C1051::AB_BlankCheckLoop() { return CompareLoop(nullptr); }
 
-short At89C1051::AB_ProgramLoop(unsigned char *buffer)
+short At89C1051::AB_ProgramLoop(unsigned char* buffer)
 {
     if (SetNextAdr() == 0)
         return mStatus;
@@ -240,7 +230,7 @@ unsigned long At89C1051::Signature()
 {
     if (!Usable())
         return 0;
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.ResetP3_3();
     h.ResetP3_5();
     h.ResetP3_7();
@@ -302,7 +292,7 @@ bool At89C1051::Begin()
     return false;
 }
 
-short At89C1051::ReadPass(short (At89C1051::*loop)(const unsigned char *), const unsigned char *buffer)
+short At89C1051::ReadPass(short (At89C1051::*loop)(const unsigned char*), const unsigned char* buffer)
 {
     if (!Usable() || !Begin())
         return -1;
@@ -313,7 +303,7 @@ short At89C1051::ReadPass(short (At89C1051::*loop)(const unsigned char *), const
     return mStatus;
 }
 
-short At89C1051::Read(unsigned char *buffer)
+short At89C1051::Read(unsigned char* buffer)
 {
     if (buffer == nullptr)
         return -1;
@@ -321,17 +311,14 @@ short At89C1051::Read(unsigned char *buffer)
     return ReadPass(&At89C1051::ReadInto, nullptr);
 }
 
-short At89C1051::Verify(unsigned char *buffer)
+short At89C1051::Verify(unsigned char* buffer)
 {
     return buffer != nullptr ? ReadPass(&At89C1051::CompareLoop, buffer) : -1;
 }
 
-short At89C1051::BlankCheck()
-{
-    return ReadPass(&At89C1051::CompareLoop, nullptr) != 0 ? -1 : 1;
-}
+short At89C1051::BlankCheck() { return ReadPass(&At89C1051::CompareLoop, nullptr) != 0 ? -1 : 1; }
 
-short At89C1051::Program(unsigned char *buffer)
+short At89C1051::Program(unsigned char* buffer)
 {
     if (!Usable() || !Begin()) {
         SetEpNumber(100);

@@ -12,7 +12,7 @@ class At89C1051 : public AlgoBaseEp {
 public:
     using Record = MicCntrl_CFG_STRUCT;
 
-    At89C1051(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    At89C1051(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~At89C1051() override = default;
 
     using AlgoBaseEp::AB_BlankCheckLoop;
@@ -26,9 +26,9 @@ public:
     bool RecordFits() const override { return RecordIs<Record>(); }
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     unsigned long Signature() override;
 
     void Setup();
@@ -36,10 +36,10 @@ public:
     void ReadSetup();
     void ProgramSetup();
     void EraseSetup();
-    short AB_ReadLoop(unsigned char *buffer);
-    short AB_VerifyLoop(unsigned char *buffer);
+    short AB_ReadLoop(unsigned char* buffer);
+    short AB_VerifyLoop(unsigned char* buffer);
     short AB_BlankCheckLoop();
-    short AB_ProgramLoop(unsigned char *buffer);
+    short AB_ProgramLoop(unsigned char* buffer);
     void NextAdress();
     void ResetDevice();
     void SetMCUAdress(unsigned long count);
@@ -52,15 +52,15 @@ private:
     // check failed (the socket is then powered down).
     bool Begin();
     // The compare walk of verify (buffer) and blank check (null buffer).
-    short CompareLoop(const unsigned char *buffer);
+    short CompareLoop(const unsigned char* buffer);
     void ShortDelay();
     // One read-mode pass of an action: set-up, signature, the loop, power-down; mStatus.
-    short ReadPass(short (At89C1051::*loop)(const unsigned char *), const unsigned char *buffer);
-    short ReadInto(const unsigned char *);
+    short ReadPass(short (At89C1051::*loop)(const unsigned char*), const unsigned char* buffer);
+    short ReadInto(const unsigned char*);
 
     uint32_t mCheckIdent = 0;
     int16_t mStatus = 0;
-    Hdw *mpHdw = nullptr;
-    MicCntrl_CFG_STRUCT *mpCfg = nullptr;
-    unsigned char *mReadTarget = nullptr;
+    Hdw* mpHdw = nullptr;
+    MicCntrl_CFG_STRUCT* mpCfg = nullptr;
+    unsigned char* mReadTarget = nullptr;
 };

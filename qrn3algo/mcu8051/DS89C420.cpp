@@ -15,24 +15,27 @@ constexpr uint16_t kOption = 0x0080, kLockRead = 0x8000, kTable = 0x8080;
 constexpr uint16_t kLock[] = {0xC0C0, 0x00C0, 0x4040};
 // Lock byte at 0x40, bits 3-5 (programmed = 0), after each level.
 constexpr uint8_t kLockByte[] = {0x30, 0x20, 0x00};
-}  // namespace ds
+} // namespace ds
 
 // IS89C54 mode words.
 namespace is {
 constexpr uint16_t kIdle = 0x0000, kRead = 0xC000, kWrite = 0xC080, kErase = 0x0040, kLockRead = 0x8040;
 constexpr uint16_t kLock[] = {0xC0C0, 0x00C0, 0x4040};
-}  // namespace is
+} // namespace is
 
 int LockLevel(uint32_t options)
 {
-    return (options & MCU_XX::kOptLock3) ? 3 : (options & MCU_XX::kOptLock2) ? 2 : (options & MCU_XX::kOptLock1) ? 1 : 0;
+    return (options & MCU_XX::kOptLock3)   ? 3
+           : (options & MCU_XX::kOptLock2) ? 2
+           : (options & MCU_XX::kOptLock1) ? 1
+                                           : 0;
 }
 
-}  // namespace
+} // namespace
 
 // ---- held pulse ------------------------------------------------------------------
 
-MCU_XHeld::MCU_XHeld(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : MCU_XX(hdw, devicePara, ui)
+MCU_XHeld::MCU_XHeld(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : MCU_XX(hdw, devicePara, ui)
 {
     if (devicePara != nullptr)
         mpDevCfg = CfgRecordAs<AT89C51RC_CFG_STRUCT>(devicePara->CfgStruct);
@@ -58,7 +61,7 @@ void MCU_XHeld::CheckSignatureAt(uint32_t third, unsigned long settleCount)
 
 void MCU_XHeld::HeldPulse(unsigned long timeoutMs, unsigned long settleCount)
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     p.SetReadbackChannel(14);
     p.SetPgmImpHIGH_Activ();
     if (settleCount != 0)
@@ -77,7 +80,7 @@ void MCU_XHeld::HeldPulse(unsigned long timeoutMs, unsigned long settleCount)
 
 void DS89C420::PowerOn()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     SetDeviceMode(ds::kIdle);
     p.SelectPgmImpPin(1);
     p.SetLvcc();
@@ -92,7 +95,7 @@ void DS89C420::PowerOn()
 
 void DS89C420::PowerOff()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     mDc.ResetVpp_OE();
     Wait(40);
     p.ResetEndo();
@@ -135,7 +138,7 @@ uint8_t MCU_XHeld::ReadDataByte(uint32_t address)
 
 void MCU_XHeld::WriteDataByte(uint32_t address, uint8_t byte)
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     p.SetAdress(address);
     p.LoadDataReg(byte);
     p.SetEndo();
@@ -149,14 +152,11 @@ void DS89C420::WriteDataByte(uint32_t address, uint8_t byte)
     ShortWait(20);
 }
 
-void DS89C420::ProgrImpulse()
-{
-    HeldPulse(1000, 0);
-}
+void DS89C420::ProgrImpulse() { HeldPulse(1000, 0); }
 
 void DS89C420::ProgrImpulseLong()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     p.SetReadbackChannel(14);
     p.SetPgmImpHIGH_Activ();
     StopClock.Start();
@@ -207,7 +207,7 @@ void DS89C420::ReadConfigBits()
 
 void DS89C420::ProgrConfigBits()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     if (Options() & kOptDevice) {
         SetActionText(kTextProgram);
         Q4ShowMessage(kMsgDeviceOption);
@@ -244,7 +244,7 @@ void DS89C420::ProgrConfigBits()
         mStatus = -1;
 }
 
-void DS89C420::ProgrEncrTable(unsigned char *buffer)
+void DS89C420::ProgrEncrTable(unsigned char* buffer)
 {
     SetDeviceMode(ds::kTable);
     ShortWait(14);
@@ -272,7 +272,7 @@ void DS89C420::ProgrEncrTable(unsigned char *buffer)
 
 void IS89C54::PowerOn()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     SetDeviceMode(is::kIdle);
     p.SetEnLvpp();
     p.SelectPgmImpPin(1);
@@ -287,7 +287,7 @@ void IS89C54::PowerOn()
 
 void IS89C54::PowerOff()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     mDc.ResetVpp_OE();
     Wait(40);
     p.ResetEndo();
@@ -332,15 +332,9 @@ void IS89C54::ProgrSetup()
     SetVppHigh();
 }
 
-void IS89C54::SetAddress(uint32_t address)
-{
-    mpPins->SetAdress(address);
-}
+void IS89C54::SetAddress(uint32_t address) { mpPins->SetAdress(address); }
 
-void IS89C54::ProgrImpulse()
-{
-    HeldPulse(kReadyTimeOutMs, 10);
-}
+void IS89C54::ProgrImpulse() { HeldPulse(kReadyTimeOutMs, 10); }
 
 void IS89C54::EraseChip()
 {
@@ -362,10 +356,7 @@ void IS89C54::CheckSignature()
     mCheckIdent = 0;
 }
 
-bool IS89C54::LockStepsRun()
-{
-    return (mpCfg->OptAvail & kOptLocks) != 0 && ReadAble(kOptLocks);
-}
+bool IS89C54::LockStepsRun() { return (mpCfg->OptAvail & kOptLocks) != 0 && ReadAble(kOptLocks); }
 
 uint8_t IS89C54::SelectedLockBits()
 {

@@ -10,7 +10,7 @@
 // Both have the mode pins P3.7, P3.6, P2.7, P2.6 and the signature at 0x30 and 0x31.
 class MCU_XHeld : public MCU_XX {
 public:
-    MCU_XHeld(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    MCU_XHeld(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     bool RecordFits() const override { return mpDevCfg != nullptr; }
     // A byte at the address, and a write of one with the device's own pulse.
@@ -22,7 +22,7 @@ protected:
     // Reads the signature bytes at 0x30, 0x31 and third; compares the first two once.
     void CheckSignatureAt(uint32_t third, unsigned long settleCount);
 
-    AT89C51RC_CFG_STRUCT *mpDevCfg = nullptr;
+    AT89C51RC_CFG_STRUCT* mpDevCfg = nullptr;
 };
 
 class DS89C420 : public MCU_XHeld {
@@ -35,7 +35,7 @@ public:
     void CheckSignature() override;
     void ReadConfigBits() override;
     void ProgrConfigBits() override;
-    void ProgrEncrTable(unsigned char *buffer) override;
+    void ProgrEncrTable(unsigned char* buffer) override;
     void WriteDataByte(uint32_t address, uint8_t byte) override;
     void EraseChip() override;
     void ReadSetup() override;

@@ -12,15 +12,16 @@ constexpr unsigned long kCurrent = 0xFFFFFFFFu;
 constexpr uint16_t kIdle = 0x0000, kRead = 0xA000, kWrite = 0xB000, kTable = 0x9000;
 constexpr uint16_t kLock[] = {0x1800, 0xB800};
 
-}  // namespace
+} // namespace
 
-GMS97C1051::GMS97C1051(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : MCU_XX(hdw, devicePara, ui)
+GMS97C1051::GMS97C1051(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : MCU_XX(hdw, devicePara, ui)
 {
     // The loader fills the power pins and pulse words of the Q3 record behind the plain
     // record's stamp; the record buffer holds any record.
-    void *record = devicePara != nullptr ? devicePara->CfgStruct : nullptr;
-    if (mpCfg == nullptr && CfgRecordAs<XX_CFG_STRUCT>(record) != nullptr && CfgRecordAs<XX_Q4CFG_STRUCT>(record) == nullptr)
-        mpCfg = reinterpret_cast<XX_Q3CFG_STRUCT *>(record);
+    void* record = devicePara != nullptr ? devicePara->CfgStruct : nullptr;
+    if (mpCfg == nullptr && CfgRecordAs<XX_CFG_STRUCT>(record) != nullptr &&
+        CfgRecordAs<XX_Q4CFG_STRUCT>(record) == nullptr)
+        mpCfg = reinterpret_cast<XX_Q3CFG_STRUCT*>(record);
     mModePinMask = 0xB800;
 }
 
@@ -32,7 +33,7 @@ GMS97C1051::~GMS97C1051()
 
 void GMS97C1051::PowerOn()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     SetDeviceMode(kIdle);
     p.SelectPgmImpPin(1);
     p.SetRst();
@@ -52,7 +53,7 @@ void GMS97C1051::PowerOn()
 
 void GMS97C1051::PowerOff()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     mDc.ResetVpp_OE();
     Wait(10);
     p.ResetEndo();
@@ -69,7 +70,7 @@ void GMS97C1051::PowerOff()
 
 void GMS97C1051::ResetAddress()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     p.SetP3_0();
     ShortWait(14);
     p.ResetRst();
@@ -84,7 +85,7 @@ void GMS97C1051::ResetAddress()
 
 void GMS97C1051::AdvanceAddr()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     if (mXtalLevel != 0) {
         p.ResetP3_0();
         mXtalLevel = 0;
@@ -128,7 +129,7 @@ uint8_t GMS97C1051::ReadDataByte(uint32_t address)
 
 void GMS97C1051::WriteDataByte(uint32_t address, uint8_t byte)
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     SetAddress(address);
     p.LoadDataReg(byte);
     p.SetEndo();
@@ -141,7 +142,7 @@ void GMS97C1051::WriteDataByte(uint32_t address, uint8_t byte)
 
 void GMS97C1051::ProgrImpulse()
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     p.SetReadbackChannel(6);
     for (int i = 0; i < kPulsesPerByte && mStatus == 0; ++i) {
         StopClock.Start();
@@ -173,7 +174,7 @@ void GMS97C1051::CheckSignature()
     mCheckIdent = 0;
 }
 
-void GMS97C1051::ProgrEncrTable(unsigned char *buffer)
+void GMS97C1051::ProgrEncrTable(unsigned char* buffer)
 {
     mpPins->LoadTimerSerReg(mpPins->CalcTimerWert(PulseWidth()));
     ResetAddress();

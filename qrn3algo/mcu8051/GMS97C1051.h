@@ -10,7 +10,7 @@ public:
     // The record its loader stamps.
     using Record = XX_CFG_STRUCT;
 
-    GMS97C1051(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    GMS97C1051(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~GMS97C1051() override;
 
     void ProgrImpulse() override;
@@ -18,7 +18,7 @@ public:
     void PowerOff() override;
     void CheckSignature() override;
     void ProgrConfigBits() override;
-    void ProgrEncrTable(unsigned char *buffer) override;
+    void ProgrEncrTable(unsigned char* buffer) override;
     uint8_t ReadDataByte(uint32_t address) override;
     void WriteDataByte(uint32_t address, uint8_t byte) override;
     void ReadSetup() override;

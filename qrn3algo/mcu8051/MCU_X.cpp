@@ -25,11 +25,11 @@ constexpr ModePin kModePins[] = {
     {0x0040, &HDWAPI::SetP2_6, &HDWAPI::ResetP2_6},
 };
 
-}  // namespace
+} // namespace
 
 // ---- MCU_X -------------------------------------------------------------------
 
-MCU_X::MCU_X(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBaseEp(hdw, devicePara, ui) {}
+MCU_X::MCU_X(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : AlgoBaseEp(hdw, devicePara, ui) {}
 
 MCU_X::~MCU_X()
 {
@@ -37,10 +37,7 @@ MCU_X::~MCU_X()
         ShutDown();
 }
 
-void MCU_X::Wait(unsigned long ms)
-{
-    cpu.delay(ms);
-}
+void MCU_X::Wait(unsigned long ms) { cpu.delay(ms); }
 
 void MCU_X::ShortWait(unsigned long count)
 {
@@ -97,8 +94,8 @@ void MCU_X::ShutDown()
 
 void MCU_X::SetDeviceMode(uint16_t mode)
 {
-    HDWAPI &p = *mpPins;
-    for (const ModePin &m : kModePins) {
+    HDWAPI& p = *mpPins;
+    for (const ModePin& m : kModePins) {
         if ((mModePinMask & m.bit) == 0)
             continue;
         (mode & m.bit) != 0 ? (p.*m.set)() : (p.*m.reset)();
@@ -107,7 +104,7 @@ void MCU_X::SetDeviceMode(uint16_t mode)
 
 // ---- MCU_XX ------------------------------------------------------------------
 
-MCU_XX::MCU_XX(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : MCU_X(hdw, devicePara, ui)
+MCU_XX::MCU_XX(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : MCU_X(hdw, devicePara, ui)
 {
     if (devicePara != nullptr) {
         mpCfg = CfgRecordAs<XX_Q3CFG_STRUCT>(devicePara->CfgStruct);
@@ -187,7 +184,7 @@ short MCU_XX::EndAction(short good)
     return good;
 }
 
-bool MCU_XX::BufferByte(const unsigned char *buffer, uint32_t offset, uint8_t &value)
+bool MCU_XX::BufferByte(const unsigned char* buffer, uint32_t offset, uint8_t& value)
 {
     const int32_t size = pUiData != nullptr ? pUiData->BufSize : 0;
     if (buffer == nullptr || size <= 0 || offset >= static_cast<uint32_t>(size)) {
@@ -213,7 +210,7 @@ void MCU_XX::Walk(Body body)
     }
 }
 
-void MCU_XX::ReadLoop(unsigned char *buffer)
+void MCU_XX::ReadLoop(unsigned char* buffer)
 {
     ReadSetup();
     Walk([&](uint32_t address, uint32_t offset) {
@@ -223,9 +220,9 @@ void MCU_XX::ReadLoop(unsigned char *buffer)
     });
 }
 
-void MCU_XX::CompareLoop(unsigned char *buffer)
+void MCU_XX::CompareLoop(unsigned char* buffer)
 {
-    HDWAPI &p = *mpPins;
+    HDWAPI& p = *mpPins;
     p.SetReadbackChannel(0);
     ReadSetup();
     // Without a buffer every byte is compared with the blank value, loaded once.
@@ -252,7 +249,7 @@ void MCU_XX::CompareLoop(unsigned char *buffer)
     });
 }
 
-void MCU_XX::VerifyLoop(unsigned char *buffer)
+void MCU_XX::VerifyLoop(unsigned char* buffer)
 {
     if (buffer == nullptr) {
         mStatus = -1;
@@ -261,17 +258,11 @@ void MCU_XX::VerifyLoop(unsigned char *buffer)
     CompareLoop(buffer);
 }
 
-void MCU_XX::BCheckLoop()
-{
-    CompareLoop(nullptr);
-}
+void MCU_XX::BCheckLoop() { CompareLoop(nullptr); }
 
-void MCU_XX::ProgrSetup()
-{
-    mpPins->LoadTimerSerReg(mpPins->CalcTimerWert(PulseWidth()));
-}
+void MCU_XX::ProgrSetup() { mpPins->LoadTimerSerReg(mpPins->CalcTimerWert(PulseWidth())); }
 
-void MCU_XX::ProgramLoop(unsigned char *buffer)
+void MCU_XX::ProgramLoop(unsigned char* buffer)
 {
     ProgrSetup();
     Walk([&](uint32_t address, uint32_t offset) {
@@ -286,7 +277,7 @@ void MCU_XX::ProgramLoop(unsigned char *buffer)
     });
 }
 
-short MCU_XX::Read(unsigned char *buffer)
+short MCU_XX::Read(unsigned char* buffer)
 {
     if (!StartAction(false))
         return -1;
@@ -299,7 +290,7 @@ short MCU_XX::Read(unsigned char *buffer)
     return EndAction(0);
 }
 
-void MCU_XX::ExtraVerifyPasses(unsigned char *buffer, unsigned short device)
+void MCU_XX::ExtraVerifyPasses(unsigned char* buffer, unsigned short device)
 {
     for (const float vcc : {VerifyVcc2(), VerifyVcc3()}) {
         if (mStatus != 0 || vcc == 0.0f)
@@ -311,7 +302,7 @@ void MCU_XX::ExtraVerifyPasses(unsigned char *buffer, unsigned short device)
     }
 }
 
-short MCU_XX::Verify(unsigned char *buffer)
+short MCU_XX::Verify(unsigned char* buffer)
 {
     if (!StartAction(false))
         return -1;
@@ -376,7 +367,7 @@ short MCU_XX::BlankCheck()
     return EndAction(1);
 }
 
-short MCU_XX::Program(unsigned char *buffer)
+short MCU_XX::Program(unsigned char* buffer)
 {
     if (!StartAction(true))
         return -1;

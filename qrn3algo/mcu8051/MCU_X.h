@@ -13,7 +13,7 @@
 
 class MCU_X : public AlgoBaseEp {
 public:
-    MCU_X(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    MCU_X(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~MCU_X() override;
 
     using AlgoBaseEp::Program;
@@ -23,9 +23,9 @@ public:
 
     short BlankCheck() override { return -1; }
     short Erase() override { return -1; }
-    short Program(unsigned char *) override { return -1; }
-    short Verify(unsigned char *) override { return -1; }
-    short Read(unsigned char *) override { return -1; }
+    short Program(unsigned char*) override { return -1; }
+    short Verify(unsigned char*) override { return -1; }
+    short Read(unsigned char*) override { return -1; }
 
     virtual void ProgrImpulse();
     virtual void PowerOn() {}
@@ -47,7 +47,7 @@ protected:
 
     uint32_t mPowered = 0;
     DCInterface mDc;
-    Hdw *mpHdw = nullptr;
+    Hdw* mpHdw = nullptr;
     std::unique_ptr<HDWAPI> mpPins;
     short mStatus = 0;
     uint32_t mSignature = 0;
@@ -63,7 +63,7 @@ class MCU_XX : public MCU_X {
 public:
     using Record = AT89C51RC_CFG_STRUCT;
 
-    MCU_XX(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    MCU_XX(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~MCU_XX() override;
 
     using MCU_X::Program;
@@ -74,22 +74,22 @@ public:
     int Init() override;
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
 
     virtual void ReadConfigBits() {}
     virtual void VerifyConfigBits() {}
     virtual void BCheckConfigBits() {}
     virtual void ProgrConfigBits() {}
     virtual void UpdateOptions() {}
-    virtual void ProgrEncrTable(unsigned char *) {}
+    virtual void ProgrEncrTable(unsigned char*) {}
     virtual uint8_t ReadDataByte(uint32_t) { return 0; }
     virtual void WriteDataByte(uint32_t, uint8_t) {}
     virtual void EraseChip() {}
-    virtual void ReadLoop(unsigned char *buffer);
-    virtual void ProgramLoop(unsigned char *buffer);
-    virtual void VerifyLoop(unsigned char *buffer);
+    virtual void ReadLoop(unsigned char* buffer);
+    virtual void ProgramLoop(unsigned char* buffer);
+    virtual void VerifyLoop(unsigned char* buffer);
     virtual void BCheckLoop();
     virtual void ReadSetup() {}
     virtual void ProgrSetup();
@@ -109,11 +109,11 @@ protected:
     float VerifyVcc3() const { return mpCfg->VccExtra2; }
     uint32_t PulseWidth() const { return mpCfg->ExtWord1; }
     uint32_t ErasePulseWidth() const { return mpCfg->ExtWord2; }
-    uint32_t &Options() { return mpCfg->OptSelected; }
+    uint32_t& Options() { return mpCfg->OptSelected; }
     bool ContinueFlag() const { return ErrorInfo.ErrWord != 0; }
     // The buffer byte of the walk's buffer address; false (and the action failed) past the
     // buffer's end.
-    bool BufferByte(const unsigned char *buffer, uint32_t offset, uint8_t &value);
+    bool BufferByte(const unsigned char* buffer, uint32_t offset, uint8_t& value);
     // Starts an action: the once-per-action steps armed again unless the caller continues
     // after a failure, the status cleared.
     void BeginAction();
@@ -121,9 +121,9 @@ protected:
     // the device powered up and its signature checked (the status tells).
     bool StartAction(bool clearContinue);
     // The compare walk of Verify (with a buffer) and BlankCheck (without one).
-    void CompareLoop(unsigned char *buffer);
+    void CompareLoop(unsigned char* buffer);
     // The verify passes at the second and third Vcc.
-    void ExtraVerifyPasses(unsigned char *buffer, unsigned short device);
+    void ExtraVerifyPasses(unsigned char* buffer, unsigned short device);
     // One memory loop's frame over the walk: the body runs for each address while the
     // status stays good; a cancel ends it with one progress report.
     template <class Body>
@@ -131,5 +131,5 @@ protected:
     // The end of an action: power down; the walk finished on success.
     short EndAction(short good);
 
-    XX_Q3CFG_STRUCT *mpCfg = nullptr;
+    XX_Q3CFG_STRUCT* mpCfg = nullptr;
 };

@@ -67,7 +67,4 @@ static_assert(AscendingAlgoRows(kSecondStage));
 
 } // namespace
 
-FamilyAlgoRows Mcu8051AlgoRows()
-{
-    return {kFirstStage, kSecondStage};
-}
+FamilyAlgoRows Mcu8051AlgoRows() { return {kFirstStage, kSecondStage}; }

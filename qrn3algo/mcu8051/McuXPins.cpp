@@ -6,7 +6,7 @@ namespace {
 
 // The programmer's crystal on XTAL1: select, level, enable; off in the reverse sense.
 template <class Pins>
-void CrystalOn(Pins &p)
+void CrystalOn(Pins& p)
 {
     p.SetSlx1();
     p.SetXtal1();
@@ -14,14 +14,14 @@ void CrystalOn(Pins &p)
 }
 
 template <class Pins>
-void CrystalOff(Pins &p)
+void CrystalOff(Pins& p)
 {
     p.ResetEnx1();
     p.ResetSlx1();
     p.ResetXtal1();
 }
 
-}  // namespace
+} // namespace
 
 // ---- AT89C51RC socket ----
 

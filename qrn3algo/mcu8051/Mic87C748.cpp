@@ -8,7 +8,7 @@ namespace {
 constexpr unsigned long kCurrent = 0xFFFFFFFFu;
 constexpr unsigned long kShort = 12;
 
-}  // namespace
+} // namespace
 
 void Mic87C748::Short(unsigned long n)
 {
@@ -18,7 +18,7 @@ void Mic87C748::Short(unsigned long n)
 
 void Mic87C748::Setup()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.ResetVcp1_OE();
     h.ResetVcp2_OE();
     h.ConfigGndDriverReg(0x800);
@@ -54,7 +54,7 @@ void Mic87C748::SetMode(uint16_t word)
 
 void Mic87C748::SetAdress(uint32_t address)
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.SetAsel();
     h.LoadAdressReg(static_cast<unsigned short>((address >> 8) & 0xFF));
     h.SetAsel();
@@ -66,7 +66,7 @@ void Mic87C748::SetAdress(uint32_t address)
 
 void Mic87C748::ReadSetup()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.LedBusyOn();
     h.SetGnd_OE();
     h.SetPgmImpLOW_Activ();
@@ -87,7 +87,7 @@ void Mic87C748::ReadSetup()
 
 void Mic87C748::ProgramSetup()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.LedBusyOn();
     h.SetGnd_OE();
     h.SetPgmImpLOW_Activ();
@@ -109,7 +109,7 @@ void Mic87C748::ProgramSetup()
 
 void Mic87C748::AfterReadSetup()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.ResetEndo();
     h.LoadModeReg(kIdle);
     h.ResetEnMcuClk();
@@ -121,14 +121,11 @@ void Mic87C748::AfterReadSetup()
     h.LedReadyOn();
 }
 
-void Mic87C748::AfterProgramSetup()
-{
-    AfterReadSetup();
-}
+void Mic87C748::AfterProgramSetup() { AfterReadSetup(); }
 
 short Mic87C748::ProgByte(short compareOnly)
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.SetReadbackChannel(6);
     bool inTime = true;
     if (compareOnly == 0) {
@@ -162,7 +159,7 @@ short Mic87C748::ProgByte(short compareOnly)
     return inTime && h.DataIsEqual() != 0 ? 1 : 0;
 }
 
-short Mic87C748::ProgramLoop(unsigned char *buffer)
+short Mic87C748::ProgramLoop(unsigned char* buffer)
 {
     unsigned short data = 0;
     while (SetNextAdr() != 0) {
@@ -180,7 +177,7 @@ short Mic87C748::ProgramLoop(unsigned char *buffer)
     return 1;
 }
 
-short Mic87C748::AB_ReadLoop(unsigned char *buffer, Hdw *hdw)
+short Mic87C748::AB_ReadLoop(unsigned char* buffer, Hdw* hdw)
 {
     while (SetNextAdr() != 0) {
         const unsigned long offset = GetPufferAdr();
@@ -196,7 +193,7 @@ short Mic87C748::AB_ReadLoop(unsigned char *buffer, Hdw *hdw)
     return 0;
 }
 
-short Mic87C748::AB_VerifyLoop(unsigned char *buffer, Hdw *hdw)
+short Mic87C748::AB_VerifyLoop(unsigned char* buffer, Hdw* hdw)
 {
     while (SetNextAdr() != 0) {
         const auto address = static_cast<uint32_t>(GetEpAdr());
@@ -218,7 +215,7 @@ short Mic87C748::AB_VerifyLoop(unsigned char *buffer, Hdw *hdw)
     return 0;
 }
 
-short Mic87C748::AB_BlankCheckLoop(Hdw *hdw)
+short Mic87C748::AB_BlankCheckLoop(Hdw* hdw)
 {
     hdw->LoadDataReg(mpCfg->BlankValue);
     while (SetNextAdr() != 0) {
@@ -235,7 +232,7 @@ short Mic87C748::AB_BlankCheckLoop(Hdw *hdw)
     return 1;
 }
 
-short Mic87C748::ProgEncryTab(unsigned char *buffer)
+short Mic87C748::ProgEncryTab(unsigned char* buffer)
 {
     if (buffer != nullptr && !TableFitsBuffer()) {
         Q4ShowMessage(kMsgBufferOutsideRange);
@@ -265,7 +262,7 @@ short Mic87C748::ProgSecBit(short n)
     return (mpHdw->ReadEpromData() & (n == 1 ? 0x80 : 0x40)) != 0 ? 1 : 0;
 }
 
-short Mic87C748::ProgramKrnl(unsigned char *buffer)
+short Mic87C748::ProgramKrnl(unsigned char* buffer)
 {
     const uint32_t mask = mpCfg->SelectedOptions;
     if (mask & kMicLock3) {
@@ -299,27 +296,12 @@ short Mic87C748::ProgramKrnl(unsigned char *buffer)
     return failed ? -1 : 0;
 }
 
-short Mic87C748::Read(unsigned char *buffer)
-{
-    return Usable() ? (ActionSetup(), MicCntrl::Read(buffer)) : -1;
-}
+short Mic87C748::Read(unsigned char* buffer) { return Usable() ? (ActionSetup(), MicCntrl::Read(buffer)) : -1; }
 
-short Mic87C748::Verify(unsigned char *buffer)
-{
-    return Usable() ? (ActionSetup(), MicCntrl::Verify(buffer)) : -1;
-}
+short Mic87C748::Verify(unsigned char* buffer) { return Usable() ? (ActionSetup(), MicCntrl::Verify(buffer)) : -1; }
 
-short Mic87C748::BlankCheck()
-{
-    return Usable() ? (ActionSetup(), MicCntrl::BlankCheck()) : -1;
-}
+short Mic87C748::BlankCheck() { return Usable() ? (ActionSetup(), MicCntrl::BlankCheck()) : -1; }
 
-unsigned long Mic87C748::Signature()
-{
-    return Usable() ? (ActionSetup(), MicCntrl::Signature()) : 0;
-}
+unsigned long Mic87C748::Signature() { return Usable() ? (ActionSetup(), MicCntrl::Signature()) : 0; }
 
-short Mic87C748::Program(unsigned char *buffer)
-{
-    return Usable() ? (ActionSetup(), ProgramKrnl(buffer)) : -1;
-}
+short Mic87C748::Program(unsigned char* buffer) { return Usable() ? (ActionSetup(), ProgramKrnl(buffer)) : -1; }

@@ -17,26 +17,26 @@ public:
     using Mic8751::Verify;
 
     short BlankCheck() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     unsigned long Signature() override;
     void AfterReadSetup() override;
     short ProgByte(short compareOnly) override;
     void ProgramSetup() override;
     void AfterProgramSetup() override;
     void ReadSetup() override;
-    short AB_ReadLoop(unsigned char *buffer, Hdw *hdw) override;
-    short AB_VerifyLoop(unsigned char *buffer, Hdw *hdw) override;
-    short AB_BlankCheckLoop(Hdw *hdw) override;
-    short ProgramLoop(unsigned char *buffer) override;
+    short AB_ReadLoop(unsigned char* buffer, Hdw* hdw) override;
+    short AB_VerifyLoop(unsigned char* buffer, Hdw* hdw) override;
+    short AB_BlankCheckLoop(Hdw* hdw) override;
+    short ProgramLoop(unsigned char* buffer) override;
     short ProgSecBit(short n) override;
 
     void Setup();
     void SetMode(uint16_t word);
     void SetAdress(uint32_t address);
-    short ProgEncryTab(unsigned char *buffer);
-    short ProgramKrnl(unsigned char *buffer);
+    short ProgEncryTab(unsigned char* buffer);
+    short ProgramKrnl(unsigned char* buffer);
 
     static constexpr uint16_t kIdle = 0xFFFF;
     static constexpr uint16_t kCode = 0xF694;

@@ -6,27 +6,27 @@
 namespace {
 
 constexpr unsigned long kCurrent = 0xFFFFFFFFu;
-constexpr unsigned long kVcp1Vcc = 0x200;  // pin 40
-constexpr unsigned long kVcp2Vpp = 0x10;   // pin 31
-constexpr unsigned short kGnd = 0x800;     // pin 20
+constexpr unsigned long kVcp1Vcc = 0x200; // pin 40
+constexpr unsigned long kVcp2Vpp = 0x10;  // pin 31
+constexpr unsigned short kGnd = 0x800;    // pin 20
 constexpr uint16_t kWatchdogAddress = 0xFC;
 
 // Mode strings (P2.6 P2.7 P3.3 P3.6 P3.7).
-constexpr const char *kIdle = "00000";
-constexpr const char *kProgram = "01111";
-constexpr const char *kRead = "01011";
-constexpr const char *kEncTable = "01101";
-constexpr const char *kLockRead = "00001";
-constexpr const char *kWatchdog = "01100";
-constexpr const char *kLockModes[] = {"11111", "11100", "10110"};
+constexpr const char* kIdle = "00000";
+constexpr const char* kProgram = "01111";
+constexpr const char* kRead = "01011";
+constexpr const char* kEncTable = "01101";
+constexpr const char* kLockRead = "00001";
+constexpr const char* kWatchdog = "01100";
+constexpr const char* kLockModes[] = {"11111", "11100", "10110"};
 constexpr uint8_t kLockReadBits[] = {0x80, 0x40, 0x08};
 constexpr uint32_t kLockAreas[] = {kMicLock1, kMicLock2, kMicLock3};
 
 uint16_t Low16(uint32_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
 
-}  // namespace
+} // namespace
 
-MicCntrl::MicCntrl(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBaseEp(hdw, devicePara, ui)
+MicCntrl::MicCntrl(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : AlgoBaseEp(hdw, devicePara, ui)
 {
     if (devicePara != nullptr) {
         mpHdw = hdw;
@@ -37,32 +37,23 @@ MicCntrl::MicCntrl(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *
     }
 }
 
-int MicCntrl::Config()
-{
-    return 1;
-}
+int MicCntrl::Config() { return 1; }
 
-unsigned short MicCntrl::GetEpNumber()
-{
-    return mTableFailed != 0 ? 0 : AlgoBaseEp::GetEpNumber();
-}
+unsigned short MicCntrl::GetEpNumber() { return mTableFailed != 0 ? 0 : AlgoBaseEp::GetEpNumber(); }
 
-void MicCntrl::ZeroWait()
-{
-    cpu.delay(0);
-}
+void MicCntrl::ZeroWait() { cpu.delay(0); }
 
-void MicCntrl::SetBitMask(const char *mode)
+void MicCntrl::SetBitMask(const char* mode)
 {
     if (mode == nullptr || mpHdw == nullptr)
         return;
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     for (int i = 0; i < 5; ++i) {
         const char c = mode[i];
         if (c != '0' && c != '1') {
             if (c == 'X')
                 continue;
-            return;  // stops here; in the last position it only leaves P3.7
+            return; // stops here; in the last position it only leaves P3.7
         }
         const bool set = c == '1';
         switch (i) {
@@ -87,7 +78,7 @@ void MicCntrl::SetBitMask(const char *mode)
 
 void MicCntrl::QuarzOn()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     const uint32_t mode = mpCfg->FeatureCode;
     const uint32_t out = mode & 0xF000;
     switch (mode & 0xF) {
@@ -140,7 +131,7 @@ void MicCntrl::QuarzOff()
 
 void MicCntrl::ProgramSetup()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.LedBusyOn();
     h.LoadTimerSerReg(Low16(h.CalcTimerWert(mpCfg->PulseTime)));
     h.ConfigVcp1DriverReg(kVcp1Vcc);
@@ -168,7 +159,7 @@ void MicCntrl::ProgramSetup()
 
 void MicCntrl::AfterProgramSetup()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.ResetVcp2_OE();
     h.ResetEndo();
     h.SetAdress(0);
@@ -185,7 +176,7 @@ void MicCntrl::AfterProgramSetup()
 
 void MicCntrl::ReadSetup()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.ResetVcp2_OE();
     h.ConfigVcp1DriverReg(kVcp1Vcc);
     h.SetVcp1(mpCfg->Voltage0);
@@ -209,7 +200,7 @@ void MicCntrl::ReadSetup()
 
 void MicCntrl::AfterReadSetup()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.ResetVcp2_OE();
     h.ResetEndo();
     h.SetAdress(0);
@@ -220,7 +211,7 @@ void MicCntrl::AfterReadSetup()
     h.LedReadyOn();
 }
 
-short MicCntrl::AB_ReadLoop(unsigned char *buffer, Hdw *hdw)
+short MicCntrl::AB_ReadLoop(unsigned char* buffer, Hdw* hdw)
 {
     while (SetNextAdr() != 0) {
         const unsigned long offset = GetPufferAdr();
@@ -240,7 +231,7 @@ short MicCntrl::AB_ReadLoop(unsigned char *buffer, Hdw *hdw)
     return 0;
 }
 
-short MicCntrl::AB_VerifyLoop(unsigned char *buffer, Hdw *hdw)
+short MicCntrl::AB_VerifyLoop(unsigned char* buffer, Hdw* hdw)
 {
     while (SetNextAdr() != 0) {
         const unsigned long offset = GetPufferAdr();
@@ -266,7 +257,7 @@ short MicCntrl::AB_VerifyLoop(unsigned char *buffer, Hdw *hdw)
     return 0;
 }
 
-short MicCntrl::AB_BlankCheckLoop(Hdw *hdw)
+short MicCntrl::AB_BlankCheckLoop(Hdw* hdw)
 {
     while (SetNextAdr() != 0) {
         const unsigned long address = GetEpAdr();
@@ -309,7 +300,7 @@ bool MicCntrl::PulseTrain()
 
 short MicCntrl::ProgByte(short mode)
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.SetReadbackChannel(6);
     if (mode != -2 && !PulseTrain())
         return -1;
@@ -335,7 +326,7 @@ short MicCntrl::ProgByte(short mode)
     return 0;
 }
 
-short MicCntrl::ProgramLoop(unsigned char *buffer)
+short MicCntrl::ProgramLoop(unsigned char* buffer)
 {
     unsigned short data = 0;
     while (SetNextAdr() != 0) {
@@ -363,7 +354,7 @@ bool MicCntrl::TableFitsBuffer() const
     return size > 0 && end <= static_cast<uint64_t>(size);
 }
 
-short MicCntrl::ProgEncryTab(unsigned char *buffer)
+short MicCntrl::ProgEncryTab(unsigned char* buffer)
 {
     if (buffer != nullptr && !TableFitsBuffer()) {
         // The table lies behind the code memory; a buffer that stops short of it has none.
@@ -549,7 +540,7 @@ unsigned long MicCntrl::Signature()
     return static_cast<unsigned long>(bytes[0]) | static_cast<unsigned long>(bytes[1]) << 8;
 }
 
-short MicCntrl::Read(unsigned char *buffer)
+short MicCntrl::Read(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr)
         return -1;
@@ -589,7 +580,7 @@ short MicCntrl::BlankCheck()
     return -1;
 }
 
-short MicCntrl::Verify(unsigned char *buffer)
+short MicCntrl::Verify(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr)
         return -1;
@@ -604,7 +595,7 @@ short MicCntrl::Verify(unsigned char *buffer)
     return 0;
 }
 
-short MicCntrl::Program(unsigned char *buffer)
+short MicCntrl::Program(unsigned char* buffer)
 {
     if (!Usable())
         return -1;
@@ -659,7 +650,7 @@ short MicCntrl::Program(unsigned char *buffer)
 void Mic8751::Setup()
 {
     if (mpHdw != nullptr) {
-        Hdw &h = *mpHdw;
+        Hdw& h = *mpHdw;
         h.ResetVcp1_OE();
         h.ResetVcp2_OE();
         h.ConfigVcp1DriverReg(kVcp1Vcc);
@@ -692,25 +683,13 @@ unsigned long Mic8751::Signature()
     return MicCntrl::Signature();
 }
 
-short Mic8751::Read(unsigned char *buffer)
-{
-    return Usable() ? (Prepare(), MicCntrl::Read(buffer)) : -1;
-}
+short Mic8751::Read(unsigned char* buffer) { return Usable() ? (Prepare(), MicCntrl::Read(buffer)) : -1; }
 
-short Mic8751::BlankCheck()
-{
-    return Usable() ? (Prepare(), MicCntrl::BlankCheck()) : -1;
-}
+short Mic8751::BlankCheck() { return Usable() ? (Prepare(), MicCntrl::BlankCheck()) : -1; }
 
-short Mic8751::Verify(unsigned char *buffer)
-{
-    return Usable() ? (Prepare(), MicCntrl::Verify(buffer)) : -1;
-}
+short Mic8751::Verify(unsigned char* buffer) { return Usable() ? (Prepare(), MicCntrl::Verify(buffer)) : -1; }
 
-short Mic8751::Program(unsigned char *buffer)
-{
-    return Usable() ? (Prepare(), MicCntrl::Program(buffer)) : -1;
-}
+short Mic8751::Program(unsigned char* buffer) { return Usable() ? (Prepare(), MicCntrl::Program(buffer)) : -1; }
 
 // ---- AT89C51 -------------------------------------------------------------
 
@@ -718,7 +697,7 @@ void AT89C51::Setup()
 {
     if (mpHdw == nullptr)
         return;
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.ResetVcp1_OE();
     h.ResetVcp2_OE();
     h.ConfigGndDriverReg(kGnd);
@@ -831,7 +810,7 @@ void AT89S8252::ReadSetup()
 
 short AT89S8252::ProgByte(short mode)
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.SetReadbackChannel(6);
     if (mode != -2 && !PulseTrain())
         return -1;
@@ -872,7 +851,7 @@ short AT89S8252::ProgSecBit(short n)
 
 short AT89S8252::ProgFuseBit(short value)
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     ProgramSetup();
     SetBitMask(kEncTable);
     h.LoadDataReg(static_cast<unsigned short>(0xFE | (value & 1)));
@@ -897,7 +876,7 @@ short AT89S8252::ProgFuseBit(short value)
 
 // ---- MicP8751, Mic87XTPulse, Mic87C575 -----------------------------------
 
-short MicP8751::Program(unsigned char *buffer)
+short MicP8751::Program(unsigned char* buffer)
 {
     if (!Usable())
         return -1;
@@ -946,7 +925,7 @@ short MicP8751::Program(unsigned char *buffer)
     return r;
 }
 
-short Mic87XTPulse::Program(unsigned char *buffer)
+short Mic87XTPulse::Program(unsigned char* buffer)
 {
     if (!Usable())
         return -1;
@@ -969,7 +948,7 @@ short Mic87XTPulse::Program(unsigned char *buffer)
 
 void Mic87C575::ProgramSetup()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.LedBusyOn();
     h.SetGnd_OE();
     h.ResetEnLvpp();
@@ -995,7 +974,7 @@ void Mic87C575::ProgramSetup()
 
 void Mic87C575::ReadSetup()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.LedBusyOn();
     h.ResetEndo();
     h.SetGnd_OE();

@@ -27,7 +27,7 @@ class MicCntrl : public AlgoBaseEp {
 public:
     using Record = MicCntrl_CFG_STRUCT;
 
-    MicCntrl(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    MicCntrl(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~MicCntrl() override = default;
 
     using AlgoBaseEp::AB_BlankCheckLoop;
@@ -41,9 +41,9 @@ public:
     int Config() override;
     unsigned short GetEpNumber() override;
     short BlankCheck() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     unsigned long Signature() override;
     void AfterReadSetup() override;
 
@@ -55,10 +55,10 @@ public:
     virtual void EraseSetup() { ProgramSetup(); }
     virtual void QuarzOff();
     virtual void QuarzOn();
-    virtual short AB_ReadLoop(unsigned char *buffer, Hdw *hdw);
-    virtual short AB_VerifyLoop(unsigned char *buffer, Hdw *hdw);
-    virtual short AB_BlankCheckLoop(Hdw *hdw);
-    virtual short ProgramLoop(unsigned char *buffer);
+    virtual short AB_ReadLoop(unsigned char* buffer, Hdw* hdw);
+    virtual short AB_VerifyLoop(unsigned char* buffer, Hdw* hdw);
+    virtual short AB_BlankCheckLoop(Hdw* hdw);
+    virtual short ProgramLoop(unsigned char* buffer);
     virtual short ProgSecBit(short n);
     virtual short ProgFuseBit(short) { return -1; }
     virtual void ReadLockBits();
@@ -68,14 +68,14 @@ public:
     virtual short VerifyWDogBit();
     virtual short ProgWDogBit();
 
-    void SetBitMask(const char *mode);
-    short ProgEncryTab(unsigned char *buffer);
+    void SetBitMask(const char* mode);
+    short ProgEncryTab(unsigned char* buffer);
 
     // Result of the blank-check loop when the user cancelled.
     static constexpr short kBlankCancelled = -1;
 
 protected:
-    MicCntrl_CFG_STRUCT *Rec() const { return mpCfg; }
+    MicCntrl_CFG_STRUCT* Rec() const { return mpCfg; }
     bool Usable() const { return mpCfg != nullptr && mpHdw != nullptr; }
     // Whether the buffer holds the encryption table behind the code memory.
     bool TableFitsBuffer() const;
@@ -86,8 +86,8 @@ protected:
     void ZeroWait();
 
     uint8_t mTableFailed = 0;
-    MicCntrl_CFG_STRUCT *mpCfg = nullptr;
-    Hdw *mpHdw = nullptr;
+    MicCntrl_CFG_STRUCT* mpCfg = nullptr;
+    Hdw* mpHdw = nullptr;
     float mPostPulseWait = 200.0f;
     int16_t mEncTableSize = 32;
     uint16_t mLockPulseCount = 0;
@@ -101,9 +101,9 @@ public:
     using MicCntrl::Verify;
 
     short BlankCheck() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     unsigned long Signature() override;
     void Setup();
 
@@ -158,14 +158,14 @@ class MicP8751 : public Mic8751 {
 public:
     using Mic8751::Mic8751;
     using Mic8751::Program;
-    short Program(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
 };
 
 class Mic87XTPulse : public Mic8751 {
 public:
     using Mic8751::Mic8751;
     using Mic8751::Program;
-    short Program(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
 };
 
 class Mic87C575 : public Mic8751 {

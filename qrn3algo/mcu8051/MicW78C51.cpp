@@ -41,9 +41,9 @@ const TagBatch kEraseBatch[] = {
 };
 // clang-format on
 
-}  // namespace
+} // namespace
 
-MicW78C51::MicW78C51(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : Mic8751(hdw, devicePara, ui)
+MicW78C51::MicW78C51(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : Mic8751(hdw, devicePara, ui)
 {
     pReadBatch = kReadBatch;
     pVerifyBatch = kVerifyBatch;
@@ -58,11 +58,11 @@ void MicW78C51::ShortDelay()
     ShortT.delay();
 }
 
-void MicW78C51::SetBitMask(const char *mode)
+void MicW78C51::SetBitMask(const char* mode)
 {
     if (mode == nullptr)
         return;
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     mode[0] == '0' ? h.ResetP3_0() : h.SetP3_0();
     mode[1] == '0' ? h.ResetP3_1() : h.SetP3_1();
     mode[2] == '0' ? h.ResetP3_2() : h.SetP3_2();
@@ -71,7 +71,7 @@ void MicW78C51::SetBitMask(const char *mode)
 
 void MicW78C51::ReadSetup()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.LedBusyOn();
     h.ResetVcp1_OE();
     h.ResetVcp2_OE();
@@ -99,7 +99,7 @@ void MicW78C51::ReadSetup()
 
 void MicW78C51::AfterReadSetup()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.ResetVcp2_OE();
     h.ResetEndo();
     cpu.delay(10);
@@ -118,7 +118,7 @@ void MicW78C51::AfterReadSetup()
 
 uint8_t MicW78C51::ReadCycle(unsigned long address, bool pulseHigh)
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.SetAdress(address);
     if (pulseHigh)
         h.SetPgmImpHIGH_Activ();
@@ -134,10 +134,7 @@ uint8_t MicW78C51::ReadCycle(unsigned long address, bool pulseHigh)
     return b;
 }
 
-uint8_t MicW78C51::ReadDataWord(unsigned long address)
-{
-    return ReadCycle(address, false);
-}
+uint8_t MicW78C51::ReadDataWord(unsigned long address) { return ReadCycle(address, false); }
 
 uint16_t MicW78C51::GetDeviceId()
 {
@@ -146,7 +143,7 @@ uint16_t MicW78C51::GetDeviceId()
     return static_cast<uint16_t>(low | high << 8);
 }
 
-short MicW78C51::VerifyDeviceId(unsigned char *, unsigned short)
+short MicW78C51::VerifyDeviceId(unsigned char*, unsigned short)
 {
     ReadSetup();
     SetBitMask("1000");
@@ -163,7 +160,7 @@ short MicW78C51::VerifyDeviceId(unsigned char *, unsigned short)
     return 0;
 }
 
-short MicW78C51::ReadMem(unsigned char *buffer, unsigned short mode)
+short MicW78C51::ReadMem(unsigned char* buffer, unsigned short mode)
 {
     ReadSetup();
     short result = 0;
@@ -205,7 +202,7 @@ short MicW78C51::ProgPulse(unsigned long micros)
     return WaitPulseEnd(mpHdw) ? 1 : 0;
 }
 
-short MicW78C51::ProgramMem(unsigned char *buffer, unsigned short)
+short MicW78C51::ProgramMem(unsigned char* buffer, unsigned short)
 {
     mVcp2Level = mpCfg->Voltage2;
     ReadSetup();
@@ -263,7 +260,7 @@ long MicW78C51::FirstNotBlank()
     return -1;
 }
 
-short MicW78C51::EraseMem(unsigned char *, unsigned short)
+short MicW78C51::EraseMem(unsigned char*, unsigned short)
 {
     mVcp2Level = kEraseVolts;
     ReadSetup();
@@ -301,7 +298,7 @@ short MicW78C51::EraseMem(unsigned char *, unsigned short)
     return security != 0xFF || id == 0xFFFF ? 1 : 0;
 }
 
-short MicW78C51::ProgramLockBit(unsigned char *, unsigned short n)
+short MicW78C51::ProgramLockBit(unsigned char*, unsigned short n)
 {
     const uint8_t mask = n == 5 ? 0x01 : 0x02;
     mVcp2Level = mpCfg->Voltage2;
@@ -342,18 +339,15 @@ short MicW78C51::ProgramLockBit(unsigned char *, unsigned short n)
     return pending ? 1 : 0;
 }
 
-short MicW78C51::NewPostVerify(unsigned char *buffer, unsigned short)
+short MicW78C51::NewPostVerify(unsigned char* buffer, unsigned short)
 {
     SetEpNumber(1);
     return PostVerify(buffer) < 0 ? 1 : 0;
 }
 
-short MicW78C51::NewPostBlankCheck(unsigned char *, unsigned short)
-{
-    return PostBlankCheck() == 0 ? 1 : 0;
-}
+short MicW78C51::NewPostBlankCheck(unsigned char*, unsigned short) { return PostBlankCheck() == 0 ? 1 : 0; }
 
-short MicW78C51::Read(unsigned char *buffer)
+short MicW78C51::Read(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr)
         return -1;
@@ -365,7 +359,7 @@ short MicW78C51::Read(unsigned char *buffer)
     return r == 1 ? static_cast<short>(GetEpNumber()) : r;
 }
 
-short MicW78C51::Verify(unsigned char *buffer)
+short MicW78C51::Verify(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr)
         return -1;
@@ -375,7 +369,7 @@ short MicW78C51::Verify(unsigned char *buffer)
     return 0;
 }
 
-short MicW78C51::Program(unsigned char *buffer)
+short MicW78C51::Program(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr)
         return -1;
@@ -404,7 +398,7 @@ short MicW78C51::Erase()
     if (!Usable())
         return -1;
     if (BatchRun(pEraseBatch, nullptr) != 0)
-        return -1;  // the error block says why
+        return -1; // the error block says why
     ErrorInfo.ErrCode = 0;
     ErrorInfo.ErrKind = 0;
     return 0;

@@ -9,7 +9,7 @@
 
 class MicW78C51 : public Mic8751 {
 public:
-    MicW78C51(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    MicW78C51(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using Mic8751::Program;
     using Mic8751::Read;
@@ -17,23 +17,23 @@ public:
 
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     void AfterReadSetup() override;
     void ReadSetup() override;
 
-    void SetBitMask(const char *mode);
-    short ReadMem(unsigned char *buffer, unsigned short mode);
+    void SetBitMask(const char* mode);
+    short ReadMem(unsigned char* buffer, unsigned short mode);
     uint8_t ReadDataWord(unsigned long address);
     uint16_t GetDeviceId();
-    short VerifyDeviceId(unsigned char *buffer, unsigned short);
+    short VerifyDeviceId(unsigned char* buffer, unsigned short);
     short ProgPulse(unsigned long micros);
-    short ProgramMem(unsigned char *buffer, unsigned short);
-    short EraseMem(unsigned char *buffer, unsigned short);
-    short ProgramLockBit(unsigned char *buffer, unsigned short n);
-    short NewPostVerify(unsigned char *buffer, unsigned short);
-    short NewPostBlankCheck(unsigned char *buffer, unsigned short);
+    short ProgramMem(unsigned char* buffer, unsigned short);
+    short EraseMem(unsigned char* buffer, unsigned short);
+    short ProgramLockBit(unsigned char* buffer, unsigned short n);
+    short NewPostVerify(unsigned char* buffer, unsigned short);
+    short NewPostBlankCheck(unsigned char* buffer, unsigned short);
 
     static constexpr float kEraseVolts = 14.5f;
     static constexpr uint16_t kWrongDeviceId = 2362;

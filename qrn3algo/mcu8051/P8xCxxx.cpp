@@ -27,9 +27,9 @@ constexpr ModePin kModePins[] = {
     {0x0040, &P8xCxxx_HDWInterface::SetP2_6, &P8xCxxx_HDWInterface::ResetP2_6},
 };
 
-void DriveModePins(P8xCxxx_HDWInterface &p, uint16_t word, uint16_t driven)
+void DriveModePins(P8xCxxx_HDWInterface& p, uint16_t word, uint16_t driven)
 {
-    for (const ModePin &m : kModePins) {
+    for (const ModePin& m : kModePins) {
         if ((driven & m.bit) != 0)
             (word & m.bit) != 0 ? (p.*m.set)() : (p.*m.reset)();
     }
@@ -38,11 +38,11 @@ void DriveModePins(P8xCxxx_HDWInterface &p, uint16_t word, uint16_t driven)
     p.InvalidateAddr();
 }
 
-}  // namespace
+} // namespace
 
 // ---- pin classes -----------------------------------------------------------------
 
-void P8xCxxx_HDWInterface::Initialize(HDW_CFG_STRUCT *cfg)
+void P8xCxxx_HDWInterface::Initialize(HDW_CFG_STRUCT* cfg)
 {
     HDWInterface::Initialize(cfg);
     ConfigLogicPins();
@@ -89,7 +89,8 @@ void P8xCxxx_HDWInterface::ResetEnA15() { pHdw->ResetL2_Q61(); }
 
 // ---- shared frame --------------------------------------------------------------
 
-OtpMcuAlgo::OtpMcuAlgo(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : MCUAlgo(hdw, devicePara, ui)
+OtpMcuAlgo::OtpMcuAlgo(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
+    : MCUAlgo(hdw, devicePara, ui)
 {
     McuFlag = 1;
     if (devicePara != nullptr)
@@ -119,10 +120,7 @@ void OtpMcuAlgo::ShortDelay(unsigned long count)
     ShortT.delay();
 }
 
-void OtpMcuAlgo::WaitMs(unsigned long ms)
-{
-    cpu.delay(ms);
-}
+void OtpMcuAlgo::WaitMs(unsigned long ms) { cpu.delay(ms); }
 
 void OtpMcuAlgo::Pulses(int count)
 {
@@ -136,7 +134,7 @@ void OtpMcuAlgo::Setup(float vcc, float vpp)
 {
     if (SetupDone != 0)
         ShutDown();
-    P8xCxxx_HDWInterface &p = *mpPins;
+    P8xCxxx_HDWInterface& p = *mpPins;
     p.LedBusyOn();
     if (vcc != 0.0f)
         p.SetVcc(vcc);
@@ -150,7 +148,7 @@ void OtpMcuAlgo::Setup(float vcc, float vpp)
 
 void OtpMcuAlgo::PowerOn()
 {
-    P8xCxxx_HDWInterface &p = *mpPins;
+    P8xCxxx_HDWInterface& p = *mpPins;
     p.SetLVcc();
     p.SetVcc_OE();
     p.RunQuarz();
@@ -164,7 +162,7 @@ void OtpMcuAlgo::PowerOn()
 
 void OtpMcuAlgo::PowerOff()
 {
-    P8xCxxx_HDWInterface &p = *mpPins;
+    P8xCxxx_HDWInterface& p = *mpPins;
     p.SetAddr(0);
     SetDeviceMode(0x0000);
     p.StopQuarz();
@@ -190,7 +188,7 @@ void OtpMcuAlgo::ShutDown()
 
 void OtpMcuAlgo::IdentityMismatch(uint32_t expected, uint32_t read)
 {
-    TAG_ALGO_ERRORINFO *e = ErrorBlock();
+    TAG_ALGO_ERRORINFO* e = ErrorBlock();
     e->ErrExpected = expected;
     e->ErrRead = read;
     e->ErrKind = 2;
@@ -200,7 +198,7 @@ void OtpMcuAlgo::IdentityMismatch(uint32_t expected, uint32_t read)
 }
 
 template <class Steps>
-short OtpMcuAlgo::RunAction(unsigned char *buffer, Steps steps)
+short OtpMcuAlgo::RunAction(unsigned char* buffer, Steps steps)
 {
     if (mpCfg == nullptr || !mpPins)
         return -1;
@@ -246,7 +244,7 @@ void OtpMcuAlgo::RestartWalk(unsigned short number)
 void OtpMcuAlgo::Mismatch(unsigned long adr, uint32_t expected)
 {
     const uint8_t read = ReadDataByte(adr);
-    TAG_ALGO_ERRORINFO *e = ErrorBlock();
+    TAG_ALGO_ERRORINFO* e = ErrorBlock();
     e->ErrAddr = static_cast<uint32_t>(adr);
     e->ErrExpected = expected;
     e->ErrRead = read;
@@ -296,7 +294,7 @@ void OtpMcuAlgo::ProgrMemory()
 
 void OtpMcuAlgo::ProgrLockBits()
 {
-    uint32_t &o = mpCfg->P8xSelected;
+    uint32_t& o = mpCfg->P8xSelected;
     // A lock bit brings the ones below it.
     if (o & kOptLock3)
         o |= kOptLock2 | kOptLock1;
@@ -320,7 +318,7 @@ void OtpMcuAlgo::ProgrLockBits()
     WaitMs(80);
 }
 
-short OtpMcuAlgo::Read(unsigned char *buffer)
+short OtpMcuAlgo::Read(unsigned char* buffer)
 {
     if (buffer == nullptr)
         return -1;
@@ -332,7 +330,7 @@ short OtpMcuAlgo::Read(unsigned char *buffer)
     });
 }
 
-short OtpMcuAlgo::Verify(unsigned char *buffer)
+short OtpMcuAlgo::Verify(unsigned char* buffer)
 {
     if (buffer == nullptr)
         return -1;
@@ -352,7 +350,7 @@ short OtpMcuAlgo::BlankCheck()
     });
 }
 
-short OtpMcuAlgo::Program(unsigned char *buffer)
+short OtpMcuAlgo::Program(unsigned char* buffer)
 {
     if (buffer == nullptr)
         return -1;
@@ -382,10 +380,7 @@ short OtpMcuAlgo::Program(unsigned char *buffer)
 
 // ---- P8xCxxx -------------------------------------------------------------------
 
-P8xCxxx::~P8xCxxx()
-{
-    ShutDownIfPowered();
-}
+P8xCxxx::~P8xCxxx() { ShutDownIfPowered(); }
 
 std::unique_ptr<P8xCxxx_HDWInterface> P8xCxxx::MakePins(uint16_t variant)
 {
@@ -396,16 +391,13 @@ std::unique_ptr<P8xCxxx_HDWInterface> P8xCxxx::MakePins(uint16_t variant)
     return nullptr;
 }
 
-const OtpMcuAlgo::Modes &P8xCxxx::ModeWords() const
+const OtpMcuAlgo::Modes& P8xCxxx::ModeWords() const
 {
     static constexpr Modes kModes{0xC000, 0xC080, {0xC0C0, 0x00C0, 0x4040}};
     return kModes;
 }
 
-void P8xCxxx::SetDeviceMode(uint16_t word)
-{
-    DriveModePins(*mpPins, word, 0xE9C0);
-}
+void P8xCxxx::SetDeviceMode(uint16_t word) { DriveModePins(*mpPins, word, 0xE9C0); }
 
 uint8_t P8xCxxx::ReadDataByte(unsigned long adr)
 {
@@ -426,7 +418,7 @@ void P8xCxxx::VerifyDataByte(unsigned long adr, bool load, uint8_t byte)
 
 void P8xCxxx::ProgrDataByte(unsigned long adr, uint8_t byte)
 {
-    P8xCxxx_HDWInterface &p = *mpPins;
+    P8xCxxx_HDWInterface& p = *mpPins;
     p.SetAddr(adr);
     p.SetData(byte);
     p.SetEndo();
@@ -438,8 +430,8 @@ void P8xCxxx::ProgrDataByte(unsigned long adr, uint8_t byte)
 void P8xCxxx::CheckSignature()
 {
     SetDeviceMode(0x0000);
-    const uint32_t id =
-        static_cast<uint32_t>(ReadDataByte(0x30)) << 16 | static_cast<uint32_t>(ReadDataByte(0x31)) << 8 | ReadDataByte(0x60);
+    const uint32_t id = static_cast<uint32_t>(ReadDataByte(0x30)) << 16 |
+                        static_cast<uint32_t>(ReadDataByte(0x31)) << 8 | ReadDataByte(0x60);
     ShowDeviceID(id, 3);
     // The byte at 0x60 does not count.
     const uint32_t expected = mpCfg->DeviceCode;
@@ -447,7 +439,7 @@ void P8xCxxx::CheckSignature()
         IdentityMismatch(expected, id);
 }
 
-void P8xCxxx::ProgrExtras(unsigned char *buffer)
+void P8xCxxx::ProgrExtras(unsigned char* buffer)
 {
     if (mpCfg->P8xSelected & kOptTable) {
         ActionMessage(kMsgTable);
@@ -459,7 +451,7 @@ void P8xCxxx::ProgrExtras(unsigned char *buffer)
     }
 }
 
-void P8xCxxx::ProgrEncrArray(unsigned char *buffer)
+void P8xCxxx::ProgrEncrArray(unsigned char* buffer)
 {
     const auto size = static_cast<uint32_t>(static_cast<uint16_t>(mpCfg->HalfWord));
     const uint64_t first = uint64_t{mpCfg->LastAddr} + 1;
@@ -497,10 +489,7 @@ void P8xCxxx::Progr6Clock()
 
 // ---- MX10FMAXD -----------------------------------------------------------------
 
-MX10FMAXD::~MX10FMAXD()
-{
-    ShutDownIfPowered();
-}
+MX10FMAXD::~MX10FMAXD() { ShutDownIfPowered(); }
 
 std::unique_ptr<P8xCxxx_HDWInterface> MX10FMAXD::MakePins(uint16_t variant)
 {
@@ -509,20 +498,17 @@ std::unique_ptr<P8xCxxx_HDWInterface> MX10FMAXD::MakePins(uint16_t variant)
     return nullptr;
 }
 
-const OtpMcuAlgo::Modes &MX10FMAXD::ModeWords() const
+const OtpMcuAlgo::Modes& MX10FMAXD::ModeWords() const
 {
     static constexpr Modes kModes{0xA0C0, 0x29C0, {0xA9C0, 0xA8C0, 0xA0C0}};
     return kModes;
 }
 
-void MX10FMAXD::SetDeviceMode(uint16_t word)
-{
-    DriveModePins(*mpPins, word, 0xA9C0);
-}
+void MX10FMAXD::SetDeviceMode(uint16_t word) { DriveModePins(*mpPins, word, 0xA9C0); }
 
 uint8_t MX10FMAXD::ReadDataByte(unsigned long adr)
 {
-    MX10FMAXD_HDWInterface &p = Pins();
+    MX10FMAXD_HDWInterface& p = Pins();
     p.SetAddr(adr);
     p.ResetCE();
     p.ResetOE();
@@ -533,7 +519,7 @@ uint8_t MX10FMAXD::ReadDataByte(unsigned long adr)
 
 void MX10FMAXD::VerifyDataByte(unsigned long adr, bool load, uint8_t byte)
 {
-    MX10FMAXD_HDWInterface &p = Pins();
+    MX10FMAXD_HDWInterface& p = Pins();
     p.SetAddr(adr);
     if (load)
         p.SetData(byte);
@@ -546,7 +532,7 @@ void MX10FMAXD::VerifyDataByte(unsigned long adr, bool load, uint8_t byte)
 
 void MX10FMAXD::ProgrDataByte(unsigned long adr, uint8_t byte)
 {
-    P8xCxxx_HDWInterface &p = *mpPins;
+    P8xCxxx_HDWInterface& p = *mpPins;
     p.SetAddr(adr);
     p.SetData(byte);
     p.SetEndo();

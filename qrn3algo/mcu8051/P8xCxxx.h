@@ -18,9 +18,9 @@ QRN_MCU_NAMESPACE_BEGIN
 // device address with counting for the next address.
 class P8xCxxx_HDWInterface : public MCUxHDWInterface {
 public:
-    explicit P8xCxxx_HDWInterface(McuHdw *hdw) : MCUxHDWInterface(hdw) {}
+    explicit P8xCxxx_HDWInterface(McuHdw* hdw) : MCUxHDWInterface(hdw) {}
 
-    void Initialize(HDW_CFG_STRUCT *cfg) override;
+    void Initialize(HDW_CFG_STRUCT* cfg) override;
     void SetAddr(unsigned long adr);
     void InvalidateAddr() { mLastAddr = kNoAddr; }
 
@@ -82,16 +82,16 @@ class OtpMcuAlgo : public MCUAlgo {
 public:
     using Record = P8xCxxx_CFG_STRUCT;
 
-    OtpMcuAlgo(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    OtpMcuAlgo(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~OtpMcuAlgo() override;
 
     int Init() override;
     short BlankCheck() override;
     // Neither device erases electrically: not supported.
     short Erase() override { return -1; }
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     using MCUAlgo::Program;
     using MCUAlgo::Read;
     using MCUAlgo::Verify;
@@ -115,12 +115,12 @@ protected:
     virtual uint8_t ReadDataByte(unsigned long adr) = 0;
     virtual void VerifyDataByte(unsigned long adr, bool load, uint8_t byte) = 0;
     virtual void ProgrDataByte(unsigned long adr, uint8_t byte) = 0;
-    virtual void ProgrExtras(unsigned char *) {}
+    virtual void ProgrExtras(unsigned char*) {}
     struct Modes {
         uint16_t read, program;
         uint16_t lock[3];
     };
-    virtual const Modes &ModeWords() const = 0;
+    virtual const Modes& ModeWords() const = 0;
     virtual void SetDeviceMode(uint16_t word) = 0;
 
     bool Good() const { return McuWord == 0; }
@@ -133,7 +133,7 @@ protected:
     void IdentityMismatch(uint32_t expected, uint32_t read);
     // Runs one action: power up, the signature, the first walk step, the steps; power down.
     template <class Steps>
-    short RunAction(unsigned char *buffer, Steps steps);
+    short RunAction(unsigned char* buffer, Steps steps);
     // The walk from its present step to the device end, while the status is good.
     template <class Body>
     void Pass(Body body);
@@ -147,8 +147,8 @@ protected:
     void RestartWalk(unsigned short number);
     int PulseCount() const { return static_cast<int>(mpCfg->P8xWord2); }
 
-    P8xCxxx_CFG_STRUCT *mpCfg = nullptr;
-    unsigned char *mpBuffer = nullptr;
+    P8xCxxx_CFG_STRUCT* mpCfg = nullptr;
+    unsigned char* mpBuffer = nullptr;
     std::unique_ptr<P8xCxxx_HDWInterface> mpPins;
 };
 
@@ -163,12 +163,12 @@ protected:
     uint8_t ReadDataByte(unsigned long adr) override;
     void VerifyDataByte(unsigned long adr, bool load, uint8_t byte) override;
     void ProgrDataByte(unsigned long adr, uint8_t byte) override;
-    void ProgrExtras(unsigned char *buffer) override;
-    const Modes &ModeWords() const override;
+    void ProgrExtras(unsigned char* buffer) override;
+    const Modes& ModeWords() const override;
     void SetDeviceMode(uint16_t word) override;
 
 private:
-    void ProgrEncrArray(unsigned char *buffer);
+    void ProgrEncrArray(unsigned char* buffer);
     void Progr6Clock();
 };
 
@@ -184,11 +184,11 @@ protected:
     uint8_t ReadDataByte(unsigned long adr) override;
     void VerifyDataByte(unsigned long adr, bool load, uint8_t byte) override;
     void ProgrDataByte(unsigned long adr, uint8_t byte) override;
-    const Modes &ModeWords() const override;
+    const Modes& ModeWords() const override;
     void SetDeviceMode(uint16_t word) override;
 
 private:
-    MX10FMAXD_HDWInterface &Pins() const { return static_cast<MX10FMAXD_HDWInterface &>(*mpPins); }
+    MX10FMAXD_HDWInterface& Pins() const { return static_cast<MX10FMAXD_HDWInterface&>(*mpPins); }
 };
 
 QRN_MCU_NAMESPACE_END

@@ -19,9 +19,9 @@ short Retried(int times, Step step)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
-PH89C51RX::PH89C51RX(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+PH89C51RX::PH89C51RX(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : I_BaseClass2(hdw, devicePara, ui), mpHdw(hdw)
 {
     if (devicePara != nullptr)
@@ -56,7 +56,7 @@ void PH89C51RX::Mode(uint16_t mode, bool pause)
 void PH89C51RX::Setup(uint32_t pair)
 {
     static constexpr int kPairIndex[] = {0, 1, 3, 5};
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.LedBusyOn();
     h.ResetEndo();
     h.SetAdress(0);
@@ -88,7 +88,7 @@ void PH89C51RX::Setup(uint32_t pair)
 
 void PH89C51RX::ShutDown()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.ResetEndo();
     h.SetAdress(0);
     h.SetDeviceMode_(0);
@@ -143,7 +143,7 @@ short PH89C51RX::ProgrImpulse()
 
 uint8_t PH89C51RX::ReadDataByte(uint32_t address)
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.SetAdress(address);
     h.Reset_Cel();
     Short(2);
@@ -155,15 +155,12 @@ uint8_t PH89C51RX::ReadDataByte(uint32_t address)
     return v;
 }
 
-uint8_t PH89C51RX::ModeByte(uint32_t address)
-{
-    return ReadDataByte(address);
-}
+uint8_t PH89C51RX::ModeByte(uint32_t address) { return ReadDataByte(address); }
 
 short PH89C51RX::WriteAndCheck(uint16_t writeMode, uint32_t writeAddress, uint8_t data, uint16_t checkMode,
                                uint32_t checkAddress, bool twelveClock)
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     const bool code = writeMode == 3;
     if (writeMode == 10) {
         h.SetAdress(writeAddress);
@@ -204,26 +201,17 @@ short PH89C51RX::WriteLockBits(uint32_t address, uint8_t value)
     return WriteAndCheck(6, address, value, 11, 0, false);
 }
 
-short PH89C51RX::WriteBVectorByte(uint8_t value)
-{
-    return WriteAndCheck(10, 1, value, 11, 2, false);
-}
+short PH89C51RX::WriteBVectorByte(uint8_t value) { return WriteAndCheck(10, 1, value, 11, 2, false); }
 
-short PH89C51RX::WriteStatusByte(uint8_t value)
-{
-    return WriteAndCheck(10, 0, value, 11, 1, false);
-}
+short PH89C51RX::WriteStatusByte(uint8_t value) { return WriteAndCheck(10, 0, value, 11, 1, false); }
 
-short PH89C51RX::Write12Clock()
-{
-    return WriteAndCheck(13, 1, 0x80, 11, 3, true);
-}
+short PH89C51RX::Write12Clock() { return WriteAndCheck(13, 1, 0x80, 11, 3, true); }
 
 short PH89C51RX::Signature_()
 {
     Mode(15, false);
-    const uint32_t id = static_cast<uint32_t>(ModeByte(0)) << 16 | static_cast<uint32_t>(ModeByte(1)) << 8 |
-                        ModeByte(2);
+    const uint32_t id =
+        static_cast<uint32_t>(ModeByte(0)) << 16 | static_cast<uint32_t>(ModeByte(1)) << 8 | ModeByte(2);
     ShowDeviceID(id, 3);
     const uint32_t expected = mpCfg->DeviceCode >> 8;
     if (id != expected && mCheckIdent != 0) {
@@ -238,7 +226,7 @@ short PH89C51RX::Signature_()
     return 0;
 }
 
-short PH89C51RX::ReadLoop(unsigned char *buffer)
+short PH89C51RX::ReadLoop(unsigned char* buffer)
 {
     Mode(0, false);
     while (SetNextAdr() != 0) {
@@ -252,9 +240,9 @@ short PH89C51RX::ReadLoop(unsigned char *buffer)
     return 0;
 }
 
-short PH89C51RX::CompareLoop(unsigned char *buffer)
+short PH89C51RX::CompareLoop(unsigned char* buffer)
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     Mode(0, false);
     if (buffer == nullptr)
         h.LoadDataReg(mpCfg->BlankValue);
@@ -286,7 +274,7 @@ short PH89C51RX::CompareLoop(unsigned char *buffer)
     return 0;
 }
 
-short PH89C51RX::ProgramLoop(unsigned char *buffer)
+short PH89C51RX::ProgramLoop(unsigned char* buffer)
 {
     while (SetNextAdr() != 0) {
         if (Cancel() != 0) {
@@ -309,7 +297,7 @@ short PH89C51RX::ProgramLoop(unsigned char *buffer)
 
 void PH89C51RX::LongPulse()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.Reset_Cel();
     Short(2);
     h.SetPgmImpHIGH_Activ();
@@ -338,7 +326,7 @@ short PH89C51RX::EraseBVSBytes()
     return 0;
 }
 
-short PH89C51RX::Read(unsigned char *buffer)
+short PH89C51RX::Read(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr)
         return -1;
@@ -352,7 +340,7 @@ short PH89C51RX::Read(unsigned char *buffer)
     ProgramSetup();
     Mode(11, false);
     const uint8_t locks = ModeByte(0);
-    uint32_t &selected = mpCfg->SelectedOptions;
+    uint32_t& selected = mpCfg->SelectedOptions;
     selected &= ~(kLock1 | kLock2 | kLock3);
     if (locks & 0x02)
         selected |= kLock1;
@@ -369,11 +357,11 @@ short PH89C51RX::Read(unsigned char *buffer)
     return 0;
 }
 
-short PH89C51RX::Program(unsigned char *buffer)
+short PH89C51RX::Program(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr)
         return -1;
-    uint32_t &options = mpCfg->SelectedOptions;
+    uint32_t& options = mpCfg->SelectedOptions;
     const unsigned short device = GetEpNumber();
     ProgramSetup();
     short r = Signature_();
@@ -429,7 +417,7 @@ short PH89C51RX::Program(unsigned char *buffer)
     return 0;
 }
 
-short PH89C51RX::Verify(unsigned char *buffer)
+short PH89C51RX::Verify(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr)
         return -1;

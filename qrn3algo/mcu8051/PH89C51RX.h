@@ -12,7 +12,7 @@ class PH89C51RX : public I_BaseClass2 {
 public:
     using Record = PH89C51RX_CFG_STRUCT;
 
-    PH89C51RX(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    PH89C51RX(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using I_BaseClass2::Program;
     using I_BaseClass2::Read;
@@ -22,9 +22,9 @@ public:
     int Init() override;
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
 
     void Setup(uint32_t pair);
     void ShutDown();
@@ -34,9 +34,9 @@ public:
     void ProgramSetup();
     void EraseSetup();
     short Signature_();
-    short ReadLoop(unsigned char *buffer);
+    short ReadLoop(unsigned char* buffer);
     uint8_t ReadDataByte(uint32_t address);
-    short ProgramLoop(unsigned char *buffer);
+    short ProgramLoop(unsigned char* buffer);
     short ProgrImpulse();
     short WriteDataByte(uint16_t writeMode, uint16_t checkMode, uint32_t address, uint8_t data);
     short WriteLockBits(uint32_t address, uint8_t value);
@@ -44,7 +44,7 @@ public:
     short WriteStatusByte(uint8_t value);
     short Write12Clock();
     short EraseBVSBytes();
-    short CompareLoop(unsigned char *buffer);
+    short CompareLoop(unsigned char* buffer);
 
 private:
     bool Usable() const { return mpCfg != nullptr && mpHdw != nullptr && mReady; }
@@ -58,8 +58,8 @@ private:
     // Reads the bytes of a mode at addresses 0.. n-1.
     uint8_t ModeByte(uint32_t address);
 
-    PH89C51RX_CFG_STRUCT *mpCfg = nullptr;
-    Hdw *mpHdw = nullptr;
+    PH89C51RX_CFG_STRUCT* mpCfg = nullptr;
+    Hdw* mpHdw = nullptr;
     bool mReady = false;
     uint32_t mCheckIdent = 1;
     uint32_t mSettleCount = 2;

@@ -9,9 +9,9 @@ constexpr uint64_t kEraseTimeOutMs = 6000;
 constexpr int kActionVerify = 2346;
 constexpr int kActionBlankCheck = 2349;
 
-}  // namespace
+} // namespace
 
-PH89CxxP::PH89CxxP(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+PH89CxxP::PH89CxxP(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : I_BaseClass(hdw, devicePara, ui), mpHdw(hdw)
 {
     if (devicePara != nullptr)
@@ -21,15 +21,11 @@ PH89CxxP::PH89CxxP(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *
 int PH89CxxP::Init()
 {
     // A record without Vcc or ground pins cannot power the part.
-    mReady = mpCfg != nullptr && mpHdw != nullptr && I_BaseClass::Init() != 0 && GetPinVcc() != 0 &&
-             GetPinGnd() != 0;
+    mReady = mpCfg != nullptr && mpHdw != nullptr && I_BaseClass::Init() != 0 && GetPinVcc() != 0 && GetPinGnd() != 0;
     return mReady ? 1 : 0;
 }
 
-void PH89CxxP::Pause() const
-{
-    cpu.delay(0);
-}
+void PH89CxxP::Pause() const { cpu.delay(0); }
 
 void PH89CxxP::SetOE(uint8_t level)
 {
@@ -57,7 +53,7 @@ void PH89CxxP::SetWE(uint8_t level)
 
 void PH89CxxP::Setup(float vcc, float vpp)
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.LedBusyOn();
     h.SetAdress(0);
     h.SelectPgmImpPin(1);
@@ -78,7 +74,7 @@ void PH89CxxP::Setup(float vcc, float vpp)
 
 void PH89CxxP::ShutDown()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.ResetEndo();
     h.SetAdress(0);
     ResetVpp_OE();
@@ -168,7 +164,7 @@ short PH89CxxP::WriteDataByteFLASH(uint16_t address, uint8_t data)
     return wait_for_READY();
 }
 
-short PH89CxxP::ProgramLoopFLASH(unsigned char *buffer)
+short PH89CxxP::ProgramLoopFLASH(unsigned char* buffer)
 {
     while (SetNextAdr() != 0) {
         if (Cancel() != 0) {
@@ -185,7 +181,7 @@ short PH89CxxP::ProgramLoopFLASH(unsigned char *buffer)
     return 0;
 }
 
-short PH89CxxP::ReadLoopFLASH(unsigned char *buffer)
+short PH89CxxP::ReadLoopFLASH(unsigned char* buffer)
 {
     while (SetNextAdr() != 0) {
         if (Cancel() != 0) {
@@ -198,7 +194,7 @@ short PH89CxxP::ReadLoopFLASH(unsigned char *buffer)
     return 0;
 }
 
-short PH89CxxP::CompareLoopFLASH(unsigned char *buffer)
+short PH89CxxP::CompareLoopFLASH(unsigned char* buffer)
 {
     while (SetNextAdr() != 0) {
         if (Cancel() != 0) {
@@ -218,7 +214,7 @@ short PH89CxxP::CompareLoopFLASH(unsigned char *buffer)
     return 0;
 }
 
-short PH89CxxP::Read(unsigned char *buffer)
+short PH89CxxP::Read(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr)
         return -1;
@@ -230,7 +226,7 @@ short PH89CxxP::Read(unsigned char *buffer)
     return r;
 }
 
-short PH89CxxP::Program(unsigned char *buffer)
+short PH89CxxP::Program(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr)
         return -1;
@@ -248,7 +244,7 @@ short PH89CxxP::Program(unsigned char *buffer)
     return r;
 }
 
-short PH89CxxP::Verify(unsigned char *buffer)
+short PH89CxxP::Verify(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr)
         return -1;

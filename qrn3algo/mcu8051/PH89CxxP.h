@@ -12,7 +12,7 @@ class PH89CxxP : public I_BaseClass {
 public:
     using Record = PH89CxxP_CFG_STRUCT;
 
-    PH89CxxP(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    PH89CxxP(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using I_BaseClass::Program;
     using I_BaseClass::Read;
@@ -22,9 +22,9 @@ public:
     int Init() override;
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
 
     void Setup(float vcc, float vpp);
     void ShutDown();
@@ -33,12 +33,12 @@ public:
     void BlankCheckSetup() { ReadSetup(); }
     void ProgramSetup();
     void EraseSetup() { Setup(mpCfg->Voltage4, mpCfg->Voltage2); }
-    short ReadLoopFLASH(unsigned char *buffer);
+    short ReadLoopFLASH(unsigned char* buffer);
     uint8_t ReadDataByteFLASH(uint16_t address);
-    short ProgramLoopFLASH(unsigned char *buffer);
+    short ProgramLoopFLASH(unsigned char* buffer);
     short WriteDataByteFLASH(uint16_t address, uint8_t data);
     short wait_for_READY();
-    short CompareLoopFLASH(unsigned char *buffer);
+    short CompareLoopFLASH(unsigned char* buffer);
     void SetOE(uint8_t level);
     void SetCE(uint8_t level);
     void SetWE(uint8_t level);
@@ -51,7 +51,7 @@ private:
     bool Usable() const { return mpCfg != nullptr && mpHdw != nullptr && mReady; }
     void Pause() const;
 
-    PH89CxxP_CFG_STRUCT *mpCfg = nullptr;
-    Hdw *mpHdw = nullptr;
+    PH89CxxP_CFG_STRUCT* mpCfg = nullptr;
+    Hdw* mpHdw = nullptr;
     bool mReady = false;
 };

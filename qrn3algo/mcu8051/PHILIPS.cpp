@@ -8,14 +8,14 @@ namespace {
 constexpr int kActionVerify = 2346;
 constexpr int kMsgReg0 = 2358, kMsgReg1 = 2359, kMsgLock = 2317;
 
-}  // namespace
+} // namespace
 
-PHILIPS::PHILIPS(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBaseEp(hdw, devicePara, ui)
+PHILIPS::PHILIPS(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : AlgoBaseEp(hdw, devicePara, ui)
 {
     if (devicePara != nullptr && hdw != nullptr) {
         mpCfg = CfgRecordAs<PHILIPS_CFG_STRUCT>(devicePara->CfgStruct);
         mpHdw = hdw;
-        if (TAG_BUFFER_RANGE *r = CurrentRange())
+        if (TAG_BUFFER_RANGE* r = CurrentRange())
             r->BufStart = 0;
     }
 }
@@ -38,7 +38,7 @@ bool PHILIPS::BeginAction(bool needsBuffer)
     return true;
 }
 
-short PHILIPS::Walk(Op op, unsigned char *buffer, uint16_t first, uint16_t last, bool registers, bool reportStart)
+short PHILIPS::Walk(Op op, unsigned char* buffer, uint16_t first, uint16_t last, bool registers, bool reportStart)
 {
     const bool resumable = op == Op::Verify || op == Op::Blank;
     uint32_t start = first;
@@ -102,7 +102,7 @@ short PHILIPS::Walk(Op op, unsigned char *buffer, uint16_t first, uint16_t last,
     return 0;
 }
 
-short PHILIPS::Read(unsigned char *buffer)
+short PHILIPS::Read(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr || !BeginAction(true))
         return -1;
@@ -123,7 +123,7 @@ short PHILIPS::Read(unsigned char *buffer)
     return 0;
 }
 
-short PHILIPS::Program(unsigned char *buffer)
+short PHILIPS::Program(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr || !BeginAction(true))
         return -1;
@@ -158,7 +158,7 @@ short PHILIPS::Program(unsigned char *buffer)
     return 0;
 }
 
-short PHILIPS::Verify(unsigned char *buffer)
+short PHILIPS::Verify(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr || !BeginAction(true))
         return -1;
@@ -212,7 +212,7 @@ short PHILIPS::BlankCheck()
 
 void P87LPC762::LoadData(uint8_t value)
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.SetEnSDataIn();
     for (int i = 0; i < 8; ++i) {
         ((value >> i) & 1) ? h.SetSDataIn() : h.ResetSDataIn();
@@ -226,7 +226,7 @@ void P87LPC762::LoadData(uint8_t value)
 
 uint8_t P87LPC762::ReadData()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     uint8_t value = 0;
     for (int i = 0; i < 8; ++i) {
         h.ResetSclk();
@@ -276,7 +276,7 @@ short P87LPC762::WriteDataByte(uint16_t address, uint8_t data)
 
 void P87LPC762::Setup(float vcc, float vpp)
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     h.LedBusyOn();
     mCurAddr = 0xF000;
     h.SetReadbackChannel(10);
@@ -297,7 +297,7 @@ void P87LPC762::Setup(float vcc, float vpp)
 
 void P87LPC762::ShutDown()
 {
-    Hdw &h = *mpHdw;
+    Hdw& h = *mpHdw;
     mDc.ResetVpp_OE();
     h.SetEnRst();
     h.ResetEnSclk();
@@ -309,7 +309,7 @@ void P87LPC762::ShutDown()
     h.LedReadyOn();
 }
 
-short P87LPC762::ProgrLockBits(unsigned char *buffer)
+short P87LPC762::ProgrLockBits(unsigned char* buffer)
 {
     ShowAdr(0, kReg1, 0);
     if (Cancel() != 0)
@@ -322,7 +322,7 @@ short P87LPC762::ProgrLockBits(unsigned char *buffer)
     return -1;
 }
 
-short P87LPC762::VerifyLockBits(unsigned char *buffer)
+short P87LPC762::VerifyLockBits(unsigned char* buffer)
 {
     if (ResumeAddress() > kReg1)
         return 0;

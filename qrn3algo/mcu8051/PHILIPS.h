@@ -13,7 +13,7 @@ class PHILIPS : public AlgoBaseEp {
 public:
     using Record = PHILIPS_CFG_STRUCT;
 
-    PHILIPS(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    PHILIPS(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using AlgoBaseEp::Program;
     using AlgoBaseEp::Read;
@@ -22,14 +22,14 @@ public:
     bool RecordFits() const override { return RecordIs<Record>(); }
     int Init() override;
     short BlankCheck() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
 
     virtual void Setup(float, float) {}
     virtual void ShutDown() {}
-    virtual short ProgrLockBits(unsigned char *) { return 0; }
-    virtual short VerifyLockBits(unsigned char *) { return 0; }
+    virtual short ProgrLockBits(unsigned char*) { return 0; }
+    virtual short VerifyLockBits(unsigned char*) { return 0; }
     virtual uint8_t ReadDataByte(uint16_t) { return 0; }
     virtual short WriteDataByte(uint16_t, uint8_t) { return 0; }
     virtual void ReadSetup() {}
@@ -47,17 +47,17 @@ public:
 protected:
     enum class Op : uint8_t { Read, Program, Verify, Blank };
     // One area walk; the register area's rules apply when registers is set.
-    short Walk(Op op, unsigned char *buffer, uint16_t first, uint16_t last, bool registers, bool reportStart);
+    short Walk(Op op, unsigned char* buffer, uint16_t first, uint16_t last, bool registers, bool reportStart);
     // Where a resumed verify or blank check starts, 0 for none.
-    uint32_t &ResumeAddress() { return ErrorInfo.BatchSub; }
+    uint32_t& ResumeAddress() { return ErrorInfo.BatchSub; }
     bool Usable() const { return mpCfg != nullptr && mpHdw != nullptr && mReady; }
     // Clears a resume point that no continue request asks for; false when the buffer does not
     // reach the register area (buffer indexes are device addresses).
     bool BeginAction(bool needsBuffer);
 
     DCInterface mDc;
-    PHILIPS_CFG_STRUCT *mpCfg = nullptr;
-    Hdw *mpHdw = nullptr;
+    PHILIPS_CFG_STRUCT* mpCfg = nullptr;
+    Hdw* mpHdw = nullptr;
     bool mReady = false;
 };
 
@@ -67,8 +67,8 @@ public:
 
     void Setup(float vcc, float vpp) override;
     void ShutDown() override;
-    short ProgrLockBits(unsigned char *buffer) override;
-    short VerifyLockBits(unsigned char *buffer) override;
+    short ProgrLockBits(unsigned char* buffer) override;
+    short VerifyLockBits(unsigned char* buffer) override;
     uint8_t ReadDataByte(uint16_t address) override;
     short WriteDataByte(uint16_t address, uint8_t data) override;
     void ReadSetup() override { Setup(mpCfg->Voltage0, mpCfg->Voltage2); }
@@ -80,7 +80,15 @@ public:
     uint8_t ReadData();
     void LoadAddr(uint16_t address);
 
-    enum Command : uint8_t { LoadDataCmd = 2, ReadCmd = 4, IncAddr = 6, AddrLow = 8, AddrHigh = 10, ProgramCmd = 12, EndCmd = 14 };
+    enum Command : uint8_t {
+        LoadDataCmd = 2,
+        ReadCmd = 4,
+        IncAddr = 6,
+        AddrLow = 8,
+        AddrHigh = 10,
+        ProgramCmd = 12,
+        EndCmd = 14
+    };
 
 private:
     uint16_t mCurAddr = 0xF000;

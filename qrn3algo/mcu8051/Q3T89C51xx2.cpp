@@ -12,11 +12,10 @@ constexpr unsigned long kAllOnes = 0xFFFFFFFFu;
 constexpr uint32_t kSignatureAddresses[] = {0x30, 0x31, 0x60, 0x61};
 constexpr uint32_t kRowByte0 = 0, kRowByte1 = 1, kRowByte4 = 4, kRowByte5 = 5;
 
-}  // namespace
+} // namespace
 
-Q3T89C51xx2::Q3T89C51xx2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
-    : AlgoBaseEp(hdw, devicePara, ui),
-      mpCfg(devicePara ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr),
+Q3T89C51xx2::Q3T89C51xx2(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
+    : AlgoBaseEp(hdw, devicePara, ui), mpCfg(devicePara ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr),
       mpHdw(devicePara ? hdw : nullptr)
 {
 }
@@ -217,16 +216,16 @@ Q3T89C51xx2::Targets Q3T89C51xx2::ComputeTargets()
     const unsigned char empty = HSBEmptyMask();
     Targets t{};
     t.Hsb = static_cast<unsigned char>((empty | (mHsb & ~empty)) & ~HSBLockBit());
-    for (const T89OptionBit &o : kT89HsbOptions)
+    for (const T89OptionBit& o : kT89HsbOptions)
         if ((selected & o.Option) != 0 && (!o.OfferedOnly || (offered & o.Option) != 0))
             t.Hsb = static_cast<unsigned char>(t.Hsb & ~o.Bit);
     t.Byte5 = 0xFF;
-    for (const T89OptionBit &o : kT89Byte5Options)
+    for (const T89OptionBit& o : kT89Byte5Options)
         if ((selected & o.Option) != 0)
             t.Byte5 = static_cast<unsigned char>(t.Byte5 & ~o.Bit);
     t.Byte1 = kT89Byte1Default;
     t.Byte0 = kT89Byte0Default;
-    for (const OptionEntry &item : T89OptionItems(*mpCfg)) {
+    for (const OptionEntry& item : T89OptionItems(*mpCfg)) {
         if (item.OptionBit == kT89OptByte1)
             t.Byte1 = item.DefaultValue;
         else if (item.OptionBit == kT89OptByte0)
@@ -276,7 +275,7 @@ Q3T89C51xx2::RowImage Q3T89C51xx2::ReadRow()
 
 bool Q3T89C51xx2::FirstMismatch(std::span<const RowCheck> checks, bool postEach)
 {
-    for (const RowCheck &c : checks) {
+    for (const RowCheck& c : checks) {
         if (postEach)
             Q4ShowMessage(c.Message);
         if (!c.Equal) {
@@ -305,7 +304,7 @@ short Q3T89C51xx2::FailAction()
 
 void Q3T89C51xx2::ReadOptions()
 {
-    for (OptionEntry &item : T89OptionItems(*mpCfg)) {
+    for (OptionEntry& item : T89OptionItems(*mpCfg)) {
         if (item.OptionBit == kT89OptByte1)
             item.DefaultValue = ReadDataByte(kRowByte1);
         else if (item.OptionBit == kT89OptByte0)
@@ -314,9 +313,9 @@ void Q3T89C51xx2::ReadOptions()
     const unsigned char byte5 = ReadDataByte(kRowByte5);
     uint32_t options = mpCfg->OptSelected;
     const auto put = [&options](uint32_t bit, bool on) { options = on ? (options | bit) : (options & ~bit); };
-    for (const T89OptionBit &o : kT89Byte5Options)
+    for (const T89OptionBit& o : kT89Byte5Options)
         put(o.Option, (byte5 & o.Bit) == 0);
-    for (const T89OptionBit &o : kT89HsbOptions)
+    for (const T89OptionBit& o : kT89HsbOptions)
         if (!o.OfferedOnly || (mpCfg->OptAvail & o.Option) != 0)
             put(o.Option, (mHsb & o.Bit) == 0);
     mpCfg->OptSelected = options;
@@ -324,7 +323,7 @@ void Q3T89C51xx2::ReadOptions()
 
 // ---- walks ---------------------------------------------------------------------------------
 
-void Q3T89C51xx2::ReadLoop(unsigned char *buffer)
+void Q3T89C51xx2::ReadLoop(unsigned char* buffer)
 {
     SetDeviceMode(kModeReadCode);
     Short(24);
@@ -339,9 +338,9 @@ void Q3T89C51xx2::ReadLoop(unsigned char *buffer)
     }
 }
 
-void Q3T89C51xx2::CompareLoop(const unsigned char *buffer) { CompareWalk(buffer); }
+void Q3T89C51xx2::CompareLoop(const unsigned char* buffer) { CompareWalk(buffer); }
 
-void Q3T89C51xx2::CompareWalk(const unsigned char *buffer)
+void Q3T89C51xx2::CompareWalk(const unsigned char* buffer)
 {
     mpHdw->SetReadbackChannel(0);
     SetDeviceMode(kModeReadCode);
@@ -375,7 +374,7 @@ void Q3T89C51xx2::CompareWalk(const unsigned char *buffer)
     }
 }
 
-void Q3T89C51xx2::ProgramLoop(unsigned char *buffer)
+void Q3T89C51xx2::ProgramLoop(unsigned char* buffer)
 {
     if (SetNextAdr() == 0)
         return;
@@ -432,7 +431,7 @@ bool Q3T89C51xx2::Ready() const { return mpCfg != nullptr && mpHdw != nullptr; }
 
 bool Q3T89C51xx2::CodeSelected() const { return (mpCfg->OptSelected & kT89OptCode) != 0; }
 
-short Q3T89C51xx2::Read(unsigned char *buffer)
+short Q3T89C51xx2::Read(unsigned char* buffer)
 {
     if (!Ready() || buffer == nullptr)
         return -1;
@@ -451,7 +450,7 @@ short Q3T89C51xx2::Read(unsigned char *buffer)
     return mStatus;
 }
 
-short Q3T89C51xx2::Verify(unsigned char *buffer)
+short Q3T89C51xx2::Verify(unsigned char* buffer)
 {
     if (!Ready() || (buffer == nullptr && CodeSelected()))
         return -1;
@@ -507,7 +506,7 @@ short Q3T89C51xx2::BlankCheck()
     return Succeed(1);
 }
 
-short Q3T89C51xx2::Program(unsigned char *buffer)
+short Q3T89C51xx2::Program(unsigned char* buffer)
 {
     if (!Ready() || (buffer == nullptr && CodeSelected()))
         return -1;
@@ -561,7 +560,7 @@ short Q3T89C51xx2::Program(unsigned char *buffer)
         {byte5 != t.Byte5, kMsgRowByte5, kRowByte5, t.Byte5},
         {true, kMsgRowByte4, kRowByte4, t.Hsb},
     };
-    for (const auto &w : writes) {
+    for (const auto& w : writes) {
         if (!Good())
             break;
         if (w.differs) {
@@ -660,7 +659,7 @@ void Q3T89C51RD2::WriteHSB(unsigned char value)
 
 // ---- Q3T89C51xB2 ---------------------------------------------------------------------------
 
-Q3T89C51xB2::Q3T89C51xB2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+Q3T89C51xB2::Q3T89C51xB2(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : Q3T89C51xx2(hdw, devicePara, ui)
 {
 }

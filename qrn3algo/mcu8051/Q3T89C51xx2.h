@@ -17,7 +17,7 @@ public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = T89C51Rx2_CFG_STRUCT;
     bool RecordFits() const override { return RecordIs<Record>(); }
-    Q3T89C51xx2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Q3T89C51xx2(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~Q3T89C51xx2() override = default;
 
     using AlgoBaseEp::Program;
@@ -30,9 +30,9 @@ public:
     short BlankCheck() override;
     // The other actions: 0 for success, -1 for a failure or a cancel.
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
 
     virtual void WriteHSB(unsigned char) {}
     virtual void WriteShadowHSB() {}
@@ -44,20 +44,20 @@ public:
     virtual unsigned char HSBEmptyMask() { return 0x00; }
     // HSB bits left out of the erased and target values.
     virtual unsigned char HSBLockBit() { return 0x00; }
-    virtual void SetSizeBit(unsigned char &) {}
+    virtual void SetSizeBit(unsigned char&) {}
     // True when a page or row takes an erase pulse before its program pulse.
     virtual bool EraseImpulseOnProgram() { return false; }
     // Mode word in which the extra-row bytes are loaded.
     virtual unsigned short PGXL() = 0;
 
     // Device modes (P3.7 P3.6 P3.3 P2.6).
-    static constexpr unsigned short kModeIdle = 0;         // also: read the extra row
-    static constexpr unsigned short kModeChipErase = 1;    // also: HSB write
+    static constexpr unsigned short kModeIdle = 0;      // also: read the extra row
+    static constexpr unsigned short kModeChipErase = 1; // also: HSB write
     static constexpr unsigned short kModeSignature = 2;
     static constexpr unsigned short kModeOscillator = 3;
     static constexpr unsigned short kModePageLoadTest = 4;
     static constexpr unsigned short kModeUnlock = 5;
-    static constexpr unsigned short kModeLock = 7;         // also: shadow HSB
+    static constexpr unsigned short kModeLock = 7; // also: shadow HSB
     static constexpr unsigned short kModeLoad = 8;
     static constexpr unsigned short kModeProgramRow = 9;
     static constexpr unsigned short kModeReadHsb = 10;
@@ -89,10 +89,10 @@ protected:
     void SetDeviceMode(unsigned short mode);
     void Setup();
     void ShutDown();
-    void ReadLoop(unsigned char *buffer);
+    void ReadLoop(unsigned char* buffer);
     unsigned char ReadDataByte(uint32_t address);
-    void CompareLoop(const unsigned char *buffer);
-    void ProgramLoop(unsigned char *buffer);
+    void CompareLoop(const unsigned char* buffer);
+    void ProgramLoop(unsigned char* buffer);
     void ProgrImpulse();
     void WriteDataByte(uint32_t address, unsigned char data);
     void ReadSignature();
@@ -111,7 +111,7 @@ protected:
     void Opening(bool checkIdent);
     Targets ComputeTargets();
     // Compares the code memory with buffer, or with BlankValue when buffer is null.
-    void CompareWalk(const unsigned char *buffer);
+    void CompareWalk(const unsigned char* buffer);
     // Copies the option states of the device into the record.
     void ReadOptions();
     // Loads the signature copy into the extra row (the caller has set the load mode).
@@ -143,8 +143,8 @@ protected:
     bool Ready() const;
     bool CodeSelected() const;
 
-    T89C51Rx2_CFG_STRUCT *mpCfg;
-    Hdw *mpHdw;
+    T89C51Rx2_CFG_STRUCT* mpCfg;
+    Hdw* mpHdw;
     unsigned char mHsb = 0;
     DCInterface mDc;
     int16_t mStatus = 0;
@@ -169,12 +169,12 @@ public:
 // cleared when it is erased.
 class Q3T89C51xB2 : public Q3T89C51xx2 {
 public:
-    Q3T89C51xB2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Q3T89C51xB2(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~Q3T89C51xB2() override = default;
 
     unsigned char HSBEmptyMask() override { return 0x00; }
     unsigned char HSBLockBit() override { return 0x00; }
-    void SetSizeBit(unsigned char &hsb) override { hsb &= 0xEF; }
+    void SetSizeBit(unsigned char& hsb) override { hsb &= 0xEF; }
     bool EraseImpulseOnProgram() override { return true; }
     unsigned short PGXL() override { return kModeLoad; }
     void WriteHSB(unsigned char value) override;

@@ -11,8 +11,8 @@
 
 struct T89OptionBit {
     uint32_t Option;
-    unsigned char Bit;  // the device bit cleared while the option is selected
-    bool OfferedOnly;   // only when the record offers the option
+    unsigned char Bit; // the device bit cleared while the option is selected
+    bool OfferedOnly;  // only when the record offers the option
 };
 
 inline constexpr uint32_t kT89OptCode = 0x0001;
@@ -33,7 +33,7 @@ inline constexpr T89OptionBit kT89Byte5Options[] = {
 
 // The record's option items up to the ending item (Bit 0), never past the table.
 template <class Record>
-auto T89OptionItems(Record &record)
+auto T89OptionItems(Record& record)
 {
     std::size_t n = 0;
     while (n < kOptionTableSize && record.OptionTable[n].OptionBit != 0)

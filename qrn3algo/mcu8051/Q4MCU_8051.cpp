@@ -18,19 +18,16 @@ constexpr int kMsgBlankCheck = 2608;
 constexpr int kWriteAttempts = 20;
 constexpr int kEraseAttempts = 100;
 
-}  // namespace
+} // namespace
 
-Q4MCU_8051::Q4MCU_8051(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+Q4MCU_8051::Q4MCU_8051(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : MCUAlgo(hdw, devicePara, ui)
 {
     if (devicePara != nullptr)
         mpCfg = CfgRecordAs<Record>(devicePara->CfgStruct);
 }
 
-Q4MCU_8051::~Q4MCU_8051()
-{
-    ShutDownIfPowered();
-}
+Q4MCU_8051::~Q4MCU_8051() { ShutDownIfPowered(); }
 
 int Q4MCU_8051::Init()
 {
@@ -69,28 +66,16 @@ void Q4MCU_8051::ShortDelay(unsigned long count)
     ShortT.delay();
 }
 
-void Q4MCU_8051::WaitMs(unsigned long ms)
-{
-    cpu.delay(ms);
-}
+void Q4MCU_8051::WaitMs(unsigned long ms) { cpu.delay(ms); }
 
-void Q4MCU_8051::SetPulseLength(unsigned long us)
-{
-    mpPins->GetWritePin().SetImpulseLength(us);
-}
+void Q4MCU_8051::SetPulseLength(unsigned long us) { mpPins->GetWritePin().SetImpulseLength(us); }
 
-void Q4MCU_8051::Pulse()
-{
-    mpPins->GetWritePin().Pulse();
-}
+void Q4MCU_8051::Pulse() { mpPins->GetWritePin().Pulse(); }
 
-void Q4MCU_8051::PulseLong()
-{
-    mpPins->GetWritePin().PulseLong();
-}
+void Q4MCU_8051::PulseLong() { mpPins->GetWritePin().PulseLong(); }
 
 template <class Steps>
-short Q4MCU_8051::RunAction(unsigned char *buffer, bool needsBuffer, Steps steps)
+short Q4MCU_8051::RunAction(unsigned char* buffer, bool needsBuffer, Steps steps)
 {
     if (!Ready() || (needsBuffer && buffer == nullptr))
         return -1;
@@ -101,7 +86,7 @@ short Q4MCU_8051::RunAction(unsigned char *buffer, bool needsBuffer, Steps steps
     return Result();
 }
 
-short Q4MCU_8051::RunSteps(unsigned char *buffer, bool needsBuffer, std::initializer_list<Step> steps)
+short Q4MCU_8051::RunSteps(unsigned char* buffer, bool needsBuffer, std::initializer_list<Step> steps)
 {
     return RunAction(buffer, needsBuffer, [this, steps] {
         for (Step step : steps) {
@@ -112,22 +97,28 @@ short Q4MCU_8051::RunSteps(unsigned char *buffer, bool needsBuffer, std::initial
     });
 }
 
-short Q4MCU_8051::Read(unsigned char *buffer)
+short Q4MCU_8051::Read(unsigned char* buffer)
 {
+    // clang-format off
     return RunSteps(buffer, true, {&Q4MCU_8051::Setup, &Q4MCU_8051::ReadDeviceData, &Q4MCU_8051::ReadMemory,
                                    &Q4MCU_8051::ReadLockBits});
+    // clang-format on
 }
 
-short Q4MCU_8051::Verify(unsigned char *buffer)
+short Q4MCU_8051::Verify(unsigned char* buffer)
 {
+    // clang-format off
     return RunSteps(buffer, true, {&Q4MCU_8051::Setup, &Q4MCU_8051::ReadDeviceData, &Q4MCU_8051::VerifyMemory,
                                    &Q4MCU_8051::VerifyLockBits});
+    // clang-format on
 }
 
 short Q4MCU_8051::BlankCheck()
 {
+    // clang-format off
     return RunSteps(nullptr, false, {&Q4MCU_8051::Setup, &Q4MCU_8051::ReadDeviceData, &Q4MCU_8051::BCheckMemory,
                                      &Q4MCU_8051::BCheckLockBits});
+    // clang-format on
 }
 
 short Q4MCU_8051::Erase()
@@ -149,7 +140,7 @@ short Q4MCU_8051::Erase()
     });
 }
 
-short Q4MCU_8051::Program(unsigned char *buffer)
+short Q4MCU_8051::Program(unsigned char* buffer)
 {
     return RunAction(buffer, true, [this] {
         const unsigned short number = GetEpNumber();
@@ -171,7 +162,7 @@ short Q4MCU_8051::Program(unsigned char *buffer)
 void Q4MCU_8051::Setup()
 {
     SetupDone = 1;
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     p.SelectPgmImpPin(1);
     p.SetLVpp();
     p.SetVcc(mpCfg->Voltage0);
@@ -190,7 +181,7 @@ void Q4MCU_8051::Setup()
 
 void Q4MCU_8051::ShutDown()
 {
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     p.ResetVpp_OE();
     p.ResetLVpp();
     p.ResetQuarz();
@@ -208,12 +199,12 @@ void Q4MCU_8051::ShutDown()
     SetupDone = 0;
 }
 
-void Q4MCU_8051::SetDeviceMode(const char *mode)
+void Q4MCU_8051::SetDeviceMode(const char* mode)
 {
     // A string shorter than seven characters (the empty one among them) drives nothing.
     if (mode == nullptr || strnlen(mode, 7) < 7)
         return;
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     for (int i = 0; i < 7; ++i) {
         if (mode[i] != '0' && mode[i] != '1')
             continue;
@@ -266,7 +257,7 @@ void Q4MCU_8051::ResetProgrMode()
 
 unsigned char Q4MCU_8051::ReadDataByte(unsigned long adr)
 {
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     p.SetAddr(adr);
     p.Reset_CE();
     p.Reset_OE();
@@ -280,7 +271,7 @@ void Q4MCU_8051::VerifyDataByte(unsigned long adr, unsigned char data)
 {
     mpPins->SetAddr(adr);
     mpPins->SetData(data);
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     p.Reset_CE();
     p.Reset_OE();
     if (p.Busy() == 0)
@@ -291,7 +282,7 @@ void Q4MCU_8051::VerifyDataByte(unsigned long adr, unsigned char data)
 
 void Q4MCU_8051::VerifyDataByte(unsigned long adr)
 {
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     p.SetAddr(adr);
     p.Reset_CE();
     p.Reset_OE();
@@ -303,7 +294,7 @@ void Q4MCU_8051::VerifyDataByte(unsigned long adr)
 
 void Q4MCU_8051::WriteDataByte(unsigned long adr, unsigned char data)
 {
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     p.SetAddr(adr);
     p.Reset_CE();
     p.SetData(data);
@@ -316,7 +307,7 @@ void Q4MCU_8051::WriteDataByte(unsigned long adr, unsigned char data)
 
 void Q4MCU_8051::ProgrDataByte(unsigned long adr, unsigned char data)
 {
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     p.SetAddr(adr);
     p.SetData(data);
     p.SetReadbackChannel(0);
@@ -389,7 +380,7 @@ void Q4MCU_8051::VerifyMemory()
         const unsigned char d = BufferByte();
         VerifyDataByte(a, d);
         if (!Good()) {
-            TAG_ALGO_ERRORINFO *e = ErrorBlock();
+            TAG_ALGO_ERRORINFO* e = ErrorBlock();
             e->ErrAddr = static_cast<uint32_t>(a);
             e->ErrExpected = d;
             e->ErrRead = ReadDataByte(a);
@@ -414,7 +405,7 @@ void Q4MCU_8051::BCheckMemory()
         Report(a);
         VerifyDataByte(a);
         if (!Good()) {
-            TAG_ALGO_ERRORINFO *e = ErrorBlock();
+            TAG_ALGO_ERRORINFO* e = ErrorBlock();
             e->ErrAddr = static_cast<uint32_t>(a);
             e->ErrExpected = mpCfg->BlankValue;
             e->ErrRead = ReadDataByte(a);
@@ -428,7 +419,7 @@ void Q4MCU_8051::BCheckMemory()
 
 void Q4MCU_8051::EraseDevice()
 {
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     SetPulseLength(500000);
     SetDeviceMode("0x10xx0");
     p.SetReadbackChannel(0);

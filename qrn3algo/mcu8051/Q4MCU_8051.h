@@ -20,15 +20,15 @@ class Q4MCU_8051 : public MCUAlgo {
 public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = XX_Q4CFG_STRUCT;
-    Q4MCU_8051(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Q4MCU_8051(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~Q4MCU_8051() override;
 
     int Init() override;
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     using MCUAlgo::Program;
     using MCUAlgo::Read;
     using MCUAlgo::Verify;
@@ -38,7 +38,7 @@ public:
     // Seven characters for P2.6, P2.7, P3.0, P3.1, P3.3, P3.6, P3.7: '1' sets the pin,
     // '0' resets it, anything else leaves it; a shorter string changes nothing, a longer
     // one drives its first seven.
-    virtual void SetDeviceMode(const char *mode);
+    virtual void SetDeviceMode(const char* mode);
     virtual void SetReadMode();
     virtual void SetProgrMode();
     virtual void ResetProgrMode();
@@ -60,7 +60,7 @@ public:
     void VerifyMemory();
     void ReadMemory();
 
-    Q4MCU_8051HDWInterface *GetPins() const { return mpPins.get(); }
+    Q4MCU_8051HDWInterface* GetPins() const { return mpPins.get(); }
 
 protected:
     bool Good() const { return McuWord == 0; }
@@ -82,13 +82,13 @@ protected:
     bool Ready() const { return mpCfg != nullptr && mpPins != nullptr; }
     // Runs one action between Setup and ShutDown; steps run while the status is good.
     template <class Steps>
-    short RunAction(unsigned char *buffer, bool needsBuffer, Steps steps);
+    short RunAction(unsigned char* buffer, bool needsBuffer, Steps steps);
     // Runs the steps in order while the status is good, then ShutDown.
     using Step = void (Q4MCU_8051::*)();
-    short RunSteps(unsigned char *buffer, bool needsBuffer, std::initializer_list<Step> steps);
+    short RunSteps(unsigned char* buffer, bool needsBuffer, std::initializer_list<Step> steps);
 
-    XX_Q4CFG_STRUCT *mpCfg = nullptr;
-    unsigned char *mpBuffer = nullptr;
+    XX_Q4CFG_STRUCT* mpCfg = nullptr;
+    unsigned char* mpBuffer = nullptr;
     std::unique_ptr<Q4MCU_8051HDWInterface> mpPins;
 };
 

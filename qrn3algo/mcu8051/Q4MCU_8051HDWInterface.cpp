@@ -5,7 +5,7 @@
 
 QRN_MCU_NAMESPACE_BEGIN
 
-void Q4MCU_8051HDWInterface::Initialize(HDW_CFG_STRUCT *cfg)
+void Q4MCU_8051HDWInterface::Initialize(HDW_CFG_STRUCT* cfg)
 {
     HDWInterface::Initialize(cfg);
     ConfigPowerPins();

@@ -12,11 +12,11 @@ QRN_MCU_NAMESPACE_BEGIN
 
 class Q4MCU_8051HDWInterface : public MCUxHDWInterface {
 public:
-    explicit Q4MCU_8051HDWInterface(McuHdw *hdw) : MCUxHDWInterface(hdw) {}
+    explicit Q4MCU_8051HDWInterface(McuHdw* hdw) : MCUxHDWInterface(hdw) {}
     ~Q4MCU_8051HDWInterface() override = default;
 
     // Binds the record's power part, loads the pin drivers and lets them settle.
-    void Initialize(HDW_CFG_STRUCT *cfg) override;
+    void Initialize(HDW_CFG_STRUCT* cfg) override;
     // Same address: nothing; next address: one count; else a load of the low 16 bits.
     virtual void SetAddr(unsigned long adr);
 
@@ -67,7 +67,7 @@ protected:
 class Q4MCU_8051Rx2HDWInterface : public Q4MCU_8051HDWInterface {
 public:
     using Q4MCU_8051HDWInterface::Q4MCU_8051HDWInterface;
-    void Initialize(HDW_CFG_STRUCT *cfg) override { Q4MCU_8051HDWInterface::Initialize(cfg); }
+    void Initialize(HDW_CFG_STRUCT* cfg) override { Q4MCU_8051HDWInterface::Initialize(cfg); }
 };
 
 QRN_MCU_NAMESPACE_END

@@ -29,16 +29,16 @@ constexpr uint32_t kOptSecBit7 = 0x0800;
 constexpr uint32_t kOptCfg1000 = 0x0100;
 constexpr uint32_t kOptCfg0 = 0x0200;
 
-constexpr uint32_t kIdentAccepted = 0x15C2FE;  // read from parts sold as the one below
+constexpr uint32_t kIdentAccepted = 0x15C2FE; // read from parts sold as the one below
 constexpr uint32_t kIdentExpected = 0x15C2F8;
 
 constexpr int kWriteAttempts = 30;
 constexpr int kRepeatLimit = 255;
 constexpr unsigned long kPassEnd = 0xFFF;
 
-}  // namespace
+} // namespace
 
-Q4MCU_P89C51B::Q4MCU_P89C51B(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+Q4MCU_P89C51B::Q4MCU_P89C51B(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : Q4MCU_8051(hdw, devicePara, ui)
 {
     McuFlag = 1;
@@ -50,7 +50,7 @@ Q4MCU_P89C51B::~Q4MCU_P89C51B()
     ShutDownIfPowered();
 }
 
-Q4MCU_P89C51Rx2::Q4MCU_P89C51Rx2(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+Q4MCU_P89C51Rx2::Q4MCU_P89C51Rx2(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : Q4MCU_P89C51B(hdw, devicePara, ui)
 {
     mHasCfgBytes = 1;
@@ -60,16 +60,16 @@ Q4MCU_P89C51Rx2::Q4MCU_P89C51Rx2(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_U
 
 void Q4MCU_P89C51B::SetDeviceMode(unsigned short mode)
 {
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     (mode & 8) ? p.SetP2_6() : p.ResetP2_6();
     (mode & 4) ? p.SetP3_7() : p.ResetP3_7();
     (mode & 2) ? p.SetP3_1() : p.ResetP3_1();
     (mode & 1) ? p.SetP3_0() : p.ResetP3_0();
 }
 
-OptionEntry *Q4MCU_P89C51B::FindOption(uint32_t bit)
+OptionEntry* Q4MCU_P89C51B::FindOption(uint32_t bit)
 {
-    for (OptionEntry &e : mpCfg->OptionTable) {
+    for (OptionEntry& e : mpCfg->OptionTable) {
         if (e.OptionBit == 0)
             break;
         if (e.OptionBit == bit)
@@ -81,7 +81,7 @@ OptionEntry *Q4MCU_P89C51B::FindOption(uint32_t bit)
 void Q4MCU_P89C51B::Setup()
 {
     SetupDone = 1;
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     p.SetDirComp();
     p.SetAddr(0);
     p.SetData(0);
@@ -106,7 +106,7 @@ void Q4MCU_P89C51B::Setup()
 
 void Q4MCU_P89C51B::ShutDown()
 {
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     p.ResetVpp_OE();
     p.ResetLVpp();
     p.ResetQuarz();
@@ -142,12 +142,12 @@ void Q4MCU_P89C51B::ReadDeviceData()
 {
     Mode(P89Mode::ReadDeviceData);
     mpPins->SetDirComp();
-    const uint32_t id = (uint32_t{ReadDataByte(0x5005)} << 16) | (uint32_t{ReadDataByte(0x6006)} << 8) |
-                        ReadDataByte(0x4004);
+    const uint32_t id =
+        (uint32_t{ReadDataByte(0x5005)} << 16) | (uint32_t{ReadDataByte(0x6006)} << 8) | ReadDataByte(0x4004);
     ShowDeviceID(id, 3);
     const uint32_t expected = mpCfg->DeviceId;
     if (McuFlag != 0 && id != expected && !(id == kIdentAccepted && expected == kIdentExpected)) {
-        TAG_ALGO_ERRORINFO *e = ErrorBlock();
+        TAG_ALGO_ERRORINFO* e = ErrorBlock();
         e->ErrExpected = expected;
         e->ErrRead = id;
         e->ErrKind = 2;
@@ -167,7 +167,7 @@ void Q4MCU_P89C51B::ReadDeviceData()
 
 bool Q4MCU_P89C51B::CompareCycle(unsigned long adr)
 {
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     p.SetAddr(adr);
     p.Reset_CE();
     p.Reset_OE();
@@ -179,7 +179,7 @@ bool Q4MCU_P89C51B::CompareCycle(unsigned long adr)
 
 bool Q4MCU_P89C51B::WriteAndCompare(bool driven)
 {
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         if (driven) {
             p.SetDirLS();
@@ -232,7 +232,7 @@ void Q4MCU_P89C51B::ShowLockBitsStatus()
 void Q4MCU_P89C51B::ReadLockBits()
 {
     McuCtrlManager.Q4ShowMessage(kMsgReadLockBits);
-    uint32_t &options = mpCfg->OptSelected;
+    uint32_t& options = mpCfg->OptSelected;
     options &= ~kOptLocks;
     if (mSecurity & bitLockBit1())
         options |= kOptLock1;
@@ -246,9 +246,9 @@ void Q4MCU_P89C51B::ReadLockBits()
     }
     if (mHasCfgBytes) {
         McuCtrlManager.Q4ShowMessage(kMsgReadConfig);
-        if (OptionEntry *e = FindOption(kOptCfg1000))
+        if (OptionEntry* e = FindOption(kOptCfg1000))
             e->DefaultValue = mCfgByte1000;
-        if (OptionEntry *e = FindOption(kOptCfg0))
+        if (OptionEntry* e = FindOption(kOptCfg0))
             e->DefaultValue = mCfgByte0;
     }
 }
@@ -274,8 +274,8 @@ void Q4MCU_P89C51B::VerifyLockBits()
     }
     if (Good() && mHasCfgBytes) {
         McuCtrlManager.Q4ShowMessage(kMsgVerifyConfig);
-        const OptionEntry *c1000 = FindOption(kOptCfg1000);
-        const OptionEntry *c0 = FindOption(kOptCfg0);
+        const OptionEntry* c1000 = FindOption(kOptCfg1000);
+        const OptionEntry* c0 = FindOption(kOptCfg0);
         if ((c1000 != nullptr && c1000->DefaultValue != mCfgByte1000) ||
             (c0 != nullptr && c0->DefaultValue != mCfgByte0))
             Fail();
@@ -311,18 +311,18 @@ void Q4MCU_P89C51B::WriteStepSetup()
 void Q4MCU_P89C51B::ProgrLockBits()
 {
     const uint32_t options = mpCfg->OptSelected;
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
 
     if (Good() && mHasCfgBytes) {
         McuCtrlManager.Q4ShowMessage(kMsgConfigBytes);
         struct CfgByte {
             uint32_t bit;
             unsigned long address;
-            uint8_t *member;
+            uint8_t* member;
         };
         const CfgByte bytes[2] = {{kOptCfg0, 0, &mCfgByte0}, {kOptCfg1000, 0x1000, &mCfgByte1000}};
-        for (const CfgByte &b : bytes) {
-            const OptionEntry *e = FindOption(b.bit);
+        for (const CfgByte& b : bytes) {
+            const OptionEntry* e = FindOption(b.bit);
             if (!Good() || e == nullptr || e->DefaultValue == *b.member)
                 continue;
             WriteStepSetup();
@@ -386,7 +386,7 @@ void Q4MCU_P89C51B::ProgrLockBits()
 
 void Q4MCU_P89C51B::PulseRange(unsigned long first, unsigned long last)
 {
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
     for (unsigned long a = first; a <= last; ++a) {
         p.SetAddr(a);
         p.Reset_CE();
@@ -441,7 +441,7 @@ void Q4MCU_P89C51B::RepeatPulse(P89Mode repeat, P89Mode compare)
 
 void Q4MCU_P89C51B::EraseDevice()
 {
-    Q4MCU_8051HDWInterface &p = *mpPins;
+    Q4MCU_8051HDWInterface& p = *mpPins;
 
     // Every code byte to 0, then the second pass over the first 4 K.
     Mode(P89Mode::EraseZeroing);

@@ -40,7 +40,7 @@ inline constexpr P89ModeTable kP89C51Rx2Modes = {0, 15, 1, 2, 2, 3, 4, 5, 7, 7, 
 
 class Q4MCU_P89C51B : public Q4MCU_8051 {
 public:
-    Q4MCU_P89C51B(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Q4MCU_P89C51B(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~Q4MCU_P89C51B() override;
 
     void Setup() override;
@@ -71,13 +71,13 @@ public:
     uint8_t Security() const { return mSecurity; }
     uint8_t CfgByte0() const { return mCfgByte0; }
     uint8_t CfgByte1000() const { return mCfgByte1000; }
-    const P89ModeTable &Modes() const { return mModes; }
+    const P89ModeTable& Modes() const { return mModes; }
 
 protected:
     void Mode(P89Mode role) { SetDeviceMode(mModes[static_cast<std::size_t>(role)]); }
     unsigned char AllLockBits() { return static_cast<unsigned char>(bitLockBit1() | bitLockBit2() | bitLockBit3()); }
     // The first option item with the bit, or null.
-    OptionEntry *FindOption(uint32_t bit);
+    OptionEntry* FindOption(uint32_t bit);
     // SetAddr, Reset_CE, Reset_OE, Busy, Set_OE, Set_CE: true when the device byte equals
     // the data register.
     bool CompareCycle(unsigned long adr);
@@ -108,7 +108,7 @@ protected:
 
 class Q4MCU_P89C51Rx2 : public Q4MCU_P89C51B {
 public:
-    Q4MCU_P89C51Rx2(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Q4MCU_P89C51Rx2(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~Q4MCU_P89C51Rx2() override = default;
 
     unsigned char bitLockBit1() override { return 2; }

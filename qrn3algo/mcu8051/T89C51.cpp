@@ -20,16 +20,15 @@ constexpr int kMsgEraseDone = 2349;
 
 } // namespace
 
-T89C51::T89C51(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
-    : MCUAlgo(hdw, devicePara, ui),
-      mpCfg(devicePara != nullptr ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr)
+T89C51::T89C51(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
+    : MCUAlgo(hdw, devicePara, ui), mpCfg(devicePara != nullptr ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr)
 {
     McuFlag = 1;
 }
 
 T89C51::~T89C51() = default;
 
-void T89C51::CreateHDWInterface(McuHdw *hdw)
+void T89C51::CreateHDWInterface(McuHdw* hdw)
 {
     mpPins = mpCfg != nullptr ? MakeT89C51Pins(PinVariant(), hdw) : nullptr;
 }
@@ -99,7 +98,7 @@ short T89C51::CloseAction()
     return Result();
 }
 
-bool T89C51::RunAreaSteps(LoopKind kind, unsigned char *buffer)
+bool T89C51::RunAreaSteps(LoopKind kind, unsigned char* buffer)
 {
     struct Step {
         AreaId area;
@@ -112,7 +111,7 @@ bool T89C51::RunAreaSteps(LoopKind kind, unsigned char *buffer)
         {AreaId::Eeprom, kT89C51AreaEeprom, kT89C51EraseEeprom, kMsgEeprom},
         {AreaId::Boot, kT89C51AreaBoot, kT89C51EraseEeprom, kMsgBoot},
     };
-    for (const Step &s : kSteps) {
+    for (const Step& s : kSteps) {
         const uint32_t bit = kind == LoopKind::Blank ? s.blankBit : s.bit;
         if ((SelectedAreas() & bit) == 0)
             continue;
@@ -130,7 +129,7 @@ bool T89C51::RunAreaSteps(LoopKind kind, unsigned char *buffer)
 
 bool T89C51::PrepareConfigCheck()
 {
-    TAG_ALGO_ERRORINFO *e = ErrorBlock();
+    TAG_ALGO_ERRORINFO* e = ErrorBlock();
     if (e->ErrWord != 0 && e->ErrAddr > mpCfg->LastAddr)
         return false;
     e->ErrAddr = mpCfg->LastAddr + 1;
@@ -138,7 +137,7 @@ bool T89C51::PrepareConfigCheck()
     return true;
 }
 
-short T89C51::Read(unsigned char *buffer)
+short T89C51::Read(unsigned char* buffer)
 {
     if (!OpenAction(false))
         return -1;
@@ -149,7 +148,7 @@ short T89C51::Read(unsigned char *buffer)
     return CloseAction();
 }
 
-short T89C51::Verify(unsigned char *buffer)
+short T89C51::Verify(unsigned char* buffer)
 {
     if (!OpenAction(false))
         return -1;
@@ -171,7 +170,7 @@ short T89C51::BlankCheck()
     return CloseAction();
 }
 
-short T89C51::Program(unsigned char *buffer)
+short T89C51::Program(unsigned char* buffer)
 {
     if (!OpenAction(false))
         return -1;
@@ -202,22 +201,22 @@ short T89C51::Erase()
 
 // ---- area loops ------------------------------------------------------------------
 
-void T89C51::ReadFLASH(unsigned char *buffer) { AreaLoop(LoopKind::Read, AreaId::Flash, buffer); }
-void T89C51::ReadEEPROM(unsigned char *buffer) { AreaLoop(LoopKind::Read, AreaId::Eeprom, buffer); }
-void T89C51::ReadBoot(unsigned char *buffer) { AreaLoop(LoopKind::Read, AreaId::Boot, buffer); }
-void T89C51::VerifyFLASH(unsigned char *buffer) { AreaLoop(LoopKind::Verify, AreaId::Flash, buffer); }
-void T89C51::VerifyEEPROM(unsigned char *buffer) { AreaLoop(LoopKind::Verify, AreaId::Eeprom, buffer); }
-void T89C51::VerifyBoot(unsigned char *buffer) { AreaLoop(LoopKind::Verify, AreaId::Boot, buffer); }
+void T89C51::ReadFLASH(unsigned char* buffer) { AreaLoop(LoopKind::Read, AreaId::Flash, buffer); }
+void T89C51::ReadEEPROM(unsigned char* buffer) { AreaLoop(LoopKind::Read, AreaId::Eeprom, buffer); }
+void T89C51::ReadBoot(unsigned char* buffer) { AreaLoop(LoopKind::Read, AreaId::Boot, buffer); }
+void T89C51::VerifyFLASH(unsigned char* buffer) { AreaLoop(LoopKind::Verify, AreaId::Flash, buffer); }
+void T89C51::VerifyEEPROM(unsigned char* buffer) { AreaLoop(LoopKind::Verify, AreaId::Eeprom, buffer); }
+void T89C51::VerifyBoot(unsigned char* buffer) { AreaLoop(LoopKind::Verify, AreaId::Boot, buffer); }
 void T89C51::BCheckFLASH() { AreaLoop(LoopKind::Blank, AreaId::Flash, nullptr); }
 void T89C51::BCheckEEPROM() { AreaLoop(LoopKind::Blank, AreaId::Eeprom, nullptr); }
 void T89C51::BCheckBoot() { AreaLoop(LoopKind::Blank, AreaId::Boot, nullptr); }
-void T89C51::ProgramFLASH(unsigned char *buffer) { AreaLoop(LoopKind::Program, AreaId::Flash, buffer); }
-void T89C51::ProgramEEPROM(unsigned char *buffer) { AreaLoop(LoopKind::Program, AreaId::Eeprom, buffer); }
-void T89C51::ProgramBoot(unsigned char *buffer) { AreaLoop(LoopKind::Program, AreaId::Boot, buffer); }
+void T89C51::ProgramFLASH(unsigned char* buffer) { AreaLoop(LoopKind::Program, AreaId::Flash, buffer); }
+void T89C51::ProgramEEPROM(unsigned char* buffer) { AreaLoop(LoopKind::Program, AreaId::Eeprom, buffer); }
+void T89C51::ProgramBoot(unsigned char* buffer) { AreaLoop(LoopKind::Program, AreaId::Boot, buffer); }
 
 void T89C51::ReportMismatch(uint32_t address, uint32_t expected, uint32_t actual)
 {
-    TAG_ALGO_ERRORINFO *e = ErrorBlock();
+    TAG_ALGO_ERRORINFO* e = ErrorBlock();
     e->ErrAddr = address;
     e->ErrExpected = expected;
     e->ErrRead = actual;
@@ -226,17 +225,17 @@ void T89C51::ReportMismatch(uint32_t address, uint32_t expected, uint32_t actual
     Fail();
 }
 
-void T89C51::AreaLoop(LoopKind kind, AreaId area, unsigned char *buffer)
+void T89C51::AreaLoop(LoopKind kind, AreaId area, unsigned char* buffer)
 {
     struct AreaWords {
         uint32_t start, end;
         bool relative;
         uint16_t readWord, loadWord, pageWord;
     };
-    const AreaWords w = area == AreaId::Flash ? AreaWords{mpCfg->AreaWord1, mpCfg->AreaWord2, false, 0xC980, 0x8180, 0xC180}
-                        : area == AreaId::Eeprom
-                            ? AreaWords{mpCfg->AreaWord3, mpCfg->AreaWord4, true, 0xE880, 0xA080, 0xE080}
-                            : AreaWords{mpCfg->AreaWord5, mpCfg->AreaWord6, true, 0xC880, 0x8080, 0xC080};
+    const AreaWords w =
+        area == AreaId::Flash    ? AreaWords{mpCfg->AreaWord1, mpCfg->AreaWord2, false, 0xC980, 0x8180, 0xC180}
+        : area == AreaId::Eeprom ? AreaWords{mpCfg->AreaWord3, mpCfg->AreaWord4, true, 0xE880, 0xA080, 0xE080}
+                                 : AreaWords{mpCfg->AreaWord5, mpCfg->AreaWord6, true, 0xC880, 0x8080, 0xC080};
     uint32_t device = static_cast<uint32_t>(AddrManager.GetDevAddr());
     if (device < w.start || device > w.end)
         return;

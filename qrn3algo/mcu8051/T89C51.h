@@ -21,10 +21,10 @@ QRN_MCU_NAMESPACE_BEGIN
 // Named device lines of the T89C51 sockets; every line does nothing here.
 class T89C51_HDWInterface : public MCUxHDWInterface {
 public:
-    explicit T89C51_HDWInterface(McuHdw *hdw) : MCUxHDWInterface(hdw) {}
+    explicit T89C51_HDWInterface(McuHdw* hdw) : MCUxHDWInterface(hdw) {}
 
     // Supply routing, logic pins, power-pin drivers, then 100 ms to settle.
-    void Initialize(HDW_CFG_STRUCT *block) override;
+    void Initialize(HDW_CFG_STRUCT* block) override;
 
     virtual void SetRST() {}
     virtual void ResetRST() {}
@@ -68,7 +68,7 @@ public:
 // register that is counted up for the next address and not touched for the same one.
 class T89C51Parallel_HDWInterface : public T89C51_HDWInterface {
 public:
-    explicit T89C51Parallel_HDWInterface(McuHdw *hdw);
+    explicit T89C51Parallel_HDWInterface(McuHdw* hdw);
 
     void SetRST() override;
     void ResetRST() override;
@@ -188,7 +188,7 @@ public:
 };
 
 // The pin interface of a PinVariant (0, 1, 101-106, 222); null for any other value.
-std::unique_ptr<T89C51_HDWInterface> MakeT89C51Pins(uint16_t pinVariant, McuHdw *hdw);
+std::unique_ptr<T89C51_HDWInterface> MakeT89C51Pins(uint16_t pinVariant, McuHdw* hdw);
 
 // ---- record, areas and configuration tables -----------------------------------
 
@@ -255,7 +255,7 @@ class T89C51 : public MCUAlgo {
 public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = T89C51_CFG_STRUCT;
-    T89C51(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    T89C51(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~T89C51() override;
 
     using MCUAlgo::Program;
@@ -263,9 +263,9 @@ public:
     using MCUAlgo::Verify;
 
     int Init() override;
-    short Read(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Program(unsigned char *buffer) override;
+    short Read(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Program(unsigned char* buffer) override;
     short BlankCheck() override;
     short Erase() override;
 
@@ -290,24 +290,24 @@ public:
     // Posts a message id, with one parameter when given, through the message manager.
     virtual void PostMessage(int id, std::optional<long> param = std::nullopt);
 
-    void CreateHDWInterface(McuHdw *hdw);
+    void CreateHDWInterface(McuHdw* hdw);
 
     // Area loops over the walk.
-    void ReadFLASH(unsigned char *buffer);
-    void ReadEEPROM(unsigned char *buffer);
-    void ReadBoot(unsigned char *buffer);
-    void VerifyFLASH(unsigned char *buffer);
-    void VerifyEEPROM(unsigned char *buffer);
-    void VerifyBoot(unsigned char *buffer);
+    void ReadFLASH(unsigned char* buffer);
+    void ReadEEPROM(unsigned char* buffer);
+    void ReadBoot(unsigned char* buffer);
+    void VerifyFLASH(unsigned char* buffer);
+    void VerifyEEPROM(unsigned char* buffer);
+    void VerifyBoot(unsigned char* buffer);
     void BCheckFLASH();
     void BCheckEEPROM();
     void BCheckBoot();
-    void ProgramFLASH(unsigned char *buffer);
-    void ProgramEEPROM(unsigned char *buffer);
-    void ProgramBoot(unsigned char *buffer);
+    void ProgramFLASH(unsigned char* buffer);
+    void ProgramEEPROM(unsigned char* buffer);
+    void ProgramBoot(unsigned char* buffer);
 
     // Configuration step: XAF area, HSB and configuration bytes.
-    void ReadXAF(unsigned char *buffer);
+    void ReadXAF(unsigned char* buffer);
     void WriteXAF();
     void VerifyXAF();
     void WriteXAFDefault();
@@ -318,10 +318,10 @@ public:
     void BCheckConfigData();
 
     // State after the last action, for callers that look at it.
-    T89C51_HDWInterface *Pins() const { return mpPins.get(); }
+    T89C51_HDWInterface* Pins() const { return mpPins.get(); }
     uint32_t GetSignature() const { return mSignature; }
     uint8_t GetHsb() const { return mHsb; }
-    const std::array<uint8_t, 128> &GetXaf() const { return mXaf; }
+    const std::array<uint8_t, 128>& GetXaf() const { return mXaf; }
     uint32_t GetPageMask() const { return mPageMask; }
 
 protected:
@@ -339,20 +339,20 @@ protected:
     uint32_t XafMask() const { return mpCfg->T89Avail; }
     uint32_t SelectedAreas() const { return mpCfg->T89Selected; }
     uint32_t OptionMask() const { return mpCfg->T89ConfigMask; }
-    uint32_t &Options() { return mpCfg->T89ConfigSelected; }
-    uint8_t &XafDefault(const T89C51XafConfigByte &b) { return mpCfg->ConfigBytes[b.recordSlot][0]; }
-    uint8_t &XafValue(const T89C51XafConfigByte &b) { return mpCfg->ConfigBytes[b.recordSlot][1]; }
+    uint32_t& Options() { return mpCfg->T89ConfigSelected; }
+    uint8_t& XafDefault(const T89C51XafConfigByte& b) { return mpCfg->ConfigBytes[b.recordSlot][0]; }
+    uint8_t& XafValue(const T89C51XafConfigByte& b) { return mpCfg->ConfigBytes[b.recordSlot][1]; }
     uint16_t ModePinMask() const { return mpCfg->T89ConfigWord; }
 
     // Whether the configuration step handles XAF byte b (byte 5 follows SelectedAreas).
-    bool XafBytePresent(const T89C51XafConfigByte &b) const;
+    bool XafBytePresent(const T89C51XafConfigByte& b) const;
     uint8_t HsbTarget();
     // The start of every action but Erase (erase: the shorter opening of Erase); false when a
     // step failed, after ShutDown.
     bool OpenAction(bool erase);
     short CloseAction();
-    bool RunAreaSteps(LoopKind kind, unsigned char *buffer);
-    void AreaLoop(LoopKind kind, AreaId area, unsigned char *buffer);
+    bool RunAreaSteps(LoopKind kind, unsigned char* buffer);
+    void AreaLoop(LoopKind kind, AreaId area, unsigned char* buffer);
     // Skips the configuration step of Verify and BlankCheck when the caller asked to continue
     // past an error beyond the memory; else points the error block one past the memory.
     bool PrepareConfigCheck();
@@ -360,7 +360,7 @@ protected:
     void ReportMismatch(uint32_t address, uint32_t expected, uint32_t actual);
 
     std::unique_ptr<T89C51_HDWInterface> mpPins;
-    T89C51_CFG_STRUCT *mpCfg;
+    T89C51_CFG_STRUCT* mpCfg;
     uint32_t mSignature = 0;
     uint8_t mHsb = 0;
     uint32_t mPageMask = 0;
@@ -371,7 +371,7 @@ protected:
 
 class T89C51Parallel : public T89C51 {
 public:
-    T89C51Parallel(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    T89C51Parallel(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~T89C51Parallel() override;
 
     int Init() override;
@@ -408,7 +408,7 @@ protected:
 // start of every action.
 class T89C51Parallel_xx2 : public T89C51Parallel {
 public:
-    T89C51Parallel_xx2(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    T89C51Parallel_xx2(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~T89C51Parallel_xx2() override;
 
     uint16_t PGXL() override { return 0x8180; }
@@ -419,7 +419,7 @@ public:
 // Algorithm 381: pages are given a fixed time instead of a ready wait.
 class T89C51CC01 : public T89C51Parallel {
 public:
-    T89C51CC01(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    T89C51CC01(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~T89C51CC01() override;
 
     uint8_t HSBReserved() override { return 0x38; }
@@ -430,7 +430,7 @@ public:
 // Algorithm 382.
 class T89C51AC2 : public T89C51Parallel_xx2 {
 public:
-    T89C51AC2(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    T89C51AC2(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~T89C51AC2() override;
 
     uint8_t HSBReserved() override { return 0x38; }
@@ -443,7 +443,7 @@ public:
 // come back on the read-back line.
 class T89C51LPC : public T89C51 {
 public:
-    T89C51LPC(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    T89C51LPC(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~T89C51LPC() override;
 
     void Setup() override;

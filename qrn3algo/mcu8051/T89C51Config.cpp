@@ -16,7 +16,7 @@ constexpr int kMsgHsbCopy = 2501;
 constexpr uint32_t kXafMaskByte4 = 0x400;
 constexpr uint8_t kXafByte4 = 4;
 
-uint32_t XafSignature(const std::array<uint8_t, 128> &xaf)
+uint32_t XafSignature(const std::array<uint8_t, 128>& xaf)
 {
     uint32_t s = 0;
     for (uint8_t i : kT89C51XafSignatureBytes)
@@ -26,7 +26,7 @@ uint32_t XafSignature(const std::array<uint8_t, 128> &xaf)
 
 } // namespace
 
-bool T89C51::XafBytePresent(const T89C51XafConfigByte &b) const
+bool T89C51::XafBytePresent(const T89C51XafConfigByte& b) const
 {
     if (b.xafIndex == 5)
         return (SelectedAreas() & kT89C51AreaXaf5) != 0;
@@ -36,7 +36,7 @@ bool T89C51::XafBytePresent(const T89C51XafConfigByte &b) const
 uint8_t T89C51::HsbTarget()
 {
     uint8_t target = static_cast<uint8_t>(mHsb | (~HSBReserved() & 0xFF));
-    for (const T89C51HsbOption &o : kT89C51HsbOptions) {
+    for (const T89C51HsbOption& o : kT89C51HsbOptions) {
         const bool offered = !o.needsOffer || (OptionMask() & o.optionBit) != 0;
         if (offered && (Options() & o.optionBit) != 0)
             target = static_cast<uint8_t>(target & ~(1u << o.hsbBit));
@@ -44,7 +44,7 @@ uint8_t T89C51::HsbTarget()
     return target;
 }
 
-void T89C51::ReadXAF(unsigned char *buffer)
+void T89C51::ReadXAF(unsigned char* buffer)
 {
     SetDeviceMode(kT89C51ModeXafRead);
     for (uint32_t i = 0; i < 128; ++i) {
@@ -79,7 +79,7 @@ void T89C51::VerifyXAF()
 void T89C51::WriteXAFDefault()
 {
     mXaf.fill(0xFF);
-    for (const T89C51XafConfigByte &b : kT89C51XafConfigBytes)
+    for (const T89C51XafConfigByte& b : kT89C51XafConfigBytes)
         if (b.xafIndex != 5 && (XafMask() & b.maskBit) != 0)
             mXaf[b.xafIndex] = XafDefault(b);
     for (size_t k = 0; k < kT89C51XafSignatureBytes.size(); ++k)
@@ -103,21 +103,21 @@ void T89C51::CheckLockBits(unsigned char hsb)
 void T89C51::ReadConfigData()
 {
     Options() = 0;
-    for (const T89C51XafConfigByte &b : kT89C51XafConfigBytes)
+    for (const T89C51XafConfigByte& b : kT89C51XafConfigBytes)
         if ((XafMask() & b.maskBit) != 0)
             XafValue(b) = mXaf[b.xafIndex];
-    for (const T89C51HsbOption &o : kT89C51HsbOptions)
+    for (const T89C51HsbOption& o : kT89C51HsbOptions)
         if (o.needsOffer && (OptionMask() & o.optionBit) != 0 && (mHsb & (1u << o.hsbBit)) == 0)
             Options() |= o.optionBit;
     PostMessage(kMsgHsb);
-    for (const T89C51HsbOption &o : kT89C51HsbOptions)
+    for (const T89C51HsbOption& o : kT89C51HsbOptions)
         if (!o.needsOffer && (mHsb & (1u << o.hsbBit)) == 0)
             Options() |= o.optionBit;
 }
 
 void T89C51::VerifyConfigData()
 {
-    for (const T89C51XafConfigByte &b : kT89C51XafConfigBytes) {
+    for (const T89C51XafConfigByte& b : kT89C51XafConfigBytes) {
         if (b.xafIndex == kXafByte4 && (XafMask() & kXafMaskByte4) == 0) {
             if (mXaf[kXafByte4] != mHsb) {
                 PostMessage(kMsgHsbCopy);
@@ -146,7 +146,7 @@ void T89C51::ProgrConfigData()
 {
     PostMessage(kMsgProgramConfig);
     const uint8_t target = HsbTarget();
-    for (const T89C51XafConfigByte &b : kT89C51XafConfigBytes)
+    for (const T89C51XafConfigByte& b : kT89C51XafConfigBytes)
         if (XafBytePresent(b))
             mXaf[b.xafIndex] = XafValue(b);
     if ((XafMask() & kXafMaskByte4) == 0)
@@ -178,7 +178,7 @@ void T89C51::ProgrConfigData()
 
 void T89C51::BCheckConfigData()
 {
-    for (const T89C51XafConfigByte &b : kT89C51XafConfigBytes) {
+    for (const T89C51XafConfigByte& b : kT89C51XafConfigBytes) {
         const uint8_t v = mXaf[b.xafIndex];
         if (b.xafIndex == kXafByte4 && (XafMask() & kXafMaskByte4) == 0) {
             if (v != 0xFF && v != mHsb) {

@@ -18,12 +18,13 @@ constexpr unsigned long kCommitSlowClocks = 2500;
 // Mode words that choose the commands of a read or a write mode.
 struct LpcMode {
     uint16_t word;
-    uint8_t read;    // 0: none
-    uint8_t load;    // 0: none
+    uint8_t read; // 0: none
+    uint8_t load; // 0: none
     uint8_t commit;
-    uint8_t send;  // command sent at once, 0: none
+    uint8_t send; // command sent at once, 0: none
 };
 
+// clang-format off
 constexpr LpcMode kLpcModes[] = {
     {0x8180, 0, 0x11, 0x13, 0}, {0xA080, 0, 0x91, 0x93, 0}, {0x8080, 0, 0x51, 0x53, 0},
     {0x89C0, 0, 0xD1, 0xDE, 0}, {0x01C0, 0, 0x17, 0x18, 0}, {0xC980, 0x10, 0, 0, 0},
@@ -31,10 +32,11 @@ constexpr LpcMode kLpcModes[] = {
     {0x8980, 0, 0, 0, 0x16},    {0x0880, 0, 0, 0, 0x0B},    {0x4100, 0, 0, 0, 0x19},
     {0x0140, 0, 0, 0, 0x1B},    {0x4000, 0, 0, 0, 0x99},    {0x0040, 0, 0, 0, 0x9B},
 };
+// clang-format on
 
 } // namespace
 
-T89C51LPC::T89C51LPC(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : T89C51(hdw, devicePara, ui)
+T89C51LPC::T89C51LPC(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : T89C51(hdw, devicePara, ui)
 {
 }
 
@@ -178,7 +180,7 @@ void T89C51LPC::SendCommand(unsigned char command)
 
 void T89C51LPC::SetDeviceMode(uint16_t word)
 {
-    for (const LpcMode &m : kLpcModes) {
+    for (const LpcMode& m : kLpcModes) {
         if (m.word != word)
             continue;
         if (m.read != 0)
@@ -203,10 +205,7 @@ uint8_t T89C51LPC::ReadDataByte(uint32_t address)
     return ShiftOut();
 }
 
-bool T89C51LPC::VerifyDataByte(uint32_t address, uint8_t value)
-{
-    return ReadDataByte(address) == value;
-}
+bool T89C51LPC::VerifyDataByte(uint32_t address, uint8_t value) { return ReadDataByte(address) == value; }
 
 bool T89C51LPC::VerifyDataByte(uint32_t address)
 {
@@ -305,7 +304,7 @@ void T89C51LPC::CheckSignature()
     }
     ShowDeviceID(mSignature, 4);
     if (McuFlag != 0 && (mSignature >> 8) != DeviceIdent()) {
-        TAG_ALGO_ERRORINFO *e = ErrorBlock();
+        TAG_ALGO_ERRORINFO* e = ErrorBlock();
         e->ErrExpected = DeviceIdent();
         e->ErrRead = mSignature >> 8;
         e->ErrKind = 2;

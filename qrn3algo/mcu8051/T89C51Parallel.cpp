@@ -33,7 +33,7 @@ constexpr ModePin kP3_5{0x2000, &T89C51_HDWInterface::SetP3_5, &T89C51_HDWInterf
 
 } // namespace
 
-T89C51Parallel::T89C51Parallel(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+T89C51Parallel::T89C51Parallel(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : T89C51(hdw, devicePara, ui)
 {
 }
@@ -91,11 +91,11 @@ void T89C51Parallel::ShutDown()
 
 void T89C51Parallel::SetDeviceMode(uint16_t word)
 {
-    const auto drive = [&](const ModePin &p) {
+    const auto drive = [&](const ModePin& p) {
         if ((ModePinMask() & p.bit) != 0)
             ((*mpPins).*((word & p.bit) != 0 ? p.set : p.reset))();
     };
-    for (const ModePin &p : kModePins)
+    for (const ModePin& p : kModePins)
         drive(p);
     mpPins->InvalidateAddr();
     drive(kP3_5);
@@ -265,7 +265,7 @@ void T89C51Parallel::CheckSignature()
         mSignature = (mSignature << 8) | ReadDataByte(a);
     ShowDeviceID(mSignature, 4);
     if (McuFlag != 0 && mSignature != DeviceIdent()) {
-        TAG_ALGO_ERRORINFO *e = ErrorBlock();
+        TAG_ALGO_ERRORINFO* e = ErrorBlock();
         e->ErrExpected = DeviceIdent();
         e->ErrRead = mSignature;
         e->ErrKind = 2;
@@ -277,7 +277,7 @@ void T89C51Parallel::CheckSignature()
 
 // ---- the xx2 family and the leaves -------------------------------------------------
 
-T89C51Parallel_xx2::T89C51Parallel_xx2(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+T89C51Parallel_xx2::T89C51Parallel_xx2(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : T89C51Parallel(hdw, devicePara, ui)
 {
 }
@@ -301,19 +301,16 @@ void T89C51Parallel_xx2::WriteShadowHSB()
     LockDevice();
 }
 
-T89C51CC01::T89C51CC01(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+T89C51CC01::T89C51CC01(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : T89C51Parallel(hdw, devicePara, ui)
 {
 }
 
 T89C51CC01::~T89C51CC01() = default;
 
-void T89C51CC01::Wait4Ready()
-{
-    ShortDelay(48);
-}
+void T89C51CC01::Wait4Ready() { ShortDelay(48); }
 
-T89C51AC2::T89C51AC2(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+T89C51AC2::T89C51AC2(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : T89C51Parallel_xx2(hdw, devicePara, ui)
 {
 }

@@ -5,7 +5,7 @@
 
 QRN_MCU_NAMESPACE_BEGIN
 
-void T89C51_HDWInterface::Initialize(HDW_CFG_STRUCT *block)
+void T89C51_HDWInterface::Initialize(HDW_CFG_STRUCT* block)
 {
     HDWInterface::Initialize(block);
     ConfigLogicPins();
@@ -15,10 +15,7 @@ void T89C51_HDWInterface::Initialize(HDW_CFG_STRUCT *block)
 
 // ---- parallel pin map ----------------------------------------------------------
 
-T89C51Parallel_HDWInterface::T89C51Parallel_HDWInterface(McuHdw *hdw) : T89C51_HDWInterface(hdw)
-{
-    InvalidateAddr();
-}
+T89C51Parallel_HDWInterface::T89C51Parallel_HDWInterface(McuHdw* hdw) : T89C51_HDWInterface(hdw) { InvalidateAddr(); }
 
 void T89C51Parallel_HDWInterface::SetRST() { pHdw->SetL1_Q71(); }
 void T89C51Parallel_HDWInterface::ResetRST() { pHdw->ResetL1_Q71(); }
@@ -82,14 +79,14 @@ void T89C51CC02LPCHDWInterface::ResetRST() { pHdw->ResetL1_Q21(); }
 namespace {
 
 template <class T>
-std::unique_ptr<T89C51_HDWInterface> Make(McuHdw *hdw)
+std::unique_ptr<T89C51_HDWInterface> Make(McuHdw* hdw)
 {
     return std::make_unique<T>(hdw);
 }
 
 struct PinVariantRow {
     uint16_t variant;
-    std::unique_ptr<T89C51_HDWInterface> (*make)(McuHdw *);
+    std::unique_ptr<T89C51_HDWInterface> (*make)(McuHdw*);
 };
 
 constexpr PinVariantRow kPinVariants[] = {
@@ -106,9 +103,9 @@ constexpr PinVariantRow kPinVariants[] = {
 
 } // namespace
 
-std::unique_ptr<T89C51_HDWInterface> MakeT89C51Pins(uint16_t pinVariant, McuHdw *hdw)
+std::unique_ptr<T89C51_HDWInterface> MakeT89C51Pins(uint16_t pinVariant, McuHdw* hdw)
 {
-    for (const PinVariantRow &row : kPinVariants)
+    for (const PinVariantRow& row : kPinVariants)
         if (row.variant == pinVariant)
             return row.make(hdw);
     return nullptr;

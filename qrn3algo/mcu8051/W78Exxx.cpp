@@ -45,9 +45,9 @@ constexpr struct {
     uint8_t bit;
 } kControlBits[] = {{0x04, 0x01}, {0x08, 0x02}, {0x10, 0x04}, {0x20, 0x80}};
 
-}  // namespace
+} // namespace
 
-W78Exxx::W78Exxx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBaseEp(hdw, devicePara, ui)
+W78Exxx::W78Exxx(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : AlgoBaseEp(hdw, devicePara, ui)
 {
     if (devicePara != nullptr) {
         mpCfg = CfgRecordAs<W78Exxx_CFG_STRUCT>(devicePara->CfgStruct);
@@ -76,16 +76,13 @@ int W78Exxx::Init()
     return mDc.Init(mpHdw, &mpCfg->Dc) != 0 ? 1 : 0;
 }
 
-void W78Exxx::Wait(unsigned long ms) const
-{
-    cpu.delay(ms);
-}
+void W78Exxx::Wait(unsigned long ms) const { cpu.delay(ms); }
 
-void W78Exxx::SetDeviceMode(const char *mode)
+void W78Exxx::SetDeviceMode(const char* mode)
 {
     if (mode == nullptr)
         return;
-    HDWAPI_W78Exxx &p = *mpPins;
+    HDWAPI_W78Exxx& p = *mpPins;
     using Line = void (HDWAPI_W78Exxx::*)();
     const Line set[] = {&HDWAPI_W78Exxx::SetP3_3, &HDWAPI_W78Exxx::SetP3_2, &HDWAPI_W78Exxx::SetP3_1,
                         &HDWAPI_W78Exxx::SetP3_0};
@@ -99,10 +96,7 @@ void W78Exxx::SetDeviceMode(const char *mode)
     }
 }
 
-void W78Exxx::SelectMemory(int n)
-{
-    n == 0 ? mpPins->ResetP3_6() : mpPins->SetP3_6();
-}
+void W78Exxx::SelectMemory(int n) { n == 0 ? mpPins->ResetP3_6() : mpPins->SetP3_6(); }
 
 void W78Exxx::SetQuarz()
 {
@@ -120,7 +114,7 @@ void W78Exxx::Setup()
 {
     if (mPowered != 0)
         ShutDown();
-    HDWAPI_W78Exxx &p = *mpPins;
+    HDWAPI_W78Exxx& p = *mpPins;
     p.LedBusyOn();
     p.ResetEndo();
     p.LoadTimerSerReg(p.CalcTimerWert(mpCfg->ExtWord1));
@@ -149,7 +143,7 @@ void W78Exxx::ShutDown()
 {
     if (mPowered == 0)
         return;
-    HDWAPI_W78Exxx &p = *mpPins;
+    HDWAPI_W78Exxx& p = *mpPins;
     SetDeviceMode("0000");
     Wait(10);
     p.ResetP3_6();
@@ -177,7 +171,7 @@ void W78Exxx::ShutDown()
 
 uint8_t W78Exxx::ReadData(uint32_t adr)
 {
-    HDWAPI_W78Exxx &p = *mpPins;
+    HDWAPI_W78Exxx& p = *mpPins;
     p.SetAdress(adr);
     p.Reset_Cel();
     ShortT.SetDelayCount(2);
@@ -189,7 +183,7 @@ uint8_t W78Exxx::ReadData(uint32_t adr)
 
 unsigned char W78Exxx::CompData(uint32_t adr)
 {
-    HDWAPI_W78Exxx &p = *mpPins;
+    HDWAPI_W78Exxx& p = *mpPins;
     p.SetAdress(adr);
     p.Reset_Cel();
     ShortT.SetDelayCount(2);
@@ -213,7 +207,7 @@ short W78Exxx::ProgrImpulse()
 
 short W78Exxx::ProgrData(uint32_t adr, uint8_t byte)
 {
-    HDWAPI_W78Exxx &p = *mpPins;
+    HDWAPI_W78Exxx& p = *mpPins;
     p.SetAdress(adr);
     p.LoadDataReg(byte);
     p.SetEndo();
@@ -225,8 +219,8 @@ short W78Exxx::ProgrData(uint32_t adr, uint8_t byte)
 
 short W78Exxx::CheckSignature()
 {
-    HDWAPI_W78Exxx &p = *mpPins;
-    auto readOne = [&](const char *mode) {
+    HDWAPI_W78Exxx& p = *mpPins;
+    auto readOne = [&](const char* mode) {
         SetDeviceMode(mode);
         Wait(10);
         p.Reset_Cel();
@@ -269,9 +263,9 @@ int W78Exxx::ForceAdrAt(uint32_t adr)
     return ForceAdr(adr);
 }
 
-short W78Exxx::ArrayPass(Pass pass, bool ldrom, unsigned char *buffer)
+short W78Exxx::ArrayPass(Pass pass, bool ldrom, unsigned char* buffer)
 {
-    HDWAPI_W78Exxx &p = *mpPins;
+    HDWAPI_W78Exxx& p = *mpPins;
     SetActionText(ldrom ? kTextLdrom : kTextMain);
     const bool compare = pass == Pass::Verify || pass == Pass::Blank;
     if (compare && ErrorInfo.ErrWord != 0 && SetNextAdr() == 0)
@@ -348,7 +342,7 @@ short W78Exxx::ArrayPass(Pass pass, bool ldrom, unsigned char *buffer)
 
 uint8_t W78Exxx::ReadControl()
 {
-    HDWAPI_W78Exxx &p = *mpPins;
+    HDWAPI_W78Exxx& p = *mpPins;
     SetDeviceMode("0000");
     Wait(10);
     p.SetP3_6();
@@ -359,14 +353,11 @@ uint8_t W78Exxx::ReadControl()
     return b;
 }
 
-void W78Exxx::GetControlBits()
-{
-    mControlByte = ReadControl();
-}
+void W78Exxx::GetControlBits() { mControlByte = ReadControl(); }
 
 void W78Exxx::SetControlOptions()
 {
-    for (const auto &c : kControlBits) {
+    for (const auto& c : kControlBits) {
         if ((mControlByte & c.bit) == 0)
             mpCfg->OptSelected |= c.option;
         else
@@ -377,7 +368,7 @@ void W78Exxx::SetControlOptions()
 uint8_t W78Exxx::Target() const
 {
     uint8_t t = 0xFF;
-    for (const auto &c : kControlBits)
+    for (const auto& c : kControlBits)
         if (mpCfg->OptSelected & c.option)
             t = static_cast<uint8_t>(t & ~c.bit);
     return t;
@@ -385,7 +376,7 @@ uint8_t W78Exxx::Target() const
 
 short W78Exxx::WriteControl(uint8_t value)
 {
-    HDWAPI_W78Exxx &p = *mpPins;
+    HDWAPI_W78Exxx& p = *mpPins;
     p.SetSlce();
     SetDeviceMode("0001");
     Wait(10);
@@ -477,7 +468,7 @@ short W78Exxx::End(short result)
     return result;
 }
 
-short W78Exxx::Read(unsigned char *buffer)
+short W78Exxx::Read(unsigned char* buffer)
 {
     if (!mpPins || mpCfg == nullptr || buffer == nullptr)
         return -1;
@@ -500,7 +491,7 @@ short W78Exxx::Read(unsigned char *buffer)
     return End(r) == 0 ? 0 : -1;
 }
 
-short W78Exxx::Verify(unsigned char *buffer)
+short W78Exxx::Verify(unsigned char* buffer)
 {
     if (!mpPins || mpCfg == nullptr || buffer == nullptr)
         return -1;
@@ -529,7 +520,7 @@ short W78Exxx::Verify(unsigned char *buffer)
     return End(r) == 0 ? 0 : -1;
 }
 
-short W78Exxx::Program(unsigned char *buffer)
+short W78Exxx::Program(unsigned char* buffer)
 {
     if (!mpPins || mpCfg == nullptr || buffer == nullptr)
         return -1;

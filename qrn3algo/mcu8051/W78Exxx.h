@@ -77,7 +77,7 @@ class W78Exxx : public AlgoBaseEp {
 public:
     using Record = W78Exxx_CFG_STRUCT;
 
-    W78Exxx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    W78Exxx(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~W78Exxx() override;
 
     using AlgoBaseEp::Program;
@@ -89,15 +89,15 @@ public:
     int Init() override;
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
 
     void Setup();
     void ShutDown();
     void SetQuarz();
     void ResetQuarz();
-    void SetDeviceMode(const char *mode);
+    void SetDeviceMode(const char* mode);
     void SelectMemory(int n);
     short CheckSignature();
     void GetControlBits();
@@ -118,7 +118,7 @@ public:
 
 private:
     enum class Pass : uint8_t { Read, Verify, Blank, Program };
-    short ArrayPass(Pass pass, bool ldrom, unsigned char *buffer);
+    short ArrayPass(Pass pass, bool ldrom, unsigned char* buffer);
     uint8_t Target() const;
     uint32_t MainEnd() const { return mpCfg->MainStart + mpCfg->MainSpan; }
     uint32_t Ldrom0() const { return MainEnd() + 1; }
@@ -135,9 +135,9 @@ private:
     uint32_t mPowered = 0;
     uint32_t mCheckIdent = 0;
     DCInterface mDc;
-    Hdw *mpHdw = nullptr;
+    Hdw* mpHdw = nullptr;
     std::unique_ptr<HDWAPI_W78Exxx> mpPins;
-    W78Exxx_CFG_STRUCT *mpCfg = nullptr;
+    W78Exxx_CFG_STRUCT* mpCfg = nullptr;
     uint32_t mControlBitsPending = 0;
     uint32_t mArraysPending = 0;
 };

@@ -17,7 +17,7 @@ constexpr uint32_t kPic12FIdFirst = 0x2000;
 constexpr uint32_t kPic12FDeviceId = 0x2006;
 constexpr uint32_t kPic12FDataFirst = 0x2100;
 
-}  // namespace
+} // namespace
 
 // ---- Pic12Cxxx ----------------------------------------------------------------------
 
@@ -45,7 +45,7 @@ bool Pic12Cxxx::WordHandled()
     return GetPufferAdr() == 2 * Pic()->LastAddr ? Selected(kPicAreaCalibration) : Selected(kPicAreaProgram);
 }
 
-short Pic12Cxxx::CheckArea(uint32_t area, unsigned char *buffer, unsigned short mode)
+short Pic12Cxxx::CheckArea(uint32_t area, unsigned char* buffer, unsigned short mode)
 {
     short r = 0;
     if (area == kPicAreaIdConfig) {
@@ -63,12 +63,9 @@ namespace {
 constexpr uint32_t kPic12Steps[] = {kPicAreaProgram | kPicAreaCalibration, kPicAreaIdConfig};
 }
 
-short Pic12Cxxx::Verify(unsigned char *buffer) { return CheckAreas(kPic12Steps, std::size(kPic12Steps), buffer, 1); }
+short Pic12Cxxx::Verify(unsigned char* buffer) { return CheckAreas(kPic12Steps, std::size(kPic12Steps), buffer, 1); }
 
-short Pic12Cxxx::BlankCheck()
-{
-    return CheckAreas(kPic12Steps, std::size(kPic12Steps), nullptr, 2) == 0 ? 1 : -1;
-}
+short Pic12Cxxx::BlankCheck() { return CheckAreas(kPic12Steps, std::size(kPic12Steps), nullptr, 2) == 0 ? 1 : -1; }
 
 // ---- Pic12C5xx ----------------------------------------------------------------------
 
@@ -80,7 +77,7 @@ void Pic12C5xx::EnterProgramMemory(float vcc)
     SendCommand(kPicIncrement);
 }
 
-short Pic12C5xx::ProgramIDLocations(unsigned char *buffer)
+short Pic12C5xx::ProgramIDLocations(unsigned char* buffer)
 {
     const uint32_t idOffset = IdBase() * BytesPerWord();
     if (!BufferHas(idOffset, kIdBytes) || !BufferHas(kPic12ConfigByte, 2)) {
@@ -107,7 +104,7 @@ short Pic12C5xx::ProgramIDLocations(unsigned char *buffer)
     if (!failed) {
         o = 0;
         AfterAccessCleanup();
-        AccessSetup(0.0f);  // the counter is back on the configuration word
+        AccessSetup(0.0f); // the counter is back on the configuration word
         const unsigned short value = Word(buffer, kPic12ConfigByte) & cfgMask;
         ShowAdr(0, kPic12ConfigWordAddr, 0);
         failed = ProgramDataWord(value, cfgMask) != 0;
@@ -125,7 +122,7 @@ short Pic12C5xx::ProgramIDLocations(unsigned char *buffer)
     return failed ? -1 : 0;
 }
 
-short Pic12C5xx::ReadIDLocations(unsigned char *buffer, unsigned short mode)
+short Pic12C5xx::ReadIDLocations(unsigned char* buffer, unsigned short mode)
 {
     const uint32_t idOffset = IdBase() * BytesPerWord();
     if (mode != 2 && (!BufferHas(idOffset, kIdBytes) || !BufferHas(kPic12ConfigByte, 2)))
@@ -158,7 +155,7 @@ short Pic12C5xx::ReadIDLocations(unsigned char *buffer, unsigned short mode)
     }
     AfterAccessCleanup();
     cpu.delay(10);
-    AccessSetup(0.0f);  // the counter is on the configuration word
+    AccessSetup(0.0f); // the counter is on the configuration word
     if (!failed) {
         const unsigned short w = ReadDataCommand(kPicReadProgram);
         if (mode == 0) {
@@ -229,7 +226,7 @@ void Pic12Fxxx::EnterAt(uint32_t address)
         SendCommand(kPicIncrement);
 }
 
-void Pic12Fxxx::GetAndSaveCalibValues(unsigned char *buffer)
+void Pic12Fxxx::GetAndSaveCalibValues(unsigned char* buffer)
 {
     if (buffer != nullptr && Selected(kPicAreaCalibration) && BufferHas(2 * kPicConfigWordAddr, 2) &&
         BufferHas(2 * Pic()->LastAddr, 2)) {
@@ -280,7 +277,7 @@ short Pic12Fxxx::Erase()
     return blank != -1 ? 1 : -1;
 }
 
-short Pic12Fxxx::GetBufferWord(unsigned char *buffer, unsigned long address)
+short Pic12Fxxx::GetBufferWord(unsigned char* buffer, unsigned long address)
 {
     return static_cast<short>(Word(buffer, static_cast<uint32_t>(2 * address)));
 }
@@ -302,7 +299,7 @@ short Pic12Fxxx::ReportError(unsigned long address, short read, short expected)
     return 1;
 }
 
-short Pic12Fxxx::HndRd(unsigned char *buffer, unsigned short mode, unsigned long address, unsigned short read,
+short Pic12Fxxx::HndRd(unsigned char* buffer, unsigned short mode, unsigned long address, unsigned short read,
                        unsigned short mask)
 {
     read &= mask;
@@ -319,7 +316,7 @@ short Pic12Fxxx::HndRd(unsigned char *buffer, unsigned short mode, unsigned long
     return ReportError(address, static_cast<short>(read), static_cast<short>(expected & mask));
 }
 
-short Pic12Fxxx::WriteWord(unsigned char *buffer, unsigned short load, unsigned short read, unsigned long address,
+short Pic12Fxxx::WriteWord(unsigned char* buffer, unsigned short load, unsigned short read, unsigned long address,
                            unsigned short value, unsigned short mask)
 {
     SendDataCommand(load, value);
@@ -328,7 +325,7 @@ short Pic12Fxxx::WriteWord(unsigned char *buffer, unsigned short load, unsigned 
     return HndRd(buffer, 1, address, ReadDataCommand(read), mask);
 }
 
-short Pic12Fxxx::ProgramProgMem(unsigned char *buffer)
+short Pic12Fxxx::ProgramProgMem(unsigned char* buffer)
 {
     const unsigned short remembered = GetEpNumber();
     SetActionText(kMsgPicProgramming);
@@ -361,7 +358,7 @@ short Pic12Fxxx::ProgramProgMem(unsigned char *buffer)
     return ReadProgMem(buffer, 1);
 }
 
-short Pic12Fxxx::ProgramDataMem(unsigned char *buffer)
+short Pic12Fxxx::ProgramDataMem(unsigned char* buffer)
 {
     SetActionText(kMsgPicDataMemory);
     AccessSetup(0.0f);
@@ -379,7 +376,7 @@ short Pic12Fxxx::ProgramDataMem(unsigned char *buffer)
     return ReadDataMem(buffer, 1);
 }
 
-short Pic12Fxxx::ProgramConfigIds(unsigned char *buffer)
+short Pic12Fxxx::ProgramConfigIds(unsigned char* buffer)
 {
     SetActionText(kMsgPicProgramming);
     SetActionText(kMsgPicIdWords);
@@ -407,7 +404,7 @@ short Pic12Fxxx::ProgramConfigIds(unsigned char *buffer)
     return ReadConfigIds(buffer, 1);
 }
 
-short Pic12Fxxx::ReadProgMem(unsigned char *buffer, unsigned short mode)
+short Pic12Fxxx::ReadProgMem(unsigned char* buffer, unsigned short mode)
 {
     bool skip = !Selected(kPicAreaProgram) || SetNextAdr() == 0;
     SetActionText(kMsgPicProgramMemory);
@@ -439,7 +436,7 @@ short Pic12Fxxx::ReadProgMem(unsigned char *buffer, unsigned short mode)
     return 0;
 }
 
-short Pic12Fxxx::ReadDataMem(unsigned char *buffer, unsigned short mode)
+short Pic12Fxxx::ReadDataMem(unsigned char* buffer, unsigned short mode)
 {
     unsigned long a = ResumeOffset();
     if (a < kPic12FDataFirst || a > DataEnd())
@@ -466,7 +463,7 @@ short Pic12Fxxx::ReadDataMem(unsigned char *buffer, unsigned short mode)
     return 0;
 }
 
-short Pic12Fxxx::ReadConfigIds(unsigned char *buffer, unsigned short mode)
+short Pic12Fxxx::ReadConfigIds(unsigned char* buffer, unsigned short mode)
 {
     unsigned long a = ResumeOffset();
     if (a < kPic12FIdFirst || a > kPicConfigWordAddr)
@@ -498,7 +495,7 @@ short Pic12Fxxx::ReadConfigIds(unsigned char *buffer, unsigned short mode)
     return 0;
 }
 
-short Pic12Fxxx::DoRead(unsigned char *buffer, unsigned short mode)
+short Pic12Fxxx::DoRead(unsigned char* buffer, unsigned short mode)
 {
     if (Pending(kPicAreaIdConfig) && ReadConfigIds(buffer, mode) != 0)
         return 1;
@@ -509,7 +506,7 @@ short Pic12Fxxx::DoRead(unsigned char *buffer, unsigned short mode)
     return 0;
 }
 
-short Pic12Fxxx::Program(unsigned char *buffer)
+short Pic12Fxxx::Program(unsigned char* buffer)
 {
     GetAndSaveCalibValues(nullptr);
     if (Pending(kPicAreaData) && ProgramDataMem(buffer) != 0)
@@ -521,8 +518,8 @@ short Pic12Fxxx::Program(unsigned char *buffer)
     return 0;
 }
 
-short Pic12Fxxx::Verify(unsigned char *buffer) { return DoRead(buffer, 1); }
-short Pic12Fxxx::Read(unsigned char *buffer) { return DoRead(buffer, 3); }
+short Pic12Fxxx::Verify(unsigned char* buffer) { return DoRead(buffer, 1); }
+short Pic12Fxxx::Read(unsigned char* buffer) { return DoRead(buffer, 3); }
 short Pic12Fxxx::BlankCheck() { return DoRead(nullptr, 2) == 0 ? 1 : -1; }
 
 // ---- Pic14000 -----------------------------------------------------------------------
@@ -531,14 +528,16 @@ int Pic14000::Config()
 {
     if (Pic16C6x::Config() == 0)
         return 0;
+    // clang-format off
     const uint32_t list[] = {(Pic()->LastAddr + 1) * 2, Pic()->Pic14000Word * 2, kPicAreaIdConfig,
                              kPicIdByte,                16,                      kPicAreaIdConfig,
                              0};
+    // clang-format on
     std::copy(std::begin(list), std::end(list), AreaList);
     return 1;
 }
 
-short Pic14000::AdjustDataFrame(AlgoBaseEp::TagDataFrame *frame)
+short Pic14000::AdjustDataFrame(AlgoBaseEp::TagDataFrame* frame)
 {
     const uint32_t width = Pic()->DataWidth;
     const uint32_t w = (width >> 3) + (width & 7);
@@ -568,7 +567,7 @@ short Pic14000::AdjustDataFrame(AlgoBaseEp::TagDataFrame *frame)
     return frame->DevStart <= high && end >= low && frame->BufStart <= frame->BufEnd ? 1 : 0;
 }
 
-void Pic14000::RestoreDataFrame(AlgoBaseEp::TagDataFrame *frame)
+void Pic14000::RestoreDataFrame(AlgoBaseEp::TagDataFrame* frame)
 {
     SetDeviceStart(frame->DevStart);
     SetBufferStart(frame->BufStart);
@@ -589,7 +588,7 @@ short Pic14000::Narrowed(Pass pass)
     return r;
 }
 
-short Pic14000::Program(unsigned char *buffer)
+short Pic14000::Program(unsigned char* buffer)
 {
     short r = 0;
     if (Selected(kPicAreaProgram | kPicAreaCalibrationArea))
@@ -605,7 +604,7 @@ short Pic14000::Program(unsigned char *buffer)
     return r;
 }
 
-short Pic14000::Read(unsigned char *buffer)
+short Pic14000::Read(unsigned char* buffer)
 {
     short r = 0;
     if (Selected(kPicAreaProgram | kPicAreaCalibrationArea))
@@ -615,7 +614,7 @@ short Pic14000::Read(unsigned char *buffer)
     return r;
 }
 
-short Pic14000::Steps(unsigned char *buffer, unsigned short mode, bool byFlags)
+short Pic14000::Steps(unsigned char* buffer, unsigned short mode, bool byFlags)
 {
     for (uint32_t area : {kPicAreaProgram, kPicAreaIdConfig}) {
         if ((FinishedAreas() & area) != 0 || (byFlags && !Selected(area)))
@@ -632,5 +631,5 @@ short Pic14000::Steps(unsigned char *buffer, unsigned short mode, bool byFlags)
     return 0;
 }
 
-short Pic14000::Verify(unsigned char *buffer) { return Steps(buffer, 1, true); }
+short Pic14000::Verify(unsigned char* buffer) { return Steps(buffer, 1, true); }
 short Pic14000::BlankCheck() { return Steps(nullptr, 2, false) == 0 ? 1 : -1; }

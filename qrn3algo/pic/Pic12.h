@@ -38,14 +38,14 @@ public:
     int Config() override;
     // Steps: program memory with the calibration word, then IDs and configuration word.
     short BlankCheck() override;
-    short Verify(unsigned char *buffer) override;
+    short Verify(unsigned char* buffer) override;
 
 protected:
     // The calibration word only under its flag, the other words under the program flag.
     bool WordHandled() override;
     uint32_t MismatchAddress(uint32_t offset, unsigned short) override { return offset; }
     uint32_t ProgramAreas() const override { return kPicAreaProgram | kPicAreaCalibration; }
-    short CheckArea(uint32_t area, unsigned char *buffer, unsigned short mode) override;
+    short CheckArea(uint32_t area, unsigned char* buffer, unsigned short mode) override;
     // Word address of the first ID word, (field 8 | 1) + 1.
     uint32_t IdBase() const { return (Pic()->LastAddr | 1) + 1; }
     uint32_t BytesPerWord() const { return Pic()->DataWidth >= 16 ? 2u : 1u; }
@@ -57,8 +57,8 @@ public:
     using Pic12Cxxx::Pic12Cxxx;
 
     int Config() override;
-    short ReadIDLocations(unsigned char *buffer, unsigned short mode) override;
-    short ProgramIDLocations(unsigned char *buffer) override;
+    short ReadIDLocations(unsigned char* buffer, unsigned short mode) override;
+    short ProgramIDLocations(unsigned char* buffer) override;
 
 protected:
     // The counter starts on the configuration word: one increment takes it to word 0.
@@ -86,24 +86,24 @@ public:
     // 1 when the part is blank afterwards (calibration values kept), -1 otherwise.
     short Erase() override;
     // 0 success, 1 failure.
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     // Modes 1 verify, 2 blank, 3 read; 0 passed, 1 failed or cancelled.
-    short ReadProgMem(unsigned char *buffer, unsigned short mode) override;
+    short ReadProgMem(unsigned char* buffer, unsigned short mode) override;
 
-    short ReadDataMem(unsigned char *buffer, unsigned short mode);
-    short ReadConfigIds(unsigned char *buffer, unsigned short mode);
-    void GetAndSaveCalibValues(unsigned char *buffer);
-    short ProgramProgMem(unsigned char *buffer);
-    short ProgramDataMem(unsigned char *buffer);
-    short ProgramConfigIds(unsigned char *buffer);
+    short ReadDataMem(unsigned char* buffer, unsigned short mode);
+    short ReadConfigIds(unsigned char* buffer, unsigned short mode);
+    void GetAndSaveCalibValues(unsigned char* buffer);
+    short ProgramProgMem(unsigned char* buffer);
+    short ProgramDataMem(unsigned char* buffer);
+    short ProgramConfigIds(unsigned char* buffer);
     void ReProgramCalibValues();
-    short DoRead(unsigned char *buffer, unsigned short mode);
-    short HndRd(unsigned char *buffer, unsigned short mode, unsigned long address, unsigned short read,
+    short DoRead(unsigned char* buffer, unsigned short mode);
+    short HndRd(unsigned char* buffer, unsigned short mode, unsigned long address, unsigned short read,
                 unsigned short mask);
     short ReportError(unsigned long address, short read, short expected);
-    short GetBufferWord(unsigned char *buffer, unsigned long address);
+    short GetBufferWord(unsigned char* buffer, unsigned long address);
 
     uint16_t SavedBandGap() const { return BandGap; }
     uint16_t SavedCalibration() const { return Calibration; }
@@ -113,7 +113,7 @@ private:
     // the error block with the buffer error.
     bool WordInBuffer(unsigned long address);
     // Load, begin programming, the programming time, then the read-back compare.
-    short WriteWord(unsigned char *buffer, unsigned short load, unsigned short read, unsigned long address,
+    short WriteWord(unsigned char* buffer, unsigned short load, unsigned short read, unsigned long address,
                     unsigned short value, unsigned short mask);
     void ProgramTimeDelay();
     // Enters program mode with the counter on the address (the calibration word, or a word
@@ -135,17 +135,17 @@ public:
 
     int Config() override;
     short BlankCheck() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
 
     // Narrows the frame to the selected areas; 1 when something is left.
-    short AdjustDataFrame(AlgoBaseEp::TagDataFrame *frame);
-    void RestoreDataFrame(AlgoBaseEp::TagDataFrame *frame);
+    short AdjustDataFrame(AlgoBaseEp::TagDataFrame* frame);
+    void RestoreDataFrame(AlgoBaseEp::TagDataFrame* frame);
 
 protected:
     // Runs a pass over the narrowed frame; an empty frame passes.
     template <class Pass>
     short Narrowed(Pass pass);
-    short Steps(unsigned char *buffer, unsigned short mode, bool byFlags);
+    short Steps(unsigned char* buffer, unsigned short mode, bool byFlags);
 };

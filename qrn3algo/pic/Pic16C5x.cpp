@@ -20,13 +20,11 @@ constexpr FileIdWiring kSockets[] = {
     {4, 0x8000, false, 0x10000, 0x800},
 };
 
-}  // namespace
+} // namespace
 
-Pic16C5x::Pic16C5x(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
-    : AlgoBaseEp(hdw, devicePara, ui),
-      pHdw5x(hdw),
-      pRec(devicePara ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr),
-      Fuse(hdw != nullptr ? 0xFFF : 0),
+Pic16C5x::Pic16C5x(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
+    : AlgoBaseEp(hdw, devicePara, ui), pHdw5x(hdw),
+      pRec(devicePara ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr), Fuse(hdw != nullptr ? 0xFFF : 0),
       Power(hdw, kSockets)
 {
 }
@@ -121,7 +119,7 @@ int Pic16C5x::SetNextAdr()
     return AlgoBaseEp::SetNextAdr();
 }
 
-bool Pic16C5x::BufferWord(const unsigned char *buffer, uint32_t a, unsigned short &word)
+bool Pic16C5x::BufferWord(const unsigned char* buffer, uint32_t a, unsigned short& word)
 {
     const int32_t size = pUiData ? pUiData->BufSize : 0;
     if (size > 0 && 2 * uint64_t{a} + 2 <= static_cast<uint64_t>(size)) {
@@ -181,10 +179,10 @@ short Pic16C5x::ProgramWord(bool code)
     return 0;
 }
 
-short Pic16C5x::ProgramData(unsigned char *buffer, short mode)
+short Pic16C5x::ProgramData(unsigned char* buffer, short mode)
 {
     ProgramSetup();
-    ClockStep();  // from the configuration word to word 0
+    ClockStep(); // from the configuration word to word 0
     pHdw5x->LoadTimerSerReg(pHdw5x->CalcTimerWert(pRec->PulseTime));
     while (SetNextAdr()) {
         if (mode == 1) {
@@ -228,7 +226,7 @@ short Pic16C5x::ProgramData(unsigned char *buffer, short mode)
     return VerifyMinMax(buffer, pRec->PicProgFactor, mode) != 0 ? -1 : 0;
 }
 
-short Pic16C5x::ProgramIDs(unsigned char *buffer)
+short Pic16C5x::ProgramIDs(unsigned char* buffer)
 {
     SetActionText(kMsgPicProgramIds);
     cpu.delay(500);
@@ -250,7 +248,7 @@ short Pic16C5x::ProgramIDs(unsigned char *buffer)
     return 0;
 }
 
-short Pic16C5x::ProgramFuse(unsigned char *buffer)
+short Pic16C5x::ProgramFuse(unsigned char* buffer)
 {
     SetActionText(kMsgPicProgramFuse);
     cpu.delay(1000);
@@ -284,7 +282,7 @@ short Pic16C5x::ProgramFuse(unsigned char *buffer)
 
 // ---- reading and comparing --------------------------------------------------------------
 
-short Pic16C5x::VerifyMinMax(unsigned char *buffer, float vcc, short mode)
+short Pic16C5x::VerifyMinMax(unsigned char* buffer, float vcc, short mode)
 {
     if (!BufferWord(buffer, ConfigAddr(), Fuse))
         return -1;
@@ -364,7 +362,7 @@ short Pic16C5x::Fail(short kind, short, unsigned short expected, unsigned short 
     return -1;
 }
 
-short Pic16C5x::Program(unsigned char *buffer)
+short Pic16C5x::Program(unsigned char* buffer)
 {
     short r = 0;
     if (Actions() & kPic5xProgramCode) {
@@ -386,7 +384,7 @@ short Pic16C5x::Program(unsigned char *buffer)
     return r;
 }
 
-short Pic16C5x::Read(unsigned char *buffer)
+short Pic16C5x::Read(unsigned char* buffer)
 {
     const int32_t size = pUiData ? pUiData->BufSize : 0;
     if (size <= 0 || 2 * uint64_t{ConfigAddr()} + 2 > static_cast<uint64_t>(size) ||
@@ -433,7 +431,7 @@ short Pic16C5x::Read(unsigned char *buffer)
     return 0;
 }
 
-short Pic16C5x::Verify(unsigned char *buffer) { return VerifyMinMax(buffer, pRec->Voltage0, 4); }
+short Pic16C5x::Verify(unsigned char* buffer) { return VerifyMinMax(buffer, pRec->Voltage0, 4); }
 
 short Pic16C5x::BlankCheck()
 {

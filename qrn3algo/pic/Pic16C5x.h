@@ -27,7 +27,7 @@ public:
     using Record = PIC16C5X_CFG_STRUCT;
     bool RecordFits() const override { return RecordIs<Record>(); }
 
-    Pic16C5x(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Pic16C5x(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using AlgoBaseEp::Program;
     using AlgoBaseEp::Read;
@@ -38,9 +38,9 @@ public:
     // 1 blank, -1 otherwise.
     short BlankCheck() override;
     // 0 success, -1 failure.
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     // Walks program memory only: past field 9 the walk ends.
     int SetNextAdr() override;
     void AfterReadSetup() override;
@@ -52,11 +52,11 @@ public:
     // 0 after one pulse, -1 when the pulse did not end in time (the programming state left).
     short ProgramKrnl();
     // Mode 1 programs the code, 3 walks it and programs the IDs; both end with the verify passes.
-    short ProgramData(unsigned char *buffer, short mode);
-    short ProgramIDs(unsigned char *buffer);
-    short ProgramFuse(unsigned char *buffer);
+    short ProgramData(unsigned char* buffer, short mode);
+    short ProgramIDs(unsigned char* buffer);
+    short ProgramFuse(unsigned char* buffer);
     // Mode 1 code, 2 configuration word, 3 IDs, 4 all three.
-    short VerifyMinMax(unsigned char *buffer, float vcc, short mode);
+    short VerifyMinMax(unsigned char* buffer, float vcc, short mode);
     short Fail(short kind, short index, unsigned short expected, unsigned short read);
 
     unsigned short FuseWord() const { return Fuse; }
@@ -82,10 +82,10 @@ private:
     uint32_t LastCode() const { return pRec->FuseAddr; }
     uint32_t ConfigAddr() const { return pRec->LastAddr; }
     // Buffer word of device word a, or nothing past the buffer (the error block names it).
-    bool BufferWord(const unsigned char *buffer, uint32_t a, unsigned short &word);
+    bool BufferWord(const unsigned char* buffer, uint32_t a, unsigned short& word);
 
-    Hdw *pHdw5x;
-    Record *pRec;
+    Hdw* pHdw5x;
+    Record* pRec;
     unsigned short Fuse = 0;
     FileIdPowerRouting Power;
 };

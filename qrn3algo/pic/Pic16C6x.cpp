@@ -10,13 +10,12 @@
 namespace {
 
 constexpr unsigned kIdWords = 4;
-constexpr uint32_t kIdAreaBytes = 0x10;  // four IDs, three reserved words, the configuration word
+constexpr uint32_t kIdAreaBytes = 0x10; // four IDs, three reserved words, the configuration word
 
-}  // namespace
+} // namespace
 
-Pic16C6x::Pic16C6x(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
-    : AlgoBaseEp(hdw, devicePara, ui),
-      pPicHdw(hdw),
+Pic16C6x::Pic16C6x(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
+    : AlgoBaseEp(hdw, devicePara, ui), pPicHdw(hdw),
       pPicCfg(devicePara ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr)
 {
 }
@@ -74,7 +73,7 @@ unsigned char Pic16C6x::GetBit() { return static_cast<unsigned char>(pPicHdw->Re
 namespace {
 
 // One bit out: clock high, data line set to the bit, clock low (the device takes it then).
-void ClockOut(Hdw *hdw, bool bit)
+void ClockOut(Hdw* hdw, bool bit)
 {
     hdw->SetRb6();
     if (bit)
@@ -84,7 +83,7 @@ void ClockOut(Hdw *hdw, bool bit)
     hdw->ResetRb6();
 }
 
-}  // namespace
+} // namespace
 
 void Pic16C6x::SendCommand(unsigned short command)
 {
@@ -317,7 +316,7 @@ void Pic16C6x::PositionAtRangeStart()
         SendCommand(kPicIncrement);
 }
 
-short Pic16C6x::ReadProgMem(unsigned char *buffer, unsigned short)
+short Pic16C6x::ReadProgMem(unsigned char* buffer, unsigned short)
 {
     EnterProgramMemory(0.0f);
     SetShortCount(1);
@@ -342,7 +341,7 @@ short Pic16C6x::ReadProgMem(unsigned char *buffer, unsigned short)
     return cancelled ? -1 : 0;
 }
 
-short Pic16C6x::VerifyLoop(unsigned char *buffer, unsigned short mode)
+short Pic16C6x::VerifyLoop(unsigned char* buffer, unsigned short mode)
 {
     bool positioned = false;
     bool failed = false;
@@ -385,7 +384,7 @@ Pic16C6x::IdAreaMasks Pic16C6x::IdMasks()
     return {static_cast<unsigned short>(idMask & DataMask()), DataMask(), cfgMask, cfgMask};
 }
 
-short Pic16C6x::ReadIDLocations(unsigned char *buffer, unsigned short mode)
+short Pic16C6x::ReadIDLocations(unsigned char* buffer, unsigned short mode)
 {
     if (mode != 2 && !BufferHas(kPicIdByte, kIdAreaBytes))
         return -1;
@@ -446,7 +445,7 @@ short Pic16C6x::ReadIDLocations(unsigned char *buffer, unsigned short mode)
     return failed ? -1 : 0;
 }
 
-short Pic16C6x::ProgramProgMem(unsigned char *buffer, unsigned short)
+short Pic16C6x::ProgramProgMem(unsigned char* buffer, unsigned short)
 {
     SetShortCount(1);
     PositionAtRangeStart();
@@ -478,7 +477,7 @@ short Pic16C6x::ProgramProgMem(unsigned char *buffer, unsigned short)
     return VerifyAfterProgramming(buffer);
 }
 
-short Pic16C6x::VerifyAfterProgramming(unsigned char *buffer)
+short Pic16C6x::VerifyAfterProgramming(unsigned char* buffer)
 {
     SetActionText(kMsgPicVerifyLow);
     if (AfterProgVerify(buffer, Pic()->Voltage1) != 0)
@@ -487,7 +486,7 @@ short Pic16C6x::VerifyAfterProgramming(unsigned char *buffer)
     return AfterProgVerify(buffer, Pic()->HighVerifyLevel) != 0 ? -1 : 0;
 }
 
-short Pic16C6x::AfterProgVerify(unsigned char *buffer, float vcc)
+short Pic16C6x::AfterProgVerify(unsigned char* buffer, float vcc)
 {
     Q4ShowMessage(kMsgPicVerifyVcc, vcc);
     SetEpNumber(1);
@@ -498,7 +497,7 @@ short Pic16C6x::AfterProgVerify(unsigned char *buffer, float vcc)
     return r != 0 ? -1 : 0;
 }
 
-short Pic16C6x::ProgramIDLocations(unsigned char *buffer)
+short Pic16C6x::ProgramIDLocations(unsigned char* buffer)
 {
     if (!BufferHas(kPicIdByte, kIdAreaBytes)) {
         AfterAccessCleanup();
@@ -547,7 +546,7 @@ short Pic16C6x::ProgramIDLocations(unsigned char *buffer)
 
 // ---- actions ----------------------------------------------------------------------
 
-short Pic16C6x::Read(unsigned char *buffer)
+short Pic16C6x::Read(unsigned char* buffer)
 {
     const short r = ReadProgMem(buffer, 0);
     if (r != 0)
@@ -555,7 +554,7 @@ short Pic16C6x::Read(unsigned char *buffer)
     return ReadIDLocations(buffer, 0);
 }
 
-short Pic16C6x::Program(unsigned char *buffer)
+short Pic16C6x::Program(unsigned char* buffer)
 {
     short r = 0;
     if (Selected(ProgramAreas())) {
@@ -570,7 +569,7 @@ short Pic16C6x::Program(unsigned char *buffer)
     return r;
 }
 
-short Pic16C6x::CheckArea(uint32_t area, unsigned char *buffer, unsigned short mode)
+short Pic16C6x::CheckArea(uint32_t area, unsigned char* buffer, unsigned short mode)
 {
     switch (area) {
     case kPicAreaProgram: {
@@ -590,7 +589,7 @@ short Pic16C6x::CheckArea(uint32_t area, unsigned char *buffer, unsigned short m
     }
 }
 
-short Pic16C6x::CheckAreas(const uint32_t *areas, std::size_t count, unsigned char *buffer, unsigned short mode)
+short Pic16C6x::CheckAreas(const uint32_t* areas, std::size_t count, unsigned char* buffer, unsigned short mode)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const uint32_t area = areas[i];
@@ -604,7 +603,7 @@ short Pic16C6x::CheckAreas(const uint32_t *areas, std::size_t count, unsigned ch
     return 0;
 }
 
-short Pic16C6x::Verify(unsigned char *buffer)
+short Pic16C6x::Verify(unsigned char* buffer)
 {
     constexpr uint32_t kAreas[] = {kPicAreaProgram, kPicAreaIdConfig};
     return CheckAreas(kAreas, std::size(kAreas), buffer, 1);

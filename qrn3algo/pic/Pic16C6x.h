@@ -23,7 +23,7 @@ inline constexpr uint32_t kPicAreaParity = 0x100000;
 inline constexpr uint32_t kPicIdByte = 0x4000;      // four ID words
 inline constexpr uint32_t kPicConfigByte = 0x400E;  // configuration word
 inline constexpr uint32_t kPicDataByte = 0x4200;    // data EEPROM byte k at + 2k
-inline constexpr uint32_t kPicConfigSpace = 0x2000;  // device address of the first ID word
+inline constexpr uint32_t kPicConfigSpace = 0x2000; // device address of the first ID word
 inline constexpr uint32_t kPicConfigWordAddr = 0x2007;
 
 // Serial protocol commands.
@@ -62,10 +62,10 @@ public:
     using Record = Pic16C6x_CFG_STRUCT;
     bool RecordFits() const override { return RecordIs<Record>(); }
 
-    Pic16C6x(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Pic16C6x(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~Pic16C6x() override;
-    Pic16C6x(const Pic16C6x &) = delete;
-    Pic16C6x &operator=(const Pic16C6x &) = delete;
+    Pic16C6x(const Pic16C6x&) = delete;
+    Pic16C6x& operator=(const Pic16C6x&) = delete;
 
     using AlgoBaseEp::Program;
     using AlgoBaseEp::Read;
@@ -78,27 +78,27 @@ public:
     // 1 blank, -1 otherwise.
     short BlankCheck() override;
     // 0 success, -1 failure or cancel.
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
 
     virtual void SelectGndPins();
     virtual void SelectVccPins();
     virtual void SelectVppPin(short on);
     virtual void AccessSetup(float vcc);
     virtual void AfterAccessCleanup();
-    virtual short ReadProgMem(unsigned char *buffer, unsigned short);
+    virtual short ReadProgMem(unsigned char* buffer, unsigned short);
     // Mode 0 reads into the buffer, 1 verifies, 2 checks blank.
-    virtual short ReadIDLocations(unsigned char *buffer, unsigned short mode);
-    virtual short ProgramProgMem(unsigned char *buffer, unsigned short);
+    virtual short ReadIDLocations(unsigned char* buffer, unsigned short mode);
+    virtual short ProgramProgMem(unsigned char* buffer, unsigned short);
     virtual unsigned short GetIdMask() { return 0x3F80; }
-    virtual short ProgramIDLocations(unsigned char *buffer);
+    virtual short ProgramIDLocations(unsigned char* buffer);
     virtual short ProgramConfigurationWord(unsigned short word, unsigned short mask);
     virtual unsigned short ReadDataCommand(unsigned short command);
     virtual void SendDataCommand(unsigned short command, unsigned short data);
-    virtual short AfterProgVerify(unsigned char *buffer, float vcc);
+    virtual short AfterProgVerify(unsigned char* buffer, float vcc);
     // Mode 1 verifies against the buffer, 2 checks blank; 0 all matched, 1 mismatch or cancel.
-    virtual short VerifyLoop(unsigned char *buffer, unsigned short mode);
+    virtual short VerifyLoop(unsigned char* buffer, unsigned short mode);
     // 0 when the word verified, 1 when it failed.
     virtual short ProgramDataWord(unsigned short word, unsigned short mask);
     virtual void ProgramCycle(unsigned short word);
@@ -137,17 +137,17 @@ protected:
     // Program-mode entry of a program memory pass, the counter on word 0.
     virtual void EnterProgramMemory(float vcc) { AccessSetup(vcc); }
     // The two verify passes after programming (messages 2323 and 2324): 0 or -1.
-    short VerifyAfterProgramming(unsigned char *buffer);
+    short VerifyAfterProgramming(unsigned char* buffer);
     // One area of a Verify or BlankCheck walk: mode 1 verify, 2 blank; 0 when it passed.
-    virtual short CheckArea(uint32_t area, unsigned char *buffer, unsigned short mode);
+    virtual short CheckArea(uint32_t area, unsigned char* buffer, unsigned short mode);
     // Walks the areas not finished and selected; the first failing one ends the walk.
-    short CheckAreas(const uint32_t *areas, std::size_t count, unsigned char *buffer, unsigned short mode);
+    short CheckAreas(const uint32_t* areas, std::size_t count, unsigned char* buffer, unsigned short mode);
 
-    Record *Pic() const { return pPicCfg; }
+    Record* Pic() const { return pPicCfg; }
     uint32_t AreaFlags() const { return pPicCfg ? pPicCfg->SelectedOptions : 0; }
     bool Selected(uint32_t area) const { return (AreaFlags() & area) != 0; }
-    uint32_t &FinishedAreas() { return ErrorInfo.BatchStep; }
-    uint32_t &ResumeOffset() { return ErrorInfo.BatchSub; }
+    uint32_t& FinishedAreas() { return ErrorInfo.BatchStep; }
+    uint32_t& ResumeOffset() { return ErrorInfo.BatchSub; }
     unsigned short DataMask() const { return pPicCfg->DataMask; }
     // Field 7, at least one cycle.
     unsigned MaxCycles() const { return pPicCfg->MaxPulses == 0 ? 1u : pPicCfg->MaxPulses; }
@@ -156,11 +156,11 @@ protected:
     // Whether buffer bytes [offset, offset + bytes) lie inside the buffer; when not, the error
     // block names the offset (error kind 9, code "buffer outside range").
     bool BufferHas(uint32_t offset, uint32_t bytes);
-    static unsigned short Word(const unsigned char *buffer, uint32_t offset)
+    static unsigned short Word(const unsigned char* buffer, uint32_t offset)
     {
         return static_cast<unsigned short>(buffer[offset] | (buffer[offset + 1] << 8));
     }
-    static void StoreWord(unsigned char *buffer, uint32_t offset, unsigned short w)
+    static void StoreWord(unsigned char* buffer, uint32_t offset, unsigned short w)
     {
         buffer[offset] = static_cast<unsigned char>(w);
         buffer[offset + 1] = static_cast<unsigned char>(w >> 8);
@@ -175,8 +175,8 @@ protected:
     // A difference between read and expected: stored and its address posted; false when equal.
     bool RecordDifference(unsigned long address, short read, short expected);
 
-    Hdw *pPicHdw;
-    Record *pPicCfg;
+    Hdw* pPicHdw;
+    Record* pPicCfg;
     // Extra-area list installed by Config: {byte start, byte length, area flag} triples.
     uint32_t AreaList[12] = {};
     uint32_t AreaListHandle = 0;

@@ -15,9 +15,9 @@ constexpr uint32_t kOptNoDataLoad = 0x200;
 constexpr uint32_t kDeviceIdAddr = 0x2006;
 constexpr uint32_t kAllAreas = 0x0E08;
 
-}  // namespace
+} // namespace
 
-Pic16F_Univ::Pic16F_Univ(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+Pic16F_Univ::Pic16F_Univ(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : Pic16C8x(hdw, devicePara, ui), pUniv(devicePara ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr)
 {
 }
@@ -26,7 +26,7 @@ int Pic16F_Univ::Init()
 {
     if (pUniv == nullptr || Pic16C8x::Init() == 0)
         return 0;
-    const Record &r = *pUniv;
+    const Record& r = *pUniv;
     // The masks cover four configuration words; the ranges must be ranges.
     if (r.ConfigEnd < r.ConfigStart || r.ConfigEnd - r.ConfigStart >= kUnivConfigWords || r.ProgBlock == 0 ||
         r.ProgEnd < r.ProgStart || r.UserIdEnd < r.UserIdStart || (r.DataLastAddr != 0 && r.DataEnd < r.DataStart))
@@ -38,7 +38,7 @@ int Pic16F_Univ::Config()
 {
     if (Pic16C8x::Config() == 0 || pUniv == nullptr)
         return 0;
-    const Record &r = *pUniv;
+    const Record& r = *pUniv;
     std::size_t n = 0;
     if (r.ConfigEnd >= kPicConfigSpace && r.ConfigEnd < 0x4000) {
         AreaList[n++] = kPicIdByte;
@@ -102,12 +102,12 @@ bool Pic16F_Univ::BufferWordInside(unsigned long address)
     return false;
 }
 
-short Pic16F_Univ::GetBufferWord(unsigned char *buffer, unsigned long address)
+short Pic16F_Univ::GetBufferWord(unsigned char* buffer, unsigned long address)
 {
     return static_cast<short>(Word(buffer, static_cast<uint32_t>(2 * address)));
 }
 
-void Pic16F_Univ::StoreBufferWord(unsigned char *buffer, unsigned long address, short word)
+void Pic16F_Univ::StoreBufferWord(unsigned char* buffer, unsigned long address, short word)
 {
     StoreWord(buffer, static_cast<uint32_t>(2 * address), static_cast<unsigned short>(word));
 }
@@ -146,7 +146,7 @@ short Pic16F_Univ::CheckDeviceID()
     return 1;
 }
 
-unsigned short Pic16F_Univ::AreaMask(const Area &area, uint32_t address) const
+unsigned short Pic16F_Univ::AreaMask(const Area& area, uint32_t address) const
 {
     if (area.data)
         return 0xFF;
@@ -158,7 +158,7 @@ unsigned short Pic16F_Univ::AreaMask(const Area &area, uint32_t address) const
 
 // ---- reads ------------------------------------------------------------------------
 
-short Pic16F_Univ::ReadProgMem(unsigned char *buffer, short mode)
+short Pic16F_Univ::ReadProgMem(unsigned char* buffer, short mode)
 {
     uint32_t a = static_cast<uint32_t>(GetEpAdr());
     EnterProgMode(pUniv->Voltage3);
@@ -195,7 +195,7 @@ short Pic16F_Univ::ReadProgMem(unsigned char *buffer, short mode)
     return failed;
 }
 
-short Pic16F_Univ::ReadArea(unsigned char *buffer, short mode, const Area &area)
+short Pic16F_Univ::ReadArea(unsigned char* buffer, short mode, const Area& area)
 {
     uint32_t a = ResumeIn(area.first, area.last);
     EnterProgMode(pUniv->Voltage3);
@@ -237,17 +237,17 @@ short Pic16F_Univ::ReadArea(unsigned char *buffer, short mode, const Area &area)
     return failed;
 }
 
-short Pic16F_Univ::ReadUserId(unsigned char *buffer, short mode)
+short Pic16F_Univ::ReadUserId(unsigned char* buffer, short mode)
 {
     return ReadArea(buffer, mode, {kPicAreaUserIds, pUniv->UserIdStart, pUniv->UserIdEnd, false});
 }
 
-short Pic16F_Univ::ReadConfig(unsigned char *buffer, short mode)
+short Pic16F_Univ::ReadConfig(unsigned char* buffer, short mode)
 {
     return ReadArea(buffer, mode, {kPicAreaIdConfig, pUniv->ConfigStart, pUniv->ConfigEnd, false});
 }
 
-short Pic16F_Univ::ReadDataMem(unsigned char *buffer, short mode)
+short Pic16F_Univ::ReadDataMem(unsigned char* buffer, short mode)
 {
     return ReadArea(buffer, mode, {kPicAreaData, pUniv->DataStart, pUniv->DataEnd, true});
 }
@@ -274,7 +274,7 @@ void Pic16F_Univ::RunCycle(bool data)
         ReadDataCommand(data ? kPicReadData : kPicReadProgram);
 }
 
-short Pic16F_Univ::ProgramProgMem(unsigned char *buffer)
+short Pic16F_Univ::ProgramProgMem(unsigned char* buffer)
 {
     uint32_t a = static_cast<uint32_t>(GetEpAdr());
     if (a < pUniv->ProgStart || a > pUniv->ProgEnd) {
@@ -337,7 +337,7 @@ short Pic16F_Univ::ProgramProgMem(unsigned char *buffer)
     return 0;
 }
 
-short Pic16F_Univ::ProgramUserId(unsigned char *buffer)
+short Pic16F_Univ::ProgramUserId(unsigned char* buffer)
 {
     uint32_t a = ResumeIn(pUniv->UserIdStart, pUniv->UserIdEnd);
     SetActionText(kMsgPicIdWords);
@@ -369,7 +369,7 @@ short Pic16F_Univ::ProgramUserId(unsigned char *buffer)
     return 0;
 }
 
-short Pic16F_Univ::ProgramConfig(unsigned char *buffer)
+short Pic16F_Univ::ProgramConfig(unsigned char* buffer)
 {
     SetActionText(kMsgPicConfigWord);
     EnterProgMode(pUniv->Voltage3);
@@ -396,7 +396,7 @@ short Pic16F_Univ::ProgramConfig(unsigned char *buffer)
     return 0;
 }
 
-short Pic16F_Univ::ProgramDataMem(unsigned char *buffer)
+short Pic16F_Univ::ProgramDataMem(unsigned char* buffer)
 {
     uint32_t a = ResumeIn(pUniv->DataStart, pUniv->DataEnd);
     SetActionText(kMsgPicDataMemory);
@@ -465,7 +465,7 @@ short Pic16F_Univ::Erase()
     return r;
 }
 
-short Pic16F_Univ::Program(unsigned char *buffer)
+short Pic16F_Univ::Program(unsigned char* buffer)
 {
     SetPhase(kMsgPicProgramming);
     if (CheckDeviceID() != 0)
@@ -480,13 +480,13 @@ short Pic16F_Univ::Program(unsigned char *buffer)
     }
     struct Step {
         uint32_t bit;
-        short (Pic16F_Univ::*pass)(unsigned char *);
+        short (Pic16F_Univ::*pass)(unsigned char*);
     };
     const Step steps[] = {{kPicAreaProgram, &Pic16F_Univ::ProgramProgMem},
                           {kPicAreaUserIds, &Pic16F_Univ::ProgramUserId},
                           {kPicAreaData, &Pic16F_Univ::ProgramDataMem},
                           {kPicAreaIdConfig, &Pic16F_Univ::ProgramConfig}};
-    for (const Step &s : steps) {
+    for (const Step& s : steps) {
         if (!Selected(s.bit) || (FinishedAreas() & s.bit) != 0)
             continue;
         SetPhase(kMsgPicProgramming);
@@ -500,19 +500,19 @@ short Pic16F_Univ::Program(unsigned char *buffer)
     return 0;
 }
 
-short Pic16F_Univ::ReadAreas(unsigned char *buffer, short mode)
+short Pic16F_Univ::ReadAreas(unsigned char* buffer, short mode)
 {
     struct Step {
         uint32_t bit;
         int text;
-        short (Pic16F_Univ::*pass)(unsigned char *, short);
+        short (Pic16F_Univ::*pass)(unsigned char*, short);
     };
     const Step steps[] = {{kPicAreaProgram, kMsgPicProgramMemory, &Pic16F_Univ::ReadProgMem},
                           {kPicAreaUserIds, kMsgPicIdWords, &Pic16F_Univ::ReadUserId},
                           {kPicAreaIdConfig, kMsgPicConfigWord, &Pic16F_Univ::ReadConfig},
                           {kPicAreaData, kMsgPicDataMemory, &Pic16F_Univ::ReadDataMem}};
     short result = 0;
-    for (const Step &s : steps) {
+    for (const Step& s : steps) {
         if (!Selected(s.bit) || (FinishedAreas() & s.bit) != 0)
             continue;
         SetActionText(s.text);
@@ -526,14 +526,14 @@ short Pic16F_Univ::ReadAreas(unsigned char *buffer, short mode)
     return mode == 1 ? 0 : result;
 }
 
-short Pic16F_Univ::Read(unsigned char *buffer)
+short Pic16F_Univ::Read(unsigned char* buffer)
 {
     if (CheckDeviceID() != 0)
         return 1;
     return ReadAreas(buffer, 1);
 }
 
-short Pic16F_Univ::Verify(unsigned char *buffer)
+short Pic16F_Univ::Verify(unsigned char* buffer)
 {
     if (CheckDeviceID() != 0)
         return 1;

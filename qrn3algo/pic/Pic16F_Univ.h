@@ -19,7 +19,7 @@ public:
     using Record = Pic16F_Univ_CFG_STRUCT;
     bool RecordFits() const override { return RecordIs<Record>(); }
 
-    Pic16F_Univ(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Pic16F_Univ(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using Pic16C8x::Program;
     using Pic16C8x::ProgramProgMem;
@@ -37,26 +37,26 @@ public:
     short BlankCheck() override;
     // 1 erased (or the blank check after it), -1 on a device ID that does not match.
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
 
     void EnterProgMode(float vcc);
     void ExitProgMode();
     short ReportError(unsigned long address, short read, short expected);
-    short GetBufferWord(unsigned char *buffer, unsigned long address);
-    void StoreBufferWord(unsigned char *buffer, unsigned long address, short word);
+    short GetBufferWord(unsigned char* buffer, unsigned long address);
+    void StoreBufferWord(unsigned char* buffer, unsigned long address, short word);
     short CheckDeviceID();
     unsigned short ReadDeviceID();
     // Mode 1 read, 2 blank check, 3 verify: 0 all matched, else nonzero.
-    short ReadProgMem(unsigned char *buffer, short mode);
-    short ReadUserId(unsigned char *buffer, short mode);
-    short ReadConfig(unsigned char *buffer, short mode);
-    short ReadDataMem(unsigned char *buffer, short mode);
-    short ProgramProgMem(unsigned char *buffer);
-    short ProgramUserId(unsigned char *buffer);
-    short ProgramConfig(unsigned char *buffer);
-    short ProgramDataMem(unsigned char *buffer);
+    short ReadProgMem(unsigned char* buffer, short mode);
+    short ReadUserId(unsigned char* buffer, short mode);
+    short ReadConfig(unsigned char* buffer, short mode);
+    short ReadDataMem(unsigned char* buffer, short mode);
+    short ProgramProgMem(unsigned char* buffer);
+    short ProgramUserId(unsigned char* buffer);
+    short ProgramConfig(unsigned char* buffer);
+    short ProgramDataMem(unsigned char* buffer);
 
 private:
     // One scheme of the user ID, configuration and data EEPROM reads.
@@ -66,8 +66,8 @@ private:
         uint32_t last;
         bool data;
     };
-    short ReadArea(unsigned char *buffer, short mode, const Area &area);
-    unsigned short AreaMask(const Area &area, uint32_t address) const;
+    short ReadArea(unsigned char* buffer, short mode, const Area& area);
+    unsigned short AreaMask(const Area& area, uint32_t address) const;
     // Load, programming cycle (begin command, wait, optional end) and optional read-back.
     void ProgrammingCycle(bool data, unsigned short value);
     // The cycle for the words latched: begin command, wait, optional end, optional read-back.
@@ -75,11 +75,14 @@ private:
     void SetPhase(int id);
     bool BufferWordInside(unsigned long address);
     // a resume address inside [first, last], else first.
-    uint32_t ResumeIn(uint32_t first, uint32_t last) { return ResumeOffset() >= first && ResumeOffset() <= last ? ResumeOffset() : first; }
+    uint32_t ResumeIn(uint32_t first, uint32_t last)
+    {
+        return ResumeOffset() >= first && ResumeOffset() <= last ? ResumeOffset() : first;
+    }
     // Runs the areas with their phase texts in mode; Verify and BlankCheck stop at a failure.
-    short ReadAreas(unsigned char *buffer, short mode);
+    short ReadAreas(unsigned char* buffer, short mode);
 
-    Record *pUniv;
+    Record* pUniv;
     uint32_t Phase = 0;
     bool OutsideBuffer = false;
 };

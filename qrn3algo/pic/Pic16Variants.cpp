@@ -6,14 +6,14 @@
 
 namespace {
 
-constexpr uint32_t kDataShownBase = 0x2100;  // device address of data EEPROM byte 0
+constexpr uint32_t kDataShownBase = 0x2100; // device address of data EEPROM byte 0
 constexpr unsigned kRowWords = 8;
 
-}  // namespace
+} // namespace
 
 // ---- Pic16C8x ---------------------------------------------------------------------
 
-Pic16C8x::Pic16C8x(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+Pic16C8x::Pic16C8x(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : Pic16C6x(hdw, devicePara, ui), pC8Cfg(devicePara ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr)
 {
 }
@@ -44,7 +44,7 @@ short Pic16C8x::ProgramConfigurationWord(unsigned short word, unsigned short)
     return 0;
 }
 
-short Pic16C8x::ReadDataMem(unsigned char *buffer, unsigned short)
+short Pic16C8x::ReadDataMem(unsigned char* buffer, unsigned short)
 {
     if (!BufferHas(kPicDataByte, 2 * DataBytes()))
         return -1;
@@ -68,7 +68,7 @@ short Pic16C8x::ReadDataMem(unsigned char *buffer, unsigned short)
     return cancelled ? -1 : 0;
 }
 
-short Pic16C8x::ProgramDataMem(unsigned char *buffer, unsigned short)
+short Pic16C8x::ProgramDataMem(unsigned char* buffer, unsigned short)
 {
     if (!BufferHas(kPicDataByte, 2 * DataBytes())) {
         AfterAccessCleanup();
@@ -104,7 +104,7 @@ short Pic16C8x::ProgramDataMem(unsigned char *buffer, unsigned short)
     return AfterProgVerifyDMem(buffer, pC8Cfg->HighVerifyLevel) != 0 ? -1 : 0;
 }
 
-short Pic16C8x::VerifyDMemLoop(unsigned char *buffer, unsigned short mode)
+short Pic16C8x::VerifyDMemLoop(unsigned char* buffer, unsigned short mode)
 {
     if (mode == 1 && !BufferHas(kPicDataByte, 2 * DataBytes()))
         return 1;
@@ -139,7 +139,7 @@ short Pic16C8x::VerifyDMemLoop(unsigned char *buffer, unsigned short mode)
     return failed ? 1 : 0;
 }
 
-short Pic16C8x::AfterProgVerifyDMem(unsigned char *buffer, float vcc)
+short Pic16C8x::AfterProgVerifyDMem(unsigned char* buffer, float vcc)
 {
     Q4ShowMessage(kMsgPicVerifyVcc, vcc);
     AccessSetup(vcc);
@@ -149,7 +149,7 @@ short Pic16C8x::AfterProgVerifyDMem(unsigned char *buffer, float vcc)
     return r != 0 ? -1 : 0;
 }
 
-short Pic16C8x::Read(unsigned char *buffer)
+short Pic16C8x::Read(unsigned char* buffer)
 {
     short r = 0;
     if (Selected(kPicAreaProgram))
@@ -161,7 +161,7 @@ short Pic16C8x::Read(unsigned char *buffer)
     return r;
 }
 
-short Pic16C8x::Program(unsigned char *buffer)
+short Pic16C8x::Program(unsigned char* buffer)
 {
     short r = 0;
     if (Selected(kPicAreaProgram)) {
@@ -180,7 +180,7 @@ short Pic16C8x::Program(unsigned char *buffer)
     return r;
 }
 
-short Pic16C8x::CheckArea(uint32_t area, unsigned char *buffer, unsigned short mode)
+short Pic16C8x::CheckArea(uint32_t area, unsigned char* buffer, unsigned short mode)
 {
     if (area != kPicAreaData)
         return Pic16C6x::CheckArea(area, buffer, mode);
@@ -190,7 +190,7 @@ short Pic16C8x::CheckArea(uint32_t area, unsigned char *buffer, unsigned short m
     return r;
 }
 
-short Pic16C8x::Verify(unsigned char *buffer)
+short Pic16C8x::Verify(unsigned char* buffer)
 {
     constexpr uint32_t kAreas[] = {kPicAreaProgram, kPicAreaData, kPicAreaIdConfig};
     return CheckAreas(kAreas, std::size(kAreas), buffer, 1);
@@ -246,7 +246,7 @@ short Pic16F87xA::Erase()
     return BlankCheck();
 }
 
-short Pic16F87xA::ProgramProgMem(unsigned char *buffer)
+short Pic16F87xA::ProgramProgMem(unsigned char* buffer)
 {
     SetShortCount(1);
     AccessSetup(0.0f);
@@ -290,7 +290,7 @@ short Pic16F87xA::ProgramProgMem(unsigned char *buffer)
     return VerifyAfterProgramming(buffer);
 }
 
-short Pic16F87xA::ProgramIDs(unsigned char *buffer)
+short Pic16F87xA::ProgramIDs(unsigned char* buffer)
 {
     if (!BufferHas(kPicIdByte, 8))
         return -1;
@@ -319,7 +319,7 @@ short Pic16F87xA::ProgramIDs(unsigned char *buffer)
     return failed ? -1 : 0;
 }
 
-short Pic16F87xA::ProgramConfig(unsigned char *buffer)
+short Pic16F87xA::ProgramConfig(unsigned char* buffer)
 {
     if (!BufferHas(kPicConfigByte, 2))
         return -1;
@@ -340,7 +340,7 @@ short Pic16F87xA::ProgramConfig(unsigned char *buffer)
     return w != (r & cfgMask) ? -1 : 0;
 }
 
-short Pic16F87xA::Program(unsigned char *buffer)
+short Pic16F87xA::Program(unsigned char* buffer)
 {
     short r = 0;
     if (Selected(kPicAreaProgram)) {
@@ -391,15 +391,14 @@ bool Pic16C433::WordHandled()
     return (Selected(kPicAreaProgram) && !calibration) || (Selected(kPicAreaCalibration) && calibration);
 }
 
-short Pic16C433::ProgramProgMem(unsigned char *buffer) { return Pic16C6x::ProgramProgMem(buffer, 0); }
+short Pic16C433::ProgramProgMem(unsigned char* buffer) { return Pic16C6x::ProgramProgMem(buffer, 0); }
 
-short Pic16C433::CheckArea(uint32_t area, unsigned char *buffer, unsigned short mode)
+short Pic16C433::CheckArea(uint32_t area, unsigned char* buffer, unsigned short mode)
 {
-    return Pic16C717::CheckArea(area == (kPicAreaProgram | kPicAreaCalibration) ? kPicAreaProgram : area, buffer,
-                                mode);
+    return Pic16C717::CheckArea(area == (kPicAreaProgram | kPicAreaCalibration) ? kPicAreaProgram : area, buffer, mode);
 }
 
-short Pic16C433::Verify(unsigned char *buffer)
+short Pic16C433::Verify(unsigned char* buffer)
 {
     constexpr uint32_t kAreas[] = {kPicAreaProgram | kPicAreaCalibration, kPicAreaIdConfig};
     return CheckAreas(kAreas, std::size(kAreas), buffer, 1);
@@ -512,7 +511,7 @@ short Pic16C66x::ProgramConfigurationWord(unsigned short frame, unsigned short m
     return ((frame >> 2) & mask) != (r & mask) ? 1 : 0;
 }
 
-short Pic16C66x::ProgramProgMem(unsigned char *buffer, unsigned short)
+short Pic16C66x::ProgramProgMem(unsigned char* buffer, unsigned short)
 {
     SetShortCount(1);
     PositionAtRangeStart();
@@ -540,7 +539,7 @@ short Pic16C66x::ProgramProgMem(unsigned char *buffer, unsigned short)
     return VerifyAfterProgramming(buffer);
 }
 
-short Pic16C66x::ProgramIDLocations(unsigned char *buffer)
+short Pic16C66x::ProgramIDLocations(unsigned char* buffer)
 {
     if (!BufferHas(kPicIdByte, 0x10)) {
         AfterAccessCleanup();
@@ -585,12 +584,9 @@ short Pic16C66x::ProgramIDLocations(unsigned char *buffer)
     return failed ? -1 : 0;
 }
 
-Pic16C6x::IdAreaMasks Pic16C66x::IdMasks()
-{
-    return {DataMask(), 0xFFFF, DataMask(), 0xFFFF};
-}
+Pic16C6x::IdAreaMasks Pic16C66x::IdMasks() { return {DataMask(), 0xFFFF, DataMask(), 0xFFFF}; }
 
-short Pic16C66x::VerifyLoop(unsigned char *buffer, unsigned short mode)
+short Pic16C66x::VerifyLoop(unsigned char* buffer, unsigned short mode)
 {
     bool positioned = false;
     bool failed = false;
@@ -631,7 +627,7 @@ short Pic16C66x::VerifyLoop(unsigned char *buffer, unsigned short mode)
     return failed ? 1 : 0;
 }
 
-short Pic16C66x::ReadProgMem(unsigned char *buffer, unsigned short)
+short Pic16C66x::ReadProgMem(unsigned char* buffer, unsigned short)
 {
     AccessSetup(0.0f);
     SetShortCount(1);

@@ -18,7 +18,7 @@ public:
     using Record = Pic16C8x_CFG_STRUCT;
     bool RecordFits() const override { return RecordIs<Record>(); }
 
-    Pic16C8x(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Pic16C8x(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using Pic16C6x::Program;
     using Pic16C6x::Read;
@@ -27,24 +27,24 @@ public:
     short BlankCheck() override;
     // The result of the blank check it ends with: 1 blank, -1 otherwise.
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     short ProgramConfigurationWord(unsigned short word, unsigned short mask) override;
     short ProgramDataWord(unsigned short word, unsigned short mask) override;
 
-    short ReadDataMem(unsigned char *buffer, unsigned short);
-    short ProgramDataMem(unsigned char *buffer, unsigned short);
+    short ReadDataMem(unsigned char* buffer, unsigned short);
+    short ProgramDataMem(unsigned char* buffer, unsigned short);
     // Mode 1 verify, 2 blank; 0 passed, 1 failed.
-    short VerifyDMemLoop(unsigned char *buffer, unsigned short mode);
-    short AfterProgVerifyDMem(unsigned char *buffer, float vcc);
+    short VerifyDMemLoop(unsigned char* buffer, unsigned short mode);
+    short AfterProgVerifyDMem(unsigned char* buffer, float vcc);
 
 protected:
-    short CheckArea(uint32_t area, unsigned char *buffer, unsigned short mode) override;
+    short CheckArea(uint32_t area, unsigned char* buffer, unsigned short mode) override;
     // Bytes of data EEPROM (field 12 + 1), 0 without one.
     uint32_t DataBytes() const { return pC8Cfg->DataLastAddr + 1; }
 
-    Record *pC8Cfg;
+    Record* pC8Cfg;
 };
 
 class Pic16F87xA : public Pic16C8x {
@@ -54,10 +54,10 @@ public:
     using Pic16C8x::ProgramProgMem;
 
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short ProgramProgMem(unsigned char *buffer);
-    short ProgramIDs(unsigned char *buffer);
-    short ProgramConfig(unsigned char *buffer);
+    short Program(unsigned char* buffer) override;
+    short ProgramProgMem(unsigned char* buffer);
+    short ProgramIDs(unsigned char* buffer);
+    short ProgramConfig(unsigned char* buffer);
 };
 
 class Pic16F7x : public Pic16C6x {
@@ -80,11 +80,11 @@ public:
     using Pic16C717::ProgramProgMem;
 
     short BlankCheck() override;
-    short Verify(unsigned char *buffer) override;
-    short ProgramProgMem(unsigned char *buffer);
+    short Verify(unsigned char* buffer) override;
+    short ProgramProgMem(unsigned char* buffer);
 
 protected:
-    short CheckArea(uint32_t area, unsigned char *buffer, unsigned short mode) override;
+    short CheckArea(uint32_t area, unsigned char* buffer, unsigned short mode) override;
     // Whether the word at the walk's device address is handled under the area flag word.
     bool WordHandled() override;
     uint32_t ProgramAreas() const override { return kPicAreaProgram | kPicAreaCalibration; }
@@ -95,18 +95,21 @@ public:
     using Pic16C6x::Pic16C6x;
 
     int Config() override;
-    short ReadProgMem(unsigned char *buffer, unsigned short) override;
-    short ProgramProgMem(unsigned char *buffer, unsigned short) override;
+    short ReadProgMem(unsigned char* buffer, unsigned short) override;
+    short ProgramProgMem(unsigned char* buffer, unsigned short) override;
     unsigned short GetIdMask() override { return 0xFE00; }
-    short ProgramIDLocations(unsigned char *buffer) override;
+    short ProgramIDLocations(unsigned char* buffer) override;
     short ProgramConfigurationWord(unsigned short frame, unsigned short mask) override;
     unsigned short ReadDataCommand(unsigned short command) override;
     void SendDataCommand(unsigned short command, unsigned short data) override;
-    short VerifyLoop(unsigned char *buffer, unsigned short mode) override;
+    short VerifyLoop(unsigned char* buffer, unsigned short mode) override;
     short ProgramDataWord(unsigned short frame, unsigned short mask) override;
     virtual unsigned short CalcParity(unsigned short word);
 
-    short CheckParity(unsigned short frame) { return CalcParity(static_cast<unsigned short>(frame >> 2)) == frame ? 1 : 0; }
+    short CheckParity(unsigned short frame)
+    {
+        return CalcParity(static_cast<unsigned short>(frame >> 2)) == frame ? 1 : 0;
+    }
     short ProgramIdDataWord(unsigned short word, unsigned short mask);
 
 protected:

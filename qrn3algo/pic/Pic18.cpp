@@ -25,7 +25,7 @@ constexpr uint32_t kPanelControl = 0x3C0006;
 constexpr uint32_t kEraseControl = 0x3C0004;
 constexpr int kDataPolls = 200;
 
-}  // namespace
+} // namespace
 
 // ---- record ---------------------------------------------------------------------
 
@@ -43,9 +43,11 @@ int Pic18xxx::Config()
 {
     if (Pic16C6x::Config() == 0)
         return 0;
+    // clang-format off
     const uint32_t list[] = {kPic18UserIds, static_cast<uint32_t>(P18()->P18UserIdCount), kPicAreaUserIds,
                              kPic18Config,  2 * ConfigWords(),                            kPicAreaIdConfig,
                              0};
+    // clang-format on
     std::copy(std::begin(list), std::end(list), AreaList);
     return 1;
 }
@@ -54,11 +56,13 @@ int Pic18Fxxx::Config()
 {
     if (Pic16C6x::Config() == 0)
         return 0;
-    const Pic18Fxxx_CFG_STRUCT &r = *P18F();
+    const Pic18Fxxx_CFG_STRUCT& r = *P18F();
+    // clang-format off
     const uint32_t list[] = {r.P18UserIdEnd,      static_cast<uint32_t>(r.P18UserIdCount), kPicAreaUserIds,
                              r.P18ConfigEnd,      2 * ConfigWords(),                        kPicAreaIdConfig,
                              r.P18DataEnd,        r.DataLastAddr + 1,                       kPicAreaData,
                              0};
+    // clang-format on
     std::copy(std::begin(list), std::end(list), AreaList);
     return 1;
 }
@@ -156,7 +160,7 @@ void Pic18xxx::TableWrite(unsigned short n, unsigned short word)
     Send4Bit(static_cast<unsigned short>(12 + n), 2);
     Disable();
     Send16Bit(word);
-    Send4Bit(0, 0);  // NOP, its fourth clock held high: the programming hold
+    Send4Bit(0, 0); // NOP, its fourth clock held high: the programming hold
     SetShortCount(Pic()->PulseTime & 0xFFFF);
     Delay();
     Enable();
@@ -211,7 +215,7 @@ bool Pic18xxx::InBuffer(uint32_t offset, uint32_t bytes)
     return false;
 }
 
-void Pic18xxx::PointAtFirst(uint32_t address, bool &first)
+void Pic18xxx::PointAtFirst(uint32_t address, bool& first)
 {
     if (!first)
         return;
@@ -275,7 +279,7 @@ short Pic18xxx::CheckDeviceId()
 
 // ---- one-time-programmable areas --------------------------------------------------------
 
-short Pic18xxx::ProgramProgMem(unsigned char *buffer)
+short Pic18xxx::ProgramProgMem(unsigned char* buffer)
 {
     EnterAreaMode();
     bool first = true;
@@ -302,7 +306,7 @@ short Pic18xxx::ProgramProgMem(unsigned char *buffer)
     return failed ? 1 : 0;
 }
 
-short Pic18xxx::ReadProgMem(unsigned char *buffer, unsigned short mode)
+short Pic18xxx::ReadProgMem(unsigned char* buffer, unsigned short mode)
 {
     EnterAreaMode();
     bool first = true;
@@ -339,7 +343,7 @@ short Pic18xxx::ReadProgMem(unsigned char *buffer, unsigned short mode)
     return failed ? 1 : 0;
 }
 
-short Pic18xxx::ProgramUserIDs(unsigned char *buffer)
+short Pic18xxx::ProgramUserIDs(unsigned char* buffer)
 {
     EnterAreaMode();
     if (!InBuffer(kPic18UserIds, static_cast<uint32_t>(P18()->P18UserIdCount)))
@@ -358,7 +362,7 @@ short Pic18xxx::ProgramUserIDs(unsigned char *buffer)
     return 0;
 }
 
-short Pic18xxx::ReadUserIDs(unsigned char *buffer, unsigned short mode)
+short Pic18xxx::ReadUserIDs(unsigned char* buffer, unsigned short mode)
 {
     const uint32_t words = static_cast<uint32_t>(P18()->P18UserIdCount + 1) / 2;
     EnterAreaMode();
@@ -379,7 +383,7 @@ short Pic18xxx::ReadUserIDs(unsigned char *buffer, unsigned short mode)
     return 0;
 }
 
-short Pic18xxx::ProgramConfig(unsigned char *buffer)
+short Pic18xxx::ProgramConfig(unsigned char* buffer)
 {
     EnterAreaMode();
     if (!InBuffer(kPic18Config, 2 * ConfigWords()))
@@ -398,7 +402,7 @@ short Pic18xxx::ProgramConfig(unsigned char *buffer)
     return 0;
 }
 
-short Pic18xxx::ReadConfig(unsigned char *buffer, unsigned short mode)
+short Pic18xxx::ReadConfig(unsigned char* buffer, unsigned short mode)
 {
     EnterAreaMode();
     if (mode != 2 && !InBuffer(kPic18Config, 2 * ConfigWords()))
@@ -418,7 +422,7 @@ short Pic18xxx::ReadConfig(unsigned char *buffer, unsigned short mode)
     return 0;
 }
 
-short Pic18xxx::Program(unsigned char *buffer)
+short Pic18xxx::Program(unsigned char* buffer)
 {
     if (CheckDeviceId() != 0)
         return 1;
@@ -432,7 +436,7 @@ short Pic18xxx::Program(unsigned char *buffer)
     return r;
 }
 
-short Pic18xxx::Verify(unsigned char *buffer)
+short Pic18xxx::Verify(unsigned char* buffer)
 {
     if (CheckDeviceId() != 0)
         return 1;
@@ -458,7 +462,7 @@ short Pic18xxx::BlankCheck()
     return 1;
 }
 
-short Pic18xxx::Read(unsigned char *buffer)
+short Pic18xxx::Read(unsigned char* buffer)
 {
     if (CheckDeviceId() != 0)
         return 1;
@@ -473,7 +477,7 @@ short Pic18xxx::Read(unsigned char *buffer)
 
 // ---- flash areas -------------------------------------------------------------------------
 
-void Pic18Fxxx::ProgramProg8Byte(const unsigned char *block, unsigned long address)
+void Pic18Fxxx::ProgramProg8Byte(const unsigned char* block, unsigned long address)
 {
     const unsigned long base = address & ~7ul;
     ShowAdr(2, base, 0);
@@ -489,7 +493,7 @@ void Pic18Fxxx::ProgramProg8Byte(const unsigned char *block, unsigned long addre
     Pic18xxx::TableWrite(3, Word(block, 6));
 }
 
-void Pic18Fxxx::ReadBlockTail(unsigned char *block, unsigned long from, unsigned long to)
+void Pic18Fxxx::ReadBlockTail(unsigned char* block, unsigned long from, unsigned long to)
 {
     for (unsigned long a = from; a <= to; ++a) {
         SetTablePointer(a);
@@ -497,7 +501,7 @@ void Pic18Fxxx::ReadBlockTail(unsigned char *block, unsigned long from, unsigned
     }
 }
 
-short Pic18Fxxx::ProgramProgMem(unsigned char *buffer)
+short Pic18Fxxx::ProgramProgMem(unsigned char* buffer)
 {
     const unsigned short remembered = GetEpNumber();
     std::array<unsigned char, 8> block{};
@@ -533,7 +537,7 @@ short Pic18Fxxx::ProgramProgMem(unsigned char *buffer)
     return ReadProgMem(buffer, 1);
 }
 
-short Pic18Fxxx::ProgramUserIDs(unsigned char *buffer)
+short Pic18Fxxx::ProgramUserIDs(unsigned char* buffer)
 {
     const unsigned long address = P18F()->P18UserIdStart;
     uint32_t offset = P18F()->P18UserIdEnd;
@@ -555,16 +559,16 @@ short Pic18Fxxx::ProgramUserIDs(unsigned char *buffer)
     return ReadUserIDs(buffer, 1);
 }
 
-void Pic18Fxxx::WriteConfigWord(const unsigned char *p, unsigned long address, unsigned short i)
+void Pic18Fxxx::WriteConfigWord(const unsigned char* p, unsigned long address, unsigned short i)
 {
     SetTablePointer(address);
     const unsigned short value = static_cast<unsigned short>((Mask(i) & Word(p, 0)) | ~Mask(i));
     Pic18xxx::TableWrite(3, value);
-    AnyCommand(0x2A00, kTblptrl);  // INCF TBLPTRL,F: the odd byte takes the high half
+    AnyCommand(0x2A00, kTblptrl); // INCF TBLPTRL,F: the odd byte takes the high half
     Pic18xxx::TableWrite(3, value);
 }
 
-short Pic18Fxxx::ProgramConfig(unsigned char *buffer)
+short Pic18Fxxx::ProgramConfig(unsigned char* buffer)
 {
     unsigned long address = P18F()->P18ConfigStart;
     uint32_t offset = P18F()->P18ConfigEnd;
@@ -577,7 +581,7 @@ short Pic18Fxxx::ProgramConfig(unsigned char *buffer)
     for (unsigned short i = 0; i < ConfigWords(); ++i, address += 2, offset += 2) {
         AnyCommand(kBsf, kEepgd);
         AnyCommand(kBsf, kCfgs);
-        AnyCommand(0xEF00, 0);  // GOTO 0x100000
+        AnyCommand(0xEF00, 0); // GOTO 0x100000
         AnyCommand(0xF000, 0x800);
         if (address == P18F()->P18ConfigLimit) {
             deferred = true;
@@ -596,7 +600,7 @@ short Pic18Fxxx::ProgramConfig(unsigned char *buffer)
     return ReadConfig(buffer, 1);
 }
 
-short Pic18Fxxx::ReadConfig(unsigned char *buffer, unsigned short mode)
+short Pic18Fxxx::ReadConfig(unsigned char* buffer, unsigned short mode)
 {
     const uint32_t start = P18F()->P18ConfigStart;
     const uint32_t end = start + 2 * ConfigWords() - 1;
@@ -623,7 +627,7 @@ short Pic18Fxxx::ReadConfig(unsigned char *buffer, unsigned short mode)
     return error;
 }
 
-short Pic18Fxxx::ReadUserIDs(unsigned char *buffer, unsigned short mode)
+short Pic18Fxxx::ReadUserIDs(unsigned char* buffer, unsigned short mode)
 {
     const uint32_t start = P18F()->P18UserIdStart;
     const uint32_t end = start + static_cast<uint32_t>(P18F()->P18UserIdCount) - 1;
@@ -659,7 +663,7 @@ void Pic18Fxxx::DataAddress(unsigned long address)
     AnyCommand(kMovwf, kEeadrh);
 }
 
-short Pic18Fxxx::ReadDataMem(unsigned char *buffer, unsigned short mode)
+short Pic18Fxxx::ReadDataMem(unsigned char* buffer, unsigned short mode)
 {
     const uint32_t start = P18F()->P18DataStart;
     const uint32_t end = start + Pic()->DataLastAddr;
@@ -694,7 +698,7 @@ short Pic18Fxxx::ReadDataMem(unsigned char *buffer, unsigned short mode)
     return error;
 }
 
-short Pic18Fxxx::ProgramDataMem(unsigned char *buffer)
+short Pic18Fxxx::ProgramDataMem(unsigned char* buffer)
 {
     const uint32_t start = P18F()->P18DataStart;
     const uint32_t end = start + Pic()->DataLastAddr;
@@ -743,7 +747,7 @@ short Pic18Fxxx::Erase()
     AnyCommand(0, 0);
     Disable();
     Send4Bit(0, 2);
-    Delay();  // the erase time
+    Delay(); // the erase time
     SetShortCount(P18()->P18EraseWord);
     Delay();
     Enable();
@@ -757,12 +761,12 @@ short Pic18Fxxx::Erase()
     return blank != -1 ? 1 : -1;
 }
 
-short Pic18Fxxx::Walk(unsigned char *buffer, unsigned short mode)
+short Pic18Fxxx::Walk(unsigned char* buffer, unsigned short mode)
 {
     struct Step {
         uint32_t area;
         int text;
-        short (Pic18Fxxx::*read)(unsigned char *, unsigned short);
+        short (Pic18Fxxx::*read)(unsigned char*, unsigned short);
     };
     const Step steps[] = {
         {kPicAreaIdConfig, kMsgPicConfigWord, &Pic18Fxxx::ReadConfig},
@@ -771,7 +775,7 @@ short Pic18Fxxx::Walk(unsigned char *buffer, unsigned short mode)
         {kPicAreaProgram, kMsgPicProgramMemory, &Pic18Fxxx::ReadProgMem},
     };
     short result = 0;
-    for (const Step &s : steps) {
+    for (const Step& s : steps) {
         if (!Pending(s.area))
             continue;
         SetActionText(s.text);
@@ -784,7 +788,7 @@ short Pic18Fxxx::Walk(unsigned char *buffer, unsigned short mode)
     return mode == 3 ? 0 : result;
 }
 
-short Pic18Fxxx::Program(unsigned char *buffer)
+short Pic18Fxxx::Program(unsigned char* buffer)
 {
     if (CheckDeviceId() != 0)
         return 1;
@@ -813,6 +817,6 @@ short Pic18Fxxx::Program(unsigned char *buffer)
     return 0;
 }
 
-short Pic18Fxxx::Verify(unsigned char *buffer) { return CheckDeviceId() != 0 ? 1 : Walk(buffer, 1); }
+short Pic18Fxxx::Verify(unsigned char* buffer) { return CheckDeviceId() != 0 ? 1 : Walk(buffer, 1); }
 short Pic18Fxxx::BlankCheck() { return CheckDeviceId() != 0 || Walk(nullptr, 2) != 0 ? -1 : 1; }
-short Pic18Fxxx::Read(unsigned char *buffer) { return CheckDeviceId() != 0 ? 1 : Walk(buffer, 3); }
+short Pic18Fxxx::Read(unsigned char* buffer) { return CheckDeviceId() != 0 ? 1 : Walk(buffer, 3); }

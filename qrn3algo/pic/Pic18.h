@@ -27,13 +27,13 @@ public:
     // 1 blank, -1 otherwise.
     short BlankCheck() override;
     // 0 success, 1 on a device-ID mismatch or a failed word.
-    short Program(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
     // 0 success, 1 on a device-ID mismatch or a difference.
-    short Verify(unsigned char *buffer) override;
+    short Verify(unsigned char* buffer) override;
     // 0, or 1 on a device-ID mismatch.
-    short Read(unsigned char *buffer) override;
+    short Read(unsigned char* buffer) override;
     // Modes 1 verify, 2 blank, 3 read; 0 matched, 1 a difference, a buffer error or cancel.
-    short ReadProgMem(unsigned char *buffer, unsigned short mode) override;
+    short ReadProgMem(unsigned char* buffer, unsigned short mode) override;
 
     unsigned short Send4Bit(unsigned short value, unsigned short flags);
     void Send16Bit(unsigned short word);
@@ -49,11 +49,11 @@ public:
     short ProgramCycle(short word, short tries, short factor, short mask);
     short ReadDeviceID();
     short CheckDeviceId();
-    virtual short ReadUserIDs(unsigned char *buffer, unsigned short mode);
-    virtual short ReadConfig(unsigned char *buffer, unsigned short mode);
-    virtual short ProgramProgMem(unsigned char *buffer);
-    virtual short ProgramUserIDs(unsigned char *buffer);
-    virtual short ProgramConfig(unsigned char *buffer);
+    virtual short ReadUserIDs(unsigned char* buffer, unsigned short mode);
+    virtual short ReadConfig(unsigned char* buffer, unsigned short mode);
+    virtual short ProgramProgMem(unsigned char* buffer);
+    virtual short ProgramUserIDs(unsigned char* buffer);
+    virtual short ProgramConfig(unsigned char* buffer);
 
     void EnterProgramMode(float vcc);
     void ExitProgramMode();
@@ -61,17 +61,17 @@ public:
 protected:
     using Pic16C6x::ProgramCycle;
     using Pic16C6x::ProgramProgMem;
-    Pic18xxx_CFG_STRUCT *P18() const { return static_cast<Pic18xxx_CFG_STRUCT *>(Pic()); }
+    Pic18xxx_CFG_STRUCT* P18() const { return static_cast<Pic18xxx_CFG_STRUCT*>(Pic()); }
     unsigned ConfigWords() const { return P18()->ConfigMask; }
     unsigned short Mask(unsigned i) const { return i < kPic18MaxConfigWords ? P18()->P18Masks[i] : 0; }
     // Program mode at the Vcc of field 4.
     void EnterAreaMode() { EnterProgramMode(P18()->Voltage3); }
     // On the walk's first address: the table pointer set there once, and the address posted.
-    void PointAtFirst(uint32_t address, bool &first);
+    void PointAtFirst(uint32_t address, bool& first);
     // A buffer check that leaves program mode when it fails.
     bool InBuffer(uint32_t offset, uint32_t bytes);
     // The expected value of an area compare: the buffer word (mode 1) or the blank value.
-    unsigned short Expected(const unsigned char *buffer, uint32_t offset, unsigned short mode, unsigned short mask)
+    unsigned short Expected(const unsigned char* buffer, uint32_t offset, unsigned short mode, unsigned short mask)
     {
         return mode == 1 ? static_cast<unsigned short>(mask & Word(buffer, offset)) : mask & DataMask();
     }
@@ -88,32 +88,32 @@ public:
     short BlankCheck() override;
     // 1 when the part is blank afterwards, -1 otherwise.
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     // Without the programming hold.
     void TableWrite(unsigned short n, unsigned short word) override;
-    short ReadUserIDs(unsigned char *buffer, unsigned short mode) override;
-    short ReadConfig(unsigned char *buffer, unsigned short mode) override;
-    short ProgramProgMem(unsigned char *buffer) override;
-    short ProgramUserIDs(unsigned char *buffer) override;
-    short ProgramConfig(unsigned char *buffer) override;
+    short ReadUserIDs(unsigned char* buffer, unsigned short mode) override;
+    short ReadConfig(unsigned char* buffer, unsigned short mode) override;
+    short ProgramProgMem(unsigned char* buffer) override;
+    short ProgramUserIDs(unsigned char* buffer) override;
+    short ProgramConfig(unsigned char* buffer) override;
 
     unsigned short GetTabLat();
-    short ReadDataMem(unsigned char *buffer, unsigned short mode);
-    short ProgramDataMem(unsigned char *buffer);
-    void ProgramProg8Byte(const unsigned char *block, unsigned long address);
-    void WriteConfigWord(const unsigned char *p, unsigned long address, unsigned short i);
+    short ReadDataMem(unsigned char* buffer, unsigned short mode);
+    short ProgramDataMem(unsigned char* buffer);
+    void ProgramProg8Byte(const unsigned char* block, unsigned long address);
+    void WriteConfigWord(const unsigned char* p, unsigned long address, unsigned short i);
 
 protected:
     using Pic16C6x::ProgramProgMem;
 
 private:
-    Pic18Fxxx_CFG_STRUCT *P18F() const { return static_cast<Pic18Fxxx_CFG_STRUCT *>(Pic()); }
+    Pic18Fxxx_CFG_STRUCT* P18F() const { return static_cast<Pic18Fxxx_CFG_STRUCT*>(Pic()); }
     bool Pending(uint32_t area) { return Selected(area) && (FinishedAreas() & area) == 0; }
     // Modes 1-3 over the four areas; stops at the first failure unless reading.
-    short Walk(unsigned char *buffer, unsigned short mode);
+    short Walk(unsigned char* buffer, unsigned short mode);
     // Points EEADR/EEADRH at a data EEPROM byte.
     void DataAddress(unsigned long address);
-    void ReadBlockTail(unsigned char *block, unsigned long from, unsigned long to);
+    void ReadBlockTail(unsigned char* block, unsigned long from, unsigned long to);
 };

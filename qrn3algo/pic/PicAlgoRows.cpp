@@ -33,7 +33,4 @@ static_assert(AscendingAlgoRows(kSecondStage));
 
 } // namespace
 
-FamilyAlgoRows PicAlgoRows()
-{
-    return {{}, kSecondStage};
-}
+FamilyAlgoRows PicAlgoRows() { return {{}, kSecondStage}; }

@@ -10,9 +10,9 @@
 namespace {
 constexpr std::size_t kEmptyValueOffset = 88;
 constexpr uint32_t kTimerMaxTicks = 0xFFFF;
-}
+} // namespace
 
-AlgoBasePld::AlgoBasePld(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+AlgoBasePld::AlgoBasePld(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : AlgoBase(hdw, devicePara, ui)
 {
     if (devicePara != nullptr)
@@ -21,20 +21,20 @@ AlgoBasePld::AlgoBasePld(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_
         pHdw = hdw;
 }
 
-const BASE_PARAM_STRUCT *AlgoBasePld::PldCfg() const { return CfgRecordAs<BASE_PARAM_STRUCT>(pCfgStruct); }
+const BASE_PARAM_STRUCT* AlgoBasePld::PldCfg() const { return CfgRecordAs<BASE_PARAM_STRUCT>(pCfgStruct); }
 
 uint32_t AlgoBasePld::FuseCount() const
 {
-    const BASE_PARAM_STRUCT *cfg = PldCfg();
+    const BASE_PARAM_STRUCT* cfg = PldCfg();
     return cfg != nullptr ? cfg->LastAddr : 0;
 }
 
 unsigned char AlgoBasePld::EmptyValue() const
 {
-    const BASE_PARAM_STRUCT *cfg = PldCfg();
+    const BASE_PARAM_STRUCT* cfg = PldCfg();
     if (cfg == nullptr || cfg->Size <= kEmptyValueOffset)
         return 0;
-    return reinterpret_cast<const unsigned char *>(cfg)[kEmptyValueOffset];
+    return reinterpret_cast<const unsigned char*>(cfg)[kEmptyValueOffset];
 }
 
 int AlgoBasePld::Init()
@@ -51,7 +51,7 @@ int AlgoBasePld::Init()
 
 std::size_t AlgoBasePld::MapSize() const { return std::max<std::size_t>(FuseCount(), FusesNeeded()); }
 
-int AlgoBasePld::BindMap(unsigned char *map)
+int AlgoBasePld::BindMap(unsigned char* map)
 {
     std::size_t length = MapSize();
     // The device's buffer holds no more than its size.
@@ -62,7 +62,7 @@ int AlgoBasePld::BindMap(unsigned char *map)
 
 FuseMapPtr AlgoBasePld::MakeEmptyBuffer() { return AllocFuseMap(MapSize(), EmptyValue()); }
 
-long AlgoBasePld::CompareBuffer(const unsigned char *a, const unsigned char *b, unsigned long first) const
+long AlgoBasePld::CompareBuffer(const unsigned char* a, const unsigned char* b, unsigned long first) const
 {
     const uint32_t count = FuseCount();
     for (unsigned long i = first; i < count; ++i) {
@@ -72,7 +72,7 @@ long AlgoBasePld::CompareBuffer(const unsigned char *a, const unsigned char *b, 
     return -1;
 }
 
-long AlgoBasePld::GetWrongFuseNum(const unsigned char *expected)
+long AlgoBasePld::GetWrongFuseNum(const unsigned char* expected)
 {
     FuseMapPtr fresh = AllocFuseMap(MapSize(), 0);
     if (!fresh)
@@ -117,7 +117,7 @@ void AlgoBasePld::LoadPulse(uint32_t us)
 
 bool AlgoBasePld::Cancelled()
 {
-    const TAG_GLOBAL_ALGOCTRL_DATA *rec = CtrlManager.GetAlgoCtrlData();
+    const TAG_GLOBAL_ALGOCTRL_DATA* rec = CtrlManager.GetAlgoCtrlData();
     return rec != nullptr && rec->CancelFlag.load() != 0;
 }
 
@@ -154,10 +154,9 @@ short AlgoBasePld::FailMap()
     return kGalFailed;
 }
 
-
 short AlgoBasePld::VerifyFuse(long fuse, uint8_t read)
 {
-    const unsigned char *f = JD_GetFuse(static_cast<short>(fuse), 0, 1);
+    const unsigned char* f = JD_GetFuse(static_cast<short>(fuse), 0, 1);
     if (f == nullptr)
         return -1;
     if ((f[0] & 1) == (read & 1))
@@ -183,9 +182,9 @@ void AlgoBasePld::RampVcp2(float v)
 
 namespace {
 constexpr uint32_t kGndMask = 0x800;
-constexpr uint32_t kVppMask = 0x4000;  // VCP2, the edit pin
-constexpr uint32_t kVccMask = 0x1000;  // VCP1
-}  // namespace
+constexpr uint32_t kVppMask = 0x4000; // VCP2, the edit pin
+constexpr uint32_t kVccMask = 0x1000; // VCP1
+} // namespace
 
 void AlgoBasePld::SerialEditEntry(float vcc, float vpp, unsigned long settleMs)
 {

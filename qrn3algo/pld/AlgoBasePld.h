@@ -19,12 +19,12 @@ inline constexpr uint16_t kVerifyAfterProgram = 2354;
 inline constexpr uint16_t kProgramSecurity = 2355;
 inline constexpr uint16_t kPesRejected = 2361;
 inline constexpr uint16_t kFuseMapOutside = 2328;
-}  // namespace galmsg
+} // namespace galmsg
 
 // Results of the PLD actions.
 inline constexpr short kGalOk = 0;
-inline constexpr short kGalFailed = -1;     // time-out, mismatch, not blank, wrong maker
-inline constexpr short kGalWrongType = -2;  // device type code not accepted
+inline constexpr short kGalFailed = -1;      // time-out, mismatch, not blank, wrong maker
+inline constexpr short kGalWrongType = -2;   // device type code not accepted
 inline constexpr short kGalUnknownAlgo = -3; // algorithm code or PES field not known
 
 // Result of the fuse-map searches when a map cannot be allocated (distinct from a fuse number
@@ -33,7 +33,7 @@ inline constexpr long kFuseMapNoMemory = -2;
 
 class AlgoBasePld : public AlgoBase {
 public:
-    AlgoBasePld(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    AlgoBasePld(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~AlgoBasePld() override = default;
 
     using AlgoBase::GetJedec;
@@ -53,16 +53,16 @@ public:
     unsigned long GetEpEndAdr() override { return 0; }
 
     // The rows last read into map, and map into the rows; nothing here.
-    virtual void SetJedec(unsigned char *) {}
-    virtual void GetJedec(unsigned char *) {}
+    virtual void SetJedec(unsigned char*) {}
+    virtual void GetJedec(unsigned char*) {}
     // A fuse map of MapSize() bytes filled with the empty value; null when it cannot be had.
     virtual FuseMapPtr MakeEmptyBuffer();
 
     // First fuse from first below the fuse count whose bit 0 differs; -1 when all agree.
-    long CompareBuffer(const unsigned char *a, const unsigned char *b, unsigned long first) const;
+    long CompareBuffer(const unsigned char* a, const unsigned char* b, unsigned long first) const;
     // First fuse where the rows held differ from expected (recorded in the error block); -1
     // when none; kFuseMapNoMemory without a map to compare in.
-    long GetWrongFuseNum(const unsigned char *expected);
+    long GetWrongFuseNum(const unsigned char* expected);
     // First fuse where the rows held differ from an empty map; -1 when blank; kFuseMapNoMemory.
     long GetNotEmptyFuse();
 
@@ -76,11 +76,11 @@ public:
     // Bytes of every map the algorithm allocates: at least the family's fuses.
     std::size_t MapSize() const;
     // Binds map for an action: the device's buffer (as long as it is) or a map of MapSize().
-    int BindMap(unsigned char *map);
+    int BindMap(unsigned char* map);
 
 protected:
     // The record read as the PLD record type its loader stamped (null when none).
-    const BASE_PARAM_STRUCT *PldCfg() const;
+    const BASE_PARAM_STRUCT* PldCfg() const;
 
     void WaitMs(unsigned long ms);
     // One step of the family's line timing.
@@ -112,7 +112,7 @@ protected:
     // -1 with the fuse, the expected and the read state and code 1 in the error block.
     short VerifyFuse(long fuse, uint8_t read);
 
-    Hdw *pHdw = nullptr;
+    Hdw* pHdw = nullptr;
     unsigned short EpNumber = 1;
 
 private:

@@ -121,7 +121,7 @@ short Gal16_20v8BC::ProgramSecurityAtf(bool ce, bool resetSecurity)
     return kGalOk;
 }
 
-short Gal16_20v8BC::ProgramDataAtf(unsigned char *map)
+short Gal16_20v8BC::ProgramDataAtf(unsigned char* map)
 {
     const bool cz = pDevicePara != nullptr && pDevicePara->AlgoNumber == 209;
     if (FuseMapPtr zeros = AllocFuseMap(MapSize(), 0)) {
@@ -163,9 +163,9 @@ struct AtfTiming {
     uint32_t EraseUs, ProgramUs, SecondUs;
 };
 
-}  // namespace
+} // namespace
 
-Atf16v8::Atf16v8(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : Gal16v8(hdw, devicePara, ui)
+Atf16v8::Atf16v8(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : Gal16v8(hdw, devicePara, ui)
 {
     PesLow = PesHigh = 0;
     AtfReading = true;
@@ -173,7 +173,7 @@ Atf16v8::Atf16v8(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui
 
 short Atf16v8::CheckManId()
 {
-    for (const AtfType &t : kAtf16v8Types) {
+    for (const AtfType& t : kAtf16v8Types) {
         if (t.Low == PesLow && t.High == PesHigh) {
             Pes[1] = t.Type;
             return kGalOk;
@@ -258,13 +258,13 @@ short Atf16v8::ReadPesBits(bool pv)
 
 // ---- ATF16V8CZ ---------------------------------------------------------------
 
-Atf16v8cz::Atf16v8cz(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : Atf16v8(hdw, devicePara, ui)
+Atf16v8cz::Atf16v8cz(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : Atf16v8(hdw, devicePara, ui)
 {
     AtfCzEntry = true;
     CzRows = true;
 }
 
-short Atf16v8cz::ReadAndVerify(short mode, unsigned char *map)
+short Atf16v8cz::ReadAndVerify(short mode, unsigned char* map)
 {
     short result = kGalOk;
     if (!ReadRows(mode, map, result))
@@ -277,7 +277,7 @@ short Atf16v8cz::ReadAndVerify(short mode, unsigned char *map)
     return result;
 }
 
-short Atf16v8cz::ReadAndVerifyPD(short mode, unsigned char *)
+short Atf16v8cz::ReadAndVerifyPD(short mode, unsigned char*)
 {
     if (!HasPowerDown()) {
         if (mode == kRead || mode == kBlank)
@@ -309,7 +309,7 @@ short Atf16v8cz::ReadAndVerifyPD(short mode, unsigned char *)
     if (mode == kVerify)
         return VerifyFuse(kPowerDownFuse, b) != 0 ? kGalFailed : kGalOk;
     if (mode == kRead) {
-        JD_SetFuse(static_cast<short>(kPowerDownFuse), 0, 1, reinterpret_cast<const char *>(&b));
+        JD_SetFuse(static_cast<short>(kPowerDownFuse), 0, 1, reinterpret_cast<const char*>(&b));
         if (JD_io_fault())
             return FailMap();
         return kGalOk;
@@ -321,7 +321,7 @@ short Atf16v8cz::ProgramPD()
 {
     uint8_t pd = 0;
     if (HasPowerDown()) {
-        const unsigned char *f = JD_GetFuse(static_cast<short>(kPowerDownFuse), 0, 1);
+        const unsigned char* f = JD_GetFuse(static_cast<short>(kPowerDownFuse), 0, 1);
         pd = f != nullptr ? f[0] : 0;
     }
     SetRAG(kPowerDownRow);
@@ -337,7 +337,7 @@ short Atf16v8cz::ProgramPD()
     return kGalOk;
 }
 
-short Atf16v8cz::ProgramDataCZ(unsigned char *map)
+short Atf16v8cz::ProgramDataCZ(unsigned char* map)
 {
     if (const short r = StartProgramPass(map); r != 0)
         return r;
@@ -353,7 +353,7 @@ short Atf16v8cz::ProgramDataCZ(unsigned char *map)
             FailMap();
             return PassFailed(1);
         }
-        const uint8_t *bits = RowBuffer(row);
+        const uint8_t* bits = RowBuffer(row);
         const int n = RowBits(row);
         for (int i = 0; i < n; ++i) {
             bits[i] != 0 ? pHdw->SetSdin() : pHdw->ResetSdin();
@@ -388,7 +388,7 @@ short Atf16v8cz::ProgramDataCZ(unsigned char *map)
 
 // ---- ATF20V8 ---------------------------------------------------------------
 
-Atf20v8::Atf20v8(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : Gal20v8(hdw, devicePara, ui)
+Atf20v8::Atf20v8(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : Gal20v8(hdw, devicePara, ui)
 {
     PesLow = PesHigh = 0;
 }
@@ -397,7 +397,7 @@ short Atf20v8::CheckManId()
 {
     constexpr std::pair<uint32_t, uint32_t> kPairs[] = {
         {0x56384230, 0x31463230}, {0x0C4C628C, 0x0C421C6A}, {0xFFFFFFFF, 0xFFFFFFFF}};
-    for (const auto &p : kPairs) {
+    for (const auto& p : kPairs) {
         if (p.first == PesLow && p.second == PesHigh) {
             AtfEraseBase = 12.5f;
             return kGalOk;
@@ -418,7 +418,7 @@ short Atf20v8::SetAlgoData()
 
 // ---- ATF22V10 --------------------------------------------------------------
 
-Atf22v10::Atf22v10(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : Gal22v10(hdw, devicePara, ui)
+Atf22v10::Atf22v10(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : Gal22v10(hdw, devicePara, ui)
 {
     UesReversed = true;
 }
@@ -461,7 +461,7 @@ short Atf22v10::SetAlgoData()
     return kGalOk;
 }
 
-short Atf22v10::ProgramData(unsigned char *map)
+short Atf22v10::ProgramData(unsigned char* map)
 {
     RecordEraseFailure = false;
     if (FuseMapPtr zeros = AllocFuseMap(MapSize(), 0)) {

@@ -11,11 +11,11 @@
 
 class Atf16v8 : public Gal16v8 {
 public:
-    Atf16v8(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Atf16v8(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     void SetPesParam() override { SetPesParamAtf(); }
     short CheckManId() override;
-    short ProgramData(unsigned char *map) override { return ProgramDataAtf(map); }
+    short ProgramData(unsigned char* map) override { return ProgramDataAtf(map); }
     short ProgramSecurity() override { return ProgramSecurityAtf(false); }
     short SetAlgoData() override;
     short ReadPES() override;
@@ -40,15 +40,15 @@ protected:
 // device without it).
 class Atf16v8cz : public Atf16v8 {
 public:
-    Atf16v8cz(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Atf16v8cz(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
-    short ReadAndVerify(short mode, unsigned char *map) override;
+    short ReadAndVerify(short mode, unsigned char* map) override;
     short ProgramSecurity() override { return ProgramSecurityAtf(true); }
     short ReadPES() override { return ReadPesBits(true); }
-    short ProgramDataCZ(unsigned char *map) override;
+    short ProgramDataCZ(unsigned char* map) override;
     uint32_t FusesNeeded() const override { return HasPowerDown() ? kPowerDownFuse + 1u : kPowerDownFuse; }
 
-    short ReadAndVerifyPD(short mode, unsigned char *map);
+    short ReadAndVerifyPD(short mode, unsigned char* map);
     short ProgramPD();
 
     static constexpr short kPowerDownRow = 59;
@@ -63,11 +63,11 @@ private:
 
 class Atf20v8 : public Gal20v8 {
 public:
-    Atf20v8(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Atf20v8(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     void SetPesParam() override { SetPesParamAtf(); }
     short CheckManId() override;
-    short ProgramData(unsigned char *map) override { return ProgramDataAtf(map); }
+    short ProgramData(unsigned char* map) override { return ProgramDataAtf(map); }
     short SetAlgoData() override;
     short BulkEraseProg() override { return BulkEraseProgAtf(); }
     void ResetSecurity() override {}
@@ -77,17 +77,17 @@ public:
 
 class Atf22v10 : public Gal22v10 {
 public:
-    Atf22v10(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Atf22v10(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     // Index (1-4) of the signature the nine PES words match, 0 when none.
     short CheckManId() override;
-    short ProgramData(unsigned char *map) override;
+    short ProgramData(unsigned char* map) override;
     short AnalyzePes() override;
     void MikroStepping(float) override {}
     short SetAlgoData();
-    short ProgramDat(unsigned char *map) { return Gal22v10::ProgramData(map); }
+    short ProgramDat(unsigned char* map) { return Gal22v10::ProgramData(map); }
 
-    const std::array<uint16_t, 9> &PesWords() const { return Words; }
+    const std::array<uint16_t, 9>& PesWords() const { return Words; }
 
 private:
     std::array<uint16_t, 9> Words{};

@@ -20,17 +20,20 @@ constexpr int kPowerDownOff = 2599;
 constexpr int kPowerDownNotProgrammed = 2600;
 constexpr int kPowerDownNotBlank = 2601;
 constexpr int kPowerDownMismatch = 2602;
-}  // namespace msg
+} // namespace msg
 
 struct SignatureTiming {
     uint32_t ProgramUs, EraseUs;
     bool RefusedWithPowerDown;
 };
+// clang-format off
 constexpr SignatureTiming kTimings[4] = {{5000, 50000, false}, {5000, 50000, true}, {20000, 200000, false},
                                          {20000, 200000, true}};
-}  // namespace
+// clang-format on
+} // namespace
 
-Atf22v10cz::Atf22v10cz(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBasePld(hdw, devicePara, ui)
+Atf22v10cz::Atf22v10cz(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
+    : AlgoBasePld(hdw, devicePara, ui)
 {
     if (ui != nullptr && ui->ActiveRange < kBufferRangeCount) {
         ui->Range[ui->ActiveRange].ViewDevEnd = kHighestRow;
@@ -57,7 +60,7 @@ void Atf22v10cz::SetAlgoParam()
     SigIndex = 4;
     PdState = 1;
     ErasePulse = ProgPulse = PreProgPulse = 0;
-    if (const auto *cfg = CfgRecordAs<GalBC_CFG_STRUCT>(pCfgStruct)) {
+    if (const auto* cfg = CfgRecordAs<GalBC_CFG_STRUCT>(pCfgStruct)) {
         StrobePulse = static_cast<uint16_t>(cfg->PldPulseTime & 0xFFFF);
         Vpp = VppCopy = cfg->Voltage2;
         ClockDelayUs = cfg->PldMilliValue;
@@ -98,7 +101,7 @@ void Atf22v10cz::SetRAG(short row)
     for (int b = 5; b >= 0; --b) {
         ((row >> b) & 1) != 0 ? pHdw->SetSdin() : pHdw->ResetSdin();
         if (b == 0)
-            break;  // the last bit stays on the data line
+            break; // the last bit stays on the data line
         pHdw->SetSclk();
         Delay();
         pHdw->ResetSclk();
@@ -153,7 +156,8 @@ short Atf22v10cz::AnalyzePes()
     for (int k = 0; k < 9; ++k) {
         uint8_t packed = 0;
         for (int n = 0; n < 8; ++n)
-            packed = static_cast<uint8_t>(packed | ((PesBits[static_cast<size_t>(PesBitOffset + 8 * k + n)] & 1u) << n));
+            packed =
+                static_cast<uint8_t>(packed | ((PesBits[static_cast<size_t>(PesBitOffset + 8 * k + n)] & 1u) << n));
         PesBytes[static_cast<size_t>(8 - k)] = packed;
     }
     return SetAlgoData();
@@ -180,7 +184,7 @@ short Atf22v10cz::SetAlgoData()
 
 short Atf22v10cz::EnterChecked(unsigned short failNumber, bool record)
 {
-    const auto *cfg = CfgRecordAs<GalBC_CFG_STRUCT>(pCfgStruct);
+    const auto* cfg = CfgRecordAs<GalBC_CFG_STRUCT>(pCfgStruct);
     EnterEditMode(cfg != nullptr ? cfg->Voltage3 : 0.0f, Vpp);
     ReadPES();
     const short r = AnalyzePes();
@@ -195,7 +199,7 @@ short Atf22v10cz::EnterChecked(unsigned short failNumber, bool record)
 
 // ---- fuse map -----------------------------------------------------------------
 
-void Atf22v10cz::ConfigJedIo(unsigned char *map)
+void Atf22v10cz::ConfigJedIo(unsigned char* map)
 {
     BindMap(map);
     JD_set_linesize(44);
@@ -205,21 +209,24 @@ void Atf22v10cz::SetJedec(short row)
 {
     if (ArchFlag != 0) {
         for (int m = 0; m < kArchBits / 2; ++m) {
-            JD_SetFuse(static_cast<short>(kArchFuse + 2 * m), 0, 1, reinterpret_cast<const char *>(&ArchBuf[static_cast<size_t>(2 * m + 1)]));
-            JD_SetFuse(static_cast<short>(kArchFuse + 1 + 2 * m), 0, 1, reinterpret_cast<const char *>(&ArchBuf[static_cast<size_t>(2 * m)]));
+            JD_SetFuse(static_cast<short>(kArchFuse + 2 * m), 0, 1,
+                       reinterpret_cast<const char*>(&ArchBuf[static_cast<size_t>(2 * m + 1)]));
+            JD_SetFuse(static_cast<short>(kArchFuse + 1 + 2 * m), 0, 1,
+                       reinterpret_cast<const char*>(&ArchBuf[static_cast<size_t>(2 * m)]));
         }
     } else if (row >= 0 && row < kUesRow) {
-        JD_SetFuse(row, 1, kRowBits, reinterpret_cast<const char *>(RowBuf.data()));
+        JD_SetFuse(row, 1, kRowBits, reinterpret_cast<const char*>(RowBuf.data()));
     } else if (row == kUesRow && LastFuseNum != kNoUesLastFuse) {
         for (int m = 0; m < 64; ++m)
-            JD_SetFuse(static_cast<short>(kUesFuse + m), 0, 1, reinterpret_cast<const char *>(&RowBuf[static_cast<size_t>(131 - m)]));
+            JD_SetFuse(static_cast<short>(kUesFuse + m), 0, 1,
+                       reinterpret_cast<const char*>(&RowBuf[static_cast<size_t>(131 - m)]));
     }
 }
 
 void Atf22v10cz::GetJedec(short row)
 {
     auto fuse = [](int f) -> uint8_t {
-        const unsigned char *p = JD_GetFuse(static_cast<short>(f), 0, 1);
+        const unsigned char* p = JD_GetFuse(static_cast<short>(f), 0, 1);
         return p != nullptr ? p[0] : 1;
     };
     if (ArchFlag != 0) {
@@ -228,7 +235,7 @@ void Atf22v10cz::GetJedec(short row)
             ArchBuf[static_cast<size_t>(2 * m)] = fuse(kArchFuse + 1 + 2 * m);
         }
     } else if (row >= 0 && row < kUesRow) {
-        if (const unsigned char *line = JD_GetFuse(row, 1, kRowBits))
+        if (const unsigned char* line = JD_GetFuse(row, 1, kRowBits))
             std::memcpy(RowBuf.data(), line, kRowBits);
     } else if (row == kUesRow) {
         RowBuf.fill(1);
@@ -323,7 +330,7 @@ short Atf22v10cz::ReadPDNative()
     return kGalOk;
 }
 
-short Atf22v10cz::ProcessPDState(short mode, unsigned char *map)
+short Atf22v10cz::ProcessPDState(short mode, unsigned char* map)
 {
     const bool withFuse = LastFuseNum == kPowerDownFuse;
     const int stateText = PdState == 1 ? msg::kPowerDownOn : msg::kPowerDownOff;
@@ -332,7 +339,7 @@ short Atf22v10cz::ProcessPDState(short mode, unsigned char *map)
         SetActionText(stateText);
         if (withFuse) {
             ConfigJedIo(map);
-            JD_SetFuse(static_cast<short>(kPowerDownFuse), 0, 1, reinterpret_cast<const char *>(&PdState));
+            JD_SetFuse(static_cast<short>(kPowerDownFuse), 0, 1, reinterpret_cast<const char*>(&PdState));
             const bool fault = JD_io_fault();
             JD_io_reset();
             if (fault)
@@ -368,7 +375,7 @@ short Atf22v10cz::ProcessPDState(short mode, unsigned char *map)
     return kGalFailed;
 }
 
-short Atf22v10cz::ReadAndVerify(short mode, unsigned char *map)
+short Atf22v10cz::ReadAndVerify(short mode, unsigned char* map)
 {
     ArchFlag = 0;
     if (const short r = EnterChecked(1, true); r != 0)
@@ -388,7 +395,7 @@ short Atf22v10cz::ReadAndVerify(short mode, unsigned char *map)
         pHdw->SetReadbackChannel(10);
         row == 31 ? pHdw->SetSdin() : pHdw->ResetSdin();
         const int n = ArchFlag != 0 ? kArchBits : kRowBits;
-        uint8_t *bits = ArchFlag != 0 ? ArchBuf.data() : RowBuf.data();
+        uint8_t* bits = ArchFlag != 0 ? ArchBuf.data() : RowBuf.data();
         for (int i = 0; i < n; ++i) {
             if (i > 0)
                 pHdw->SetSclk();
@@ -465,7 +472,7 @@ short Atf22v10cz::ProgramPD()
 {
     uint8_t bit = 0;
     if (LastFuseNum == kPowerDownFuse) {
-        const unsigned char *f = JD_GetFuse(static_cast<short>(kPowerDownFuse), 0, 1);
+        const unsigned char* f = JD_GetFuse(static_cast<short>(kPowerDownFuse), 0, 1);
         bit = f != nullptr ? f[0] : 0;
     }
     bit != 0 ? pHdw->SetSdin() : pHdw->ResetSdin();
@@ -484,7 +491,7 @@ short Atf22v10cz::ProgramPD()
     return kGalOk;
 }
 
-short Atf22v10cz::ProgramDat(unsigned char *map)
+short Atf22v10cz::ProgramDat(unsigned char* map)
 {
     ArchFlag = 0;
     ConfigJedIo(map);
@@ -503,7 +510,7 @@ short Atf22v10cz::ProgramDat(unsigned char *map)
             return PassFailed();
         }
         const int n = ArchFlag != 0 ? kArchBits : kRowBits;
-        const uint8_t *bits = ArchFlag != 0 ? ArchBuf.data() : RowBuf.data();
+        const uint8_t* bits = ArchFlag != 0 ? ArchBuf.data() : RowBuf.data();
         for (int i = 0; i < n; ++i) {
             bits[i] != 0 ? pHdw->SetSdin() : pHdw->ResetSdin();
             Delay();
@@ -542,7 +549,7 @@ short Atf22v10cz::ProgramDat(unsigned char *map)
     return ProcessPDState(3, map);
 }
 
-short Atf22v10cz::ProgramData(unsigned char *map)
+short Atf22v10cz::ProgramData(unsigned char* map)
 {
     if (FuseMapPtr zeros = AllocFuseMap(MapSize(), 0)) {
         PreProgFlag = 1;
@@ -590,7 +597,7 @@ short Atf22v10cz::ProgramSecurity()
 
 // ---- actions --------------------------------------------------------------------
 
-short Atf22v10cz::Read(unsigned char *map)
+short Atf22v10cz::Read(unsigned char* map)
 {
     ClearErrorInfo();
     if (const short r = ReadSecurityBit(); r < 0)
@@ -603,7 +610,7 @@ short Atf22v10cz::Read(unsigned char *map)
     return ProcessPDState(GalBC::kRead, map);
 }
 
-short Atf22v10cz::Verify(unsigned char *map)
+short Atf22v10cz::Verify(unsigned char* map)
 {
     ClearErrorInfo();
     if (ReadSecurityBit() < 0)
@@ -640,10 +647,10 @@ short Atf22v10cz::Erase()
     return BlankCheck();
 }
 
-short Atf22v10cz::Program(unsigned char *map)
+short Atf22v10cz::Program(unsigned char* map)
 {
     ClearErrorInfo();
-    const auto *cfg = CfgRecordAs<GalBC_CFG_STRUCT>(pCfgStruct);
+    const auto* cfg = CfgRecordAs<GalBC_CFG_STRUCT>(pCfgStruct);
     const uint32_t flags = cfg != nullptr ? cfg->SelectedOptions : 0;
     short r = kGalOk;
     if ((flags & 1) != 0) {

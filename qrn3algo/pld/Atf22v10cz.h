@@ -13,7 +13,7 @@ class Atf22v10cz : public AlgoBasePld {
 public:
     using Record = GalBC_CFG_STRUCT;
 
-    Atf22v10cz(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Atf22v10cz(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using AlgoBasePld::GetJedec;
     using AlgoBasePld::Program;
@@ -23,12 +23,12 @@ public:
 
     int Init() override;
     int Config() override;
-    short Read(unsigned char *map) override;
-    short Verify(unsigned char *map) override;
+    short Read(unsigned char* map) override;
+    short Verify(unsigned char* map) override;
     short Erase() override;
     short BlankCheck() override;
-    short Program(unsigned char *map) override;
-    void ConfigJedIo(unsigned char *map) override;
+    short Program(unsigned char* map) override;
+    void ConfigJedIo(unsigned char* map) override;
     void SetJedec(short row) override;
     void GetJedec(short row) override;
     // The last fuse is the record's fuse count: 5827 (no user signature), 5891, 5892 (with the
@@ -38,8 +38,8 @@ public:
 
     short ReadSecurityBit();
     short ReadPDNative();
-    short ProcessPDState(short mode, unsigned char *map);
-    short ReadAndVerify(short mode, unsigned char *map);
+    short ProcessPDState(short mode, unsigned char* map);
+    short ReadAndVerify(short mode, unsigned char* map);
     void EnterEditMode(float vcc, float vpp);
     void ExitEditMode();
     short ReadPES();
@@ -49,10 +49,10 @@ public:
     short VerifyJedec(short row);
     short CheckManId();
     short BulkErase();
-    short ProgramData(unsigned char *map);
+    short ProgramData(unsigned char* map);
     short ProgramSecurity();
     short BulkEraseProg();
-    short ProgramDat(unsigned char *map);
+    short ProgramDat(unsigned char* map);
     short ProgramPD();
     void ResetSecurity();
     short SetAlgoData();
@@ -70,7 +70,7 @@ public:
     static constexpr uint16_t kNoUesLastFuse = 5827;
 
     // The four signatures (9 characters compared).
-    static constexpr std::array<const char *, 4> kPossibleMFIDs = {"1F22V10C1", "1F22V10Z1", "1F22V10C3", "1F22V10Z3"};
+    static constexpr std::array<const char*, 4> kPossibleMFIDs = {"1F22V10C1", "1F22V10Z1", "1F22V10C3", "1F22V10Z3"};
 
     uint32_t SignatureIndex() const { return SigIndex; }
     uint32_t ErasePulseUs() const { return ErasePulse; }

@@ -8,15 +8,15 @@
 
 namespace {
 constexpr uint32_t kGndMask = 0x800;
-constexpr uint32_t kVcp1Mask16 = 0x40000;  // 16V8 edit pin
-constexpr uint32_t kVcp2Mask16 = 0x20;     // 16V8 Vcc
-constexpr uint32_t kVcp2Mask20 = 0x4000;   // 20V8 edit pin
-constexpr uint32_t kVcp1Mask20 = 0x1000;   // 20V8 Vcc
+constexpr uint32_t kVcp1Mask16 = 0x40000; // 16V8 edit pin
+constexpr uint32_t kVcp2Mask16 = 0x20;    // 16V8 Vcc
+constexpr uint32_t kVcp2Mask20 = 0x4000;  // 20V8 edit pin
+constexpr uint32_t kVcp1Mask20 = 0x1000;  // 20V8 Vcc
 constexpr uint16_t kHighestRow = 60;
-}  // namespace
+} // namespace
 
-Gal16_20v8BC::Gal16_20v8BC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui,
-                           const Gal8Geometry &geometry)
+Gal16_20v8BC::Gal16_20v8BC(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui,
+                           const Gal8Geometry& geometry)
     : GalBC(hdw, devicePara, ui), Geo(geometry), RowCount(geometry.RowCount), DeviceType(geometry.DeviceType)
 {
     if (ui != nullptr && ui->ActiveRange < kBufferRangeCount) {
@@ -195,7 +195,7 @@ short Gal16_20v8BC::SetAlgoData()
     }
 }
 
-void Gal16_20v8BC::ConfigJedIo(unsigned char *map)
+void Gal16_20v8BC::ConfigJedIo(unsigned char* map)
 {
     BindMap(map);
     JD_set_linesize(static_cast<short>(Geo.LineSize));
@@ -207,10 +207,10 @@ template <class Fn>
 static void EachRow60Run(bool orderB, Fn fn)
 {
     if (orderB) {
-        for (const Row60Run &run : kRow60OrderB)
+        for (const Row60Run& run : kRow60OrderB)
             fn(run);
     } else {
-        for (const Row60Run &run : kRow60OrderA)
+        for (const Row60Run& run : kRow60OrderA)
             fn(run);
     }
 }
@@ -218,20 +218,20 @@ static void EachRow60Run(bool orderB, Fn fn)
 void Gal16_20v8BC::SetJedec(short row)
 {
     if (row >= 0 && row < Geo.LineSize) {
-        JD_SetFuse(row, 1, 64, reinterpret_cast<const char *>(RowBitsBuf.data()));
+        JD_SetFuse(row, 1, 64, reinterpret_cast<const char*>(RowBitsBuf.data()));
     } else if (row == Geo.LineSize) {
-        JD_SetFuse(static_cast<short>(Geo.UesFuse), 0, 64, reinterpret_cast<const char *>(RowBitsBuf.data()));
+        JD_SetFuse(static_cast<short>(Geo.UesFuse), 0, 64, reinterpret_cast<const char*>(RowBitsBuf.data()));
     } else if (row == kArchRow) {
-        EachRow60Run(Geo.OrderB, [&](const Row60Run &run) {
+        EachRow60Run(Geo.OrderB, [&](const Row60Run& run) {
             JD_SetFuse(static_cast<short>(Geo.ArchFuse + run.FuseOffset), 0, run.Length,
-                       reinterpret_cast<const char *>(ArchBits.data() + run.FirstBit));
+                       reinterpret_cast<const char*>(ArchBits.data() + run.FirstBit));
         });
     }
 }
 
 void Gal16_20v8BC::GetJedec(short row)
 {
-    const unsigned char *line = nullptr;
+    const unsigned char* line = nullptr;
     if (row >= 0 && row < Geo.LineSize) {
         if ((line = JD_GetFuse(row, 1, 64)) != nullptr)
             std::memcpy(RowBitsBuf.data(), line, 64);
@@ -239,8 +239,8 @@ void Gal16_20v8BC::GetJedec(short row)
         if ((line = JD_GetFuse(static_cast<short>(Geo.UesFuse), 0, 64)) != nullptr)
             std::memcpy(RowBitsBuf.data(), line, 64);
     } else if (row == kArchRow) {
-        EachRow60Run(Geo.OrderB, [&](const Row60Run &run) {
-            if (const unsigned char *l = JD_GetFuse(static_cast<short>(Geo.ArchFuse + run.FuseOffset), 0, run.Length))
+        EachRow60Run(Geo.OrderB, [&](const Row60Run& run) {
+            if (const unsigned char* l = JD_GetFuse(static_cast<short>(Geo.ArchFuse + run.FuseOffset), 0, run.Length))
                 std::memcpy(ArchBits.data() + run.FirstBit, l, run.Length);
         });
     }
@@ -258,7 +258,7 @@ short Gal16_20v8BC::VerifyJedec(short row)
                 return -1;
     } else if (row == kArchRow) {
         short r = 0;
-        EachRow60Run(Geo.OrderB, [&](const Row60Run &run) {
+        EachRow60Run(Geo.OrderB, [&](const Row60Run& run) {
             for (int i = 0; i < run.Length && r == 0; ++i)
                 r = VerifyFuse(Geo.ArchFuse + run.FuseOffset + i, ArchBits[static_cast<size_t>(run.FirstBit + i)]);
         });
@@ -335,7 +335,7 @@ void Gal16_20v8BC::ResetSecurity()
     ProgSupplySet(VppVolts);
 }
 
-bool Gal16_20v8BC::ReadRows(short mode, unsigned char *map, short &result)
+bool Gal16_20v8BC::ReadRows(short mode, unsigned char* map, short& result)
 {
     EnterEditMode(EditVcc());
     ReadPES();
@@ -373,7 +373,7 @@ bool Gal16_20v8BC::ReadRows(short mode, unsigned char *map, short &result)
             pHdw->SetP_V();
             WaitS();
         }
-        uint8_t *bits = RowBuffer(row);
+        uint8_t* bits = RowBuffer(row);
         for (int i = 0; i < RowBits(row); ++i) {
             uint8_t b = 0;
             if (AtfReading && !CzRows) {
@@ -424,7 +424,7 @@ bool Gal16_20v8BC::ReadRows(short mode, unsigned char *map, short &result)
     return true;
 }
 
-short Gal16_20v8BC::ReadAndVerify(short mode, unsigned char *map)
+short Gal16_20v8BC::ReadAndVerify(short mode, unsigned char* map)
 {
     short result = kGalOk;
     if (!ReadRows(mode, map, result))
@@ -437,7 +437,7 @@ short Gal16_20v8BC::ReadAndVerify(short mode, unsigned char *map)
 
 void Gal16_20v8BC::ShiftIn(short row)
 {
-    const uint8_t *bits = RowBuffer(row);
+    const uint8_t* bits = RowBuffer(row);
     for (int i = 0; i < RowBits(row); ++i) {
         bits[i] != 0 ? pHdw->SetSdin() : pHdw->ResetSdin();
         WaitS();
@@ -448,7 +448,7 @@ void Gal16_20v8BC::ShiftIn(short row)
     }
 }
 
-short Gal16_20v8BC::StartProgramPass(unsigned char *map)
+short Gal16_20v8BC::StartProgramPass(unsigned char* map)
 {
     ConfigJedIo(map);
     const short r = BulkEraseProg();
@@ -465,7 +465,7 @@ short Gal16_20v8BC::StartProgramPass(unsigned char *map)
     return kGalOk;
 }
 
-short Gal16_20v8BC::ProgramData(unsigned char *map)
+short Gal16_20v8BC::ProgramData(unsigned char* map)
 {
     if (const short r = StartProgramPass(map); r != 0)
         return r;

@@ -13,13 +13,13 @@
 
 // Fuse-map geometry of a 16V8/20V8 leaf.
 struct Gal8Geometry {
-    uint16_t DeviceType;  // 201 GAL16V8 pin-out, 202 GAL20V8 pin-out
-    uint16_t RowCount;    // consecutive rows from 0 (the architecture row 60 follows)
-    uint16_t LineSize;    // array rows 0 to LineSize - 1
-    uint16_t UesFuse;     // first fuse of the user signature row (row LineSize)
-    uint16_t ArchFuse;    // first architecture fuse (the output XOR bits)
-    bool OrderB;          // row 60 bit order of the Std leaves
-    std::span<const uint8_t> TypeCodes;  // accepted PES type codes
+    uint16_t DeviceType;                // 201 GAL16V8 pin-out, 202 GAL20V8 pin-out
+    uint16_t RowCount;                  // consecutive rows from 0 (the architecture row 60 follows)
+    uint16_t LineSize;                  // array rows 0 to LineSize - 1
+    uint16_t UesFuse;                   // first fuse of the user signature row (row LineSize)
+    uint16_t ArchFuse;                  // first architecture fuse (the output XOR bits)
+    bool OrderB;                        // row 60 bit order of the Std leaves
+    std::span<const uint8_t> TypeCodes; // accepted PES type codes
 };
 
 // One run of row 60: bits first..first+length-1 are fuses ArchFuse+offset on.
@@ -35,20 +35,20 @@ inline constexpr std::array<Row60Run, 8> kRow60OrderB = {
 
 class Gal16_20v8BC : public GalBC {
 public:
-    Gal16_20v8BC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui, const Gal8Geometry &geometry);
+    Gal16_20v8BC(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, const Gal8Geometry& geometry);
 
     int Config() override;
     short Erase() override;
-    void ConfigJedIo(unsigned char *map) override;
+    void ConfigJedIo(unsigned char* map) override;
     void SetJedec(short row) override;
     void GetJedec(short row) override;
     using GalBC::GetJedec;
     using GalBC::SetJedec;
     uint32_t FusesNeeded() const override { return Geo.ArchFuse + 146u; }
 
-    short ReadAndVerify(short mode, unsigned char *map) override;
+    short ReadAndVerify(short mode, unsigned char* map) override;
     short BulkErase() override;
-    short ProgramData(unsigned char *map) override;
+    short ProgramData(unsigned char* map) override;
     short ProgramSecurity() override;
 
     virtual short SetAlgoData();
@@ -59,7 +59,7 @@ public:
     virtual short AnalyzePes();
     virtual short VerifyJedec(short row);
     virtual void MikroStepping(float v);
-    virtual short ProgramDataCZ(unsigned char *) { return 0; }
+    virtual short ProgramDataCZ(unsigned char*) { return 0; }
 
     void ExitEditMode();
     void SetRAG(short row);
@@ -69,7 +69,7 @@ public:
     static constexpr short kSecurityRow = 61;
     static constexpr short kEraseRow = 63;
 
-    const Gal8Geometry &Geometry() const { return Geo; }
+    const Gal8Geometry& Geometry() const { return Geo; }
     uint16_t AtfMode() const { return AtfModeFlag; }
 
 protected:
@@ -84,16 +84,16 @@ protected:
     void DevSupplyMask();
     // Row length in bits: 82 for row 60, else 64.
     static int RowBits(short row) { return row == kArchRow ? 82 : 64; }
-    uint8_t *RowBuffer(short row) { return row == kArchRow ? ArchBits.data() : RowBitsBuf.data(); }
+    uint8_t* RowBuffer(short row) { return row == kArchRow ? ArchBits.data() : RowBitsBuf.data(); }
     // The rows of a pass: 0 to row count - 1, then row 60.
     template <class Fn>
     short EachRow(Fn fn);
     // The PES check and one pass over the rows (result: its result); false when the pass
     // failed and has left edit mode.
-    bool ReadRows(short mode, unsigned char *map, short &result);
+    bool ReadRows(short mode, unsigned char* map, short& result);
     // Binds map, erases and opens the programming pass (pulse loaded); a failed erase closes
     // the accessor and gives its result.
-    short StartProgramPass(unsigned char *map);
+    short StartProgramPass(unsigned char* map);
     // Shifts the row's bits in on SDIN.
     void ShiftIn(short row);
     short PassFailed(short number);
@@ -106,7 +106,7 @@ protected:
     short ProgramSecurityAtf(bool ce, bool resetSecurity = false);
     void SetPesParamAtf();
     short AnalyzePesAtf();
-    short ProgramDataAtf(unsigned char *map);
+    short ProgramDataAtf(unsigned char* map);
 
     Gal8Geometry Geo;
     uint16_t RowCount;
@@ -117,9 +117,9 @@ protected:
     uint32_t PesLow = 0;
     uint32_t PesHigh = 0;
     uint16_t AtfModeFlag = 0;
-    bool AtfReading = false;  // ATF read pass: bits before the clock, no read-voltage step
-    bool AtfCzEntry = false;  // ATF16V8CZ edit-mode entry: no closing 100 ms wait
-    bool CzRows = false;      // ATF16V8CZ rows: strobe with P/V low, bits after the clock
+    bool AtfReading = false; // ATF read pass: bits before the clock, no read-voltage step
+    bool AtfCzEntry = false; // ATF16V8CZ edit-mode entry: no closing 100 ms wait
+    bool CzRows = false;     // ATF16V8CZ rows: strobe with P/V low, bits after the clock
 };
 
 template <class Fn>
@@ -147,17 +147,17 @@ inline constexpr Gal8Geometry kGal20v8StdGeometry{202, 41, 40, 2568, 2560, true,
 
 class Gal16v8 : public Gal16_20v8BC {
 public:
-    Gal16v8(Hdw *h, TAG_DEVICE_PARA *d, TAG_UI_ALGODATA_QRN3 *u) : Gal16_20v8BC(h, d, u, kGal16v8Geometry) {}
+    Gal16v8(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : Gal16_20v8BC(h, d, u, kGal16v8Geometry) {}
 };
 class Gal16v8Std : public Gal16_20v8BC {
 public:
-    Gal16v8Std(Hdw *h, TAG_DEVICE_PARA *d, TAG_UI_ALGODATA_QRN3 *u) : Gal16_20v8BC(h, d, u, kGal16v8StdGeometry) {}
+    Gal16v8Std(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : Gal16_20v8BC(h, d, u, kGal16v8StdGeometry) {}
 };
 class Gal20v8 : public Gal16_20v8BC {
 public:
-    Gal20v8(Hdw *h, TAG_DEVICE_PARA *d, TAG_UI_ALGODATA_QRN3 *u) : Gal16_20v8BC(h, d, u, kGal20v8Geometry) {}
+    Gal20v8(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : Gal16_20v8BC(h, d, u, kGal20v8Geometry) {}
 };
 class Gal20v8Std : public Gal16_20v8BC {
 public:
-    Gal20v8Std(Hdw *h, TAG_DEVICE_PARA *d, TAG_UI_ALGODATA_QRN3 *u) : Gal16_20v8BC(h, d, u, kGal20v8StdGeometry) {}
+    Gal20v8Std(Hdw* h, TAG_DEVICE_PARA* d, TAG_UI_ALGODATA_QRN3* u) : Gal16_20v8BC(h, d, u, kGal20v8StdGeometry) {}
 };

@@ -9,9 +9,9 @@ namespace {
 constexpr uint16_t kHighestRow = 45;
 constexpr int kRowBits = 132;
 constexpr int kArchBits = 20;
-}  // namespace
+} // namespace
 
-Gal22v10::Gal22v10(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : GalBC(hdw, devicePara, ui)
+Gal22v10::Gal22v10(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : GalBC(hdw, devicePara, ui)
 {
     if (ui != nullptr && ui->ActiveRange < kBufferRangeCount) {
         ui->Range[ui->ActiveRange].ViewDevEnd = kHighestRow;
@@ -114,7 +114,7 @@ short Gal22v10::SetAlgoData()
     }
 }
 
-void Gal22v10::ConfigJedIo(unsigned char *map)
+void Gal22v10::ConfigJedIo(unsigned char* map)
 {
     BindMap(map);
     JD_set_linesize(44);
@@ -126,11 +126,13 @@ void Gal22v10::SetJedec(short row)
 {
     if (ArchMode != 0) {
         for (int j = 0; j < kArchBits / 2; ++j) {
-            JD_SetFuse(static_cast<short>(kArchFuse + 1 + 2 * j), 0, 1, reinterpret_cast<const char *>(&ArchBits[2 * j]));
-            JD_SetFuse(static_cast<short>(kArchFuse + 2 * j), 0, 1, reinterpret_cast<const char *>(&ArchBits[2 * j + 1]));
+            JD_SetFuse(static_cast<short>(kArchFuse + 1 + 2 * j), 0, 1,
+                       reinterpret_cast<const char*>(&ArchBits[2 * j]));
+            JD_SetFuse(static_cast<short>(kArchFuse + 2 * j), 0, 1,
+                       reinterpret_cast<const char*>(&ArchBits[2 * j + 1]));
         }
     } else if (row >= 0 && row < kUesRow) {
-        JD_SetFuse(row, 1, kRowBits, reinterpret_cast<const char *>(RowBitsBuf.data()));
+        JD_SetFuse(row, 1, kRowBits, reinterpret_cast<const char*>(RowBitsBuf.data()));
     } else if (row == kUesRow) {
         std::array<char, 64> ues{};
         for (int m = 0; m < 64; ++m)
@@ -143,18 +145,18 @@ void Gal22v10::GetJedec(short row)
 {
     if (ArchMode != 0) {
         for (int j = 0; j < kArchBits / 2; ++j) {
-            if (const unsigned char *f = JD_GetFuse(static_cast<short>(kArchFuse + 1 + 2 * j), 0, 1))
+            if (const unsigned char* f = JD_GetFuse(static_cast<short>(kArchFuse + 1 + 2 * j), 0, 1))
                 ArchBits[static_cast<size_t>(2 * j)] = f[0];
-            if (const unsigned char *f = JD_GetFuse(static_cast<short>(kArchFuse + 2 * j), 0, 1))
+            if (const unsigned char* f = JD_GetFuse(static_cast<short>(kArchFuse + 2 * j), 0, 1))
                 ArchBits[static_cast<size_t>(2 * j + 1)] = f[0];
         }
     } else if (row >= 0 && row < kUesRow) {
-        if (const unsigned char *line = JD_GetFuse(row, 1, kRowBits))
+        if (const unsigned char* line = JD_GetFuse(row, 1, kRowBits))
             std::memcpy(RowBitsBuf.data(), line, kRowBits);
     } else if (row == kUesRow) {
         if (UesReversed)
             RowBitsBuf.fill(1);
-        if (const unsigned char *line = JD_GetFuse(static_cast<short>(kUesFuse), 0, 64)) {
+        if (const unsigned char* line = JD_GetFuse(static_cast<short>(kUesFuse), 0, 64)) {
             for (int m = 0; m < 64; ++m)
                 RowBitsBuf[static_cast<size_t>(UesReversed ? 131 - m : m)] = line[m];
         }
@@ -189,7 +191,7 @@ void Gal22v10::ScanJed()
     // (the row starts cleared, not from the transfers before it).
     RowBitsBuf.fill(0);
     for (int i = 0; i < kRowBits; ++i) {
-        if (const unsigned char *term = JD_GetFuse(static_cast<short>(44 * i), 0, 44))
+        if (const unsigned char* term = JD_GetFuse(static_cast<short>(44 * i), 0, 44))
             for (int k = 0; k < 44; ++k)
                 RowBitsBuf[static_cast<size_t>(i)] |= term[k];
     }
@@ -253,7 +255,7 @@ short Gal22v10::BulkErase()
 
 void Gal22v10::ResetSecurity() { EditPinCycle(BaseVoltage, VppVolts); }
 
-short Gal22v10::ReadAndVerify(short mode, unsigned char *map)
+short Gal22v10::ReadAndVerify(short mode, unsigned char* map)
 {
     ArchMode = 0;
     EnterEditMode(ReadVcc());
@@ -280,7 +282,7 @@ short Gal22v10::ReadAndVerify(short mode, unsigned char *map)
             return PassFailed(1);
         pHdw->SetReadbackChannel(10);
         const int n = ArchMode != 0 ? kArchBits : kRowBits;
-        uint8_t *bits = ArchMode != 0 ? ArchBits.data() : RowBitsBuf.data();
+        uint8_t* bits = ArchMode != 0 ? ArchBits.data() : RowBitsBuf.data();
         for (int i = 0; i < n; ++i) {
             pHdw->SetSclk();
             WaitS();
@@ -329,7 +331,7 @@ short Gal22v10::ProgramRow(short row)
         return PassFailed(1);
     }
     const int n = ArchMode != 0 ? kArchBits : kRowBits;
-    const uint8_t *bits = ArchMode != 0 ? ArchBits.data() : RowBitsBuf.data();
+    const uint8_t* bits = ArchMode != 0 ? ArchBits.data() : RowBitsBuf.data();
     for (int i = 0; i < n; ++i) {
         bits[i] != 0 ? pHdw->SetSdin() : pHdw->ResetSdin();
         WaitS();
@@ -350,7 +352,7 @@ short Gal22v10::ProgramRow(short row)
     return kGalOk;
 }
 
-short Gal22v10::ProgramData(unsigned char *map)
+short Gal22v10::ProgramData(unsigned char* map)
 {
     ArchMode = 0;
     ConfigJedIo(map);

@@ -10,19 +10,19 @@
 
 class Gal22v10 : public GalBC {
 public:
-    Gal22v10(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Gal22v10(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     int Config() override;
-    void ConfigJedIo(unsigned char *map) override;
+    void ConfigJedIo(unsigned char* map) override;
     void SetJedec(short row) override;
     void GetJedec(short row) override;
     using GalBC::GetJedec;
     using GalBC::SetJedec;
     uint32_t FusesNeeded() const override { return kUesFuse + 64u; }
 
-    short ReadAndVerify(short mode, unsigned char *map) override;
+    short ReadAndVerify(short mode, unsigned char* map) override;
     short BulkErase() override;
-    short ProgramData(unsigned char *map) override;
+    short ProgramData(unsigned char* map) override;
     short ProgramSecurity() override;
 
     virtual short AnalyzePes();
@@ -48,7 +48,7 @@ public:
     static constexpr uint16_t kUesFuse = 5828;
 
     uint16_t Variant() const { return VariantCode; }
-    const std::array<uint8_t, 132> &RowBits() const { return RowBitsBuf; }
+    const std::array<uint8_t, 132>& RowBits() const { return RowBitsBuf; }
 
 protected:
     // One row transfer of a programming pass: the bits, the address after them, the pulse.

@@ -5,21 +5,21 @@
 
 namespace {
 constexpr uint32_t kGndMask = 0x800;
-constexpr uint32_t kVppMask = 0x4000;  // VCP2, the edit pin
-constexpr uint32_t kVccMask = 0x1000;  // VCP1
+constexpr uint32_t kVppMask = 0x4000; // VCP2, the edit pin
+constexpr uint32_t kVccMask = 0x1000; // VCP1
 constexpr uint16_t kHighestRow = 97;
 constexpr short kUesFuse = 8222;
-constexpr short kOrFuse0 = 7260;     // OR row r starts at kOrFuse0 - 114 r
-constexpr short kExtraFuse = 8076;   // the one extra AND bit of row a
-constexpr short kExtraLines = 7296;  // ten lines of 78 extra AND bits
-constexpr int kEndPass = 1;          // a row ends the pass without failing it
+constexpr short kOrFuse0 = 7260;    // OR row r starts at kOrFuse0 - 114 r
+constexpr short kExtraFuse = 8076;  // the one extra AND bit of row a
+constexpr short kExtraLines = 7296; // ten lines of 78 extra AND bits
+constexpr int kEndPass = 1;         // a row ends the pass without failing it
 
 // Register positions of a row's cells: the product terms (87 - j), the ten extra bits (98 - j)
 // and the one at 88 of an AND row; the 20 + 16 OR bits; the 72 signature bits (98 - m).
 bool AndPosition(int q) { return q >= 24 && q <= 98; }
 bool OrPosition(int q) { return q >= 99 || q <= 15; }
 bool UesPosition(int q) { return q >= 27 && q <= 98; }
-}  // namespace
+} // namespace
 
 const std::array<uint16_t, Gal6001_2::kArchBits> Gal6001_2::kArchFuses = {
     8219, 8218, 8155, 8158, 8161, 8164, 8167, 8170, 8173, 8176, 8175, 8172, 8169, 8166, 8163, 8160, 8157,
@@ -27,7 +27,7 @@ const std::array<uint16_t, Gal6001_2::kArchBits> Gal6001_2::kArchFuses = {
     8197, 8196, 8201, 8200, 8205, 8204, 8209, 8208, 8213, 8212, 8217, 8216, 8178, 8182, 8186, 8190, 8194,
     8198, 8202, 8206, 8210, 8214, 8215, 8211, 8207, 8203, 8199, 8195, 8191, 8187, 8183, 8179, 8220, 8221};
 
-Gal6001_2::Gal6001_2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : GalBC(hdw, devicePara, ui)
+Gal6001_2::Gal6001_2(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : GalBC(hdw, devicePara, ui)
 {
     if (ui != nullptr && ui->ActiveRange < kBufferRangeCount) {
         ui->Range[ui->ActiveRange].ViewDevEnd = kHighestRow;
@@ -60,7 +60,7 @@ void Gal6001_2::Sclk()
     WaitS();
 }
 
-void Gal6001_2::Sdata(const uint8_t *bits, short i)
+void Gal6001_2::Sdata(const uint8_t* bits, short i)
 {
     if (bits != nullptr && bits[i] != 0)
         pHdw->SetSdin();
@@ -102,7 +102,7 @@ void Gal6001_2::SetOrRAG(short row)
         Sclk();
 }
 
-void Gal6001_2::SetRagAndData(const uint8_t *bits, short row)
+void Gal6001_2::SetRagAndData(const uint8_t* bits, short row)
 {
     const bool pesOrder = RegMode == kPesRewrite;
     if (pesOrder)
@@ -267,17 +267,17 @@ short Gal6001_2::SetAlgoData()
     }
 }
 
-void Gal6001_2::ConfigJedIo(unsigned char *map) { BindMap(map); }
+void Gal6001_2::ConfigJedIo(unsigned char* map) { BindMap(map); }
 
 // ---- row conversion ---------------------------------------------------------
 
 void Gal6001_2::SetJedec(short row)
 {
-    auto conv = reinterpret_cast<const char *>(Conv.data());
+    auto conv = reinterpret_cast<const char*>(Conv.data());
     if (RegMode == kArchMode) {
         for (int i = 0; i < kArchBits; ++i)
             JD_SetFuse(static_cast<short>(kArchFuses[static_cast<size_t>(i)]), 0, 1,
-                       reinterpret_cast<const char *>(&Reg[static_cast<size_t>(i)]));
+                       reinterpret_cast<const char*>(&Reg[static_cast<size_t>(i)]));
     } else if (RegMode == kOrMode) {
         for (int m = 0; m < 36; ++m)
             Conv[static_cast<size_t>(m)] = Reg[static_cast<size_t>(m < 20 ? 118 - m : 35 - m)];
@@ -287,7 +287,7 @@ void Gal6001_2::SetJedec(short row)
         for (int j = 0; j < 64; ++j)
             Conv[static_cast<size_t>(j)] = Reg[static_cast<size_t>(87 - j)];
         JD_SetFuse(row, 1, 64, conv);
-        JD_SetFuse(static_cast<short>(kExtraFuse + row), 0, 1, reinterpret_cast<const char *>(&Reg[88]));
+        JD_SetFuse(static_cast<short>(kExtraFuse + row), 0, 1, reinterpret_cast<const char*>(&Reg[88]));
         JD_set_linesize(78);
         for (int j = 0; j < 10; ++j)
             Conv[static_cast<size_t>(j)] = Reg[static_cast<size_t>(98 - j)];
@@ -302,7 +302,7 @@ void Gal6001_2::SetJedec(short row)
 void Gal6001_2::GetJedec(short row)
 {
     auto take = [&](short first, short column, short count, auto position) {
-        if (const unsigned char *f = JD_GetFuse(first, column, count))
+        if (const unsigned char* f = JD_GetFuse(first, column, count))
             for (short k = 0; k < count; ++k)
                 Reg[static_cast<size_t>(position(k))] = f[k];
     };
@@ -426,7 +426,7 @@ short Gal6001_2::SelectRow(short row)
     return kRegBits;
 }
 
-short Gal6001_2::ReadAndVerify(short mode, unsigned char *map)
+short Gal6001_2::ReadAndVerify(short mode, unsigned char* map)
 {
     if (const short pes = EnterChecked(ReadVcc(), 1); pes != 0)
         return pes;
@@ -535,7 +535,7 @@ short Gal6001_2::BulkErase()
 
 void Gal6001_2::ResetSecurity() { EditPinCycle(BaseVoltage, VppVolts); }
 
-short Gal6001_2::ProgramData(unsigned char *map)
+short Gal6001_2::ProgramData(unsigned char* map)
 {
     ConfigJedIo(map);
     const short r = BulkEraseProg();

@@ -10,19 +10,19 @@
 
 class Gal6001_2 : public GalBC {
 public:
-    Gal6001_2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Gal6001_2(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     int Config() override;
-    void ConfigJedIo(unsigned char *map) override;
+    void ConfigJedIo(unsigned char* map) override;
     void SetJedec(short row) override;
     void GetJedec(short row) override;
     using GalBC::GetJedec;
     using GalBC::SetJedec;
     uint32_t FusesNeeded() const override { return kFuses; }
 
-    short ReadAndVerify(short mode, unsigned char *map) override;
+    short ReadAndVerify(short mode, unsigned char* map) override;
     short BulkErase() override;
-    short ProgramData(unsigned char *map) override;
+    short ProgramData(unsigned char* map) override;
     short ProgramSecurity() override;
 
     void EnterEditMode(float v);
@@ -33,10 +33,10 @@ public:
     short VerifyJedec(short row);
     short CheckBlank(short row);
     void Sclk();
-    void Sdata(const uint8_t *bits, short i);
+    void Sdata(const uint8_t* bits, short i);
     void SetAndRAG(short row);
     void SetOrRAG(short row);
-    void SetRagAndData(const uint8_t *bits, short row);
+    void SetRagAndData(const uint8_t* bits, short row);
     short BulkEraseProg();
     void ResetSecurity();
     void FloatUpOpPv();
@@ -60,7 +60,7 @@ public:
     static constexpr uint16_t kPesRewrite = 4;
 
     uint16_t RegisterMode() const { return RegMode; }
-    const std::array<uint8_t, kRegBits> &Register() const { return Reg; }
+    const std::array<uint8_t, kRegBits>& Register() const { return Reg; }
     static const std::array<uint16_t, kArchBits> kArchFuses;
 
 private:

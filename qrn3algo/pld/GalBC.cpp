@@ -7,9 +7,9 @@
 
 namespace {
 constexpr float kStepVolts = 0.1f;
-}  // namespace
+} // namespace
 
-GalBC::GalBC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBasePld(hdw, devicePara, ui)
+GalBC::GalBC(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : AlgoBasePld(hdw, devicePara, ui)
 {
     if (hdw != nullptr && devicePara != nullptr)
         PesOffset = 0;
@@ -29,7 +29,7 @@ void GalBC::SetAlgoParam()
     ReadPulse = 0;
     for (std::size_t i = 1; i < Pes.size(); ++i)
         Pes[i] = 0;
-    if (const GalBC_CFG_STRUCT *cfg = GalCfg()) {
+    if (const GalBC_CFG_STRUCT* cfg = GalCfg()) {
         BaseVoltage = cfg->Voltage2;
         PesReadPulse = static_cast<uint16_t>(cfg->PldPulseTime & 0xFFFF);
         StepSource = static_cast<int16_t>(cfg->PldMilliValue);
@@ -77,7 +77,8 @@ void GalBC::MikroStepping(float target, void (GalBC::*set)(float))
     if (pHdw == nullptr)
         return;
     // Steps counted from the base (no drift of a summed float), ending on the target itself.
-    const int steps = target >= BaseVoltage ? static_cast<int>(std::floor((target - BaseVoltage) / kStepVolts + 1e-3f)) : -1;
+    const int steps =
+        target >= BaseVoltage ? static_cast<int>(std::floor((target - BaseVoltage) / kStepVolts + 1e-3f)) : -1;
     for (int i = 0; i <= steps; ++i) {
         (this->*set)(BaseVoltage + static_cast<float>(i) * kStepVolts);
         WaitMs(1);
@@ -91,7 +92,6 @@ void GalBC::MikroStepping(float target, void (GalBC::*set)(float))
 void GalBC::MikroSteppingVcp1(float target) { MikroStepping(target, &GalBC::SetVcp1Of); }
 void GalBC::MikroSteppingVcp2(float target) { MikroStepping(target, &GalBC::SetVcp2Of); }
 
-
 void GalBC::WaitS() { cpu.delay(static_cast<unsigned long>(StepDelay > 0 ? StepDelay : 0)); }
 
 short GalBC::Fail(short id)
@@ -103,13 +103,13 @@ short GalBC::Fail(short id)
     return kGalFailed;
 }
 
-short GalBC::Read(unsigned char *map)
+short GalBC::Read(unsigned char* map)
 {
     ClearErrorInfo();
     return ReadAndVerify(kRead, map);
 }
 
-short GalBC::Verify(unsigned char *map)
+short GalBC::Verify(unsigned char* map)
 {
     ClearErrorInfo();
     return ReadAndVerify(kVerify, map);
@@ -127,7 +127,7 @@ short GalBC::Erase()
     return BulkErase();
 }
 
-short GalBC::Program(unsigned char *map)
+short GalBC::Program(unsigned char* map)
 {
     ClearErrorInfo();
     short r = (ActionFlags() & 1) != 0 ? ProgramData(map) : kGalOk;

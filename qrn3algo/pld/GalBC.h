@@ -13,7 +13,7 @@ class GalBC : public AlgoBasePld {
 public:
     using Record = GalBC_CFG_STRUCT;
 
-    GalBC(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    GalBC(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~GalBC() override = default;
 
     using AlgoBasePld::Program;
@@ -22,16 +22,16 @@ public:
 
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *map) override;
-    short Verify(unsigned char *map) override;
-    short Read(unsigned char *map) override;
+    short Program(unsigned char* map) override;
+    short Verify(unsigned char* map) override;
+    short Read(unsigned char* map) override;
 
     virtual void SetAlgoParam();
     virtual void SetPesParam();
     virtual short CheckManId();
-    virtual short ReadAndVerify(short mode, unsigned char *map) = 0;
+    virtual short ReadAndVerify(short mode, unsigned char* map) = 0;
     virtual short BulkErase() = 0;
-    virtual short ProgramData(unsigned char *map) = 0;
+    virtual short ProgramData(unsigned char* map) = 0;
     virtual short ProgramSecurity() = 0;
     virtual short Fail(short id);
 
@@ -41,9 +41,8 @@ public:
     void MikroSteppingVcp1(float target);
     void MikroSteppingVcp2(float target);
 
-
     // Read-outs for tests and the families.
-    const std::array<uint8_t, 9> &PackedPes() const { return Pes; }
+    const std::array<uint8_t, 9>& PackedPes() const { return Pes; }
     float Vpp() const { return VppVolts; }
     float ReadVoltage() const { return ReadVolts; }
     uint32_t EraseTimeUs() const { return EraseTime; }
@@ -63,9 +62,9 @@ public:
     static constexpr std::array<int16_t, 4> kReadPulseUs = {5, 10, 50, 100};
 
 protected:
-    const GalBC_CFG_STRUCT *GalCfg() const { return CfgRecordAs<GalBC_CFG_STRUCT>(pCfgStruct); }
-    float EditVcc() const;   // record byte 52
-    float ReadVcc() const;   // record byte 60
+    const GalBC_CFG_STRUCT* GalCfg() const { return CfgRecordAs<GalBC_CFG_STRUCT>(pCfgStruct); }
+    float EditVcc() const; // record byte 52
+    float ReadVcc() const; // record byte 60
     uint32_t ActionFlags() const;
 
     // Waits one step delay (truncated to whole ms).

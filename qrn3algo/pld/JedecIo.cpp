@@ -7,7 +7,7 @@ namespace {
 FuseMapAllocFn gAlloc = nullptr;
 
 struct Accessor {
-    unsigned char *map = nullptr;
+    unsigned char* map = nullptr;
     std::size_t length = 0;
     FuseMapPtr scratch;
     short capacity = 0;
@@ -17,7 +17,7 @@ struct Accessor {
 };
 Accessor gIo;
 
-void *Allocate(std::size_t n) { return gAlloc ? gAlloc(n) : std::malloc(n); }
+void* Allocate(std::size_t n) { return gAlloc ? gAlloc(n) : std::malloc(n); }
 
 // Whether every fuse of the run lies inside the bound map.
 bool RunFits(short first, short column, short count)
@@ -44,13 +44,13 @@ FuseMapAllocFn SetFuseMapAllocator(FuseMapAllocFn fn)
 
 FuseMapPtr AllocFuseMap(std::size_t n, unsigned char fill)
 {
-    FuseMapPtr p(static_cast<unsigned char *>(Allocate(n == 0 ? 1 : n)));
+    FuseMapPtr p(static_cast<unsigned char*>(Allocate(n == 0 ? 1 : n)));
     if (p)
         std::memset(p.get(), fill, n);
     return p;
 }
 
-int JD_io_ready(unsigned char *map, std::size_t length)
+int JD_io_ready(unsigned char* map, std::size_t length)
 {
     if (gIo.open)
         JD_io_reset();
@@ -58,7 +58,7 @@ int JD_io_ready(unsigned char *map, std::size_t length)
     gIo.length = map != nullptr ? length : 0;
     gIo.open = true;
     gIo.fault = false;
-    gIo.scratch.reset(static_cast<unsigned char *>(Allocate(32)));
+    gIo.scratch.reset(static_cast<unsigned char*>(Allocate(32)));
     if (!gIo.scratch) {
         JD_io_reset();
         return 0;
@@ -87,7 +87,7 @@ short JD_get_linesize() { return gIo.lineSize; }
 
 bool JD_io_fault() { return gIo.fault; }
 
-unsigned char *JD_GetFuse(short first, short column, short count)
+unsigned char* JD_GetFuse(short first, short column, short count)
 {
     if (!gIo.open || gIo.map == nullptr)
         return nullptr;
@@ -96,7 +96,7 @@ unsigned char *JD_GetFuse(short first, short column, short count)
         return nullptr;
     }
     if (count > gIo.capacity) {
-        gIo.scratch.reset(static_cast<unsigned char *>(Allocate(static_cast<std::size_t>(count))));
+        gIo.scratch.reset(static_cast<unsigned char*>(Allocate(static_cast<std::size_t>(count))));
         if (!gIo.scratch) {
             gIo.capacity = 0;
             gIo.fault = true;
@@ -109,7 +109,7 @@ unsigned char *JD_GetFuse(short first, short column, short count)
     return gIo.scratch.get();
 }
 
-int JD_SetFuse(short first, short column, short count, const char *src)
+int JD_SetFuse(short first, short column, short count, const char* src)
 {
     if (!gIo.open || gIo.map == nullptr)
         return 0;

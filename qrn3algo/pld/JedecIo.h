@@ -13,12 +13,12 @@
 inline constexpr std::size_t kMaxFuseCount = 32768;
 
 // Fuse maps come from the C allocator, or from a replacement a test installs.
-using FuseMapAllocFn = void *(*)(std::size_t);
+using FuseMapAllocFn = void* (*)(std::size_t);
 // Installs fn (null: the C allocator); returns the previous one.
 FuseMapAllocFn SetFuseMapAllocator(FuseMapAllocFn fn);
 
 struct FuseMapFree {
-    void operator()(unsigned char *p) const { std::free(p); }
+    void operator()(unsigned char* p) const { std::free(p); }
 };
 using FuseMapPtr = std::unique_ptr<unsigned char[], FuseMapFree>;
 
@@ -26,7 +26,7 @@ using FuseMapPtr = std::unique_ptr<unsigned char[], FuseMapFree>;
 FuseMapPtr AllocFuseMap(std::size_t n, unsigned char fill);
 
 // Binds map of length bytes: 1, or 0 (accessor closed) when the scratch line cannot be had.
-int JD_io_ready(unsigned char *map, std::size_t length);
+int JD_io_ready(unsigned char* map, std::size_t length);
 // Closes the accessor; the line size returns to 32.
 void JD_io_reset();
 // Line size of the column forms; 0 and negative values are ignored.
@@ -35,9 +35,9 @@ short JD_get_linesize();
 // count fuse states (bit 0) from fuse first on, or one per line (column != 0); the scratch line
 // stays valid until the next call or reset. Null with no map bound, or when a fuse lies outside
 // the map.
-unsigned char *JD_GetFuse(short first, short column, short count);
+unsigned char* JD_GetFuse(short first, short column, short count);
 // Writes count source bytes (unmasked) the same way: 1 written, 0 with no map bound or when a
 // fuse lies outside the map (then nothing is written).
-int JD_SetFuse(short first, short column, short count, const char *src);
+int JD_SetFuse(short first, short column, short count, const char* src);
 // Whether an access was refused since the map was bound.
 bool JD_io_fault();

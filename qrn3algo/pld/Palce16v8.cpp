@@ -9,15 +9,15 @@
 namespace {
 constexpr uint32_t kGndMask = 0x800;
 constexpr uint16_t kHighestRow = 63;
-constexpr short kFirstByteRow = 60;  // rows 60-63 hold 8 or 1 fuses
+constexpr short kFirstByteRow = 60; // rows 60-63 hold 8 or 1 fuses
 constexpr uint32_t kProgramUs = 50000;
 constexpr uint32_t kEraseUs = 100000;
 constexpr unsigned long kBulkProgramMs = 250;
 constexpr unsigned long kSettleMs = 20;
 constexpr unsigned long kVerifySettleMs = 500;
-}  // namespace
+} // namespace
 
-Palce16v8::Palce16v8(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+Palce16v8::Palce16v8(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : AlgoBasePld(hdw, devicePara, ui), Geo(kPalce16v8Geometry)
 {
     if (ui != nullptr && ui->ActiveRange < kBufferRangeCount) {
@@ -31,7 +31,7 @@ Palce16v8::Palce16v8(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3
     }
 }
 
-Palce20v8::Palce20v8(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : Palce16v8(hdw, devicePara, ui)
+Palce20v8::Palce20v8(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : Palce16v8(hdw, devicePara, ui)
 {
     Geo = kPalce20v8Geometry;
     Pins = kPalce20v8Supplies;
@@ -274,15 +274,17 @@ short Palce16v8::ReadRows()
     return 0;
 }
 
-int Palce16v8::BuildColumns(short row, short &first, short &column)
+int Palce16v8::BuildColumns(short row, short& first, short& column)
 {
-    const auto &data = RowData[static_cast<std::size_t>(row)];
+    const auto& data = RowData[static_cast<std::size_t>(row)];
     if (row < FirstSpecial) {
         for (int b = 7; b >= 0; --b)
             for (int j = 0; j < 8; ++j)
                 Column[static_cast<std::size_t>(8 * (7 - b) + j)] = (data[static_cast<std::size_t>(j)] >> b) & 1;
         column = row < Geo.Inputs ? 1 : 0;
-        first = row < Geo.Inputs ? row : row == Geo.Inputs ? static_cast<short>(Geo.UesFuse) : static_cast<short>(Geo.PtdFuse);
+        first = row < Geo.Inputs    ? row
+                : row == Geo.Inputs ? static_cast<short>(Geo.UesFuse)
+                                    : static_cast<short>(Geo.PtdFuse);
         return 64;
     }
     for (int b = 7; b >= 0; --b)
@@ -293,19 +295,19 @@ int Palce16v8::BuildColumns(short row, short &first, short &column)
     return row < 62 ? 8 : 1;
 }
 
-void Palce16v8::SetJedec(unsigned char *map)
+void Palce16v8::SetJedec(unsigned char* map)
 {
     BindMap(map);
     JedLineSize();
     for (short r = 0; r >= 0; r = NextReadRow(r)) {
         short first = 0, column = 0;
         const int n = BuildColumns(r, first, column);
-        JD_SetFuse(first, column, static_cast<short>(n), reinterpret_cast<const char *>(Column.data()));
+        JD_SetFuse(first, column, static_cast<short>(n), reinterpret_cast<const char*>(Column.data()));
     }
     JD_io_reset();
 }
 
-short Palce16v8::VerifyJedec(unsigned char *map)
+short Palce16v8::VerifyJedec(unsigned char* map)
 {
     BindMap(map);
     JedLineSize();
@@ -313,7 +315,7 @@ short Palce16v8::VerifyJedec(unsigned char *map)
     for (short r = 0; r >= 0; r = NextReadRow(r)) {
         short first = 0, column = 0;
         const int n = BuildColumns(r, first, column);
-        const unsigned char *fuses = JD_GetFuse(first, column, static_cast<short>(n));
+        const unsigned char* fuses = JD_GetFuse(first, column, static_cast<short>(n));
         if (fuses == nullptr || std::memcmp(fuses, Column.data(), static_cast<std::size_t>(n)) != 0) {
             ShowAdr(0, static_cast<unsigned long>(r), 0);
             result = kGalFailed;
@@ -329,7 +331,7 @@ short Palce16v8::VerifyJedec(unsigned char *map)
 short Palce16v8::BlankCheckRows()
 {
     for (short r = 0; r >= 0; r = NextReadRow(r)) {
-        const auto &data = RowData[static_cast<std::size_t>(r)];
+        const auto& data = RowData[static_cast<std::size_t>(r)];
         const std::size_t reads = r < FirstSpecial ? 8 : 1;
         for (std::size_t j = 0; j < reads; ++j) {
             if (data[j] != 0xFF) {
@@ -345,7 +347,7 @@ short Palce16v8::BlankCheckRows()
 void Palce16v8::GetJedec(short row)
 {
     auto fuse = [](int f) -> uint8_t {
-        const unsigned char *p = JD_GetFuse(static_cast<short>(f), 0, 1);
+        const unsigned char* p = JD_GetFuse(static_cast<short>(f), 0, 1);
         return p != nullptr ? p[0] : 1;
     };
     if (row >= 0 && row < Geo.Inputs) {
@@ -374,7 +376,7 @@ void Palce16v8::GetJedec(short row)
     }
 }
 
-void Palce16v8::RowProgControl(short &row)
+void Palce16v8::RowProgControl(short& row)
 {
     if (row == 34)
         row = Id == 0xE0 || Id == 0xC0 ? kExtraRow : kFirstByteRow;
@@ -382,7 +384,7 @@ void Palce16v8::RowProgControl(short &row)
         row = kFirstByteRow;
 }
 
-void Palce20v8::RowProgControl(short &row)
+void Palce20v8::RowProgControl(short& row)
 {
     if (row == 42)
         row = kFirstByteRow;
@@ -399,7 +401,7 @@ bool Palce16v8::PulseOrLeave(uint32_t us)
     return false;
 }
 
-short Palce16v8::ProgDataKrnl(unsigned char *map)
+short Palce16v8::ProgDataKrnl(unsigned char* map)
 {
     pHdw->SetPgmImpHIGH_Activ();
     pHdw->SelectPgmImpPin(1);
@@ -466,7 +468,7 @@ short Palce16v8::BulkErase(short mode)
     return kGalFailed;
 }
 
-short Palce16v8::ProgData(unsigned char *map)
+short Palce16v8::ProgData(unsigned char* map)
 {
     if (ReadId() == kRefused)
         return Fail(static_cast<short>(galmsg::kPesRejected));
@@ -553,7 +555,7 @@ short Palce16v8::Fail(short code)
     return kGalFailed;
 }
 
-short Palce16v8::Read(unsigned char *map)
+short Palce16v8::Read(unsigned char* map)
 {
     ClearErrorInfo();
     if (ReadId() == kRefused)
@@ -567,7 +569,7 @@ short Palce16v8::Read(unsigned char *map)
     return kGalOk;
 }
 
-short Palce16v8::Verify(unsigned char *map)
+short Palce16v8::Verify(unsigned char* map)
 {
     ClearErrorInfo();
     if (ReadId() == kRefused)
@@ -603,7 +605,7 @@ short Palce16v8::Erase()
     return BulkErase(2);
 }
 
-short Palce16v8::Program(unsigned char *map)
+short Palce16v8::Program(unsigned char* map)
 {
     ClearErrorInfo();
     const uint32_t flags = Cfg() != nullptr ? Cfg()->SelectedOptions : 0;

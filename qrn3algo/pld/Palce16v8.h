@@ -11,13 +11,13 @@
 
 // Fuse numbers of a PALCE16V8/20V8 beyond its array rows.
 struct PalceGeometry {
-    uint16_t Inputs;   // array rows (the JEDEC line size)
-    uint16_t UesFuse;  // user signature (row Inputs)
-    uint16_t PtdFuse;  // product-term disable (row Inputs + 1)
-    uint16_t XorFuse;  // row 60
-    uint16_t Ac1Fuse;  // row 61
-    uint16_t SynFuse;  // row 62
-    uint16_t Ac0Fuse;  // row 63
+    uint16_t Inputs;  // array rows (the JEDEC line size)
+    uint16_t UesFuse; // user signature (row Inputs)
+    uint16_t PtdFuse; // product-term disable (row Inputs + 1)
+    uint16_t XorFuse; // row 60
+    uint16_t Ac1Fuse; // row 61
+    uint16_t SynFuse; // row 62
+    uint16_t Ac0Fuse; // row 63
 };
 inline constexpr PalceGeometry kPalce16v8Geometry{32, 2056, 2128, 2048, 2120, 2192, 2193};
 inline constexpr PalceGeometry kPalce20v8Geometry{40, 2568, 2640, 2560, 2632, 2704, 2705};
@@ -38,13 +38,13 @@ inline constexpr int kProgramming = 2343;
 inline constexpr int kBlankTest = 2353;
 inline constexpr int kSecurity = 2355;
 inline constexpr uint16_t kNotBlank = 2356;
-}  // namespace palcemsg
+} // namespace palcemsg
 
 class Palce16v8 : public AlgoBasePld {
 public:
     using Record = PALCE_CFG_STRUCT;
 
-    Palce16v8(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Palce16v8(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using AlgoBasePld::GetJedec;
     using AlgoBasePld::Program;
@@ -54,12 +54,12 @@ public:
 
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *map) override;
-    short Verify(unsigned char *map) override;
-    short Read(unsigned char *map) override;
+    short Program(unsigned char* map) override;
+    short Verify(unsigned char* map) override;
+    short Read(unsigned char* map) override;
     unsigned long GetEpEndAdr() override { return 63; }
     void GetJedec(short row) override;
-    void SetJedec(unsigned char *map) override;
+    void SetJedec(unsigned char* map) override;
     // A blank PALCE reads all ones, whatever empty value the record holds.
     FuseMapPtr MakeEmptyBuffer() override { return AllocFuseMap(MapSize(), 1); }
     uint32_t FusesNeeded() const override { return Geo.Ac0Fuse + 1u; }
@@ -68,7 +68,7 @@ public:
     virtual void ResetColumnData();
     virtual void LeaveEditMode();
     virtual short BlankCheckRows();
-    virtual short ProgDataKrnl(unsigned char *map);
+    virtual short ProgDataKrnl(unsigned char* map);
     virtual void LoadRowRegister(uint8_t row);
     virtual void LoadColumnRegister();
     // The identification byte, or 0xFFFF when refused.
@@ -79,16 +79,16 @@ public:
     virtual void EnableVpp(float v);
     virtual void DisableVpp();
     virtual void DisableVcc();
-    virtual void RowProgControl(short &row);
+    virtual void RowProgControl(short& row);
     virtual short ReadRows();
-    virtual short VerifyJedec(unsigned char *map);
+    virtual short VerifyJedec(unsigned char* map);
     virtual void JedLineSize() { JD_set_linesize(static_cast<short>(Geo.Inputs)); }
     virtual bool CheckForEE2Device();
     virtual void SetVcc(float v);
     virtual short Fail(short code);
     virtual short BulkErase(short mode);
     virtual short BulkProg();
-    virtual short ProgData(unsigned char *map);
+    virtual short ProgData(unsigned char* map);
     virtual short ProgSecurity();
 
     int EnterEditMode(float vpp);
@@ -105,12 +105,12 @@ public:
     uint16_t FirstSpecialRow() const { return FirstSpecial; }
 
 protected:
-    const PALCE_CFG_STRUCT *Cfg() const { return CfgRecordAs<PALCE_CFG_STRUCT>(pCfgStruct); }
+    const PALCE_CFG_STRUCT* Cfg() const { return CfgRecordAs<PALCE_CFG_STRUCT>(pCfgStruct); }
     void Delay0() { WaitMs(0); }
     // The row after row, in the read order: 0 .. first special row - 1, then 60 - 63; -1 after 63.
     short NextReadRow(short row) const;
     // The column buffer of a read row, and the fuses it covers (first, line form, count).
-    int BuildColumns(short row, short &first, short &column);
+    int BuildColumns(short row, short& first, short& column);
     // One pulse of us with its 2000 ms wait: false on a time-out or cancel (edit mode left).
     bool PulseOrLeave(uint32_t us);
     void SetSupply(bool vcp1, float v);
@@ -128,10 +128,10 @@ protected:
 
 class Palce20v8 : public Palce16v8 {
 public:
-    Palce20v8(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Palce20v8(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     uint16_t ReadId() override;
     bool VerifyDeviceId(uint8_t id) override;
-    void RowProgControl(short &row) override;
+    void RowProgControl(short& row) override;
     bool CheckForEE2Device() override { return Id == 0x01; }
 };

@@ -32,7 +32,4 @@ static_assert(AscendingAlgoRows(kSecondStage));
 
 } // namespace
 
-FamilyAlgoRows PldAlgoRows()
-{
-    return {{}, kSecondStage};
-}
+FamilyAlgoRows PldAlgoRows() { return {{}, kSecondStage}; }

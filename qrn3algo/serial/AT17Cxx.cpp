@@ -65,7 +65,7 @@ void ShortWaits(int n)
 
 } // namespace
 
-AT17Cxx::AT17Cxx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : St24_25(hdw, devicePara, ui)
+AT17Cxx::AT17Cxx(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : St24_25(hdw, devicePara, ui)
 {
     pProgramBatch = kProgramBatch;
     pBlankCheckBatch = kBlankCheckBatch;
@@ -215,7 +215,7 @@ unsigned long AT17Cxx::ReadId()
     return static_cast<unsigned long>(Register(0) & 0xFF) << 8 | (Register(1) & 0xFF);
 }
 
-short AT17Cxx::VerifyDeviceId(unsigned char *, unsigned short)
+short AT17Cxx::VerifyDeviceId(unsigned char*, unsigned short)
 {
     const unsigned long id = ReadId();
     if (id != DeviceIdent()) {
@@ -231,12 +231,12 @@ short AT17Cxx::VerifyDeviceId(unsigned char *, unsigned short)
     return 0;
 }
 
-short AT17Cxx::ReadDataMem(unsigned char *buffer, unsigned short)
+short AT17Cxx::ReadDataMem(unsigned char* buffer, unsigned short)
 {
     return Sequencor(buffer, kReadSeq, 0) == 1 ? 0 : 1;
 }
 
-short AT17Cxx::VerifyDataMem(unsigned char *buffer, unsigned short)
+short AT17Cxx::VerifyDataMem(unsigned char* buffer, unsigned short)
 {
     if (Sequencor(buffer, kReadSeq, 1) != 1)
         return 1;
@@ -244,7 +244,7 @@ short AT17Cxx::VerifyDataMem(unsigned char *buffer, unsigned short)
     return 0;
 }
 
-short AT17Cxx::BlankCheckDataMem(unsigned char *, unsigned short)
+short AT17Cxx::BlankCheckDataMem(unsigned char*, unsigned short)
 {
     if (Sequencor(BlankBuffer(), kReadSeq, 1) != 1)
         return 1;
@@ -252,7 +252,7 @@ short AT17Cxx::BlankCheckDataMem(unsigned char *, unsigned short)
     return 0;
 }
 
-bool AT17Cxx::StartPage(unsigned char *buffer)
+bool AT17Cxx::StartPage(unsigned char* buffer)
 {
     for (unsigned attempt = 0; attempt < kMaxPageStarts; ++attempt) {
         if (Sequencor(buffer, kPageStartSeq, 0) == 1)
@@ -265,7 +265,7 @@ bool AT17Cxx::StartPage(unsigned char *buffer)
     return false;
 }
 
-short AT17Cxx::ProgramDataMem(unsigned char *buffer, unsigned short mode)
+short AT17Cxx::ProgramDataMem(unsigned char* buffer, unsigned short mode)
 {
     const std::string_view byteSeq = mode == 2 ? kDataByte : kErasedByte;
     bool stopped = SetNextAdr() == 0;
@@ -280,7 +280,7 @@ short AT17Cxx::ProgramDataMem(unsigned char *buffer, unsigned short mode)
         // page buffer wraps inside its page.
         unsigned n = PageLength() - GetEpAdr() % PageLength();
         while (n > 0 && !stopped && !done) {
-            if (Commander(buffer, reinterpret_cast<const unsigned char *>(byteSeq.data()),
+            if (Commander(buffer, reinterpret_cast<const unsigned char*>(byteSeq.data()),
                           static_cast<unsigned char>(byteSeq.size()), 0) == 0) {
                 stopped = true;
                 break;
@@ -302,7 +302,7 @@ short AT17Cxx::ProgramDataMem(unsigned char *buffer, unsigned short mode)
     return stopped ? 1 : 0;
 }
 
-short AT17Cxx::ProgramResetOption(unsigned char *buffer, unsigned short mode)
+short AT17Cxx::ProgramResetOption(unsigned char* buffer, unsigned short mode)
 {
     const int32_t size = pUiData != nullptr ? pUiData->BufSize : 0;
     const uint32_t a = OptionAddress();
@@ -311,7 +311,7 @@ short AT17Cxx::ProgramResetOption(unsigned char *buffer, unsigned short mode)
     return Sequencor(nullptr, set ? kOptionSetSeq : kOptionClearSeq, 0) == 1 ? 0 : 1;
 }
 
-short AT17Cxx::ReadResetOption(unsigned char *buffer, unsigned short mode)
+short AT17Cxx::ReadResetOption(unsigned char* buffer, unsigned short mode)
 {
     using namespace serpin;
     const uint32_t a = OptionAddress();
@@ -357,7 +357,7 @@ short AT17Cxx::ReadResetOption(unsigned char *buffer, unsigned short mode)
 
 // ---- actions ----------------------------------------------------------------------------------
 
-short AT17Cxx::Read(unsigned char *buffer)
+short AT17Cxx::Read(unsigned char* buffer)
 {
     if (!RecordFits())
         return -1;
@@ -367,7 +367,7 @@ short AT17Cxx::Read(unsigned char *buffer)
     return r == 1 ? static_cast<short>(GetEpNumber()) : r;
 }
 
-short AT17Cxx::Verify(unsigned char *buffer)
+short AT17Cxx::Verify(unsigned char* buffer)
 {
     if (!RecordFits())
         return -1;
@@ -377,7 +377,7 @@ short AT17Cxx::Verify(unsigned char *buffer)
     return r == 1 ? static_cast<short>(GetEpNumber()) : r;
 }
 
-short AT17Cxx::Program(unsigned char *buffer)
+short AT17Cxx::Program(unsigned char* buffer)
 {
     if (!RecordFits())
         return -1;
@@ -392,7 +392,7 @@ short AT17Cxx::Program(unsigned char *buffer)
     return r == 1 ? static_cast<short>(GetEpNumber()) : r;
 }
 
-short AT17Cxx::BatchWithMask(const TagBatch *table, uint32_t mask)
+short AT17Cxx::BatchWithMask(const TagBatch* table, uint32_t mask)
 {
     const uint32_t saved = mpCfg24->SelectedOptions;
     mpCfg24->SelectedOptions = mask;

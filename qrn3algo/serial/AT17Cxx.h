@@ -10,7 +10,7 @@ class AT17Cxx : public St24_25 {
 public:
     using Record = St24_25_CFG_STRUCT;
 
-    AT17Cxx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    AT17Cxx(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using St24_25::Program;
     using St24_25::Read;
@@ -21,9 +21,9 @@ public:
     int Config() override;
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     void AfterReadSetup() override;
     void SetDI() override;
     void ResetDI() override;
@@ -39,13 +39,13 @@ public:
     unsigned long ReadId();
 
     // Batch steps: 0 for success, 1 for failure.
-    short VerifyDeviceId(unsigned char *buffer, unsigned short argument);
-    short ReadDataMem(unsigned char *buffer, unsigned short argument);
-    short VerifyDataMem(unsigned char *buffer, unsigned short argument);
-    short BlankCheckDataMem(unsigned char *buffer, unsigned short argument);
-    short ProgramDataMem(unsigned char *buffer, unsigned short mode);
-    short ProgramResetOption(unsigned char *buffer, unsigned short mode);
-    short ReadResetOption(unsigned char *buffer, unsigned short mode);
+    short VerifyDeviceId(unsigned char* buffer, unsigned short argument);
+    short ReadDataMem(unsigned char* buffer, unsigned short argument);
+    short VerifyDataMem(unsigned char* buffer, unsigned short argument);
+    short BlankCheckDataMem(unsigned char* buffer, unsigned short argument);
+    short ProgramDataMem(unsigned char* buffer, unsigned short mode);
+    short ProgramResetOption(unsigned char* buffer, unsigned short mode);
+    short ReadResetOption(unsigned char* buffer, unsigned short mode);
 
 private:
     uint32_t DeviceIdent() const { return mpCfg24->SerDeviceId; }
@@ -56,8 +56,8 @@ private:
     // up runs from the low mask to the high one.
     void SendBits(unsigned long value, unsigned from, unsigned to, bool up);
     // Runs a batch with AreaMask set to mask for its length.
-    short BatchWithMask(const TagBatch *table, uint32_t mask);
+    short BatchWithMask(const TagBatch* table, uint32_t mask);
     // Starts a page write, again while the device is busy; false when it never answers or on
     // cancel.
-    bool StartPage(unsigned char *buffer);
+    bool StartPage(unsigned char* buffer);
 };

@@ -49,10 +49,12 @@ void HDWAPI_DS12887::SetAdress(unsigned long address)
 // ---- DSGeneric --------------------------------------------------------------------------------
 
 const unsigned char DSGeneric::RegData[14] = {};
-const unsigned char DS1286::RegData[14] = {0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x01, 0x01, 0xC1, 0x00, 0x0C, 0x00, 0x00};
-const unsigned char DS12887::RegData[14] = {0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x00, 0x80, 0x00, 0x00};
+const unsigned char DS1286::RegData[14] = {0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01,
+                                           0x01, 0x01, 0xC1, 0x00, 0x0C, 0x00, 0x00};
+const unsigned char DS12887::RegData[14] = {0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01,
+                                            0x01, 0x01, 0x00, 0x00, 0x80, 0x00, 0x00};
 
-DSGeneric::DSGeneric(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBaseEp(hdw, devicePara, ui)
+DSGeneric::DSGeneric(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : AlgoBaseEp(hdw, devicePara, ui)
 {
     if (devicePara != nullptr)
         mpCfg = devicePara->CfgStruct;
@@ -61,7 +63,7 @@ DSGeneric::DSGeneric(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3
 
 bool DSGeneric::RecordFits() const
 {
-    const ST62Txx_Q3CFG_STRUCT *rec = Rec();
+    const ST62Txx_Q3CFG_STRUCT* rec = Rec();
     return rec != nullptr && rec->DataWidth == 8 && rec->LastAddr >= kLastRegister && rec->LastAddr <= 0xFFFF;
 }
 
@@ -74,7 +76,7 @@ int DSGeneric::Init()
     return mReady ? 1 : 0;
 }
 
-const unsigned char *DSGeneric::GetRegData() { return RegData; }
+const unsigned char* DSGeneric::GetRegData() { return RegData; }
 
 void DSGeneric::RestartWalk()
 {
@@ -105,7 +107,7 @@ short DSGeneric::Frame(Steps steps)
     return r;
 }
 
-short DSGeneric::Read(unsigned char *buffer)
+short DSGeneric::Read(unsigned char* buffer)
 {
     return Frame([&] {
         if (ErrorInfo.ErrWord == 0)
@@ -114,7 +116,7 @@ short DSGeneric::Read(unsigned char *buffer)
     });
 }
 
-short DSGeneric::Verify(unsigned char *buffer)
+short DSGeneric::Verify(unsigned char* buffer)
 {
     return Frame([&] {
         if (ErrorInfo.ErrWord == 0)
@@ -135,7 +137,7 @@ short DSGeneric::BlankCheck()
 
 // Freeze, program, verify and unfreeze run in every Program: a second Program of the same
 // object writes the device again.
-short DSGeneric::Program(unsigned char *buffer)
+short DSGeneric::Program(unsigned char* buffer)
 {
     const unsigned long f = GetFreezeAdr();
     const int32_t size = pUiData != nullptr ? pUiData->BufSize : 0;
@@ -184,7 +186,7 @@ short DSGeneric::Erase()
     });
 }
 
-short DSGeneric::ReadDataByte(unsigned long address, unsigned char &data)
+short DSGeneric::ReadDataByte(unsigned long address, unsigned char& data)
 {
     mpPins->SetAdress(address);
     mpPins->Reset_Cel();
@@ -240,7 +242,7 @@ short DSGeneric::UnFreezeDevice()
     return r;
 }
 
-unsigned char DSGeneric::BufferByte(const unsigned char *buffer, unsigned long p) const
+unsigned char DSGeneric::BufferByte(const unsigned char* buffer, unsigned long p) const
 {
     const int32_t size = pUiData != nullptr ? pUiData->BufSize : 0;
     if (buffer == nullptr || size <= 0 || p >= static_cast<unsigned long>(size))
@@ -248,7 +250,7 @@ unsigned char DSGeneric::BufferByte(const unsigned char *buffer, unsigned long p
     return buffer[p];
 }
 
-void DSGeneric::StoreByte(unsigned char *buffer, unsigned long p, unsigned char value) const
+void DSGeneric::StoreByte(unsigned char* buffer, unsigned long p, unsigned char value) const
 {
     const int32_t size = pUiData != nullptr ? pUiData->BufSize : 0;
     if (buffer != nullptr && size > 0 && p < static_cast<unsigned long>(size))
@@ -264,7 +266,7 @@ void DSGeneric::Difference(unsigned long p, unsigned expected, unsigned read)
     ErrorInfo.ErrCode = 1;
 }
 
-short DSGeneric::ReadArray(unsigned char *buffer)
+short DSGeneric::ReadArray(unsigned char* buffer)
 {
     do {
         if (Cancel() != 0) {
@@ -279,7 +281,7 @@ short DSGeneric::ReadArray(unsigned char *buffer)
     return 0;
 }
 
-short DSGeneric::VerifyArray(unsigned char *buffer)
+short DSGeneric::VerifyArray(unsigned char* buffer)
 {
     SetActionText(kMsgVerifyAction);
     if (ErrorInfo.ErrWord != 0 && SetNextAdr() == 0)
@@ -305,7 +307,7 @@ short DSGeneric::VerifyArray(unsigned char *buffer)
     return 0;
 }
 
-short DSGeneric::ProgrArray(unsigned char *buffer)
+short DSGeneric::ProgrArray(unsigned char* buffer)
 {
     SetActionText(kMsgProgramAction);
     while (Cancel() == 0) {
@@ -331,7 +333,7 @@ short DSGeneric::ProgrArray(unsigned char *buffer)
 
 short DSGeneric::BCheckArray()
 {
-    const unsigned char *reg = GetRegData();
+    const unsigned char* reg = GetRegData();
     SetActionText(kMsgBlankCheckAction);
     if (ErrorInfo.ErrWord != 0 && SetNextAdr() == 0)
         return 0;
@@ -360,7 +362,7 @@ short DSGeneric::BCheckArray()
 
 short DSGeneric::EraseArray()
 {
-    const unsigned char *reg = GetRegData();
+    const unsigned char* reg = GetRegData();
     short r = 0;
     for (unsigned long a = 0; a <= Rec()->LastAddr && r == 0; ++a) {
         if (Cancel() != 0) {
@@ -417,7 +419,7 @@ void DSGeneric::PowerDown(bool ds12887)
 
 // ---- DS1286 and DS12887 ----------------------------------------------------------------------
 
-DS1286::DS1286(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : DSGeneric(hdw, devicePara, ui)
+DS1286::DS1286(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : DSGeneric(hdw, devicePara, ui)
 {
     if (hdw != nullptr)
         mpPins = std::make_unique<HDWAPI_DS1286>(hdw);
@@ -431,7 +433,7 @@ short DS1286::Setup(float vcc, float)
 
 void DS1286::ShutDown() { PowerDown(false); }
 
-DS12887::DS12887(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : DSGeneric(hdw, devicePara, ui)
+DS12887::DS12887(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : DSGeneric(hdw, devicePara, ui)
 {
     if (hdw != nullptr)
         mpPins = std::make_unique<HDWAPI_DS12887>(hdw);
@@ -447,16 +449,14 @@ void DS12887::ShutDown() { PowerDown(true); }
 
 // ---- DS1687 ---------------------------------------------------------------------------------
 
-DS1687::DS1687(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : DS12887(hdw, devicePara, ui) {}
+DS1687::DS1687(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : DS12887(hdw, devicePara, ui) {}
 
-int DS1687::IgnoreAdr(unsigned long a)
-{
-    return a == 12 || a == 13 || (a >= 128 && a <= 135) || a == 142 || a == 143;
-}
+int DS1687::IgnoreAdr(unsigned long a) { return a == 12 || a == 13 || (a >= 128 && a <= 135) || a == 142 || a == 143; }
 
 short DS1687::SelectBank(unsigned char a, bool bank1)
 {
-    const unsigned char v = bank1 ? static_cast<unsigned char>(a | kBankBit) : static_cast<unsigned char>(a & ~kBankBit);
+    const unsigned char v =
+        bank1 ? static_cast<unsigned char>(a | kBankBit) : static_cast<unsigned char>(a & ~kBankBit);
     if (ProgrDataByte(10, v) != 0)
         return kMsgBankFailure;
     unsigned char back = 0;
@@ -480,11 +480,12 @@ short DS1687::RestoreRegisterA(unsigned char a, short result)
     return kMsgBankFailure;
 }
 
-short DS1687::Visit(unsigned char *buffer, Pass pass, unsigned long a, unsigned char registerA)
+short DS1687::Visit(unsigned char* buffer, Pass pass, unsigned long a, unsigned char registerA)
 {
     const unsigned long p = GetPufferAdr();
     unsigned char mask = 0xFF;
-    unsigned char expected = pass == Pass::BlankCheck ? static_cast<unsigned char>(BlankValue()) : BufferByte(buffer, p);
+    unsigned char expected =
+        pass == Pass::BlankCheck ? static_cast<unsigned char>(BlankValue()) : BufferByte(buffer, p);
     unsigned long device = a;
     if (a <= 127) {
         if (a <= kLastRegister) {
@@ -531,7 +532,7 @@ short DS1687::Visit(unsigned char *buffer, Pass pass, unsigned long a, unsigned 
     return -1;
 }
 
-short DS1687::Walk(unsigned char *buffer, Pass pass)
+short DS1687::Walk(unsigned char* buffer, Pass pass)
 {
     if (pass == Pass::Verify)
         SetActionText(kMsgVerifyAction);
@@ -576,15 +577,15 @@ short DS1687::Walk(unsigned char *buffer, Pass pass)
     return RestoreRegisterA(registerA, r);
 }
 
-short DS1687::ReadArray(unsigned char *buffer) { return Walk(buffer, Pass::Read); }
-short DS1687::VerifyArray(unsigned char *buffer) { return Walk(buffer, Pass::Verify); }
-short DS1687::ProgrArray(unsigned char *buffer) { return Walk(buffer, Pass::Program); }
+short DS1687::ReadArray(unsigned char* buffer) { return Walk(buffer, Pass::Read); }
+short DS1687::VerifyArray(unsigned char* buffer) { return Walk(buffer, Pass::Verify); }
+short DS1687::ProgrArray(unsigned char* buffer) { return Walk(buffer, Pass::Program); }
 short DS1687::BCheckArray() { return Walk(nullptr, Pass::BlankCheck); }
 
 // Every register of both banks and all 256 bytes of the extended RAM.
 short DS1687::EraseArray()
 {
-    const unsigned char *reg = GetRegData();
+    const unsigned char* reg = GetRegData();
     const unsigned char registerA = reg[10];
     short r = SelectBank(registerA, false);
     const auto erase = [&](unsigned long device, unsigned char value) {

@@ -42,7 +42,7 @@ class DSGeneric : public AlgoBaseEp {
 public:
     using Record = ST62Txx_Q3CFG_STRUCT;
 
-    DSGeneric(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    DSGeneric(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using AlgoBaseEp::Program;
     using AlgoBaseEp::Read;
@@ -50,9 +50,9 @@ public:
 
     bool RecordFits() const override;
     int Init() override;
-    short Read(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Program(unsigned char *buffer) override;
+    short Read(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Program(unsigned char* buffer) override;
     short BlankCheck() override;
     short Erase() override;
 
@@ -64,15 +64,15 @@ public:
     virtual unsigned char GetFreezeVal() { return 0; }
     virtual unsigned char GetUnFreezeVal() { return mUnFreezeVal; }
     virtual void SetUnFreezeVal(unsigned char value) { mUnFreezeVal = value; }
-    virtual const unsigned char *GetRegData();
-    virtual short ReadArray(unsigned char *buffer);
-    virtual short VerifyArray(unsigned char *buffer);
-    virtual short ProgrArray(unsigned char *buffer);
+    virtual const unsigned char* GetRegData();
+    virtual short ReadArray(unsigned char* buffer);
+    virtual short VerifyArray(unsigned char* buffer);
+    virtual short ProgrArray(unsigned char* buffer);
     virtual short EraseArray();
     virtual short BCheckArray();
     virtual int IgnoreAdr(unsigned long) { return 0; }
 
-    short ReadDataByte(unsigned long address, unsigned char &data);
+    short ReadDataByte(unsigned long address, unsigned char& data);
     short ProgrDataByte(unsigned long address, unsigned char data);
     short ProgrImpulse();
     void ShowAddress(unsigned short mode);
@@ -80,28 +80,28 @@ public:
     static const unsigned char RegData[14];
 
 protected:
-    ST62Txx_Q3CFG_STRUCT *Rec() const { return CfgRecordAs<ST62Txx_Q3CFG_STRUCT>(pCfg); }
+    ST62Txx_Q3CFG_STRUCT* Rec() const { return CfgRecordAs<ST62Txx_Q3CFG_STRUCT>(pCfg); }
     uint16_t BlankValue() const { return Rec()->BlankValue; }
     // The common frame of every action around its steps; a positive result of the steps is a
     // message id.
     template <class Steps>
     short Frame(Steps steps);
     // The byte at the buffer position, the blank value past the buffer's end.
-    unsigned char BufferByte(const unsigned char *buffer, unsigned long p) const;
+    unsigned char BufferByte(const unsigned char* buffer, unsigned long p) const;
     // Fills the error block for a difference at buffer position p.
     void Difference(unsigned long p, unsigned expected, unsigned read);
     // A walk that an earlier action of this object finished starts again.
     void RestartWalk();
     // Stores the byte at the buffer position when the buffer holds it.
-    void StoreByte(unsigned char *buffer, unsigned long p, unsigned char value) const;
+    void StoreByte(unsigned char* buffer, unsigned long p, unsigned char value) const;
     // Common power-up and power-down of the three devices; ds12887 adds RESET.
     void PowerUp(float vcc, bool ds12887, unsigned long waitMs);
     void PowerDown(bool ds12887);
 
     DCInterface mDc;
-    Hdw *mpHdw = nullptr;
+    Hdw* mpHdw = nullptr;
     std::unique_ptr<HDWAPI> mpPins;
-    void *mpCfg = nullptr;
+    void* mpCfg = nullptr;
     unsigned char mUnFreezeVal = 0;
     // Init bound the power pins: no action runs before.
     bool mReady = false;
@@ -109,26 +109,26 @@ protected:
 
 class DS1286 : public DSGeneric {
 public:
-    DS1286(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    DS1286(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     short Setup(float vcc, float vpp) override;
     void ShutDown() override;
     unsigned long GetFreezeAdr() override { return 11; }
     unsigned char GetFreezeVal() override { return 0x0C; }
-    const unsigned char *GetRegData() override { return RegData; }
+    const unsigned char* GetRegData() override { return RegData; }
 
     static const unsigned char RegData[14];
 };
 
 class DS12887 : public DSGeneric {
 public:
-    DS12887(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    DS12887(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     short Setup(float vcc, float vpp) override;
     void ShutDown() override;
     unsigned long GetFreezeAdr() override { return 11; }
     unsigned char GetFreezeVal() override { return 0x80; }
-    const unsigned char *GetRegData() override { return RegData; }
+    const unsigned char* GetRegData() override { return RegData; }
     int IgnoreAdr(unsigned long address) override { return address == 12 || address == 13; }
 
     static const unsigned char RegData[14];
@@ -136,12 +136,12 @@ public:
 
 class DS1687 : public DS12887 {
 public:
-    DS1687(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    DS1687(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     int IgnoreAdr(unsigned long address) override;
-    short ReadArray(unsigned char *buffer) override;
-    short VerifyArray(unsigned char *buffer) override;
-    short ProgrArray(unsigned char *buffer) override;
+    short ReadArray(unsigned char* buffer) override;
+    short VerifyArray(unsigned char* buffer) override;
+    short ProgrArray(unsigned char* buffer) override;
     short EraseArray() override;
     short BCheckArray() override;
 
@@ -152,7 +152,7 @@ private:
     // Writes register A back and reads it back: 0, or the bank failure.
     short RestoreRegisterA(unsigned char a, short result);
     // The walk's read, verify, program or blank-check pass over both banks.
-    short Walk(unsigned char *buffer, Pass pass);
+    short Walk(unsigned char* buffer, Pass pass);
     // One walk address: -1 on a difference, the bank failure on a failed pulse, else 0.
-    short Visit(unsigned char *buffer, Pass pass, unsigned long a, unsigned char registerA);
+    short Visit(unsigned char* buffer, Pass pass, unsigned long a, unsigned char registerA);
 };

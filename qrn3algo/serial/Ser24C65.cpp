@@ -16,13 +16,13 @@ constexpr uint32_t kHighEndurance = 0x10;
 
 constexpr unsigned kWriteControl = 0xA0;
 constexpr unsigned kReadControl = 0xA1;
-constexpr unsigned kSetting = 0x80;  // address high byte of the settings
+constexpr unsigned kSetting = 0x80; // address high byte of the settings
 constexpr unsigned kSecurityRead = 0xC0;
 constexpr unsigned kHighEnduranceRead = 0x40;
 
 } // namespace
 
-Ser24C65::Ser24C65(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : St24_25(hdw, devicePara, ui)
+Ser24C65::Ser24C65(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : St24_25(hdw, devicePara, ui)
 {
     if (devicePara != nullptr)
         mpCfg65 = Cfg65();
@@ -123,13 +123,13 @@ bool Ser24C65::SendAcked(std::initializer_list<unsigned> bytes)
 
 // ---- actions ------------------------------------------------------------------------------
 
-short Ser24C65::Read(unsigned char *buffer)
+short Ser24C65::Read(unsigned char* buffer)
 {
     mTextState = kRead;
     return ReadAction(buffer, kRead);
 }
 
-short Ser24C65::Verify(unsigned char *buffer)
+short Ser24C65::Verify(unsigned char* buffer)
 {
     mTextState = kVerify;
     return ReadAction(buffer, kVerify);
@@ -141,7 +141,7 @@ short Ser24C65::BlankCheck()
     return ReadAction(nullptr, kBlank) != 0 ? -1 : 1;
 }
 
-short Ser24C65::Program(unsigned char *buffer)
+short Ser24C65::Program(unsigned char* buffer)
 {
     mTextState = kProgram;
     return ProgramAction(buffer, kProgram);
@@ -154,12 +154,12 @@ short Ser24C65::Erase()
 }
 
 // The step index names the next area: an action run again resumes there.
-short Ser24C65::RunAreas(const AreaStep (&steps)[3], unsigned char *buffer, short mode)
+short Ser24C65::RunAreas(const AreaStep (&steps)[3], unsigned char* buffer, short mode)
 {
     if (mpCfg65 == nullptr)
         return -1;
-    for (uint32_t &step = ErrorInfo.BatchStep; step < std::size(steps); ++step) {
-        const AreaStep &area = steps[step];
+    for (uint32_t& step = ErrorInfo.BatchStep; step < std::size(steps); ++step) {
+        const AreaStep& area = steps[step];
         if ((mpCfg65->SelectedOptions & area.Area) == 0)
             continue;
         const unsigned short device = GetEpNumber();
@@ -177,7 +177,7 @@ short Ser24C65::RunAreas(const AreaStep (&steps)[3], unsigned char *buffer, shor
     return 0;
 }
 
-short Ser24C65::ReadAction(unsigned char *buffer, short mode)
+short Ser24C65::ReadAction(unsigned char* buffer, short mode)
 {
     static constexpr AreaStep kSteps[3] = {
         {kDataMemory, &Ser24C65::ReadMemory, nullptr, false},
@@ -187,7 +187,7 @@ short Ser24C65::ReadAction(unsigned char *buffer, short mode)
     return RunAreas(kSteps, buffer, mode);
 }
 
-short Ser24C65::ProgramAction(unsigned char *buffer, short mode)
+short Ser24C65::ProgramAction(unsigned char* buffer, short mode)
 {
     static constexpr AreaStep kSteps[3] = {
         {kHighEndurance, &Ser24C65::ProgramHighEndurance, nullptr, true},
@@ -199,7 +199,7 @@ short Ser24C65::ProgramAction(unsigned char *buffer, short mode)
 
 // ---- data memory --------------------------------------------------------------------------
 
-short Ser24C65::ReadMemory(unsigned char *buffer, short mode)
+short Ser24C65::ReadMemory(unsigned char* buffer, short mode)
 {
     if (mode != kRead && mode != kVerify && mode != kBlank)
         return -1;
@@ -249,7 +249,7 @@ short Ser24C65::ReadMemory(unsigned char *buffer, short mode)
     return 0;
 }
 
-short Ser24C65::ProgramMemory(unsigned char *buffer, short mode)
+short Ser24C65::ProgramMemory(unsigned char* buffer, short mode)
 {
     if (mode != kProgram && mode != kErase)
         return ReturnMinus1();
@@ -293,7 +293,7 @@ short Ser24C65::ProgramMemory(unsigned char *buffer, short mode)
 
 // ---- settings -----------------------------------------------------------------------------
 
-unsigned char *Ser24C65::SettingByte(unsigned char *buffer, uint32_t offset) const
+unsigned char* Ser24C65::SettingByte(unsigned char* buffer, uint32_t offset) const
 {
     if (buffer == nullptr || buffer == BlankBuffer() || pUiData == nullptr || pUiData->BufSize <= 0 ||
         offset >= static_cast<uint32_t>(pUiData->BufSize))
@@ -301,14 +301,14 @@ unsigned char *Ser24C65::SettingByte(unsigned char *buffer, uint32_t offset) con
     return buffer + offset;
 }
 
-short Ser24C65::CheckSetting(unsigned char *buffer, uint32_t offset, unsigned read, unsigned mask, unsigned blank,
+short Ser24C65::CheckSetting(unsigned char* buffer, uint32_t offset, unsigned read, unsigned mask, unsigned blank,
                              short mode)
 {
     unsigned expected = 0;
     if (mode == kBlank) {
         expected = blank;
     } else if (mode == kRead || mode == kVerify) {
-        unsigned char *byte = SettingByte(buffer, offset);
+        unsigned char* byte = SettingByte(buffer, offset);
         if (byte == nullptr)
             return -1;
         if (mode == kRead)
@@ -324,7 +324,7 @@ short Ser24C65::CheckSetting(unsigned char *buffer, uint32_t offset, unsigned re
     return 0;
 }
 
-short Ser24C65::ReadSecurity(unsigned char *buffer, short mode)
+short Ser24C65::ReadSecurity(unsigned char* buffer, short mode)
 {
     SetText(mode);
     ReadSetup();
@@ -340,7 +340,7 @@ short Ser24C65::ReadSecurity(unsigned char *buffer, short mode)
     return CheckSetting(buffer, mpCfg65->C65Area1, start << 4 | count, 0xFF, mpCfg65->C65Value0, mode);
 }
 
-short Ser24C65::ReadHighEndurance(unsigned char *buffer, short mode)
+short Ser24C65::ReadHighEndurance(unsigned char* buffer, short mode)
 {
     SetText(mode);
     ReadSetup();
@@ -366,11 +366,11 @@ short Ser24C65::WriteSetting(unsigned high, unsigned command)
     return 0;
 }
 
-short Ser24C65::ProgramSecurity(unsigned char *buffer, short mode)
+short Ser24C65::ProgramSecurity(unsigned char* buffer, short mode)
 {
     unsigned v = mpCfg65->C65Value0;
     if (mode == kProgram) {
-        const unsigned char *byte = SettingByte(buffer, mpCfg65->C65Area1);
+        const unsigned char* byte = SettingByte(buffer, mpCfg65->C65Area1);
         if (byte == nullptr)
             return -1;
         v = *byte;
@@ -383,11 +383,11 @@ short Ser24C65::ProgramSecurity(unsigned char *buffer, short mode)
     return ReadSecurity(buffer, mode == kProgram ? kVerify : kBlank);
 }
 
-short Ser24C65::ProgramHighEndurance(unsigned char *buffer, short mode)
+short Ser24C65::ProgramHighEndurance(unsigned char* buffer, short mode)
 {
     unsigned v = mpCfg65->C65Value1 & 0x0F;
     if (mode == kProgram) {
-        const unsigned char *byte = SettingByte(buffer, mpCfg65->C65Area2);
+        const unsigned char* byte = SettingByte(buffer, mpCfg65->C65Area2);
         if (byte == nullptr)
             return -1;
         v = *byte & 0x0F;

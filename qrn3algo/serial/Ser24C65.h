@@ -9,7 +9,7 @@ class Ser24C65 : public St24_25 {
 public:
     using Record = Ser24C65_CFG_STRUCT;
 
-    Ser24C65(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Ser24C65(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using St24_25::Program;
     using St24_25::Read;
@@ -17,20 +17,20 @@ public:
 
     bool RecordFits() const override { return Cfg65() != nullptr; }
 
-    short Read(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
+    short Read(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
     short BlankCheck() override;
-    short Program(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
     short Erase() override;
 
-    virtual short ReadAction(unsigned char *buffer, short mode);
-    virtual short ProgramAction(unsigned char *buffer, short mode);
-    virtual short ReadMemory(unsigned char *buffer, short mode);
-    virtual short ReadSecurity(unsigned char *buffer, short mode);
-    virtual short ReadHighEndurance(unsigned char *buffer, short mode);
-    virtual short ProgramMemory(unsigned char *buffer, short mode);
-    virtual short ProgramSecurity(unsigned char *buffer, short mode);
-    virtual short ProgramHighEndurance(unsigned char *buffer, short mode);
+    virtual short ReadAction(unsigned char* buffer, short mode);
+    virtual short ProgramAction(unsigned char* buffer, short mode);
+    virtual short ReadMemory(unsigned char* buffer, short mode);
+    virtual short ReadSecurity(unsigned char* buffer, short mode);
+    virtual short ReadHighEndurance(unsigned char* buffer, short mode);
+    virtual short ProgramMemory(unsigned char* buffer, short mode);
+    virtual short ProgramSecurity(unsigned char* buffer, short mode);
+    virtual short ProgramHighEndurance(unsigned char* buffer, short mode);
 
     void I2C_Start();
     void I2C_Stop();
@@ -47,23 +47,23 @@ private:
     // device address (set before it runs), and whether the device number is kept around it.
     struct AreaStep {
         uint32_t Area;
-        short (Ser24C65::*Operation)(unsigned char *, short);
+        short (Ser24C65::*Operation)(unsigned char*, short);
         uint32_t Ser24C65_CFG_STRUCT::*Address;
         bool KeepDevice;
     };
-    short RunAreas(const AreaStep (&steps)[3], unsigned char *buffer, short mode);
+    short RunAreas(const AreaStep (&steps)[3], unsigned char* buffer, short mode);
 
-    Ser24C65_CFG_STRUCT *Cfg65() const { return CfgRecordAs<Ser24C65_CFG_STRUCT>(pCfg); }
+    Ser24C65_CFG_STRUCT* Cfg65() const { return CfgRecordAs<Ser24C65_CFG_STRUCT>(pCfg); }
     // Sends the bytes, each followed by its acknowledge; false at the first one missing.
     bool SendAcked(std::initializer_list<unsigned> bytes);
     // The buffer byte at a setting's offset; null when the buffer does not reach it.
-    unsigned char *SettingByte(unsigned char *buffer, uint32_t offset) const;
+    unsigned char* SettingByte(unsigned char* buffer, uint32_t offset) const;
     // Compares a setting read with the expected value by mode; stores it in mode 0.
-    short CheckSetting(unsigned char *buffer, uint32_t offset, unsigned read, unsigned mask, unsigned blank,
+    short CheckSetting(unsigned char* buffer, uint32_t offset, unsigned read, unsigned mask, unsigned blank,
                        short mode);
     // Writes a setting: the two address bytes and the command byte, then the write time.
     short WriteSetting(unsigned high, unsigned command);
 
-    Ser24C65_CFG_STRUCT *mpCfg65 = nullptr;
+    Ser24C65_CFG_STRUCT* mpCfg65 = nullptr;
     unsigned short mTextState = 0;
 };

@@ -23,7 +23,7 @@ constexpr uint32_t kMaxIdClocks = 0x100000;
 
 } // namespace
 
-Ser37LVxx::Ser37LVxx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBaseEp(hdw, devicePara, ui)
+Ser37LVxx::Ser37LVxx(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : AlgoBaseEp(hdw, devicePara, ui)
 {
     if (devicePara != nullptr)
         mpCfg = devicePara->CfgStruct;
@@ -36,14 +36,14 @@ Ser37LVxx::~Ser37LVxx()
     if (mRegionHandle == 0)
         return;
     // The record outlives this object: it must not keep naming a descriptor that is gone.
-    if (Ser37LVxx_CFG_STRUCT *rec = Rec(); rec != nullptr && rec->AreaList == mRegionHandle)
+    if (Ser37LVxx_CFG_STRUCT* rec = Rec(); rec != nullptr && rec->AreaList == mRegionHandle)
         rec->AreaList = 0;
     ReleaseRecordPointer(mRegionHandle);
 }
 
 bool Ser37LVxx::RecordFits() const
 {
-    const Ser37LVxx_CFG_STRUCT *rec = Rec();
+    const Ser37LVxx_CFG_STRUCT* rec = Rec();
     if (rec == nullptr || rec->DataWidth != 8 || RowBytes() == 0 || RowCount() == 0 || IdClocks() > kMaxIdClocks)
         return false;
     return uint64_t{RowCount()} * RowBytes() == uint64_t{rec->LastAddr} + 1;
@@ -101,7 +101,7 @@ void Ser37LVxx::VppPulse(unsigned long count)
 
 void Ser37LVxx::AccessSetup()
 {
-    const Ser37LVxx_CFG_STRUCT *rec = Rec();
+    const Ser37LVxx_CFG_STRUCT* rec = Rec();
     mpHdw->LedBusyOn();
     mpHdw->ResetVcp1_OE();
     mpHdw->ResetVcp2_OE();
@@ -185,7 +185,7 @@ int Ser37LVxx::VerifyDeviceId(unsigned long expected)
 
 // ---- read, verify, blank check ---------------------------------------------------------
 
-unsigned char Ser37LVxx::BufferByte(const unsigned char *buffer, unsigned long p) const
+unsigned char Ser37LVxx::BufferByte(const unsigned char* buffer, unsigned long p) const
 {
     const int32_t size = pUiData != nullptr ? pUiData->BufSize : 0;
     if (buffer == nullptr || size <= 0 || p >= static_cast<unsigned long>(size))
@@ -193,7 +193,7 @@ unsigned char Ser37LVxx::BufferByte(const unsigned char *buffer, unsigned long p
     return buffer[p];
 }
 
-short Ser37LVxx::ReadAction(unsigned char *buffer, unsigned short mode, unsigned short continued)
+short Ser37LVxx::ReadAction(unsigned char* buffer, unsigned short mode, unsigned short continued)
 {
     bool failed = false;
     if (continued == 0) {
@@ -273,14 +273,14 @@ short Ser37LVxx::ReadAction(unsigned char *buffer, unsigned short mode, unsigned
     return failed ? 1 : 0;
 }
 
-short Ser37LVxx::Read(unsigned char *buffer)
+short Ser37LVxx::Read(unsigned char* buffer)
 {
     if (!RecordFits() || mpHdw == nullptr)
         return -1;
     return ReadAction(buffer, 0, 0) == 0 ? 0 : -1;
 }
 
-short Ser37LVxx::Verify(unsigned char *buffer)
+short Ser37LVxx::Verify(unsigned char* buffer)
 {
     if (!RecordFits() || mpHdw == nullptr)
         return -1;
@@ -296,7 +296,7 @@ short Ser37LVxx::BlankCheck()
 
 // ---- programming ---------------------------------------------------------------------------
 
-bool Ser37LVxx::RowBlank(const unsigned char *buffer, unsigned long p) const
+bool Ser37LVxx::RowBlank(const unsigned char* buffer, unsigned long p) const
 {
     for (unsigned long i = 0; i < RowBytes(); ++i)
         if (BufferByte(buffer, p + i) != static_cast<unsigned char>(BlankValue()))
@@ -304,9 +304,9 @@ bool Ser37LVxx::RowBlank(const unsigned char *buffer, unsigned long p) const
     return true;
 }
 
-bool Ser37LVxx::FuseWanted(const unsigned char *buffer) const { return !RowBlank(buffer, FuseRowStart()); }
+bool Ser37LVxx::FuseWanted(const unsigned char* buffer) const { return !RowBlank(buffer, FuseRowStart()); }
 
-void Ser37LVxx::ShiftRowIn(const unsigned char *buffer, unsigned long p)
+void Ser37LVxx::ShiftRowIn(const unsigned char* buffer, unsigned long p)
 {
     for (unsigned long i = 0; i < RowBytes(); ++i) {
         const unsigned b = BufferByte(buffer, p + i);
@@ -324,7 +324,7 @@ void Ser37LVxx::NextRow()
     mpHdw->Set_Oel();
 }
 
-bool Ser37LVxx::ProgramRow(const unsigned char *buffer, unsigned long p, unsigned long pulse)
+bool Ser37LVxx::ProgramRow(const unsigned char* buffer, unsigned long p, unsigned long pulse)
 {
     if (RowBlank(buffer, p) || (AreaMask() & kAreaData) == 0)
         return false;
@@ -336,7 +336,7 @@ bool Ser37LVxx::ProgramRow(const unsigned char *buffer, unsigned long p, unsigne
     return true;
 }
 
-bool Ser37LVxx::EndRow(unsigned long reached, bool &walkOver)
+bool Ser37LVxx::EndRow(unsigned long reached, bool& walkOver)
 {
     NextRow();
     if ((reached & 0xFF) == 0)
@@ -351,7 +351,7 @@ bool Ser37LVxx::EndRow(unsigned long reached, bool &walkOver)
     return !cancelled;
 }
 
-void Ser37LVxx::FuseRowFromBuffer(const unsigned char *buffer, unsigned long rowCounter)
+void Ser37LVxx::FuseRowFromBuffer(const unsigned char* buffer, unsigned long rowCounter)
 {
     for (; rowCounter < RowCount(); ++rowCounter)
         NextRow();
@@ -359,7 +359,7 @@ void Ser37LVxx::FuseRowFromBuffer(const unsigned char *buffer, unsigned long row
         ProgramResetFuse();
 }
 
-short Ser37LVxx::ProgramAction(unsigned char *buffer)
+short Ser37LVxx::ProgramAction(unsigned char* buffer)
 {
     if (VerifyDeviceId(DeviceIdent()) == 0)
         return -1;
@@ -409,9 +409,9 @@ unsigned short Ser37LVxx::ProgramResetFuse()
     return 1;
 }
 
-short Ser37LVxx::AfterProgVerify(unsigned char *buffer) { return VerifyAt(Rec()->VerifyLevel, 0.0f, buffer); }
+short Ser37LVxx::AfterProgVerify(unsigned char* buffer) { return VerifyAt(Rec()->VerifyLevel, 0.0f, buffer); }
 
-short Ser37LVxx::VerifyAt(float vcc, float, unsigned char *buffer)
+short Ser37LVxx::VerifyAt(float vcc, float, unsigned char* buffer)
 {
     Q4ShowMessage(kMsgVerifyVcc, vcc);
     SetEpNumber(1);
@@ -420,7 +420,7 @@ short Ser37LVxx::VerifyAt(float vcc, float, unsigned char *buffer)
     return ReadAction(buffer, 1, 1) == 0 ? 1 : 0;
 }
 
-short Ser37LVxx::Program(unsigned char *buffer)
+short Ser37LVxx::Program(unsigned char* buffer)
 {
     if (!RecordFits() || mpHdw == nullptr)
         return -1;
@@ -429,9 +429,11 @@ short Ser37LVxx::Program(unsigned char *buffer)
 
 // ---- SerXC17xx -------------------------------------------------------------------------
 
-SerXC17xx::SerXC17xx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : Ser37LVxx(hdw, devicePara, ui) {}
+SerXC17xx::SerXC17xx(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : Ser37LVxx(hdw, devicePara, ui)
+{
+}
 
-short SerXC17xx::Program(unsigned char *buffer)
+short SerXC17xx::Program(unsigned char* buffer)
 {
     if (!RecordFits() || mpHdw == nullptr)
         return -1;
@@ -523,9 +525,9 @@ void SerXC17xx::PrepareVerify()
     WaitMs(500);
 }
 
-short SerXC17xx::AfterProgVerify(unsigned char *buffer)
+short SerXC17xx::AfterProgVerify(unsigned char* buffer)
 {
-    const Ser37LVxx_CFG_STRUCT *rec = Rec();
+    const Ser37LVxx_CFG_STRUCT* rec = Rec();
     PrepareVerify();
     if (VerifyAt(rec->Voltage1, rec->Voltage1, buffer) != 0)
         return 0;
@@ -534,9 +536,9 @@ short SerXC17xx::AfterProgVerify(unsigned char *buffer)
     return VerifyAt(rec->Voltage0, rec->Voltage0 + 0.4f, buffer) == 0 ? 1 : 0;
 }
 
-short SerXC17xx::VerifyAt(float vcc, float vpp, unsigned char *buffer)
+short SerXC17xx::VerifyAt(float vcc, float vpp, unsigned char* buffer)
 {
-    Ser37LVxx_CFG_STRUCT *rec = Rec();
+    Ser37LVxx_CFG_STRUCT* rec = Rec();
     const float savedVcc = rec->Voltage0;
     const float savedVpp = rec->Voltage2;
     rec->Voltage0 = vcc;
@@ -554,9 +556,11 @@ short SerXC17xx::VerifyAt(float vcc, float vpp, unsigned char *buffer)
 
 // ---- SerXC17xxE and SerXC17Sxx -------------------------------------------------------------
 
-SerXC17xxE::SerXC17xxE(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : SerXC17xx(hdw, devicePara, ui) {}
+SerXC17xxE::SerXC17xxE(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : SerXC17xx(hdw, devicePara, ui)
+{
+}
 
-bool SerXC17xxE::RowMatches(const unsigned char *buffer, unsigned long p)
+bool SerXC17xxE::RowMatches(const unsigned char* buffer, unsigned long p)
 {
     FloatData();
     mpHdw->Reset_Cel();
@@ -574,7 +578,7 @@ bool SerXC17xxE::RowMatches(const unsigned char *buffer, unsigned long p)
     return all;
 }
 
-short SerXC17xxE::ProgramRows(unsigned char *buffer, bool progressAtRowStart)
+short SerXC17xxE::ProgramRows(unsigned char* buffer, bool progressAtRowStart)
 {
     if (VerifyDeviceId(DeviceIdent()) == 0)
         return -1;
@@ -619,7 +623,7 @@ short SerXC17xxE::ProgramRows(unsigned char *buffer, bool progressAtRowStart)
     return AfterProgVerify(buffer) != 0 ? 0 : -1;
 }
 
-short SerXC17xxE::ProgramAction(unsigned char *buffer) { return ProgramRows(buffer, false); }
+short SerXC17xxE::ProgramAction(unsigned char* buffer) { return ProgramRows(buffer, false); }
 
 unsigned short SerXC17xxE::ProgramResetFuse()
 {
@@ -635,13 +639,16 @@ unsigned short SerXC17xxE::ProgramResetFuse()
     return status != 0 ? 1 : 0;
 }
 
-short SerXC17xxE::AfterProgVerify(unsigned char *buffer)
+short SerXC17xxE::AfterProgVerify(unsigned char* buffer)
 {
-    const Ser37LVxx_CFG_STRUCT *rec = Rec();
+    const Ser37LVxx_CFG_STRUCT* rec = Rec();
     PrepareVerify();
     return VerifyAt(rec->Voltage0, rec->Voltage0 + 0.4f, buffer) == 0 ? 1 : 0;
 }
 
-SerXC17Sxx::SerXC17Sxx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : SerXC17xxE(hdw, devicePara, ui) {}
+SerXC17Sxx::SerXC17Sxx(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
+    : SerXC17xxE(hdw, devicePara, ui)
+{
+}
 
-short SerXC17Sxx::ProgramAction(unsigned char *buffer) { return ProgramRows(buffer, true); }
+short SerXC17Sxx::ProgramAction(unsigned char* buffer) { return ProgramRows(buffer, true); }

@@ -6,10 +6,10 @@
 namespace {
 // The status-register sequences (write enable, then write; clear; read) and the data read
 // that every SPI command set shares.
-constexpr const char *kStatusWrite = "P:S<ORH_CSL_W068CSH_CSL_W018WR08CSH_M10_ORL_>";
-constexpr const char *kStatusClear = "P:S<ORH_CSL_W068CSH_CSL_W018W008CSH_M10_ORL_>";
-constexpr const char *kStatusRead = "R:S<CSL_W058RR08CSH_>";
-constexpr const char *kSpiRead = "R:S<CSL_W038WPW1>L<RD8_>E<CSH_>";
+constexpr const char* kStatusWrite = "P:S<ORH_CSL_W068CSH_CSL_W018WR08CSH_M10_ORL_>";
+constexpr const char* kStatusClear = "P:S<ORH_CSL_W068CSH_CSL_W018W008CSH_M10_ORL_>";
+constexpr const char* kStatusRead = "R:S<CSL_W058RR08CSH_>";
+constexpr const char* kSpiRead = "R:S<CSL_W038WPW1>L<RD8_>E<CSH_>";
 } // namespace
 
 // clang-format off
@@ -110,7 +110,7 @@ bool PowerOfTwo(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
 
 // ---- Ser_SPI ------------------------------------------------------------------------------
 
-Ser_SPI::Ser_SPI(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : St93_Seq(hdw, devicePara, ui)
+Ser_SPI::Ser_SPI(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : St93_Seq(hdw, devicePara, ui)
 {
     pProgramBatch = kX250ProgramBatch;
     pVerifyBatch = kX250VerifyBatch;
@@ -124,7 +124,7 @@ Ser_SPI::Ser_SPI(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui
 bool Ser_SPI::RecordFits() const
 {
     // The third command set takes its pass bound from the page size.
-    const St93_CFG_STRUCT *rec = Cfg93();
+    const St93_CFG_STRUCT* rec = Cfg93();
     return rec != nullptr && (rec->SeqLimit != 2 || PowerOfTwo(rec->SeqWord));
 }
 
@@ -148,7 +148,7 @@ void Ser_SPI::ReadSetup()
 
 void Ser_SPI::ProgramSetup() { ReadSetup(); }
 
-short Ser_SPI::ReadDataMem(unsigned char *buffer, unsigned short argument)
+short Ser_SPI::ReadDataMem(unsigned char* buffer, unsigned short argument)
 {
     short r = kSerStepOk;
     if (argument == 0)
@@ -167,9 +167,9 @@ bool Ser_SPI::ReadStatus()
     return Sequencor(nullptr, X250_Commands[mpCfg93->SeqLimit][sercmd::ProtectRead], 0) == 1;
 }
 
-short Ser_SPI::ReadProtectReg(unsigned char *buffer, unsigned short)
+short Ser_SPI::ReadProtectReg(unsigned char* buffer, unsigned short)
 {
-    unsigned char *bytes = ProtectBytes(buffer);
+    unsigned char* bytes = ProtectBytes(buffer);
     if (bytes == nullptr)
         return kSerStepFailed;
     EnterProtectStep();
@@ -179,9 +179,9 @@ short Ser_SPI::ReadProtectReg(unsigned char *buffer, unsigned short)
     return kSerStepOk;
 }
 
-short Ser_SPI::VerifyProtectReg(unsigned char *buffer, unsigned short)
+short Ser_SPI::VerifyProtectReg(unsigned char* buffer, unsigned short)
 {
-    const unsigned char *bytes = ProtectBytes(buffer);
+    const unsigned char* bytes = ProtectBytes(buffer);
     if (bytes == nullptr)
         return kSerStepFailed;
     if (ProtectStepDone())
@@ -198,7 +198,7 @@ short Ser_SPI::VerifyProtectReg(unsigned char *buffer, unsigned short)
     return kSerStepOk;
 }
 
-short Ser_SPI::BlankCheckProtectReg(unsigned char *, unsigned short)
+short Ser_SPI::BlankCheckProtectReg(unsigned char*, unsigned short)
 {
     if (ProtectStepDone())
         return kSerStepOk;
@@ -212,10 +212,10 @@ short Ser_SPI::BlankCheckProtectReg(unsigned char *, unsigned short)
     return kSerStepOk;
 }
 
-short Ser_SPI::ProgramProtectReg(unsigned char *buffer, unsigned short argument)
+short Ser_SPI::ProgramProtectReg(unsigned char* buffer, unsigned short argument)
 {
     if (argument == kArgFromBuffer) {
-        const unsigned char *bytes = ProtectBytes(buffer);
+        const unsigned char* bytes = ProtectBytes(buffer);
         if (bytes == nullptr)
             return kSerStepFailed;
         mReg[0] = bytes[0];
@@ -230,7 +230,7 @@ short Ser_SPI::ProgramProtectReg(unsigned char *buffer, unsigned short argument)
 
 // ---- At250xx ------------------------------------------------------------------------------
 
-At250xx::At250xx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : Ser_SPI(hdw, devicePara, ui)
+At250xx::At250xx(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : Ser_SPI(hdw, devicePara, ui)
 {
     pEraseBatch = kAt250xxEraseBatch;
     pCmdTable = At250_Commands;
@@ -241,11 +241,11 @@ At250xx::At250xx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui
 bool At250xx::RecordFits() const
 {
     // The page loop ends at page boundaries of PageLength bytes.
-    const St93_CFG_STRUCT *rec = Cfg93();
+    const St93_CFG_STRUCT* rec = Cfg93();
     return rec != nullptr && PowerOfTwo(rec->ProgramBlock);
 }
 
-short At250xx::ProgramDataMem(unsigned char *buffer, unsigned short argument)
+short At250xx::ProgramDataMem(unsigned char* buffer, unsigned short argument)
 {
     if (argument != kArgClear && argument != kArgFromBuffer)
         return kSerStepFailed;
@@ -276,17 +276,17 @@ short At250xx::ProgramDataMem(unsigned char *buffer, unsigned short argument)
     return failed ? kSerStepFailed : kSerStepOk;
 }
 
-short At250xx::ProgramProtectReg(unsigned char *buffer, unsigned short argument)
+short At250xx::ProgramProtectReg(unsigned char* buffer, unsigned short argument)
 {
     EnterProtectStep();
-    const SerialCommandSet *cmd = Commands();
+    const SerialCommandSet* cmd = Commands();
     if (cmd == nullptr)
         return kSerStepFailed;
     if (argument == kArgClear)
         return Sequencor(nullptr, (*cmd)[sercmd::ProtectErase], 0) == 1 ? kSerStepOk : kSerStepFailed;
     if (argument != kArgFromBuffer)
         return kSerStepFailed;
-    const unsigned char *bytes = ProtectBytes(buffer);
+    const unsigned char* bytes = ProtectBytes(buffer);
     if (bytes == nullptr)
         return kSerStepFailed;
     mReg[0] = bytes[0];
@@ -295,7 +295,7 @@ short At250xx::ProgramProtectReg(unsigned char *buffer, unsigned short argument)
 
 // ---- At59Cxx ------------------------------------------------------------------------------
 
-At59Cxx::At59Cxx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : St93_Seq(hdw, devicePara, ui)
+At59Cxx::At59Cxx(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : St93_Seq(hdw, devicePara, ui)
 {
     pProgramBatch = kAt59ProgramBatch;
     pBlankCheckBatch = kAt59BlankCheckBatch;
@@ -323,4 +323,4 @@ void At59Cxx::ProgramSetup()
 }
 
 // The verify without St93_Seq's error-block marker.
-short At59Cxx::VerifyDataMem(unsigned char *buffer, unsigned short) { return CompareDataMem(buffer, mDataReadPos); }
+short At59Cxx::VerifyDataMem(unsigned char* buffer, unsigned short) { return CompareDataMem(buffer, mDataReadPos); }

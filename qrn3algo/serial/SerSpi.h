@@ -12,7 +12,7 @@ extern const SerialCommandSet At59Cxx_Commands[3];
 
 class Ser_SPI : public St93_Seq {
 public:
-    Ser_SPI(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Ser_SPI(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using St93_Seq::Program;
     using St93_Seq::Read;
@@ -23,11 +23,11 @@ public:
     void ReadSetup() override;
     void ProgramSetup() override;
 
-    short ReadDataMem(unsigned char *buffer, unsigned short argument) override;
-    short ReadProtectReg(unsigned char *buffer, unsigned short argument) override;
-    short VerifyProtectReg(unsigned char *buffer, unsigned short argument) override;
-    short BlankCheckProtectReg(unsigned char *buffer, unsigned short argument) override;
-    short ProgramProtectReg(unsigned char *buffer, unsigned short argument) override;
+    short ReadDataMem(unsigned char* buffer, unsigned short argument) override;
+    short ReadProtectReg(unsigned char* buffer, unsigned short argument) override;
+    short VerifyProtectReg(unsigned char* buffer, unsigned short argument) override;
+    short BlankCheckProtectReg(unsigned char* buffer, unsigned short argument) override;
+    short ProgramProtectReg(unsigned char* buffer, unsigned short argument) override;
 
 protected:
     // Pin word of the PinLevels high byte (bit 0 CS, 2 ORG, 5 CLK, 6 PRE).
@@ -38,7 +38,7 @@ protected:
 
 class At250xx : public Ser_SPI {
 public:
-    At250xx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    At250xx(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using Ser_SPI::Program;
     using Ser_SPI::Read;
@@ -46,13 +46,13 @@ public:
 
     bool RecordFits() const override;
 
-    short ProgramDataMem(unsigned char *buffer, unsigned short argument) override;
-    short ProgramProtectReg(unsigned char *buffer, unsigned short argument) override;
+    short ProgramDataMem(unsigned char* buffer, unsigned short argument) override;
+    short ProgramProtectReg(unsigned char* buffer, unsigned short argument) override;
 };
 
 class At59Cxx : public St93_Seq {
 public:
-    At59Cxx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    At59Cxx(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using St93_Seq::Program;
     using St93_Seq::Read;
@@ -61,5 +61,5 @@ public:
     void ReadSetup() override;
     void ProgramSetup() override;
 
-    short VerifyDataMem(unsigned char *buffer, unsigned short argument) override;
+    short VerifyDataMem(unsigned char* buffer, unsigned short argument) override;
 };

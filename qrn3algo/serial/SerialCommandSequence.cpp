@@ -9,14 +9,14 @@
 #include "HdwTiming.h"
 #include "StdSeriel.h"
 
-int GetSeqLen(const char *block, const char *end)
+int GetSeqLen(const char* block, const char* end)
 {
     if (block == nullptr || end == nullptr || block > end)
         return -1;
-    const void *close = std::memchr(block, '>', static_cast<std::size_t>(end - block));
+    const void* close = std::memchr(block, '>', static_cast<std::size_t>(end - block));
     if (close == nullptr)
         return -1;
-    const auto n = static_cast<const char *>(close) - block;
+    const auto n = static_cast<const char*>(close) - block;
     return n > 255 ? -1 : static_cast<int>(n);
 }
 
@@ -63,13 +63,13 @@ std::optional<FramedSequence> ParseFramedSequence(std::string_view text)
         }
     }
     constexpr char kLetters[kSeqBlockCount] = {'I', 'S', 'L', 'E', 'F'};
-    const char *end = text.data() + text.size();
+    const char* end = text.data() + text.size();
     for (int b = 0; b < kSeqBlockCount; ++b) {
         const char opener[2] = {kLetters[b], '<'};
         const std::size_t at = text.find(std::string_view(opener, 2), 2);
         if (at == std::string_view::npos)
             continue;
-        const char *start = text.data() + at + 2;
+        const char* start = text.data() + at + 2;
         const int length = GetSeqLen(start, end);
         if (length < 0)
             return std::nullopt;
@@ -96,7 +96,7 @@ uint16_t TopMask(int bits) { return static_cast<uint16_t>(1u << (bits - 1)); }
 
 } // namespace
 
-int StdSeriel::Commander(unsigned char *buffer, const unsigned char *text, unsigned char length, unsigned char mode)
+int StdSeriel::Commander(unsigned char* buffer, const unsigned char* text, unsigned char length, unsigned char mode)
 {
     using namespace serpin;
     if (length % 4 != 0) {
@@ -141,7 +141,7 @@ int StdSeriel::Commander(unsigned char *buffer, const unsigned char *text, unsig
     };
 
     for (unsigned i = 0; i < length; i += 4) {
-        const char *t = reinterpret_cast<const char *>(text) + i;
+        const char* t = reinterpret_cast<const char*>(text) + i;
         const char c0 = t[0];
         if (c0 == 'W' || c0 == 'N')
             mHoldClock = c0 == 'N' ? 1 : 0;
@@ -190,7 +190,8 @@ int StdSeriel::Commander(unsigned char *buffer, const unsigned char *text, unsig
                     return fail();
                 readBits(bits);
                 if (mode == 1 || mode == 2) {
-                    const unsigned short expected = mode == 1 ? GetDataWord(buffer) : (SerCfg() ? SerCfg()->BlankValue : 0);
+                    const unsigned short expected =
+                        mode == 1 ? GetDataWord(buffer) : (SerCfg() ? SerCfg()->BlankValue : 0);
                     if (last != expected) {
                         RecordCompareError(static_cast<uint32_t>(GetEpAdr()), expected, last);
                         return fail();
@@ -300,25 +301,25 @@ int StdSeriel::Commander(unsigned char *buffer, const unsigned char *text, unsig
     return 1;
 }
 
-int StdSeriel::Sequencor(unsigned char *buffer, const char *framed, unsigned char mode)
+int StdSeriel::Sequencor(unsigned char* buffer, const char* framed, unsigned char mode)
 {
     if (framed == nullptr)
         return -1;
     return Sequencor(buffer, std::string_view(framed), mode);
 }
 
-int StdSeriel::Sequencor(unsigned char *buffer, std::string_view framed, unsigned char mode)
+int StdSeriel::Sequencor(unsigned char* buffer, std::string_view framed, unsigned char mode)
 {
     const std::optional<FramedSequence> parsed = ParseFramedSequence(framed);
     if (!parsed)
         return -1;
-    const FramedSequence &seq = *parsed;
+    const FramedSequence& seq = *parsed;
     uint32_t passMask = seq.PassMask;
     if (seq.PageBound)
         passMask = SerCfg() ? SerCfg()->SeqWord - 1 : 0xFFFFFFFFu;
     const auto run = [&](SeqBlock b, unsigned char m) {
         const std::string_view body = seq.Block(b);
-        return Commander(buffer, reinterpret_cast<const unsigned char *>(body.data()),
+        return Commander(buffer, reinterpret_cast<const unsigned char*>(body.data()),
                          static_cast<unsigned char>(body.size()), m);
     };
     const bool program = seq.Kind == 'P' || seq.Kind == 'E';

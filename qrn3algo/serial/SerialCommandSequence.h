@@ -10,7 +10,7 @@
 
 // Characters from block up to its first '>' before end; -1 when there is none or the block is
 // longer than 255 characters.
-int GetSeqLen(const char *block, const char *end);
+int GetSeqLen(const char* block, const char* end);
 // 0-15 for a hex digit of either case, -1 for anything else.
 int GetHexDigit(char c);
 

@@ -21,14 +21,14 @@ uint32_t BlockMask(uint32_t m) { return (m >> 24) & 0xFF; }
 
 short HdwTypeNow()
 {
-    GCHdwCtrl *ctrl = GetHdwCtrlClass();
-    const DAT_TAG *dat = ctrl != nullptr ? ctrl->GetInterfaceDat() : nullptr;
+    GCHdwCtrl* ctrl = GetHdwCtrlClass();
+    const DAT_TAG* dat = ctrl != nullptr ? ctrl->GetInterfaceDat() : nullptr;
     return dat != nullptr ? dat->GetQuarnDeviceHdw() : 0;
 }
 
 } // namespace
 
-St24_25::St24_25(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : StdSeriel(hdw, devicePara, ui)
+St24_25::St24_25(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : StdSeriel(hdw, devicePara, ui)
 {
     if (devicePara != nullptr)
         mpCfg24 = Cfg24();
@@ -235,7 +235,7 @@ void St24_25::WrireByte(unsigned long address, unsigned short data)
     WaitMs(static_cast<unsigned long>(mpCfg24->WriteTime));
 }
 
-short St24_25::Read(unsigned char *buffer)
+short St24_25::Read(unsigned char* buffer)
 {
     if (mpCfg24 == nullptr)
         return -1;
@@ -263,7 +263,7 @@ short St24_25::Read(unsigned char *buffer)
     return static_cast<short>(GetEpNumber());
 }
 
-short St24_25::CompareWalk(unsigned char *buffer, bool blank)
+short St24_25::CompareWalk(unsigned char* buffer, bool blank)
 {
     Setup();
     ReadSetup();
@@ -308,7 +308,7 @@ short St24_25::CompareWalk(unsigned char *buffer, bool blank)
     return differs ? -1 : static_cast<short>(GetEpNumber());
 }
 
-short St24_25::Verify(unsigned char *buffer)
+short St24_25::Verify(unsigned char* buffer)
 {
     if (mpCfg24 == nullptr)
         return -1;
@@ -322,7 +322,7 @@ short St24_25::BlankCheck()
     return CompareWalk(nullptr, true) < 0 ? -1 : 1;
 }
 
-short St24_25::Program(unsigned char *buffer)
+short St24_25::Program(unsigned char* buffer)
 {
     const unsigned short device = GetEpNumber();
     if (mpCfg24 == nullptr)
@@ -351,7 +351,7 @@ short St24_25::Erase() { return Program(BlankBuffer()); }
 
 // ---- St24_25_Seq --------------------------------------------------------------------------
 
-St24_25_Seq::St24_25_Seq(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : St24_25(hdw, devicePara, ui)
+St24_25_Seq::St24_25_Seq(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : St24_25(hdw, devicePara, ui)
 {
     if (devicePara != nullptr)
         mpSeqCfg = SeqCfg();
@@ -371,14 +371,14 @@ std::string_view St24_25_Seq::ProgramSequence() const
     return {mpSeqCfg->SeqText1, strnlen(mpSeqCfg->SeqText1, sizeof mpSeqCfg->SeqText1)};
 }
 
-short St24_25_Seq::Read(unsigned char *buffer)
+short St24_25_Seq::Read(unsigned char* buffer)
 {
     if (Sequencor(buffer, ReadSequence(), 0) != 1)
         return -1;
     return static_cast<short>(GetEpNumber());
 }
 
-short St24_25_Seq::Verify(unsigned char *buffer)
+short St24_25_Seq::Verify(unsigned char* buffer)
 {
     if (Sequencor(buffer, ReadSequence(), 1) != 1)
         return -1;
@@ -387,7 +387,7 @@ short St24_25_Seq::Verify(unsigned char *buffer)
 
 short St24_25_Seq::BlankCheck() { return Sequencor(BlankBuffer(), ReadSequence(), 1) == 1 ? 1 : -1; }
 
-short St24_25_Seq::Program(unsigned char *buffer)
+short St24_25_Seq::Program(unsigned char* buffer)
 {
     const unsigned short device = GetEpNumber();
     if (mpSeqCfg == nullptr || (mpSeqCfg->SelectedOptions & 1) == 0)
@@ -399,7 +399,7 @@ short St24_25_Seq::Program(unsigned char *buffer)
     return Verify(buffer);
 }
 
-St24_25_SeqIntern::St24_25_SeqIntern(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+St24_25_SeqIntern::St24_25_SeqIntern(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : St24_25_Seq(hdw, devicePara, ui), mpLatch(hdw)
 {
 }

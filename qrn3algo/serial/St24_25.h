@@ -9,7 +9,7 @@ class St24_25 : public StdSeriel {
 public:
     using Record = St24_25_CFG_STRUCT;
 
-    St24_25(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    St24_25(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using StdSeriel::Program;
     using StdSeriel::Read;
@@ -41,14 +41,14 @@ public:
     void ProgramSetup() override;
     void AfterReadSetup() override;
 
-    short Read(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
+    short Read(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
     short BlankCheck() override;
-    short Program(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
     short Erase() override;
 
 protected:
-    St24_25_CFG_STRUCT *Cfg24() const { return CfgRecordAs<St24_25_CFG_STRUCT>(pCfg); }
+    St24_25_CFG_STRUCT* Cfg24() const { return CfgRecordAs<St24_25_CFG_STRUCT>(pCfg); }
     // Pin word of a PinLevels byte (bit 0-2 A0-A2, 4 data, 5 clock, 6 write control).
     static unsigned short LevelWord(unsigned levels);
     void WriteControlDriver();
@@ -59,9 +59,9 @@ protected:
     void ClockPulse();
     // Reads the walk back and compares it (null buffer: the blank value); -1 on a difference
     // or cancel, else the device number.
-    short CompareWalk(unsigned char *buffer, bool blank);
+    short CompareWalk(unsigned char* buffer, bool blank);
 
-    St24_25_CFG_STRUCT *mpCfg24 = nullptr;
+    St24_25_CFG_STRUCT* mpCfg24 = nullptr;
     short mHdwType = 0;
 };
 
@@ -69,7 +69,7 @@ class St24_25_Seq : public St24_25 {
 public:
     using Record = St24_25_Seq_CFG_STRUCT;
 
-    St24_25_Seq(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    St24_25_Seq(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using St24_25::Program;
     using St24_25::Read;
@@ -77,28 +77,28 @@ public:
 
     bool RecordFits() const override { return SeqCfg() != nullptr; }
 
-    short Read(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
+    short Read(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
     short BlankCheck() override;
-    short Program(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
 
 protected:
-    St24_25_Seq_CFG_STRUCT *SeqCfg() const { return CfgRecordAs<St24_25_Seq_CFG_STRUCT>(pCfg); }
+    St24_25_Seq_CFG_STRUCT* SeqCfg() const { return CfgRecordAs<St24_25_Seq_CFG_STRUCT>(pCfg); }
     // The read or program sequence of the record, bounded by its field.
     std::string_view ReadSequence() const;
     std::string_view ProgramSequence() const;
 
-    St24_25_Seq_CFG_STRUCT *mpSeqCfg = nullptr;
+    St24_25_Seq_CFG_STRUCT* mpSeqCfg = nullptr;
 };
 
 // The data line on programmer latch L1 Q70/Q71 instead of the hardware object's driver.
 class St24_25_SeqIntern : public St24_25_Seq {
 public:
-    St24_25_SeqIntern(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    St24_25_SeqIntern(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     void SetDI() override;
     void ResetDI() override;
 
 private:
-    Hdw *mpLatch = nullptr;
+    Hdw* mpLatch = nullptr;
 };

@@ -62,7 +62,7 @@ const SerialCommandSet X24F_Commands[8] = {{
 
 namespace {
 
-constexpr unsigned kProtectBits = 0x98;  // WPEN, BP1, BP0
+constexpr unsigned kProtectBits = 0x98; // WPEN, BP1, BP0
 constexpr unsigned kWriteEnable = 0x02;
 
 const TagBatch kProgramBatch[] = {
@@ -93,7 +93,7 @@ const TagBatch kBlankCheckBatch[] = {
 
 } // namespace
 
-St24_25_Seq2::St24_25_Seq2(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+St24_25_Seq2::St24_25_Seq2(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : St24_25(hdw, devicePara, ui)
 {
     pProgramBatch = kProgramBatch;
@@ -114,33 +114,33 @@ int St24_25_Seq2::Config()
     return 1;
 }
 
-short St24_25_Seq2::Read(unsigned char *buffer) { return ReadBatchAction(pReadBatch, buffer); }
-short St24_25_Seq2::Verify(unsigned char *buffer) { return ReadBatchAction(pVerifyBatch, buffer); }
-short St24_25_Seq2::Program(unsigned char *buffer) { return ProgramBatchAction(buffer); }
+short St24_25_Seq2::Read(unsigned char* buffer) { return ReadBatchAction(pReadBatch, buffer); }
+short St24_25_Seq2::Verify(unsigned char* buffer) { return ReadBatchAction(pVerifyBatch, buffer); }
+short St24_25_Seq2::Program(unsigned char* buffer) { return ProgramBatchAction(buffer); }
 short St24_25_Seq2::Erase() { return EraseBatchAction(); }
 short St24_25_Seq2::BlankCheck() { return BlankCheckBatchAction(); }
 
-short St24_25_Seq2::ReadDataMem(unsigned char *buffer, unsigned short)
+short St24_25_Seq2::ReadDataMem(unsigned char* buffer, unsigned short)
 {
     return RunCommand(buffer, sercmd::DataRead, 0);
 }
 
-short St24_25_Seq2::VerifyDataMem(unsigned char *buffer, unsigned short)
+short St24_25_Seq2::VerifyDataMem(unsigned char* buffer, unsigned short)
 {
     return CompareDataMem(buffer, sercmd::DataRead);
 }
 
-short St24_25_Seq2::BlankCheckDataMem(unsigned char *, unsigned short)
+short St24_25_Seq2::BlankCheckDataMem(unsigned char*, unsigned short)
 {
     return CompareDataMem(BlankBuffer(), sercmd::DataRead);
 }
 
-short St24_25_Seq2::ProgramDataMem(unsigned char *buffer, unsigned short)
+short St24_25_Seq2::ProgramDataMem(unsigned char* buffer, unsigned short)
 {
     return RunCommand(buffer, sercmd::DataProgram, 0);
 }
 
-short St24_25_Seq2::EraseDataMem(unsigned char *, unsigned short) { return RunCommand(nullptr, sercmd::DataErase, 0); }
+short St24_25_Seq2::EraseDataMem(unsigned char*, unsigned short) { return RunCommand(nullptr, sercmd::DataErase, 0); }
 
 bool St24_25_Seq2::ReadProtect()
 {
@@ -148,18 +148,18 @@ bool St24_25_Seq2::ReadProtect()
     return RunCommand(nullptr, sercmd::ProtectRead, 0) == kSerStepOk;
 }
 
-short St24_25_Seq2::ReadProtectReg(unsigned char *buffer, unsigned short)
+short St24_25_Seq2::ReadProtectReg(unsigned char* buffer, unsigned short)
 {
-    unsigned char *bytes = ProtectRegBytes(buffer, 1);
+    unsigned char* bytes = ProtectRegBytes(buffer, 1);
     if (bytes == nullptr || !ReadProtect())
         return kSerStepFailed;
     bytes[0] = static_cast<unsigned char>(mReg[0] & 0xFF);
     return kSerStepOk;
 }
 
-short St24_25_Seq2::VerifyProtectReg(unsigned char *buffer, unsigned short)
+short St24_25_Seq2::VerifyProtectReg(unsigned char* buffer, unsigned short)
 {
-    const unsigned char *bytes = ProtectRegBytes(buffer, 1);
+    const unsigned char* bytes = ProtectRegBytes(buffer, 1);
     if (bytes == nullptr)
         return kSerStepFailed;
     if (ProtectStepDone())
@@ -175,7 +175,7 @@ short St24_25_Seq2::VerifyProtectReg(unsigned char *buffer, unsigned short)
     return kSerStepOk;
 }
 
-short St24_25_Seq2::BlankCheckProtectReg(unsigned char *, unsigned short)
+short St24_25_Seq2::BlankCheckProtectReg(unsigned char*, unsigned short)
 {
     if (mpCfg24 == nullptr || mpCfg24->ExtraAreaWord == 0)
         return kSerStepOk;
@@ -190,9 +190,9 @@ short St24_25_Seq2::BlankCheckProtectReg(unsigned char *, unsigned short)
     return kSerStepOk;
 }
 
-short St24_25_Seq2::ProgramProtectReg(unsigned char *buffer, unsigned short)
+short St24_25_Seq2::ProgramProtectReg(unsigned char* buffer, unsigned short)
 {
-    const unsigned char *bytes = ProtectRegBytes(buffer, 1);
+    const unsigned char* bytes = ProtectRegBytes(buffer, 1);
     if (bytes == nullptr)
         return kSerStepFailed;
     EnterProtectStep();
@@ -200,7 +200,7 @@ short St24_25_Seq2::ProgramProtectReg(unsigned char *buffer, unsigned short)
     return RunCommand(nullptr, sercmd::ProtectWrite, 0);
 }
 
-short St24_25_Seq2::EraseProtectReg(unsigned char *, unsigned short)
+short St24_25_Seq2::EraseProtectReg(unsigned char*, unsigned short)
 {
     EnterProtectStep();
     return RunCommand(nullptr, sercmd::ProtectErase, 0);

@@ -35,7 +35,7 @@ constexpr unsigned kOpControl = 0b100;
 
 } // namespace
 
-St93::St93(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : StdSeriel(hdw, devicePara, ui)
+St93::St93(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : StdSeriel(hdw, devicePara, ui)
 {
     if (devicePara != nullptr)
         mpCfg93 = Cfg93();
@@ -153,7 +153,7 @@ void St93::WriteERALL(unsigned short)
     Frame(kOpControl, 0b10ul << (bits - 1), bits + 1, 0, 0, false);
 }
 
-short St93::Read(unsigned char *buffer)
+short St93::Read(unsigned char* buffer)
 {
     if (mpCfg93 == nullptr || (mpCfg93->SelectedOptions & 1) == 0)
         return 0;
@@ -172,7 +172,7 @@ short St93::Read(unsigned char *buffer)
     return static_cast<short>(GetEpNumber());
 }
 
-short St93::CompareWalk(unsigned char *buffer, bool blank)
+short St93::CompareWalk(unsigned char* buffer, bool blank)
 {
     Setup();
     ReadSetup();
@@ -197,7 +197,7 @@ short St93::CompareWalk(unsigned char *buffer, bool blank)
     return static_cast<short>(GetEpNumber());
 }
 
-short St93::Verify(unsigned char *buffer)
+short St93::Verify(unsigned char* buffer)
 {
     if (mpCfg93 == nullptr || (mpCfg93->SelectedOptions & 1) == 0)
         return 0;
@@ -211,7 +211,7 @@ short St93::BlankCheck()
     return CompareWalk(nullptr, true) < 0 ? -1 : 1;
 }
 
-short St93::Program(unsigned char *buffer)
+short St93::Program(unsigned char* buffer)
 {
     const unsigned short device = GetEpNumber();
     if (mpCfg93 == nullptr || (mpCfg93->SelectedOptions & 1) == 0)
@@ -288,7 +288,7 @@ constexpr uint16_t kVerifyMarker = 109;
 
 } // namespace
 
-St93_Seq::St93_Seq(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : St93(hdw, devicePara, ui)
+St93_Seq::St93_Seq(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : St93(hdw, devicePara, ui)
 {
     pProgramBatch = kProgramBatch;
     pBlankCheckBatch = kBlankCheckBatch;
@@ -315,7 +315,7 @@ unsigned short St93_Seq::LevelWord(unsigned levels)
     return LevelWordOf(levels, kBits);
 }
 
-unsigned char *St93_Seq::ProtectBytes(unsigned char *buffer) const
+unsigned char* St93_Seq::ProtectBytes(unsigned char* buffer) const
 {
     return ProtectRegBytes(buffer, mpCfg93 != nullptr && mpCfg93->ProtectRegWord != 0 ? 2 : 1);
 }
@@ -341,37 +341,28 @@ void St93_Seq::ProgramSetup()
     WaitMs(10);
 }
 
+short St93_Seq::ReadDataMem(unsigned char* buffer, unsigned short) { return RunCommand(buffer, mDataReadPos, 0); }
 
-
-
-
-
-
-short St93_Seq::ReadDataMem(unsigned char *buffer, unsigned short) { return RunCommand(buffer, mDataReadPos, 0); }
-
-short St93_Seq::VerifyDataMem(unsigned char *buffer, unsigned short)
+short St93_Seq::VerifyDataMem(unsigned char* buffer, unsigned short)
 {
     ErrorInfo.ErrTail = kVerifyMarker;
     return CompareDataMem(buffer, mDataReadPos);
 }
 
-short St93_Seq::BlankCheckDataMem(unsigned char *, unsigned short) { return CompareDataMem(BlankBuffer(), mDataReadPos); }
-
-short St93_Seq::ProgramDataMem(unsigned char *buffer, unsigned short)
+short St93_Seq::BlankCheckDataMem(unsigned char*, unsigned short)
 {
-    return RunCommand(buffer, mDataProgramPos, 0);
+    return CompareDataMem(BlankBuffer(), mDataReadPos);
 }
 
-short St93_Seq::EraseDataMem(unsigned char *, unsigned short) { return RunCommand(nullptr, mDataErasePos, 0); }
+short St93_Seq::ProgramDataMem(unsigned char* buffer, unsigned short) { return RunCommand(buffer, mDataProgramPos, 0); }
 
-short St93_Seq::EraseProtectReg(unsigned char *, unsigned short)
-{
-    return RunCommand(nullptr, sercmd::ProtectErase, 0);
-}
+short St93_Seq::EraseDataMem(unsigned char*, unsigned short) { return RunCommand(nullptr, mDataErasePos, 0); }
 
-short St93_Seq::ReadProtectReg(unsigned char *buffer, unsigned short)
+short St93_Seq::EraseProtectReg(unsigned char*, unsigned short) { return RunCommand(nullptr, sercmd::ProtectErase, 0); }
+
+short St93_Seq::ReadProtectReg(unsigned char* buffer, unsigned short)
 {
-    unsigned char *bytes = ProtectBytes(buffer);
+    unsigned char* bytes = ProtectBytes(buffer);
     if (bytes == nullptr)
         return kSerStepFailed;
     EnterProtectStep();
@@ -383,9 +374,9 @@ short St93_Seq::ReadProtectReg(unsigned char *buffer, unsigned short)
     return kSerStepOk;
 }
 
-short St93_Seq::VerifyProtectReg(unsigned char *buffer, unsigned short)
+short St93_Seq::VerifyProtectReg(unsigned char* buffer, unsigned short)
 {
-    unsigned char *bytes = ProtectBytes(buffer);
+    unsigned char* bytes = ProtectBytes(buffer);
     if (bytes == nullptr)
         return kSerStepFailed;
     if (ProtectStepDone())
@@ -411,7 +402,7 @@ short St93_Seq::VerifyProtectReg(unsigned char *buffer, unsigned short)
     return kSerStepOk;
 }
 
-short St93_Seq::BlankCheckProtectReg(unsigned char *, unsigned short)
+short St93_Seq::BlankCheckProtectReg(unsigned char*, unsigned short)
 {
     if (ProtectStepDone())
         return kSerStepOk;
@@ -425,9 +416,9 @@ short St93_Seq::BlankCheckProtectReg(unsigned char *, unsigned short)
     return kSerStepOk;
 }
 
-short St93_Seq::ProgramProtectReg(unsigned char *buffer, unsigned short)
+short St93_Seq::ProgramProtectReg(unsigned char* buffer, unsigned short)
 {
-    unsigned char *bytes = ProtectBytes(buffer);
+    unsigned char* bytes = ProtectBytes(buffer);
     if (bytes == nullptr)
         return kSerStepFailed;
     EnterProtectStep();
@@ -437,22 +428,18 @@ short St93_Seq::ProgramProtectReg(unsigned char *buffer, unsigned short)
     return RunCommand(nullptr, sercmd::ProtectWrite, 0);
 }
 
-short St93_Seq::LockProtectReg(unsigned char *, unsigned short)
+short St93_Seq::LockProtectReg(unsigned char*, unsigned short)
 {
     EnterProtectStep();
     return RunCommand(nullptr, sercmd::ProtectLock, 0);
 }
 
+short St93_Seq::Read(unsigned char* buffer) { return ReadBatchAction(pReadBatch, buffer); }
 
-short St93_Seq::Read(unsigned char *buffer) { return ReadBatchAction(pReadBatch, buffer); }
+short St93_Seq::Verify(unsigned char* buffer) { return ReadBatchAction(pVerifyBatch, buffer); }
 
-short St93_Seq::Verify(unsigned char *buffer) { return ReadBatchAction(pVerifyBatch, buffer); }
-
-short St93_Seq::Program(unsigned char *buffer) { return ProgramBatchAction(buffer); }
+short St93_Seq::Program(unsigned char* buffer) { return ProgramBatchAction(buffer); }
 
 short St93_Seq::Erase() { return EraseBatchAction(); }
 
 short St93_Seq::BlankCheck() { return BlankCheckBatchAction(); }
-
-
-

@@ -7,14 +7,13 @@
 
 #include "StdSeriel.h"
 
-
 extern const SerialCommandSet St93CS_Commands[2];
 
 class St93 : public StdSeriel {
 public:
     using Record = St93_CFG_STRUCT;
 
-    St93(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    St93(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using StdSeriel::Program;
     using StdSeriel::Read;
@@ -41,14 +40,14 @@ public:
     void WriteEWEN(unsigned short width);
     void WriteERALL(unsigned short width);
 
-    short Read(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
+    short Read(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
     short BlankCheck() override;
-    short Program(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
     short Erase() override;
 
 protected:
-    St93_CFG_STRUCT *Cfg93() const { return CfgRecordAs<St93_CFG_STRUCT>(pCfg); }
+    St93_CFG_STRUCT* Cfg93() const { return CfgRecordAs<St93_CFG_STRUCT>(pCfg); }
     // Connects VCP1 and ground (the driver enabled when groundOn) to the device, sets Vcc and
     // switches it on.
     void PowerUp(uint32_t groundMask = 0x400, bool groundOn = false);
@@ -58,14 +57,14 @@ protected:
                          bool read);
     // Compares the device with expected words (null buffer: the blank value): -1 on a
     // difference or cancel, else the device number.
-    short CompareWalk(unsigned char *buffer, bool blank);
+    short CompareWalk(unsigned char* buffer, bool blank);
 
-    St93_CFG_STRUCT *mpCfg93 = nullptr;
+    St93_CFG_STRUCT* mpCfg93 = nullptr;
 };
 
 class St93_Seq : public St93 {
 public:
-    St93_Seq(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    St93_Seq(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using St93::Program;
     using St93::Read;
@@ -75,29 +74,29 @@ public:
     void ReadSetup() override;
     void ProgramSetup() override;
 
-    virtual short ReadDataMem(unsigned char *buffer, unsigned short argument);
-    virtual short ReadProtectReg(unsigned char *buffer, unsigned short argument);
-    virtual short VerifyDataMem(unsigned char *buffer, unsigned short argument);
-    virtual short VerifyProtectReg(unsigned char *buffer, unsigned short argument);
-    virtual short EraseDataMem(unsigned char *buffer, unsigned short argument);
-    virtual short EraseProtectReg(unsigned char *buffer, unsigned short argument);
-    virtual short BlankCheckDataMem(unsigned char *buffer, unsigned short argument);
-    virtual short BlankCheckProtectReg(unsigned char *buffer, unsigned short argument);
-    virtual short ProgramDataMem(unsigned char *buffer, unsigned short argument);
-    virtual short ProgramProtectReg(unsigned char *buffer, unsigned short argument);
-    virtual short LockProtectReg(unsigned char *buffer, unsigned short argument);
+    virtual short ReadDataMem(unsigned char* buffer, unsigned short argument);
+    virtual short ReadProtectReg(unsigned char* buffer, unsigned short argument);
+    virtual short VerifyDataMem(unsigned char* buffer, unsigned short argument);
+    virtual short VerifyProtectReg(unsigned char* buffer, unsigned short argument);
+    virtual short EraseDataMem(unsigned char* buffer, unsigned short argument);
+    virtual short EraseProtectReg(unsigned char* buffer, unsigned short argument);
+    virtual short BlankCheckDataMem(unsigned char* buffer, unsigned short argument);
+    virtual short BlankCheckProtectReg(unsigned char* buffer, unsigned short argument);
+    virtual short ProgramDataMem(unsigned char* buffer, unsigned short argument);
+    virtual short ProgramProtectReg(unsigned char* buffer, unsigned short argument);
+    virtual short LockProtectReg(unsigned char* buffer, unsigned short argument);
 
-    short Read(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
+    short Read(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
     short BlankCheck() override;
-    short Program(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
     short Erase() override;
 
 protected:
     // Pin word of a PinLevels byte (bit 0 CS, 1 CLK, 2 DI, 5 ORG, 6 PRE).
     static unsigned short LevelWord(unsigned levels);
     // The protect register's buffer bytes: its byte, and the flag byte when the record has one.
-    unsigned char *ProtectBytes(unsigned char *buffer) const;
+    unsigned char* ProtectBytes(unsigned char* buffer) const;
 
     // Positions of the data read, program and erase sequences in a command set.
     int mDataReadPos = sercmd::DataRead;

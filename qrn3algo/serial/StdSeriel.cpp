@@ -4,7 +4,7 @@
 #include "HdwTiming.h"
 #include "RecordHandle.h"
 
-StdSeriel::StdSeriel(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBaseEp(hdw, devicePara, ui)
+StdSeriel::StdSeriel(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : AlgoBaseEp(hdw, devicePara, ui)
 {
     mHoldClock = 0;
     if (devicePara != nullptr)
@@ -20,14 +20,14 @@ StdSeriel::~StdSeriel()
     if (mRegionHandle == 0)
         return;
     // The record outlives this object: it must not keep naming a descriptor that is gone.
-    if (BASE_PARAM_STRUCT *cfg = Cfg(); cfg != nullptr && cfg->AreaList == mRegionHandle)
+    if (BASE_PARAM_STRUCT* cfg = Cfg(); cfg != nullptr && cfg->AreaList == mRegionHandle)
         cfg->AreaList = 0;
     ReleaseRecordPointer(mRegionHandle);
 }
 
 void StdSeriel::SetRegion(uint32_t start, bool wanted, uint32_t length, uint32_t areaBit)
 {
-    BASE_PARAM_STRUCT *cfg = Cfg();
+    BASE_PARAM_STRUCT* cfg = Cfg();
     if (cfg == nullptr)
         return;
     mRegion = {start, length, areaBit, 0, 0, 0};
@@ -39,7 +39,7 @@ void StdSeriel::SetRegion(uint32_t start, bool wanted, uint32_t length, uint32_t
 unsigned short StdSeriel::LevelWordOf(unsigned levels, std::span<const SerLevelBit> bits)
 {
     unsigned short w = 0;
-    for (const SerLevelBit &b : bits)
+    for (const SerLevelBit& b : bits)
         if (levels & b.Level)
             w = static_cast<unsigned short>(w | b.Pin);
     return w;
@@ -55,7 +55,7 @@ void StdSeriel::Apply(unsigned short word)
     Step();
 }
 
-unsigned short StdSeriel::GetDataWord(unsigned char *buffer)
+unsigned short StdSeriel::GetDataWord(unsigned char* buffer)
 {
     if (buffer == BlankBuffer())
         return SerCfg() ? SerCfg()->BlankValue : 0xFFFF;
@@ -76,7 +76,7 @@ bool StdSeriel::InBuffer(bool wide)
     return size > 0 && last < static_cast<uint64_t>(size);
 }
 
-void StdSeriel::SetDataWord(unsigned char *buffer, unsigned short value)
+void StdSeriel::SetDataWord(unsigned char* buffer, unsigned short value)
 {
     const bool wide = RecordDataWidth() >= 9;
     if (buffer == nullptr || buffer == BlankBuffer() || !InBuffer(wide))
@@ -193,22 +193,22 @@ void StdSeriel::AfterProgramSetup() { AfterReadSetup(); }
 
 // ---- command sets, batches and the protect register -----------------------------------
 
-const SerialCommandSet *StdSeriel::Commands() const
+const SerialCommandSet* StdSeriel::Commands() const
 {
     if (SerCfg() == nullptr || mpCommands == nullptr || SerCfg()->SeqLimit >= mCommandCount)
         return nullptr;
     return &mpCommands[SerCfg()->SeqLimit];
 }
 
-short StdSeriel::RunCommand(unsigned char *buffer, int pos, unsigned char mode)
+short StdSeriel::RunCommand(unsigned char* buffer, int pos, unsigned char mode)
 {
-    const SerialCommandSet *cmd = Commands();
+    const SerialCommandSet* cmd = Commands();
     if (cmd == nullptr || (*cmd)[static_cast<std::size_t>(pos)] == nullptr)
         return kSerStepFailed;
     return Sequencor(buffer, (*cmd)[static_cast<std::size_t>(pos)], mode) == 1 ? kSerStepOk : kSerStepFailed;
 }
 
-short StdSeriel::CompareDataMem(unsigned char *buffer, int pos)
+short StdSeriel::CompareDataMem(unsigned char* buffer, int pos)
 {
     const short r = RunCommand(buffer, pos, 1);
     if (r == kSerStepOk)
@@ -234,7 +234,7 @@ bool StdSeriel::ProtectStepDone()
     return false;
 }
 
-short StdSeriel::ReadBatchAction(const TagBatch *batch, unsigned char *buffer)
+short StdSeriel::ReadBatchAction(const TagBatch* batch, unsigned char* buffer)
 {
     const short r = BatchRun(batch, buffer);
     if (r == 0) {
@@ -244,7 +244,7 @@ short StdSeriel::ReadBatchAction(const TagBatch *batch, unsigned char *buffer)
     return r == 1 ? static_cast<short>(GetEpNumber()) : r;
 }
 
-unsigned char *StdSeriel::ProtectRegBytes(unsigned char *buffer, unsigned count) const
+unsigned char* StdSeriel::ProtectRegBytes(unsigned char* buffer, unsigned count) const
 {
     if (buffer == nullptr || buffer == BlankBuffer() || pUiData == nullptr || SerCfg() == nullptr)
         return nullptr;
@@ -255,7 +255,7 @@ unsigned char *StdSeriel::ProtectRegBytes(unsigned char *buffer, unsigned count)
     return buffer + at;
 }
 
-short StdSeriel::ProgramBatchAction(unsigned char *buffer)
+short StdSeriel::ProgramBatchAction(unsigned char* buffer)
 {
     const unsigned short device = GetEpNumber();
     const short r = BatchRun(pProgramBatch, buffer);
@@ -279,7 +279,7 @@ short StdSeriel::EraseBatchAction()
 
 short StdSeriel::BlankCheckBatchAction()
 {
-    StdSeriel_CFG_STRUCT *cfg = SerCfg();
+    StdSeriel_CFG_STRUCT* cfg = SerCfg();
     if (cfg == nullptr)
         return -1;
     const uint32_t kept = cfg->SelectedOptions;

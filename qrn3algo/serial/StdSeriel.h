@@ -23,7 +23,7 @@ inline constexpr uint16_t A0 = 0x0020;
 inline constexpr uint16_t A1 = 0x0040;
 inline constexpr uint16_t A2 = 0x0080;
 inline constexpr uint16_t PRE = 0x0100;
-}  // namespace serpin
+} // namespace serpin
 
 // One bit of a PinLevels byte and the pin it sets.
 struct SerLevelBit {
@@ -33,7 +33,7 @@ struct SerLevelBit {
 
 // One command set: seven framed sequences (protect write, erase, read, lock; data read,
 // program, erase).
-using SerialCommandSet = std::array<const char *, 7>;
+using SerialCommandSet = std::array<const char*, 7>;
 namespace sercmd {
 inline constexpr int ProtectWrite = 0;
 inline constexpr int ProtectErase = 1;
@@ -42,7 +42,7 @@ inline constexpr int ProtectLock = 3;
 inline constexpr int DataRead = 4;
 inline constexpr int DataProgram = 5;
 inline constexpr int DataErase = 6;
-}  // namespace sercmd
+} // namespace sercmd
 
 // Result codes of the serial area operations.
 inline constexpr short kSerStepOk = 0;
@@ -50,10 +50,10 @@ inline constexpr short kSerStepFailed = 1;
 
 class StdSeriel : public AlgoBaseEp {
 public:
-    StdSeriel(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    StdSeriel(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~StdSeriel() override;
-    StdSeriel(const StdSeriel &) = delete;
-    StdSeriel &operator=(const StdSeriel &) = delete;
+    StdSeriel(const StdSeriel&) = delete;
+    StdSeriel& operator=(const StdSeriel&) = delete;
 
     using AlgoBaseEp::Program;
     using AlgoBaseEp::Read;
@@ -62,8 +62,8 @@ public:
     void AfterReadSetup() override;
     bool RecordFits() const override { return SerCfg() != nullptr; }
 
-    virtual unsigned short GetDataWord(unsigned char *buffer);
-    virtual void SetDataWord(unsigned char *buffer, unsigned short value);
+    virtual unsigned short GetDataWord(unsigned char* buffer);
+    virtual void SetDataWord(unsigned char* buffer, unsigned short value);
     virtual void SetA0() {}
     virtual void SetA1() {}
     virtual void SetA2() {}
@@ -95,36 +95,36 @@ public:
     unsigned short GetPStatus() const { return mPinState; }
 
     // Runs one token string: 1 when every token ran, 0 on a failure.
-    int Commander(unsigned char *buffer, const unsigned char *text, unsigned char length, unsigned char mode);
+    int Commander(unsigned char* buffer, const unsigned char* text, unsigned char length, unsigned char mode);
     // Runs a framed sequence around the address walk: 1 on success, -1 on failure.
-    int Sequencor(unsigned char *buffer, const char *framed, unsigned char mode);
-    int Sequencor(unsigned char *buffer, std::string_view framed, unsigned char mode);
+    int Sequencor(unsigned char* buffer, const char* framed, unsigned char mode);
+    int Sequencor(unsigned char* buffer, std::string_view framed, unsigned char mode);
 
     unsigned short Register(int slot) const { return mReg[static_cast<std::size_t>(slot)]; }
     void SetRegister(int slot, unsigned short value) { mReg[static_cast<std::size_t>(slot)] = value; }
 
 protected:
-    StdSeriel_CFG_STRUCT *SerCfg() const { return CfgRecordAs<StdSeriel_CFG_STRUCT>(pCfg); }
+    StdSeriel_CFG_STRUCT* SerCfg() const { return CfgRecordAs<StdSeriel_CFG_STRUCT>(pCfg); }
     // The command set the record's CommandSet picks; null outside the table.
-    const SerialCommandSet *Commands() const;
+    const SerialCommandSet* Commands() const;
     // Runs position pos of the command set: 0 success, 1 failure (a position without a
     // sequence fails).
-    short RunCommand(unsigned char *buffer, int pos, unsigned char mode);
+    short RunCommand(unsigned char* buffer, int pos, unsigned char mode);
     // Runs the data read at pos in compare mode (the buffer, or the blank buffer) and ends the
     // walk's device on success; 0 success, 1 failure.
-    short CompareDataMem(unsigned char *buffer, int pos);
+    short CompareDataMem(unsigned char* buffer, int pos);
     // The actions of the batch-driven families: read or verify (0 after the steps ran, else the
     // device number or -1), program with its verify, erase with its blank check, and the blank
     // check of the data memory and the protect register whatever the area mask selects.
-    short ReadBatchAction(const TagBatch *batch, unsigned char *buffer);
-    short ProgramBatchAction(unsigned char *buffer);
+    short ReadBatchAction(const TagBatch* batch, unsigned char* buffer);
+    short ProgramBatchAction(unsigned char* buffer);
     short EraseBatchAction();
     short BlankCheckBatchAction();
     // The protect register: the device word after the memory, its first buffer byte (null when
     // the buffer cannot hold count bytes there), the walk bounded to it and reported, and
     // whether this batch step already ran for it (which marks it).
     uint32_t ProtectAddress() const;
-    unsigned char *ProtectRegBytes(unsigned char *buffer, unsigned count) const;
+    unsigned char* ProtectRegBytes(unsigned char* buffer, unsigned count) const;
     void EnterProtectStep();
     bool ProtectStepDone();
     // Pin word of a PinLevels byte read through a family's table.
@@ -142,14 +142,14 @@ protected:
     // sequence may name the data word before the walk starts or after it ends.
     bool InBuffer(bool wide);
     // The buffer of all ones that stands for "every word blank".
-    static unsigned char *BlankBuffer() { return reinterpret_cast<unsigned char *>(~uintptr_t{0}); }
+    static unsigned char* BlankBuffer() { return reinterpret_cast<unsigned char*>(~uintptr_t{0}); }
 
-    Hdw *mpHdw = nullptr;
-    void *mpCfg = nullptr;
+    Hdw* mpHdw = nullptr;
+    void* mpCfg = nullptr;
     unsigned short mPinState = 0;
     std::array<unsigned short, 5> mReg{};
     int mHoldClock = 0;
-    const SerialCommandSet *mpCommands = nullptr;
+    const SerialCommandSet* mpCommands = nullptr;
     std::size_t mCommandCount = 0;
 
 private:

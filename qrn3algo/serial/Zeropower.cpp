@@ -17,7 +17,7 @@ void ShortWait(unsigned long count)
 
 } // namespace
 
-Zeropower::Zeropower(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBaseEp(hdw, devicePara, ui)
+Zeropower::Zeropower(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : AlgoBaseEp(hdw, devicePara, ui)
 {
     if (devicePara != nullptr)
         mpCfg = devicePara->CfgStruct;
@@ -32,9 +32,10 @@ Zeropower::Zeropower(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3
 
 bool Zeropower::RecordFits() const
 {
-    const Zeropower_CFG_STRUCT *rec = Rec();
+    const Zeropower_CFG_STRUCT* rec = Rec();
     return rec != nullptr && rec->DataWidth == 8 && rec->LastAddr <= 0x7FFFF &&
-           (rec->ZpWordA == 32 || rec->ZpWordA == 34 || rec->ZpWordA == 36) && (rec->ZpWordB == 29 || rec->ZpWordB == 33);
+           (rec->ZpWordA == 32 || rec->ZpWordA == 34 || rec->ZpWordA == 36) &&
+           (rec->ZpWordB == 29 || rec->ZpWordB == 33);
 }
 
 uint32_t Zeropower::AddressLines(uint32_t a) const
@@ -53,7 +54,7 @@ void Zeropower::SetAdress(uint32_t address) { mpHdw->SetAdress(AddressLines(addr
 
 void Zeropower::AccessSetup()
 {
-    const Zeropower_CFG_STRUCT *rec = Rec();
+    const Zeropower_CFG_STRUCT* rec = Rec();
     mpHdw->LedBusyOn();
     mpHdw->SelectPgmImpPin(0);
     mpHdw->ResetEndo();
@@ -102,7 +103,7 @@ void Zeropower::AccessSetup()
 
 void Zeropower::AfterAccessCleanup()
 {
-    const Zeropower_CFG_STRUCT *rec = Rec();
+    const Zeropower_CFG_STRUCT* rec = Rec();
     mpHdw->Set_Cel();
     mpHdw->Set_Oel();
     mpHdw->ResetEndo();
@@ -126,7 +127,7 @@ void Zeropower::AfterAccessCleanup()
     mpHdw->LedReadyOn();
 }
 
-short Zeropower::ReadAction(unsigned char *buffer, unsigned short mode)
+short Zeropower::ReadAction(unsigned char* buffer, unsigned short mode)
 {
     const int32_t size = pUiData != nullptr ? pUiData->BufSize : 0;
     ShortT.SetDelayCount(1);
@@ -172,7 +173,7 @@ void Zeropower::WritePulse()
     }
 }
 
-short Zeropower::WriteAction(unsigned char *buffer, unsigned short mode)
+short Zeropower::WriteAction(unsigned char* buffer, unsigned short mode)
 {
     const int32_t size = pUiData != nullptr ? pUiData->BufSize : 0;
     ShortT.SetDelayCount(1);
@@ -187,7 +188,7 @@ short Zeropower::WriteAction(unsigned char *buffer, unsigned short mode)
         ShortT.delay();
         if (mode == 0)
             mpHdw->LoadDataReg(buffer != nullptr && size > 0 && p < static_cast<unsigned long>(size) ? buffer[p]
-                                                                                                    : BlankValue());
+                                                                                                     : BlankValue());
         WritePulse();
         if (Cancel() != 0) {
             stopped = true;
@@ -200,7 +201,7 @@ short Zeropower::WriteAction(unsigned char *buffer, unsigned short mode)
     return stopped ? 1 : 0;
 }
 
-short Zeropower::Read(unsigned char *buffer)
+short Zeropower::Read(unsigned char* buffer)
 {
     if (!RecordFits() || mpHdw == nullptr)
         return -1;
@@ -210,7 +211,7 @@ short Zeropower::Read(unsigned char *buffer)
     return r == 0 ? 0 : -1;
 }
 
-short Zeropower::Verify(unsigned char *buffer)
+short Zeropower::Verify(unsigned char* buffer)
 {
     if (!RecordFits() || mpHdw == nullptr)
         return -1;
@@ -230,7 +231,7 @@ short Zeropower::BlankCheck()
     return r == 0 ? 1 : -1;
 }
 
-short Zeropower::WriteThenCheck(unsigned char *buffer, unsigned short writeMode, unsigned short checkMode)
+short Zeropower::WriteThenCheck(unsigned char* buffer, unsigned short writeMode, unsigned short checkMode)
 {
     if (!RecordFits() || mpHdw == nullptr)
         return -1;
@@ -248,6 +249,6 @@ short Zeropower::WriteThenCheck(unsigned char *buffer, unsigned short writeMode,
     return r == 0 ? 0 : -1;
 }
 
-short Zeropower::Program(unsigned char *buffer) { return WriteThenCheck(buffer, 0, 1); }
+short Zeropower::Program(unsigned char* buffer) { return WriteThenCheck(buffer, 0, 1); }
 
 short Zeropower::Erase() { return WriteThenCheck(nullptr, 1, 2); }

@@ -15,7 +15,7 @@ class Zeropower : public AlgoBaseEp {
 public:
     using Record = Zeropower_CFG_STRUCT;
 
-    Zeropower(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Zeropower(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
     using AlgoBaseEp::Program;
     using AlgoBaseEp::Read;
@@ -24,10 +24,10 @@ public:
     // A byte-wide record of a package the socket wires (32, 34 or 36 pins) with its
     // write-enable on pin 29 or 33.
     bool RecordFits() const override;
-    short Read(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
+    short Read(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
     short BlankCheck() override;
-    short Program(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
     short Erase() override;
 
     // The programmer's address lines for a device address.
@@ -35,19 +35,19 @@ public:
     void SetAdress(uint32_t address);
     void AccessSetup();
     void AfterAccessCleanup();
-    short ReadAction(unsigned char *buffer, unsigned short mode);
-    short WriteAction(unsigned char *buffer, unsigned short mode);
+    short ReadAction(unsigned char* buffer, unsigned short mode);
+    short WriteAction(unsigned char* buffer, unsigned short mode);
 
 private:
-    Zeropower_CFG_STRUCT *Rec() const { return CfgRecordAs<Zeropower_CFG_STRUCT>(pCfg); }
+    Zeropower_CFG_STRUCT* Rec() const { return CfgRecordAs<Zeropower_CFG_STRUCT>(pCfg); }
     uint16_t BlankValue() const { return Rec()->ZpDataWord; }
     uint16_t PinCount() const { return Rec()->ZpWordA; }
     uint16_t WePin() const { return Rec()->ZpWordB; }
     void WritePulse();
     // Writes and then reads back in a power cycle of its own: 0 or -1.
-    short WriteThenCheck(unsigned char *buffer, unsigned short writeMode, unsigned short checkMode);
+    short WriteThenCheck(unsigned char* buffer, unsigned short writeMode, unsigned short checkMode);
 
     uint32_t mFixedLines = 0;
-    Hdw *mpHdw = nullptr;
-    void *mpCfg = nullptr;
+    Hdw* mpHdw = nullptr;
+    void* mpCfg = nullptr;
 };

@@ -31,10 +31,10 @@ inline constexpr St62GroupConstants kT28{1, 0x40, 0x00, 0x00, 0x0000, 0xE410, 0x
 inline constexpr St62GroupConstants kT30{1, 0x40, 0xCB, 0xDF, 0x0000, 0x0080, 0x0080, true};
 inline constexpr St62GroupConstants kT52{0, 0x04, 0xE8, 0xEA, 0x0400, 0xEC10, 0x0000, false};
 inline constexpr St62GroupConstants kT53{0, 0x04, 0xE8, 0xEA, 0x0800, 0xEC00, 0x0000, false};
-}  // namespace st62group
+} // namespace st62group
 
 // A group's constants and power sequence over the family class.
-template <const St62GroupConstants &G>
+template <const St62GroupConstants& G>
 class Q4MCU_ST62Group : public Q4MCU_ST62Txx {
 public:
     using Q4MCU_ST62Txx::Q4MCU_ST62Txx;

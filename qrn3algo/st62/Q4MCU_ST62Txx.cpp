@@ -17,19 +17,17 @@ constexpr uint16_t kCounterLimit = 4095;
 constexpr uint16_t kReadWindowSpan = 3 + 64 * 2;   // window write and 64 reads
 constexpr uint16_t kWriteWindowSpan = 3 + 64 * 6;  // window write and 64 first-round fast writes
 constexpr uint16_t kFastWriteSpan = 5 * 6;         // one fast write, every round
-constexpr uint16_t kEepromWriteSpan = 3 + 2 * 128;  // one EEPROM write and up to 128 busy polls
+constexpr uint16_t kEepromWriteSpan = 3 + 2 * 128; // one EEPROM write and up to 128 busy polls
 constexpr uint32_t kSelArray = 0x80000;
 constexpr uint32_t kSelEeprom = 0x40000;
 constexpr uint32_t kSelOptionBytes = 0x30000;
 constexpr uint32_t kProtectOptionFlag = 0x2000;
 
-}  // namespace
+} // namespace
 
-Q4MCU_ST62Txx::Q4MCU_ST62Txx(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
-    : MCUAlgo(hdw, devicePara, ui),
-      pCfg(devicePara != nullptr ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr),
-      Port(*this),
-      Link(Port, ReceivedByte, Counter, false)
+Q4MCU_ST62Txx::Q4MCU_ST62Txx(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
+    : MCUAlgo(hdw, devicePara, ui), pCfg(devicePara != nullptr ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr),
+      Port(*this), Link(Port, ReceivedByte, Counter, false)
 {
 }
 
@@ -48,21 +46,15 @@ int Q4MCU_ST62Txx::Init()
         return 0;
     if (BindWalk(pCfg->DataWidth, pCfg->LastAddr) == 0)
         return 0;
-    pPins.reset();  // the old interface lets go of the write-pulse pins first
+    pPins.reset(); // the old interface lets go of the write-pulse pins first
     pPins.reset(CreateST62HDWInterface(static_cast<uint16_t>(pCfg->PinClassSelect & 0xFFFF), pHdw));
     pPins->Initialize(&pCfg->Hdw);
     return 1;
 }
 
-uint32_t Q4MCU_ST62Txx::ArrayEnd() const
-{
-    return pCfg->St62Start + pCfg->St62Span;
-}
+uint32_t Q4MCU_ST62Txx::ArrayEnd() const { return pCfg->St62Start + pCfg->St62Span; }
 
-uint32_t Q4MCU_ST62Txx::EepromStart() const
-{
-    return ArrayEnd() + 1;
-}
+uint32_t Q4MCU_ST62Txx::EepromStart() const { return ArrayEnd() + 1; }
 
 // ---- serial link -------------------------------------------------------------
 
@@ -87,8 +79,8 @@ short Q4MCU_ST62Txx::SetRamBankRegister(unsigned char bank)
     return Link.WriteEchoedRegister(GetReg_DRBR(), bank < 8 ? static_cast<uint8_t>(1u << bank) : 0);
 }
 
-short Q4MCU_ST62Txx::ReadDataByte(unsigned char a, unsigned char &v) { return Link.ReadDataByte(a, v); }
-short Q4MCU_ST62Txx::ReadByte(unsigned char a, unsigned char &v) { return Link.ReadByte(a, v); }
+short Q4MCU_ST62Txx::ReadDataByte(unsigned char a, unsigned char& v) { return Link.ReadDataByte(a, v); }
+short Q4MCU_ST62Txx::ReadByte(unsigned char a, unsigned char& v) { return Link.ReadByte(a, v); }
 short Q4MCU_ST62Txx::ProgrByte(unsigned char a, unsigned char v) { return Link.ProgrByte(a, v); }
 short Q4MCU_ST62Txx::ProgrDataByte(unsigned char a, unsigned char v) { return Link.ProgrDataByte(a, v); }
 short Q4MCU_ST62Txx::ProgrProtectBit(unsigned char a, unsigned char v) { return Link.ProgrDataByte(a, v); }
@@ -158,10 +150,7 @@ void Q4MCU_ST62Txx::PowerOn_withTM2()
     }
 }
 
-void Q4MCU_ST62Txx::PowerOn_noTM2()
-{
-    PowerOn_withTM2();
-}
+void Q4MCU_ST62Txx::PowerOn_noTM2() { PowerOn_withTM2(); }
 
 void Q4MCU_ST62Txx::PowerOff_withTM2()
 {
@@ -172,15 +161,9 @@ void Q4MCU_ST62Txx::PowerOff_withTM2()
     pPins->ResetVcc_OE();
 }
 
-void Q4MCU_ST62Txx::PowerOff_noTM2()
-{
-    PowerOff_withTM2();
-}
+void Q4MCU_ST62Txx::PowerOff_noTM2() { PowerOff_withTM2(); }
 
-void Q4MCU_ST62Txx::ShutDown()
-{
-    LeaveProgrammingMode(false);
-}
+void Q4MCU_ST62Txx::ShutDown() { LeaveProgrammingMode(false); }
 
 void Q4MCU_ST62Txx::LeaveProgrammingMode(bool inDestructor)
 {
@@ -217,7 +200,7 @@ void Q4MCU_ST62Txx::ShowAddr(unsigned short mode)
 
 void Q4MCU_ST62Txx::FillError(uint32_t address, uint32_t expected, uint32_t read, uint16_t kind, uint16_t code)
 {
-    TAG_ALGO_ERRORINFO *e = ErrorBlock();
+    TAG_ALGO_ERRORINFO* e = ErrorBlock();
     e->ErrAddr = address;
     e->ErrExpected = expected;
     e->ErrRead = read;
@@ -254,11 +237,11 @@ short Q4MCU_ST62Txx::SetupForPass(bool programming)
     return 0;
 }
 
-short Q4MCU_ST62Txx::RomLoop(RomPass pass, unsigned char *buffer)
+short Q4MCU_ST62Txx::RomLoop(RomPass pass, unsigned char* buffer)
 {
     ModeByte = 0x00;
     McuCtrlManager.Q4ShowMessage(st62msg::kProgramRom);
-    TAG_ALGO_ERRORINFO *err = ErrorBlock();
+    TAG_ALGO_ERRORINFO* err = ErrorBlock();
     if ((pass == RomPass::Verify || pass == RomPass::BlankCheck) && err->ErrWord != 0) {
         if (AddrManager.SetNextAddr() == 0)
             return 0;
@@ -353,11 +336,11 @@ short Q4MCU_ST62Txx::RomLoop(RomPass pass, unsigned char *buffer)
     return status;
 }
 
-short Q4MCU_ST62Txx::EepromLoop(EepromPass pass, unsigned char *buffer)
+short Q4MCU_ST62Txx::EepromLoop(EepromPass pass, unsigned char* buffer)
 {
     ModeByte = 0x00;
     McuCtrlManager.Q4ShowMessage(st62msg::kEeprom);
-    TAG_ALGO_ERRORINFO *err = ErrorBlock();
+    TAG_ALGO_ERRORINFO* err = ErrorBlock();
     if (pass == EepromPass::Verify && err->ErrWord != 0) {
         if (AddrManager.SetNextAddr() == 0)
             return 0;
@@ -441,27 +424,27 @@ short Q4MCU_ST62Txx::EnterEepromMode(bool programming)
     return 0;
 }
 
-short Q4MCU_ST62Txx::ReadArray(unsigned char *buffer) { return RomLoop(RomPass::Read, buffer); }
-short Q4MCU_ST62Txx::VerifyArray(unsigned char *buffer) { return RomLoop(RomPass::Verify, buffer); }
+short Q4MCU_ST62Txx::ReadArray(unsigned char* buffer) { return RomLoop(RomPass::Read, buffer); }
+short Q4MCU_ST62Txx::VerifyArray(unsigned char* buffer) { return RomLoop(RomPass::Verify, buffer); }
 short Q4MCU_ST62Txx::BCheckArray() { return RomLoop(RomPass::BlankCheck, nullptr); }
-short Q4MCU_ST62Txx::ProgrArray(unsigned char *buffer) { return RomLoop(RomPass::Program, buffer); }
-short Q4MCU_ST62Txx::ReadArrayEEPROM(unsigned char *buffer) { return EepromLoop(EepromPass::Read, buffer); }
-short Q4MCU_ST62Txx::VerifyArrayEEPROM(unsigned char *buffer) { return EepromLoop(EepromPass::Verify, buffer); }
-short Q4MCU_ST62Txx::ProgrArrayEEPROM(unsigned char *buffer) { return EepromLoop(EepromPass::Program, buffer); }
+short Q4MCU_ST62Txx::ProgrArray(unsigned char* buffer) { return RomLoop(RomPass::Program, buffer); }
+short Q4MCU_ST62Txx::ReadArrayEEPROM(unsigned char* buffer) { return EepromLoop(EepromPass::Read, buffer); }
+short Q4MCU_ST62Txx::VerifyArrayEEPROM(unsigned char* buffer) { return EepromLoop(EepromPass::Verify, buffer); }
+short Q4MCU_ST62Txx::ProgrArrayEEPROM(unsigned char* buffer) { return EepromLoop(EepromPass::Program, buffer); }
 
 // ---- option bytes ------------------------------------------------------------------
 
 template <class Fn>
 void Q4MCU_ST62Txx::ForEachOption(Fn fn) const
 {
-    for (const OptionByteEntry &entry : pCfg->OptionByteTable) {
+    for (const OptionByteEntry& entry : pCfg->OptionByteTable) {
         if (entry.OptionMask == 0)
             break;
         fn(entry);
     }
 }
 
-short Q4MCU_ST62Txx::ReadRomByte(uint16_t address, unsigned char &value)
+short Q4MCU_ST62Txx::ReadRomByte(uint16_t address, unsigned char& value)
 {
     value = 0;
     if (address == 0)
@@ -483,7 +466,7 @@ short Q4MCU_ST62Txx::ProgrRomByte(uint16_t address, unsigned char value, bool pr
     return protectBit ? ProgrProtectBit(dataAddr, value) : ProgrDataByte(dataAddr, value);
 }
 
-short Q4MCU_ST62Txx::ReadOptionWord(bool complement, uint16_t &word)
+short Q4MCU_ST62Txx::ReadOptionWord(bool complement, uint16_t& word)
 {
     unsigned char low = 0, high = 0;
     short s = ReadRomByte(complement ? pCfg->St62Word2 : pCfg->St62Word1, low);
@@ -497,7 +480,7 @@ short Q4MCU_ST62Txx::ReadOptionBytes()
 {
     uint32_t flags = 0;
     uint16_t protect = 0;
-    ForEachOption([&](const OptionByteEntry &e) {
+    ForEachOption([&](const OptionByteEntry& e) {
         flags |= e.OptionMask & 0xFFFF;
         if (e.OptionMask == kProtectOptionFlag)
             protect = static_cast<uint16_t>(protect | e.OptionByteBit);
@@ -515,7 +498,7 @@ short Q4MCU_ST62Txx::ReadOptionBytes()
         s = ReadRomByte(pCfg->St62Word3, high);
         const uint16_t word = static_cast<uint16_t>(low | (high << 8));
         if (s == 0)
-            ForEachOption([&](const OptionByteEntry &e) {
+            ForEachOption([&](const OptionByteEntry& e) {
                 if ((e.OptionByteBit & word) != 0)
                     Selected() |= e.OptionMask;
             });
@@ -527,7 +510,7 @@ short Q4MCU_ST62Txx::ReadOptionBytes()
 short Q4MCU_ST62Txx::VerifyOptionBytes()
 {
     uint16_t chosen = 0;
-    ForEachOption([&](const OptionByteEntry &e) {
+    ForEachOption([&](const OptionByteEntry& e) {
         if ((Selected() & e.OptionMask) != 0)
             chosen = static_cast<uint16_t>(chosen | e.OptionByteBit);
     });
@@ -591,7 +574,7 @@ short Q4MCU_ST62Txx::ProgrOptionBytes()
     uint16_t value = GetOptionWordReservedValue();
     uint16_t protect = 0;
     bool protectSeen = false;
-    ForEachOption([&](const OptionByteEntry &e) {
+    ForEachOption([&](const OptionByteEntry& e) {
         if ((Selected() & e.OptionMask) != 0)
             value = static_cast<uint16_t>(value | e.OptionByteBit);
         if (e.OptionMask == kProtectOptionFlag && !protectSeen) {
@@ -656,7 +639,7 @@ short Q4MCU_ST62Txx::EndAction(short status)
         return 0;
     }
     if (status > 0) {
-        TAG_ALGO_ERRORINFO *e = ErrorBlock();
+        TAG_ALGO_ERRORINFO* e = ErrorBlock();
         e->ErrKind = 9;
         e->ErrCode = static_cast<uint16_t>(status);
         return -1;
@@ -664,7 +647,7 @@ short Q4MCU_ST62Txx::EndAction(short status)
     return status;
 }
 
-short Q4MCU_ST62Txx::ProtectionCheck(short &status)
+short Q4MCU_ST62Txx::ProtectionCheck(short& status)
 {
     status = 0;
     if ((pCfg->OptAvail & St62SwProtection::kSelected) != 0)
@@ -674,7 +657,7 @@ short Q4MCU_ST62Txx::ProtectionCheck(short &status)
 
 void Q4MCU_ST62Txx::ClearKindAndCode()
 {
-    TAG_ALGO_ERRORINFO *e = ErrorBlock();
+    TAG_ALGO_ERRORINFO* e = ErrorBlock();
     e->ErrKind = 0;
     e->ErrCode = 0;
 }
@@ -693,12 +676,9 @@ void Q4MCU_ST62Txx::RestoreDevice(unsigned short number)
         AddrManager.SetEpNumber(number);
 }
 
-bool Q4MCU_ST62Txx::Ready() const
-{
-    return pCfg != nullptr && pPins != nullptr;
-}
+bool Q4MCU_ST62Txx::Ready() const { return pCfg != nullptr && pPins != nullptr; }
 
-short Q4MCU_ST62Txx::Read(unsigned char *buffer)
+short Q4MCU_ST62Txx::Read(unsigned char* buffer)
 {
     if (!Ready() || buffer == nullptr)
         return -1;
@@ -722,7 +702,7 @@ short Q4MCU_ST62Txx::Read(unsigned char *buffer)
     return EndAction(status);
 }
 
-short Q4MCU_ST62Txx::Verify(unsigned char *buffer)
+short Q4MCU_ST62Txx::Verify(unsigned char* buffer)
 {
     if (!Ready() || buffer == nullptr)
         return -1;
@@ -745,9 +725,9 @@ short Q4MCU_ST62Txx::Verify(unsigned char *buffer)
     return EndAction(status);
 }
 
-short Q4MCU_ST62Txx::VerifyAreas(unsigned char *buffer)
+short Q4MCU_ST62Txx::VerifyAreas(unsigned char* buffer)
 {
-    TAG_ALGO_ERRORINFO *err = ErrorBlock();
+    TAG_ALGO_ERRORINFO* err = ErrorBlock();
     short status = 0;
     if ((Selected() & kSelArray) != 0) {
         AddrManager.ForceAddrAt(pCfg->St62Start);
@@ -768,7 +748,7 @@ short Q4MCU_ST62Txx::VerifyAreas(unsigned char *buffer)
     return 0;
 }
 
-short Q4MCU_ST62Txx::Program(unsigned char *buffer)
+short Q4MCU_ST62Txx::Program(unsigned char* buffer)
 {
     if (!Ready() || buffer == nullptr)
         return -1;
@@ -778,7 +758,7 @@ short Q4MCU_ST62Txx::Program(unsigned char *buffer)
     if (ProtectionCheck(status) != 0)
         return EndAction(status);
     ClearKindAndCode();
-    TAG_ALGO_ERRORINFO *err = ErrorBlock();
+    TAG_ALGO_ERRORINFO* err = ErrorBlock();
     while (ArrayPending != 0) {
         StartWalk();
         if (err->ErrWord != 0)

@@ -20,7 +20,7 @@ class Q4MCU_ST62Txx : public MCUAlgo {
 public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = ST62Txx_Q4CFG_STRUCT;
-    Q4MCU_ST62Txx(McuHdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Q4MCU_ST62Txx(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     // Takes a device left in programming mode out of it and powers it down.
     ~Q4MCU_ST62Txx() override;
 
@@ -30,9 +30,9 @@ public:
 
     int Init() override;
     short BlankCheck() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     void ShutDown() override;
 
     // Device constants of the leaf classes (0 here).
@@ -58,20 +58,20 @@ public:
     void makeCycle(unsigned char value);
     short SetRomWindowRegister(unsigned char window);
     short SetRamBankRegister(unsigned char bank);
-    short ReadDataByte(unsigned char address, unsigned char &value);
+    short ReadDataByte(unsigned char address, unsigned char& value);
     short ProgrByte(unsigned char address, unsigned char value);
-    short ReadByte(unsigned char address, unsigned char &value);
+    short ReadByte(unsigned char address, unsigned char& value);
     short ProgrDataByte(unsigned char address, unsigned char value);
     short ProgrProtectBit(unsigned char address, unsigned char value);
     short ProgrDataByteTurbo(unsigned char address, unsigned char value);
     short ProgrDataByteEEPROM(unsigned char offset, unsigned char value);
 
-    short ReadArray(unsigned char *buffer);
-    short ReadArrayEEPROM(unsigned char *buffer);
-    short VerifyArray(unsigned char *buffer);
-    short VerifyArrayEEPROM(unsigned char *buffer);
-    short ProgrArray(unsigned char *buffer);
-    short ProgrArrayEEPROM(unsigned char *buffer);
+    short ReadArray(unsigned char* buffer);
+    short ReadArrayEEPROM(unsigned char* buffer);
+    short VerifyArray(unsigned char* buffer);
+    short VerifyArrayEEPROM(unsigned char* buffer);
+    short ProgrArray(unsigned char* buffer);
+    short ProgrArrayEEPROM(unsigned char* buffer);
     short BCheckArray();
 
     short ReadOptionBytes();
@@ -88,7 +88,7 @@ public:
     static int ProtectedAddr(unsigned long address);
     void ShowAddr(unsigned short mode);
 
-    ST62HDWInterface *GetPinInterface() const { return pPins.get(); }
+    ST62HDWInterface* GetPinInterface() const { return pPins.get(); }
     uint16_t GetCounter() const { return Counter; }
     uint8_t GetModeByte() const { return ModeByte; }
     bool IsSetUp() const { return SetupDone != 0; }
@@ -97,15 +97,15 @@ protected:
     enum class RomPass { Read, Verify, BlankCheck, Program };
     enum class EepromPass { Read, Verify, Program };
 
-    short RomLoop(RomPass pass, unsigned char *buffer);
-    short EepromLoop(EepromPass pass, unsigned char *buffer);
+    short RomLoop(RomPass pass, unsigned char* buffer);
+    short EepromLoop(EepromPass pass, unsigned char* buffer);
     // Register write R <- V: 0x0D, R (counter echo), 0x00, V.
     short WriteRegister(unsigned char reg, unsigned char value);
     // A program-ROM byte through its window; a zero address is skipped.
-    short ReadRomByte(uint16_t address, unsigned char &value);
+    short ReadRomByte(uint16_t address, unsigned char& value);
     short ProgrRomByte(uint16_t address, unsigned char value, bool protectBit);
     // Option word from the first/third (or second/fourth) option addresses.
-    short ReadOptionWord(bool complement, uint16_t &word);
+    short ReadOptionWord(bool complement, uint16_t& word);
     // Entries of the option table, ended by a zero flag or the table's end.
     template <class Fn>
     void ForEachOption(Fn fn) const;
@@ -124,21 +124,21 @@ protected:
     // Rebinds the walk and advances it to device number (0: the first device).
     void RestoreDevice(unsigned short number);
     // Verify of the selected array and EEPROM from where the walk stands.
-    short VerifyAreas(unsigned char *buffer);
+    short VerifyAreas(unsigned char* buffer);
     bool Ready() const;
-    short ProtectionCheck(short &status);
+    short ProtectionCheck(short& status);
     // Error block of a data mismatch (kind 0, code 1), shown at once; -1.
     short DataMismatch(unsigned long address, uint32_t expected, uint8_t read);
     // Mode byte 0x80, Setup, and the option-byte message whatever Setup gave.
     short EnterOptionMode();
     void FillError(uint32_t address, uint32_t expected, uint32_t read, uint16_t kind, uint16_t code);
 
-    uint32_t ArrayEnd() const;     // array start + array last offset
-    uint32_t EepromStart() const;  // ArrayEnd() + 1
-    uint32_t &Selected() const { return pCfg->OptSelected; }
+    uint32_t ArrayEnd() const;    // array start + array last offset
+    uint32_t EepromStart() const; // ArrayEnd() + 1
+    uint32_t& Selected() const { return pCfg->OptSelected; }
 
     std::unique_ptr<ST62HDWInterface> pPins;
-    ST62Txx_Q4CFG_STRUCT *pCfg = nullptr;
+    ST62Txx_Q4CFG_STRUCT* pCfg = nullptr;
     uint16_t ReceivedByte = 0;
     uint16_t Counter = 0;
     uint8_t ModeByte = 0;
@@ -150,7 +150,7 @@ private:
     // The link's lines on the pin interface and this object's constants.
     class LinkPort : public St62LinkPort {
     public:
-        explicit LinkPort(Q4MCU_ST62Txx &algo) : a(algo) {}
+        explicit LinkPort(Q4MCU_ST62Txx& algo) : a(algo) {}
         void Sclk(bool high) override;
         void Sdin(bool high) override;
         unsigned char Sdout() override;
@@ -160,7 +160,7 @@ private:
         bool Cancelled() override;
 
     private:
-        Q4MCU_ST62Txx &a;
+        Q4MCU_ST62Txx& a;
     };
     LinkPort Port;
     St62Link Link;

@@ -18,14 +18,14 @@ void ST62HDWInterface::ResetLVpp() { pHdw->ResetL1_Q71(); }
 void ST62HDWInterface::SetEnLVpp() { pHdw->SetL1_Q70(); }
 void ST62HDWInterface::ResetEnLVpp() { pHdw->ResetL1_Q70(); }
 
-void ST62SocketHDWInterface::Initialize(HDW_CFG_STRUCT *block)
+void ST62SocketHDWInterface::Initialize(HDW_CFG_STRUCT* block)
 {
     HDWInterface::Initialize(block);
     ConfigPowerPins();
     cpu.delay(100);
 }
 
-ST62HDWInterface *CreateST62HDWInterface(unsigned short adapterCode, McuHdw *hdw)
+ST62HDWInterface* CreateST62HDWInterface(unsigned short adapterCode, McuHdw* hdw)
 {
     switch (adapterCode) {
     case 0:

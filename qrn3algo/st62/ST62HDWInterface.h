@@ -10,7 +10,7 @@ QRN_MCU_NAMESPACE_BEGIN
 
 class ST62HDWInterface : public MCUxHDWInterface {
 public:
-    explicit ST62HDWInterface(McuHdw *hdw) : MCUxHDWInterface(hdw) {}
+    explicit ST62HDWInterface(McuHdw* hdw) : MCUxHDWInterface(hdw) {}
 
     void SetRST();
     void ResetRST();
@@ -31,7 +31,7 @@ public:
 class ST62SocketHDWInterface : public ST62HDWInterface {
 public:
     using ST62HDWInterface::ST62HDWInterface;
-    void Initialize(HDW_CFG_STRUCT *block) override;
+    void Initialize(HDW_CFG_STRUCT* block) override;
 };
 
 class ST62T00HDWInterface : public ST62SocketHDWInterface {
@@ -66,6 +66,6 @@ public:
 
 // The pin class of an adapter code: a socket class for 0-5, else the bare interface
 // (power pins left unwired).
-ST62HDWInterface *CreateST62HDWInterface(unsigned short adapterCode, McuHdw *hdw);
+ST62HDWInterface* CreateST62HDWInterface(unsigned short adapterCode, McuHdw* hdw);
 
 QRN_MCU_NAMESPACE_END

@@ -11,7 +11,7 @@ namespace {
 constexpr int kWriteTries = 5;
 constexpr uint64_t kEepromTimeoutMs = 600;
 
-}  // namespace
+} // namespace
 
 int St62ProtectedAddr(unsigned long address)
 {
@@ -19,7 +19,7 @@ int St62ProtectedAddr(unsigned long address)
         unsigned long first, last;
     };
     static constexpr Range kProtected[] = {{0xFA0, 0xFEF}, {0xFF8, 0xFFB}, {0x1000, 0x100F}, {0x1800, 0x180F}};
-    for (const Range &r : kProtected)
+    for (const Range& r : kProtected)
         if (address >= r.first && address <= r.last)
             return 1;
     return 0;
@@ -70,7 +70,7 @@ short St62Link::WriteEchoedRegister(unsigned char reg, unsigned char value)
     return ReceivedByte() == value ? 0 : kNoRegisterEcho;
 }
 
-short St62Link::ReadDataByte(unsigned char address, unsigned char &value)
+short St62Link::ReadDataByte(unsigned char address, unsigned char& value)
 {
     Cycle(kCmdRead);
     Cycle(address);
@@ -82,7 +82,7 @@ short St62Link::ReadDataByte(unsigned char address, unsigned char &value)
     return 0;
 }
 
-short St62Link::ReadByte(unsigned char address, unsigned char &value)
+short St62Link::ReadByte(unsigned char address, unsigned char& value)
 {
     mPort.VppOutput(false);
     cpu.delay(70);

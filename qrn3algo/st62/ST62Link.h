@@ -23,7 +23,7 @@ namespace st62link {
 inline constexpr uint8_t kCmdWrite = 0x0D;
 inline constexpr uint8_t kCmdRead = 0x1F;
 inline constexpr uint8_t kRegRomWindow = 0xC9;
-}  // namespace st62link
+} // namespace st62link
 
 // Message ids of the ST62 algorithms.
 namespace st62msg {
@@ -40,7 +40,7 @@ inline constexpr short kSetupFailed = 2366;
 inline constexpr short kNoCounterEcho = 2367;
 inline constexpr short kNoRegisterEcho = 2368;
 inline constexpr short kOptionMismatch = 2409;
-}  // namespace st62msg
+} // namespace st62msg
 
 // 1 for the program-ROM addresses never compared or programmed (0xFA0-0xFEF, 0xFF8-0xFFB,
 // 0x1000-0x100F, 0x1800-0x180F), else 0.
@@ -51,7 +51,7 @@ public:
     // received and counter are where the link keeps the received word and the transaction
     // counter; wordCycles: all 13 clocks carry and sample bits (else 8 data clocks and 5
     // without data).
-    St62Link(St62LinkPort &port, uint16_t &received, uint16_t &counter, bool wordCycles)
+    St62Link(St62LinkPort& port, uint16_t& received, uint16_t& counter, bool wordCycles)
         : mPort(port), mReceived(received), mCounter(counter), mWordCycles(wordCycles)
     {
     }
@@ -62,8 +62,8 @@ public:
     short WriteRegister(unsigned char reg, unsigned char value);
     // Register write that the device must echo: 0, 2367 or 2368.
     short WriteEchoedRegister(unsigned char reg, unsigned char value);
-    short ReadDataByte(unsigned char address, unsigned char &value);
-    short ReadByte(unsigned char address, unsigned char &value);
+    short ReadDataByte(unsigned char address, unsigned char& value);
+    short ReadByte(unsigned char address, unsigned char& value);
     short ProgrByte(unsigned char address, unsigned char value);
     short ProgrDataByte(unsigned char address, unsigned char value);
     short ProgrDataByteTurbo(unsigned char address, unsigned char value);
@@ -72,8 +72,8 @@ public:
     uint8_t ReceivedByte() const { return static_cast<uint8_t>(mReceived); }
 
 private:
-    St62LinkPort &mPort;
-    uint16_t &mReceived;
-    uint16_t &mCounter;
+    St62LinkPort& mPort;
+    uint16_t& mReceived;
+    uint16_t& mCounter;
     bool mWordCycles;
 };

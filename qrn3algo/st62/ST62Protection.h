@@ -8,18 +8,18 @@
 #include "HdwTiming.h"
 
 struct St62SwProtection {
-    static constexpr uint32_t kSelected = 0x4000;  // its flag in the selected-options word
+    static constexpr uint32_t kSelected = 0x4000; // its flag in the selected-options word
     static constexpr uint8_t kWindow = 63;
     static constexpr uint16_t kAddr = 0xFFA;
     static constexpr uint16_t kAltAddr = 0xFEF;
 
-    uint32_t AltAddr = 0;    // the byte lies at 0xFEF
-    uint32_t Protected = 0;  // the byte reads nonzero
+    uint32_t AltAddr = 0;   // the byte lies at 0xFEF
+    uint32_t Protected = 0; // the byte reads nonzero
 
     // Algo gives EnterRomMode(bool programming), SetRomWindowRegister, ReadDataByte,
     // ProgrDataByteTurbo and ShutDown.
     template <class Algo>
-    short Read(Algo &a)
+    short Read(Algo& a)
     {
         short s = a.EnterRomMode(false);
         if (s != 0)
@@ -39,7 +39,7 @@ struct St62SwProtection {
         return s;
     }
 
-    void Show(uint32_t &selected) const
+    void Show(uint32_t& selected) const
     {
         if (Protected != 0)
             selected |= kSelected;
@@ -49,7 +49,7 @@ struct St62SwProtection {
 
     // Writes 0xFF to the byte unless the device is protected already.
     template <class Algo>
-    short Program(Algo &a)
+    short Program(Algo& a)
     {
         if (Protected != 0)
             return 0;
@@ -64,5 +64,8 @@ struct St62SwProtection {
         return s;
     }
 
-    static unsigned char DataAddress(uint16_t romAddress) { return static_cast<unsigned char>(0x40 + (romAddress & 0x3F)); }
+    static unsigned char DataAddress(uint16_t romAddress)
+    {
+        return static_cast<unsigned char>(0x40 + (romAddress & 0x3F));
+    }
 };

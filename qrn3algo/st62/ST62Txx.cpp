@@ -19,9 +19,9 @@ constexpr uint32_t kSelEeprom = 0x40000;
 constexpr uint32_t kSelOptionBytes = 0x30000;
 constexpr uint32_t kProtectOptionFlag = 0x2000;
 
-}  // namespace
+} // namespace
 
-ST62Txx::ST62Txx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+ST62Txx::ST62Txx(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : AlgoBaseEp(hdw, devicePara, ui), Port(*this), Link(Port, idata2, PC, true)
 {
     if (devicePara != nullptr) {
@@ -45,10 +45,7 @@ int ST62Txx::Init()
     return Dc.Init(pHdwObj, &pRec->Dc);
 }
 
-bool ST62Txx::Ready() const
-{
-    return pRec != nullptr && pPins != nullptr;
-}
+bool ST62Txx::Ready() const { return pRec != nullptr && pPins != nullptr; }
 
 // ---- serial link -------------------------------------------------------------
 
@@ -66,8 +63,8 @@ short ST62Txx::SetRamBankRegister(unsigned char bank)
 {
     return Link.WriteEchoedRegister(GetReg_DRBR(), bank < 8 ? static_cast<uint8_t>(1u << bank) : 0);
 }
-short ST62Txx::ReadDataByte(unsigned char a, unsigned char &v) { return Link.ReadDataByte(a, v); }
-short ST62Txx::ReadByte(unsigned char a, unsigned char &v) { return Link.ReadByte(a, v); }
+short ST62Txx::ReadDataByte(unsigned char a, unsigned char& v) { return Link.ReadDataByte(a, v); }
+short ST62Txx::ReadByte(unsigned char a, unsigned char& v) { return Link.ReadByte(a, v); }
 short ST62Txx::ProgrByte(unsigned char a, unsigned char v) { return Link.ProgrByte(a, v); }
 short ST62Txx::ProgrDataByte(unsigned char a, unsigned char v) { return Link.ProgrDataByte(a, v); }
 short ST62Txx::ProgrProtectBit(unsigned char a, unsigned char v) { return Link.ProgrDataByte(a, v); }
@@ -229,7 +226,7 @@ short ST62Txx::EnterForPass(Pass pass, bool eeprom)
     return 0;
 }
 
-short ST62Txx::RomLoop(Pass pass, unsigned char *buffer)
+short ST62Txx::RomLoop(Pass pass, unsigned char* buffer)
 {
     ModeByte = 0x00;
     SetActionText(st62msg::kProgramRom);
@@ -306,7 +303,7 @@ short ST62Txx::RomLoop(Pass pass, unsigned char *buffer)
     return status;
 }
 
-short ST62Txx::EepromLoop(Pass pass, unsigned char *buffer)
+short ST62Txx::EepromLoop(Pass pass, unsigned char* buffer)
 {
     ModeByte = 0x00;
     SetActionText(st62msg::kEeprom);
@@ -373,13 +370,13 @@ short ST62Txx::EepromLoop(Pass pass, unsigned char *buffer)
     return status;
 }
 
-short ST62Txx::ReadArray(unsigned char *buffer) { return RomLoop(Pass::Read, buffer); }
-short ST62Txx::VerifyArray(unsigned char *buffer) { return RomLoop(Pass::Verify, buffer); }
+short ST62Txx::ReadArray(unsigned char* buffer) { return RomLoop(Pass::Read, buffer); }
+short ST62Txx::VerifyArray(unsigned char* buffer) { return RomLoop(Pass::Verify, buffer); }
 short ST62Txx::BCheckArray() { return RomLoop(Pass::BlankCheck, nullptr); }
-short ST62Txx::ProgrArray(unsigned char *buffer) { return RomLoop(Pass::Program, buffer); }
-short ST62Txx::ReadArrayEEPROM(unsigned char *buffer) { return EepromLoop(Pass::Read, buffer); }
-short ST62Txx::VerifyArrayEEPROM(unsigned char *buffer) { return EepromLoop(Pass::Verify, buffer); }
-short ST62Txx::ProgrArrayEEPROM(unsigned char *buffer) { return EepromLoop(Pass::Program, buffer); }
+short ST62Txx::ProgrArray(unsigned char* buffer) { return RomLoop(Pass::Program, buffer); }
+short ST62Txx::ReadArrayEEPROM(unsigned char* buffer) { return EepromLoop(Pass::Read, buffer); }
+short ST62Txx::VerifyArrayEEPROM(unsigned char* buffer) { return EepromLoop(Pass::Verify, buffer); }
+short ST62Txx::ProgrArrayEEPROM(unsigned char* buffer) { return EepromLoop(Pass::Program, buffer); }
 
 // ---- option bytes ------------------------------------------------------------------
 
@@ -391,7 +388,7 @@ short ST62Txx::EnterOptionMode()
     return s;
 }
 
-short ST62Txx::ReadRomByte(uint16_t address, unsigned char &value)
+short ST62Txx::ReadRomByte(uint16_t address, unsigned char& value)
 {
     value = 0;
     if (address == 0)
@@ -405,7 +402,7 @@ short ST62Txx::ReadRomByte(uint16_t address, unsigned char &value)
 uint16_t ST62Txx::SelectedOptionBits() const
 {
     uint16_t bits = 0;
-    for (const OptionByteEntry &e : pRec->OptionByteTable) {
+    for (const OptionByteEntry& e : pRec->OptionByteTable) {
         if (e.OptionMask == 0)
             break;
         if ((Selected() & e.OptionMask) != 0)
@@ -426,7 +423,7 @@ short ST62Txx::ReadOptionBytes()
 {
     uint32_t flags = 0;
     uint16_t protect = 0;
-    for (const OptionByteEntry &e : pRec->OptionByteTable) {
+    for (const OptionByteEntry& e : pRec->OptionByteTable) {
         if (e.OptionMask == 0)
             break;
         flags |= e.OptionMask & 0xFFFF;
@@ -445,7 +442,7 @@ short ST62Txx::ReadOptionBytes()
         s = ReadRomByte(pRec->St62Word3, high);
         // The low byte's options, then the high byte's.
         for (const uint16_t part : {uint16_t{low}, static_cast<uint16_t>(high << 8)}) {
-            for (const OptionByteEntry &e : pRec->OptionByteTable) {
+            for (const OptionByteEntry& e : pRec->OptionByteTable) {
                 if (e.OptionMask == 0 || s != 0)
                     break;
                 if ((e.OptionByteBit & part) != 0)
@@ -497,7 +494,7 @@ short ST62Txx::ProgrOptionBytes()
 {
     uint16_t value = static_cast<uint16_t>(GetDefaultOptionBits() | SelectedOptionBits());
     uint16_t protect = 0;
-    for (const OptionByteEntry &e : pRec->OptionByteTable) {
+    for (const OptionByteEntry& e : pRec->OptionByteTable) {
         if (e.OptionMask == 0)
             break;
         if (e.OptionMask == kProtectOptionFlag) {
@@ -583,7 +580,7 @@ short ST62Txx::BeginAction(short message)
     return status;
 }
 
-short ST62Txx::Read(unsigned char *buffer)
+short ST62Txx::Read(unsigned char* buffer)
 {
     if (!Ready() || buffer == nullptr)
         return -1;
@@ -605,7 +602,7 @@ short ST62Txx::Read(unsigned char *buffer)
     return EndAction(status);
 }
 
-short ST62Txx::VerifyAreas(unsigned char *buffer)
+short ST62Txx::VerifyAreas(unsigned char* buffer)
 {
     short status = 0;
     if ((Selected() & kSelArray) != 0) {
@@ -627,7 +624,7 @@ short ST62Txx::VerifyAreas(unsigned char *buffer)
     return 0;
 }
 
-short ST62Txx::Verify(unsigned char *buffer)
+short ST62Txx::Verify(unsigned char* buffer)
 {
     if (!Ready() || buffer == nullptr)
         return -1;
@@ -648,7 +645,7 @@ short ST62Txx::Verify(unsigned char *buffer)
     return EndAction(status);
 }
 
-short ST62Txx::Program(unsigned char *buffer)
+short ST62Txx::Program(unsigned char* buffer)
 {
     if (!Ready() || buffer == nullptr)
         return -1;

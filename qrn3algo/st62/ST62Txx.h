@@ -16,14 +16,14 @@
 #include "ST62Protection.h"
 
 namespace st62msg {
-inline constexpr short kOptionAddress1 = 2396;  // then 2397-2399 for the other three addresses
+inline constexpr short kOptionAddress1 = 2396; // then 2397-2399 for the other three addresses
 inline constexpr short kProtectionBit = 2401;
 inline constexpr short kOptionByteMismatch = 2400;
-}  // namespace st62msg
+} // namespace st62msg
 
 class ST62Txx : public AlgoBaseEp {
 public:
-    ST62Txx(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    ST62Txx(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~ST62Txx() override;
 
     using AlgoBaseEp::Program;
@@ -32,9 +32,9 @@ public:
 
     int Init() override;
     short BlankCheck() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
 
     virtual unsigned short InvertSDIN() { return 0; }
     virtual unsigned char GetPin_SDOP() { return 0; }
@@ -55,20 +55,20 @@ public:
     void makeCycle(unsigned char value);
     short SetRomWindowRegister(unsigned char window);
     short SetRamBankRegister(unsigned char bank);
-    short ReadDataByte(unsigned char address, unsigned char &value);
+    short ReadDataByte(unsigned char address, unsigned char& value);
     short ProgrByte(unsigned char address, unsigned char value);
-    short ReadByte(unsigned char address, unsigned char &value);
+    short ReadByte(unsigned char address, unsigned char& value);
     short ProgrDataByte(unsigned char address, unsigned char value);
     short ProgrProtectBit(unsigned char address, unsigned char value);
     short ProgrDataByteTurbo(unsigned char address, unsigned char value);
     short ProgrDataByteEEPROM(unsigned char offset, unsigned char value);
 
-    short ReadArray(unsigned char *buffer);
-    short ReadArrayEEPROM(unsigned char *buffer);
-    short VerifyArray(unsigned char *buffer);
-    short VerifyArrayEEPROM(unsigned char *buffer);
-    short ProgrArray(unsigned char *buffer);
-    short ProgrArrayEEPROM(unsigned char *buffer);
+    short ReadArray(unsigned char* buffer);
+    short ReadArrayEEPROM(unsigned char* buffer);
+    short VerifyArray(unsigned char* buffer);
+    short VerifyArrayEEPROM(unsigned char* buffer);
+    short ProgrArray(unsigned char* buffer);
+    short ProgrArrayEEPROM(unsigned char* buffer);
     short BCheckArray();
 
     short ReadOptionBytes();
@@ -94,15 +94,15 @@ public:
     static inline uint16_t idata2 = 0;
     static inline uint16_t PC = 0;
 
-    HDWAPI *GetPinInterface() const { return pPins.get(); }
+    HDWAPI* GetPinInterface() const { return pPins.get(); }
 
 protected:
     enum class Pass { Read, Verify, BlankCheck, Program };
 
-    short RomLoop(Pass pass, unsigned char *buffer);
-    short EepromLoop(Pass pass, unsigned char *buffer);
+    short RomLoop(Pass pass, unsigned char* buffer);
+    short EepromLoop(Pass pass, unsigned char* buffer);
     short EnterForPass(Pass pass, bool eeprom);
-    short ReadRomByte(uint16_t address, unsigned char &value);
+    short ReadRomByte(uint16_t address, unsigned char& value);
     short EnterOptionMode();
     // The four option addresses with the bytes of value and complement for them.
     struct OptionBytes {
@@ -116,18 +116,18 @@ protected:
     // the device has one and clears the error kind and code; else the status of that read.
     short BeginAction(short message);
     // Verify of the selected array and EEPROM from where the walk stands.
-    short VerifyAreas(unsigned char *buffer);
+    short VerifyAreas(unsigned char* buffer);
     void StartWalk();
     bool Ready() const;
     void FillError(uint32_t address, uint32_t expected, uint32_t read, uint16_t kind, uint16_t code);
     uint32_t ArrayEnd() const { return pRec->St62Start + pRec->St62Span; }
     uint32_t EepromStart() const { return ArrayEnd() + 1; }
-    uint32_t &Selected() const { return pRec->OptSelected; }
+    uint32_t& Selected() const { return pRec->OptSelected; }
 
     std::unique_ptr<HDWAPI> pPins;
     DCInterface Dc;
-    ST62Txx_Q3CFG_STRUCT *pRec = nullptr;
-    Hdw *pHdwObj = nullptr;
+    ST62Txx_Q3CFG_STRUCT* pRec = nullptr;
+    Hdw* pHdwObj = nullptr;
     uint8_t ModeByte = 0;
     St62SwProtection SwProtection;
     uint32_t OptionsPending = 0;
@@ -136,7 +136,7 @@ protected:
 private:
     class LinkPort : public St62LinkPort {
     public:
-        explicit LinkPort(ST62Txx &algo) : a(algo) {}
+        explicit LinkPort(ST62Txx& algo) : a(algo) {}
         void Sclk(bool high) override;
         void Sdin(bool high) override;
         unsigned char Sdout() override;
@@ -146,7 +146,7 @@ private:
         bool Cancelled() override;
 
     private:
-        ST62Txx &a;
+        ST62Txx& a;
     };
     LinkPort Port;
     St62Link Link;

@@ -23,7 +23,4 @@ static_assert(AscendingAlgoRows(kFirstStage));
 
 } // namespace
 
-FamilyAlgoRows St62AlgoRows()
-{
-    return {kFirstStage, {}};
-}
+FamilyAlgoRows St62AlgoRows() { return {kFirstStage, {}}; }

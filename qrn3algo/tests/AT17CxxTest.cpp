@@ -40,7 +40,7 @@ protected:
         SetBuffer(kBytes + 1, 8);
     }
 
-    AlgoBaseEp &New() { return Make(406); }
+    AlgoBaseEp& New() { return Make(406); }
 
     void FillPattern()
     {
@@ -48,15 +48,15 @@ protected:
         std::copy(p.begin(), p.end(), buffer.begin());
     }
 
-    St24_25_CFG_STRUCT *rec = nullptr;
-    SimI2cEepromChip *chip = nullptr;
+    St24_25_CFG_STRUCT* rec = nullptr;
+    SimI2cEepromChip* chip = nullptr;
 };
 
 TEST_F(AT17CxxTest, ProgramVerifyReadEraseRoundTrip)
 {
     Use();
     FillPattern();
-    buffer[kOption] = 0xFF;  // not selected: the option stays as it is
+    buffer[kOption] = 0xFF; // not selected: the option stays as it is
     EXPECT_EQ(New().Program(), 0);
     for (uint32_t a = 0; a < kBytes; ++a)
         ASSERT_EQ(chip->Byte(a), buffer[a]) << a;
@@ -69,7 +69,7 @@ TEST_F(AT17CxxTest, ProgramVerifyReadEraseRoundTrip)
     std::fill(buffer.begin(), buffer.end(), 0x00);
     EXPECT_EQ(New().Read(), 0);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer.begin()));
-    EXPECT_EQ(buffer[kOption], 0x00);  // not selected: not read
+    EXPECT_EQ(buffer[kOption], 0x00); // not selected: not read
 
     chip->SetOption(true);
     EXPECT_EQ(New().Erase(), 0);
@@ -97,7 +97,7 @@ TEST_F(AT17CxxTest, ResetOptionIsProgrammedReadAndVerified)
         EXPECT_EQ(buffer[kOption], 0xFF);
         EXPECT_EQ(New().Verify(), 0);
         buffer[kOption] = 0x00;
-        auto &a = New();
+        auto& a = New();
         EXPECT_EQ(a.Verify(), -1);
         EXPECT_EQ(a.GetErrorInfo()->BatchSub, kOption + 1);
         // A blank check expects the option clear, as the erase leaves it.
@@ -115,7 +115,7 @@ TEST_F(AT17CxxTest, EveryIdentificationMismatchFillsTheErrorBlock)
 {
     Use(kId, 0x1E11);
     FillPattern();
-    auto &a = New();
+    auto& a = New();
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(round == 0 ? a.Read() : a.Verify(), -1) << round;
         EXPECT_EQ(a.GetErrorInfo()->ErrCode, 1) << round;
@@ -183,4 +183,4 @@ TEST_F(AT17CxxTest, CancelAndBadRecordsEndWithTheSuppliesOff)
     EXPECT_FALSE(SuppliesOn());
 }
 
-}  // namespace
+} // namespace

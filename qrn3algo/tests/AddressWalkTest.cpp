@@ -22,11 +22,11 @@ TAG_UI_ALGODATA_QRN3 Ui(uint32_t bufStart, uint32_t bufEnd, uint32_t devStart, i
 
 struct Visit {
     uint32_t dev, buf;
-    bool operator==(const Visit &) const = default;
+    bool operator==(const Visit&) const = default;
 };
 
 template <class Walk>
-std::vector<Visit> OneDevice(Walk &w)
+std::vector<Visit> OneDevice(Walk& w)
 {
     std::vector<Visit> v;
     while (w.SetNextAdr() != 0)
@@ -59,9 +59,11 @@ TEST(AlgoAddressManager, LayoutTableAndUnsupportedPairs)
     struct Row {
         unsigned dw, bw;
         uint8_t step, set, lane;
+        // clang-format off
     } rows[] = {{8, 8, 1, 0x11, 0}, {8, 16, 2, 0x12, 1}, {8, 32, 4, 0x14, 1}, {16, 16, 2, 0x11, 0},
                 {16, 32, 4, 0x12, 2}, {16, 8, 0, 0, 0},  {4, 8, 0, 0, 0},      {32, 32, 0, 0, 0}};
-    for (const Row &r : rows) {
+    // clang-format on
+    for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.dw << "/" << r.bw);
         const DeviceSetLayout l = LayoutFor(r.dw, r.bw);
         EXPECT_EQ(l.AdrStep, r.step);
@@ -91,12 +93,12 @@ TEST(AlgoAddressManager, ForcedJumpsFromAFreshWalk)
     EXPECT_EQ(b.ForceAddrAt(10), 1);
     EXPECT_EQ(b.GetDevAddr(), 10u);
     EXPECT_EQ(b.GetBufAddr(), 10u);
-    EXPECT_EQ(b.ForceAddrAt(5), 0);  // never backwards
+    EXPECT_EQ(b.ForceAddrAt(5), 0); // never backwards
 }
 
 TEST(AlgoAddressManager, CheckProcessAndEndAddress)
 {
-    auto ui = Ui(0, 8, 0, 8, 8);  // BufEnd equal to BufSize
+    auto ui = Ui(0, 8, 0, 8, 8); // BufEnd equal to BufSize
     AlgoAddressManager w;
     w.Init(8, 0xFF, &ui, nullptr);
     EXPECT_EQ(w.CheckProcess(), kMsgBufferOutsideRange);
@@ -134,7 +136,7 @@ TEST(AlgoAddressManager, ShowAdrPostsAtItsGranularity)
         unsigned long a;
         bool posts;
     } cases[] = {{1, 0x1FF, false}, {1, 0x200, true}, {0, 5, true}, {2, 0x11, false}, {2, 0x20, true}, {3, 0x7, true}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         rec.AddrWaiting = 0;
         EXPECT_EQ(w.ShowAdr(c.g, c.a), c.a);
         EXPECT_EQ(rec.AddrWaiting.load(), c.posts ? 1 : 0) << c.g << " " << c.a;
@@ -144,7 +146,7 @@ TEST(AlgoAddressManager, ShowAdrPostsAtItsGranularity)
 TEST(AlgoBaseEpWalk, DataFrameAndRecordDrivenWalk)
 {
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto *cfg = reinterpret_cast<EP_CFG_STRUCT *>(record.data());
+    auto* cfg = reinterpret_cast<EP_CFG_STRUCT*>(record.data());
     AlgoStrC<EP_CFG_STRUCT>(cfg).SetIdent();
     cfg->DataWidth = 8;
     cfg->LastAddr = 3;
@@ -155,7 +157,7 @@ TEST(AlgoBaseEpWalk, DataFrameAndRecordDrivenWalk)
     EXPECT_EQ(OneDevice(ep), (std::vector<Visit>{{0, 0}, {1, 2}, {2, 4}, {3, 6}}));
     EXPECT_EQ(ep.SetEpNumber(2), 2);
 
-    AlgoBaseEp::TagDataFrame frame{0, 5, 2};  // buffer end below its start
+    AlgoBaseEp::TagDataFrame frame{0, 5, 2}; // buffer end below its start
     ep.SetDataFrame(&frame);
     EXPECT_EQ(ep.SetNextAdr(), 0);
     AlgoBaseEp::TagDataFrame back{};
@@ -173,7 +175,7 @@ TEST(AlgoBaseEpWalk, DataFrameAndRecordDrivenWalk)
 TEST(AlgoBaseEpWalk, DefaultsOfTheBaseActions)
 {
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto *cfg = reinterpret_cast<EP_CFG_STRUCT *>(record.data());
+    auto* cfg = reinterpret_cast<EP_CFG_STRUCT*>(record.data());
     AlgoStrC<EP_CFG_STRUCT>(cfg).SetIdent();
     cfg->DataWidth = 8;
     cfg->EpHeadWord = 0x1234;

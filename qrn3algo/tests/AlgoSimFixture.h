@@ -24,17 +24,23 @@
 // handshake record showed it.
 class TestEpromAlgo : public AlgoBaseEp {
 public:
-    TestEpromAlgo(Hdw *hdw, TAG_DEVICE_PARA *dp, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBaseEp(hdw, dp, ui), mHdw(hdw) {}
+    TestEpromAlgo(Hdw* hdw, TAG_DEVICE_PARA* dp, TAG_UI_ALGODATA_QRN3* ui) : AlgoBaseEp(hdw, dp, ui), mHdw(hdw) {}
 
     using AlgoBaseEp::Program;
     using AlgoBaseEp::Read;
     using AlgoBaseEp::Verify;
 
-    short Read(unsigned char *buffer) override { return EachDevice([&] { return AB_ReadLoop(buffer, mHdw, 0); }); }
-    short Verify(unsigned char *buffer) override { return EachDevice([&] { return AB_VerifyLoop(buffer, mHdw, 0); }); }
+    short Read(unsigned char* buffer) override
+    {
+        return EachDevice([&] { return AB_ReadLoop(buffer, mHdw, 0); });
+    }
+    short Verify(unsigned char* buffer) override
+    {
+        return EachDevice([&] { return AB_VerifyLoop(buffer, mHdw, 0); });
+    }
     // Programming set-up: Vcc and Vpp on their pins, outputs off; the option loop switches
     // VCP2 itself where its options say so, else the test does.
-    short Program(unsigned char *buffer) override
+    short Program(unsigned char* buffer) override
     {
         mHdw->LoadTimerSerReg(mHdw->CalcTimerWert(EpCfg()->PulseTime));
         mHdw->SetVcp1_OE();
@@ -45,7 +51,7 @@ public:
         mHdw->ResetVcp1_OE();
         return r;
     }
-    short ProgramByOptions(unsigned char *buffer)
+    short ProgramByOptions(unsigned char* buffer)
     {
         mHdw->LoadTimerSerReg(mHdw->CalcTimerWert(EpCfg()->PulseTime));
         mHdw->SetVcp1_OE();
@@ -63,21 +69,21 @@ public:
     unsigned long ShowAdr(unsigned short g, unsigned long address, unsigned short third) override
     {
         const unsigned long shown = AlgoBase::ShowAdr(g, address, third);
-        TAG_GLOBAL_ALGOCTRL_DATA *rec = CtrlManager.GetAlgoCtrlData();
+        TAG_GLOBAL_ALGOCTRL_DATA* rec = CtrlManager.GetAlgoCtrlData();
         if (rec != nullptr && rec->AddrWaiting.load() == 1) {
             posted.push_back(rec->CurrentAddr.load());
-            rec->AddrWaiting = 0;  // the UI side takes it
+            rec->AddrWaiting = 0; // the UI side takes it
         }
         return shown;
     }
 
     // Batch steps over the loops: 0 for success.
-    short ProgramStep(unsigned char *b, unsigned short) { return Program(b) < 0 ? 1 : 0; }
-    short VerifyStep(unsigned char *b, unsigned short) { return Verify(verifySource ? verifySource : b) < 0 ? 1 : 0; }
-    unsigned char *verifySource = nullptr;  // what the verify step compares with, when set
+    short ProgramStep(unsigned char* b, unsigned short) { return Program(b) < 0 ? 1 : 0; }
+    short VerifyStep(unsigned char* b, unsigned short) { return Verify(verifySource ? verifySource : b) < 0 ? 1 : 0; }
+    unsigned char* verifySource = nullptr; // what the verify step compares with, when set
 
     std::vector<uint32_t> posted;
-    Hdw *mHdw;
+    Hdw* mHdw;
     using AlgoBaseEp::BatchRun;
     using AlgoBaseEp::ErrorInfo;
 
@@ -110,7 +116,7 @@ protected:
         ASSERT_EQ(ep->LoadFPGA(), -1);
         chip = std::make_unique<SimMemoryChip>(sim.Instrument(), 0x20000);
         record.assign(GetMaxCfgStructSize(), 0);
-        cfg = reinterpret_cast<EP_CFG_STRUCT *>(record.data());
+        cfg = reinterpret_cast<EP_CFG_STRUCT*>(record.data());
         AlgoStrC<EP_CFG_STRUCT>(cfg).SetIdent();
         cfg->DataWidth = 8;
         cfg->LastAddr = 0xFF;
@@ -161,7 +167,7 @@ protected:
     }
 
     // New contents of the registered buffer (its storage stays where the range points).
-    void Load(const std::vector<uint8_t> &content)
+    void Load(const std::vector<uint8_t>& content)
     {
         ASSERT_EQ(content.size(), buffer.size());
         std::copy(content.begin(), content.end(), buffer.begin());
@@ -178,7 +184,7 @@ protected:
     std::unique_ptr<Ep16And8Hdw> ep;
     std::unique_ptr<SimMemoryChip> chip;
     std::vector<uint8_t> record;
-    EP_CFG_STRUCT *cfg = nullptr;
+    EP_CFG_STRUCT* cfg = nullptr;
     TAG_DEVICE_PARA para{};
     TAG_UI_ALGODATA_QRN3 ui{};
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;

@@ -34,14 +34,14 @@ public:
         InsertChip(chip.get());
     }
 
-    void Fill(const std::vector<uint8_t> &image) { std::copy_n(image.begin(), kCodeEnd + 1, buffer.begin()); }
+    void Fill(const std::vector<uint8_t>& image) { std::copy_n(image.begin(), kCodeEnd + 1, buffer.begin()); }
 
     std::unique_ptr<SimAt89C1051Chip> chip;
 };
 
 TEST_F(At89C1051Test, ToolBuiltProgramsRoundTrip)
 {
-    for (const auto &[tool, source] : {std::pair{"sdcc", "blink51.c"}, std::pair{"as31", "count51.asm"}}) {
+    for (const auto& [tool, source] : {std::pair{"sdcc", "blink51.c"}, std::pair{"as31", "count51.asm"}}) {
         SCOPED_TRACE(tool);
         ASSERT_EQ(Make<At89C1051>()->Erase(), 1);
         const std::vector<uint8_t> image = BuildHex(tool, source, kCodeEnd + 1);
@@ -62,11 +62,11 @@ TEST_F(At89C1051Test, EveryBytePulsedOnceAndLockBitsAfterTheCode)
     cfg->SelectedOptions = 0x1 | 0x20 | 0x40;
     EXPECT_EQ(Make<At89C1051>()->Program(buffer.data()), 0);
     size_t writes = 0;
-    for (const auto &p : chip->Pulses())
+    for (const auto& p : chip->Pulses())
         writes += p.role == SimAt89C1051Chip::Role::Write ? 1 : 0;
     EXPECT_EQ(writes, kCodeEnd + 1u);
     EXPECT_EQ(chip->Locks(), 0x3);
-    EXPECT_EQ(Make<At89C1051>()->Verify(buffer.data()), 0);  // lock bit 2 reads every byte as FF
+    EXPECT_EQ(Make<At89C1051>()->Verify(buffer.data()), 0); // lock bit 2 reads every byte as FF
 }
 
 TEST_F(At89C1051Test, WalkFromAnAddressClocksTheCounterThere)
@@ -108,16 +108,18 @@ TEST_F(At89C1051Test, EraseNeedsTwelveVoltsOnRst)
 TEST_F(At89C1051Test, FailuresEndWithTheSocketPoweredDown)
 {
     struct Case {
-        const char *name;
-        void (*arrange)(MicCntrl_CFG_STRUCT &, SimAt89C1051Chip &, TAG_GLOBAL_ALGOCTRL_DATA &);
+        const char* name;
+        void (*arrange)(MicCntrl_CFG_STRUCT&, SimAt89C1051Chip&, TAG_GLOBAL_ALGOCTRL_DATA&);
     };
+    // clang-format off
     const Case cases[] = {
         {"stuck cell", [](MicCntrl_CFG_STRUCT &, SimAt89C1051Chip &c, TAG_GLOBAL_ALGOCTRL_DATA &) { c.SetStuck(9); }},
         {"pulse too long", [](MicCntrl_CFG_STRUCT &r, SimAt89C1051Chip &, TAG_GLOBAL_ALGOCTRL_DATA &) { r.PulseTime = 400; }},
         {"Vpp too high", [](MicCntrl_CFG_STRUCT &r, SimAt89C1051Chip &, TAG_GLOBAL_ALGOCTRL_DATA &) { r.Voltage2 = 13.5f; }},
         {"cancel", [](MicCntrl_CFG_STRUCT &, SimAt89C1051Chip &, TAG_GLOBAL_ALGOCTRL_DATA &t) { t.CancelFlag = 1; }},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ctrl.CancelFlag = 0;
         cfg->PulseTime = 50;
@@ -131,4 +133,4 @@ TEST_F(At89C1051Test, FailuresEndWithTheSocketPoweredDown)
     }
 }
 
-}  // namespace
+} // namespace

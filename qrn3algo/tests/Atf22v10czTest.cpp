@@ -13,10 +13,7 @@
 namespace {
 
 // The signature row shifts out the last character first, bit 0 first.
-std::vector<uint8_t> CzPes(const std::string &signature)
-{
-    return {signature.rbegin(), signature.rend()};
-}
+std::vector<uint8_t> CzPes(const std::string& signature) { return {signature.rbegin(), signature.rend()}; }
 
 class Atf22v10czTest : public GalTest {
 protected:
@@ -25,7 +22,7 @@ protected:
         GalTest::SetUp();
         UseHdw<Atf22v10Hdw>(40, 8000);
     }
-    SimGalChip &InsertCz(const std::string &signature, uint32_t programUs = 5000, uint32_t eraseUs = 50000)
+    SimGalChip& InsertCz(const std::string& signature, uint32_t programUs = 5000, uint32_t eraseUs = 50000)
     {
         return Insert(simgal::kAtf22v10cz, {CzPes(signature), 12.0, 10.0, programUs, eraseUs, 4});
     }
@@ -41,17 +38,17 @@ TEST_F(Atf22v10czTest, RoundTripsByLastFuse)
 {
     struct Case {
         uint32_t number;
-        const char *signature;
+        const char* signature;
         uint32_t last, programUs, eraseUs;
-        uint8_t powerDown;  // the map's fuse 5892, when it has one
+        uint8_t powerDown; // the map's fuse 5892, when it has one
     } cases[] = {{217, "1F22V10C1", 5892, 5000, 50000, 0},
                  {217, "1F22V10C3", 5892, 20000, 200000, 1},
                  {218, "1F22V10Z1", 5891, 5000, 50000, 0},
                  {218, "1F22V10Z3", 5827, 20000, 200000, 0}};
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.signature);
         SetLastFuse(k.number, k.last);
-        SimGalChip &c = InsertCz(k.signature, k.programUs, k.eraseUs);
+        SimGalChip& c = InsertCz(k.signature, k.programUs, k.eraseUs);
         std::vector<uint8_t> sheet = Gal22v10DatasheetMap();
         sheet.push_back(k.powerDown);
         sheet.resize(k.last + 1);
@@ -59,7 +56,7 @@ TEST_F(Atf22v10czTest, RoundTripsByLastFuse)
         auto algo = MakeAlgo<Atf22v10cz>();
         ASSERT_EQ(algo->Program(), 0);
         EXPECT_EQ(algo->ProgramPulseUs(), k.programUs);
-        EXPECT_EQ(c.Erases(), 4u);  // two pre-programming passes, the extra erase, the real pass
+        EXPECT_EQ(c.Erases(), 4u); // two pre-programming passes, the extra erase, the real pass
         std::vector<uint8_t> cells = ChipFuses();
         // Without the signature fuses in the map row 44 is programmed with zeros; without the
         // power-down fuse the bit is programmed.
@@ -82,10 +79,10 @@ TEST_F(Atf22v10czTest, RoundTripsByLastFuse)
 TEST_F(Atf22v10czTest, SignatureRefusals)
 {
     struct Case {
-        const char *signature;
+        const char* signature;
         uint32_t last;
     } cases[] = {{"1F22V10Z1", 5892}, {"1F22V10Z3", 5892}, {"1F22V10C2", 5891}, {"2F22V10C1", 5892}};
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.signature);
         SetLastFuse(217, k.last);
         InsertCz(k.signature);
@@ -104,7 +101,7 @@ TEST_F(Atf22v10czTest, SignatureRefusals)
 TEST_F(Atf22v10czTest, SecuredPartFailsVerifyAndStuckRowNamesItsFuse)
 {
     SetLastFuse(217, 5892);
-    SimGalChip &c = InsertCz("1F22V10C1");
+    SimGalChip& c = InsertCz("1F22V10C1");
     Load(Gal22v10DatasheetMap());
     cfg->SelectedOptions = 3;
     ASSERT_EQ(MakeAlgo<Atf22v10cz>()->Program(), 0);
@@ -130,7 +127,7 @@ TEST_F(Atf22v10czTest, SecuredPartFailsVerifyAndStuckRowNamesItsFuse)
 TEST_F(Atf22v10czTest, FailedPreProgrammingPassFailsTheProgramming)
 {
     SetLastFuse(217, 5892);
-    SimGalChip &c = InsertCz("1F22V10C1");
+    SimGalChip& c = InsertCz("1F22V10C1");
     Load(Gal22v10DatasheetMap());
     TimeOutFirstPulseOf(1000);
     auto algo = MakeAlgo<Atf22v10cz>();

@@ -26,14 +26,14 @@ TEST_F(AtfTest, Atf16v8ProgramsWithZeroPassesAndLandsTheDatasheetMap)
 {
     UseHdw<Atf16v8Hdw>(41, 8000);
     SetMap(206, 2194);
-    SimGalChip &c =
-        Insert(simgal::kAtf16v8, {AtfPes(0x56384231, 0x31463136), 11.0, 10.0, 10000, 50000, 4, 12.5});  // type 7
+    SimGalChip& c =
+        Insert(simgal::kAtf16v8, {AtfPes(0x56384231, 0x31463136), 11.0, 10.0, 10000, 50000, 4, 12.5}); // type 7
     const std::vector<uint8_t> sheet = Gal16v8DatasheetMap();
     Load(sheet);
     auto algo = MakeAlgo<Atf16v8>();
     ASSERT_EQ(algo->Program(), 0);
     EXPECT_EQ(ChipFuses(), sheet);
-    EXPECT_EQ(c.Erases(), 4u);  // each zero pass, the extra erase, the real pass
+    EXPECT_EQ(c.Erases(), 4u); // each zero pass, the extra erase, the real pass
     EXPECT_FLOAT_EQ(algo->AtfEraseBaseVolts(), 12.5f);
     EXPECT_EQ(algo->SecondPulseUs(), 1000u);
     std::fill(map.begin(), map.end(), 0);
@@ -58,9 +58,9 @@ TEST_F(AtfTest, Atf16v8TypeTable)
         {0x56385A35, 0x31463136, 2193, kGalUnknownAlgo}, // type 4: 209 only
         {0x12345678, 0x31463136, 2194, kGalFailed},      // no type
     };
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         SetMap(206, 2194);
-        cfg->LastAddr = k.count;  // 2193: no power-down fuse
+        cfg->LastAddr = k.count; // 2193: no power-down fuse
         Insert(simgal::kAtf16v8, {AtfPes(k.low, k.high), 11.0, 10.0, 10000, 50000, 4, 12.5});
         auto algo = MakeAlgo<Atf16v8>();
         EXPECT_EQ(algo->Erase(), k.result) << std::hex << k.low;
@@ -75,9 +75,9 @@ TEST_F(AtfTest, FailedZeroPassFailsTheProgramming)
 {
     UseHdw<Atf16v8Hdw>(41, 8000);
     SetMap(206, 2194);
-    SimGalChip &c = Insert(simgal::kAtf16v8, {AtfPes(0x56384231, 0x31463136), 11.0, 10.0, 10000, 50000, 4, 12.5});
+    SimGalChip& c = Insert(simgal::kAtf16v8, {AtfPes(0x56384231, 0x31463136), 11.0, 10.0, 10000, 50000, 4, 12.5});
     Load(GalPattern(2194));
-    TimeOutFirstPulseOf(1000);  // the first row of the first zero pass
+    TimeOutFirstPulseOf(1000); // the first row of the first zero pass
     auto algo = MakeAlgo<Atf16v8>();
     EXPECT_EQ(algo->Program(), kGalFailed);
     EXPECT_EQ(algo->GetEpNumber(), 1);
@@ -88,7 +88,7 @@ TEST_F(AtfTest, Atf20v8RoundTrip)
 {
     UseHdw<Atf16v8Hdw>(12, 8000);
     SetMap(207, 2706);
-    SimGalChip &c = Insert(simgal::kGal20v8, {AtfPes(0x56384230, 0x31463230), 11.0, 10.0, 10000, 50000, 4, 12.5});
+    SimGalChip& c = Insert(simgal::kGal20v8, {AtfPes(0x56384230, 0x31463230), 11.0, 10.0, 10000, 50000, 4, 12.5});
     const std::vector<uint8_t> want = GalPattern(2706);
     Load(want);
     ASSERT_EQ(MakeAlgo<Atf20v8>()->Program(), 0);
@@ -108,15 +108,15 @@ TEST_F(AtfTest, Atf16v8czPowerDownCell)
     UseHdw<Atf16v8Hdw>(41, 8000);
     struct Case {
         uint32_t count, low;
-        uint8_t powerDown;  // fuse 2194 of the map
+        uint8_t powerDown; // fuse 2194 of the map
     } cases[] = {{2194, 0x56384330, 0}, {2194, 0x4C384330, 1}, {2193, 0x56385A35, 0}};
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         SetMap(209, k.count);
-        map.resize(2195, 1);  // the device buffer: one byte beyond the fuse count
+        map.resize(2195, 1); // the device buffer: one byte beyond the fuse count
         ui.BufSize = 2195;
         handles.push_back(RegisterRecordPointer(map.data()));
         ui.Range[0].Data = handles.back();
-        SimGalChip &c = Insert(simgal::kAtf16v8cz, {AtfPes(k.low, 0x31463136), 11.0, 10.0, 20000, 200000, 4, 11.0});
+        SimGalChip& c = Insert(simgal::kAtf16v8cz, {AtfPes(k.low, 0x31463136), 11.0, 10.0, 20000, 200000, 4, 11.0});
         std::vector<uint8_t> want = Gal16v8DatasheetMap();
         want.push_back(k.count == 2193 ? 0 : k.powerDown);
         Load(want);
@@ -129,7 +129,7 @@ TEST_F(AtfTest, Atf16v8czPowerDownCell)
         std::fill(map.begin(), map.end(), 5);
         ASSERT_EQ(MakeAlgo<Atf16v8cz>()->Read(), 0);
         EXPECT_TRUE(std::equal(want.begin(), want.begin() + 2194, map.begin()));
-        EXPECT_EQ(map[2194], k.count == 2193 ? 5 : k.powerDown);  // 2193: fuse 2194 untouched
+        EXPECT_EQ(map[2194], k.count == 2193 ? 5 : k.powerDown); // 2193: fuse 2194 untouched
         // An erased part with the power-down cell programmed is not blank.
         EXPECT_EQ(MakeAlgo<Atf16v8cz>()->Erase(), 0);
         std::vector<uint8_t> cells(c.Fuses().begin(), c.Fuses().end());
@@ -147,9 +147,11 @@ TEST_F(AtfTest, Atf16v8czTypes)
     struct Case {
         uint32_t low, high, count;
         short result;
+        // clang-format off
     } cases[] = {{0x56385A35, 0x31463136, 2194, kGalUnknownAlgo}, {0xFFFFFFFF, 0xFFFFFFFF, 2194, kGalUnknownAlgo},
                  {0x56384333, 0x31463136, 2194, 0}};
-    for (const Case &k : cases) {
+    // clang-format on
+    for (const Case& k : cases) {
         SetMap(209, 2195);
         cfg->LastAddr = k.count;
         Insert(simgal::kAtf16v8cz, {AtfPes(k.low, k.high), 11.0, 10.0, 40000, 400000, 4, 11.0});
@@ -173,7 +175,7 @@ protected:
 TEST_F(Atf22v10Test, DatasheetMapLandsFuseExact)
 {
     const std::vector<uint8_t> sig = {0x30, 0x42, 0x30, 0x31, 0x56, 0x32, 0x32, 0x46, 0x31};
-    SimGalChip &c = Insert(simgal::kAtf22v10, {sig, 12.0, 10.0, 10000, 50000, 4});
+    SimGalChip& c = Insert(simgal::kAtf22v10, {sig, 12.0, 10.0, 10000, 50000, 4});
     const std::vector<uint8_t> sheet = Gal22v10DatasheetMap();
     Load(sheet);
     auto algo = MakeAlgo<Atf22v10>();
@@ -198,7 +200,7 @@ TEST_F(Atf22v10Test, SignatureTable)
         {{0x00, 0x8C, 0x62, 0x4C, 0x4C, 0x6A, 0x8C, 0x0C, 0x42}, 0, 350000},
         {{0x30, 0x42, 0x30, 0x31, 0x56, 0x32, 0x32, 0x46, 0x32}, kGalFailed, 0},
     };
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         Insert(simgal::kAtf22v10, {k.pes, 12.0, 10.0, 10000, 350000, 4});
         auto algo = MakeAlgo<Atf22v10>();
         EXPECT_EQ(algo->Erase(), k.result);
@@ -217,7 +219,7 @@ TEST_F(Atf22v10Test, ZeroPassClosesTheAccessor)
     Insert(simgal::kAtf22v10, {sig, 12.0, 10.0, 10000, 50000, 4});
     struct Probe : Atf22v10 {
         using Atf22v10::Atf22v10;
-        short ZeroPass(unsigned char *m)
+        short ZeroPass(unsigned char* m)
         {
             AtfModeFlag22 = 1;
             const short r = ProgramDat(m);

@@ -53,7 +53,7 @@ inline uint32_t AvrAlgoNumber(uint32_t q3Number)
         return q3Number;
     constexpr std::pair<uint32_t, uint32_t> kQ4Numbers[] = {
         {370, 40015}, {371, 40018}, {374, 40023}, {375, 40024}, {376, 40025}};
-    for (const auto &[q3, q4] : kQ4Numbers)
+    for (const auto& [q3, q4] : kQ4Numbers)
         if (q3 == q3Number)
             return q4;
     return q3Number;
@@ -88,7 +88,7 @@ protected:
 #else
         std::unique_ptr<AbstractAlgoBase> base(CreateQrn3Algo(hdwObj.get(), &para, &ui));
 #endif
-        auto *family = dynamic_cast<Family *>(base.get());
+        auto* family = dynamic_cast<Family*>(base.get());
         EXPECT_NE(family, nullptr) << para.AlgoNumber;
         if (family == nullptr)
             return nullptr;

@@ -11,14 +11,14 @@ namespace {
 
 class BatchFamily : public AlgoBaseEp {
 public:
-    BatchFamily(TAG_DEVICE_PARA *dp, TAG_UI_ALGODATA_QRN3 *ui) : AlgoBaseEp(nullptr, dp, ui) {}
-    short Step(unsigned char *, unsigned short arg)
+    BatchFamily(TAG_DEVICE_PARA* dp, TAG_UI_ALGODATA_QRN3* ui) : AlgoBaseEp(nullptr, dp, ui) {}
+    short Step(unsigned char*, unsigned short arg)
     {
         calls.push_back(arg);
         return failOn == arg ? 1 : 0;
     }
     using AlgoBaseEp::Verify;
-    short Verify(unsigned char *) override
+    short Verify(unsigned char*) override
     {
         calls.push_back(900);
         return 0;
@@ -72,7 +72,7 @@ TEST_F(BatchRunnerTest, ResultsForNoOptionsNoMatchAndAnEmptyRun)
     cfg.SelectedOptions = 0;
     BatchFamily none(&para, &ui);
     EXPECT_EQ(none.BatchRun(onlyMask10, nullptr), 1);
-    EXPECT_EQ(none.BatchExecute(onlyMask10, nullptr, 0), 1);  // the current device number
+    EXPECT_EQ(none.BatchExecute(onlyMask10, nullptr, 0), 1); // the current device number
     EXPECT_TRUE(none.calls.empty());
 
     cfg.SelectedOptions = 0x01;
@@ -107,7 +107,7 @@ TEST_F(BatchRunnerTest, ExecuteVariantsEndTheWalkAndClearTheStep)
     BatchFamily f(&para, &ui);
     ASSERT_EQ(f.GetEpNumber(), 1);
     EXPECT_EQ(f.BatchExecute(table, nullptr, 0), 0);
-    EXPECT_EQ(f.GetEpNumber(), 0);  // the walk ended
+    EXPECT_EQ(f.GetEpNumber(), 0); // the walk ended
 
     BatchFamily x(&para, &ui);
     EXPECT_EQ(x.XBatchExecute(table, nullptr), 1);
@@ -138,7 +138,7 @@ TEST_F(AlgoSimTest, ResumedBatchDoesNotProgramTheDeviceAgain)
     // Address 2 does not take its data: the program step fails.
     chip->SetPulsesNeeded([](uint32_t a) { return a == 2 ? 0u : 1u; });
     EXPECT_EQ(algo->BatchRun(table, buffer.data()), -1);
-    EXPECT_EQ(algo->ErrorInfo.BatchStep, 0u);  // the program step failed at address 2
+    EXPECT_EQ(algo->ErrorInfo.BatchStep, 0u); // the program step failed at address 2
 
     chip->SetPulsesNeeded(nullptr);
     EXPECT_EQ(algo->BatchRun(table, buffer.data()), 0);

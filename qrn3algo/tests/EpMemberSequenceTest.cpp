@@ -17,47 +17,76 @@ std::string Hex(uint32_t v)
     return text;
 }
 
-std::string Render(const EpStep &s)
+std::string Render(const EpStep& s)
 {
     using enum EpOp;
-    const auto volts = [&s](const char *supply) {
+    const auto volts = [&s](const char* supply) {
         switch (s.Volt) {
-        case EpVolt::Read: return std::string(supply) + " read";
-        case EpVolt::Verify: return std::string(supply) + " verify";
+        case EpVolt::Read:
+            return std::string(supply) + " read";
+        case EpVolt::Verify:
+            return std::string(supply) + " verify";
         case EpVolt::Prog1:
-        case EpVolt::Prog2: return std::string(supply) + " prog";
-        case EpVolt::Fixed: break;
+        case EpVolt::Prog2:
+            return std::string(supply) + " prog";
+        case EpVolt::Fixed:
+            break;
         }
         char text[24];
         std::snprintf(text, sizeof text, "%s %.1f V", supply, s.Fixed);
         return std::string(text);
     };
     switch (s.Op) {
-    case V1: return volts("V1");
-    case V2: return volts("V2");
-    case Cfg1: return "cfg1(" + Hex(s.Arg) + ")";
-    case Cfg2: return "cfg2(" + Hex(s.Arg) + ")";
-    case On1: return "on1";
-    case Off1: return "off1";
-    case On2: return "on2";
-    case Off2: return "off2";
-    case Wait: return "w " + std::to_string(s.Arg);
-    case Adr: return "adr " + Hex(s.Arg);
-    case Pin: return "pin " + std::to_string(s.Arg);
-    case High: return "high";
-    case Low: return "low";
-    case SetCel: return "Set_Cel";
-    case ResetCel: return "Reset_Cel";
-    case SetOel: return "Set_Oel";
-    case ResetOel: return "Reset_Oel";
-    case ResetEndo: return "ResetEndo";
-    case SetA17: return "SetA17";
-    case SetA18: return "SetA18";
-    case Gnd: return "gnd(" + Hex(s.Arg) + ")";
-    case Oetri: return "SetOetri";
-    case Timer: return "timer";
-    case LedBusy: return "LedBusyOn";
-    case LedReady: return "LedReadyOn";
+    case V1:
+        return volts("V1");
+    case V2:
+        return volts("V2");
+    case Cfg1:
+        return "cfg1(" + Hex(s.Arg) + ")";
+    case Cfg2:
+        return "cfg2(" + Hex(s.Arg) + ")";
+    case On1:
+        return "on1";
+    case Off1:
+        return "off1";
+    case On2:
+        return "on2";
+    case Off2:
+        return "off2";
+    case Wait:
+        return "w " + std::to_string(s.Arg);
+    case Adr:
+        return "adr " + Hex(s.Arg);
+    case Pin:
+        return "pin " + std::to_string(s.Arg);
+    case High:
+        return "high";
+    case Low:
+        return "low";
+    case SetCel:
+        return "Set_Cel";
+    case ResetCel:
+        return "Reset_Cel";
+    case SetOel:
+        return "Set_Oel";
+    case ResetOel:
+        return "Reset_Oel";
+    case ResetEndo:
+        return "ResetEndo";
+    case SetA17:
+        return "SetA17";
+    case SetA18:
+        return "SetA18";
+    case Gnd:
+        return "gnd(" + Hex(s.Arg) + ")";
+    case Oetri:
+        return "SetOetri";
+    case Timer:
+        return "timer";
+    case LedBusy:
+        return "LedBusyOn";
+    case LedReady:
+        return "LedReadyOn";
     }
     return "?";
 }
@@ -65,20 +94,21 @@ std::string Render(const EpStep &s)
 std::string Render(std::span<const EpStep> steps)
 {
     std::string text;
-    for (const EpStep &s : steps)
+    for (const EpStep& s : steps)
         text += (text.empty() ? "" : "; ") + Render(s);
     return text;
 }
 
 struct MemberSequences {
-    const EpMember *member;
-    const char *programSetup;  // after the common first steps
-    const char *afterProgramSetup;
-    const char *readSetup;  // after the common first steps
-    const char *afterReadSetup;
-    const char *verifySetup;
+    const EpMember* member;
+    const char* programSetup; // after the common first steps
+    const char* afterProgramSetup;
+    const char* readSetup; // after the common first steps
+    const char* afterReadSetup;
+    const char* verifySetup;
 };
 
+// clang-format off
 const MemberSequences kSequences[] = {
     {&kEpBC16,
      "adr 0x2800; Reset_Cel; Reset_Oel; high; pin 3; V1 prog; w 10; cfg1(0x1000); on1; V2 prog; w 10; cfg2(0x40); on2",
@@ -141,14 +171,15 @@ const MemberSequences kSequences[] = {
      "off1; adr 0; LedReadyOn",
      "V2 verify; w 10; off2; V1 verify; w 10; Reset_Oel; high; Reset_Cel; ResetEndo"},
 };
+// clang-format on
 
-}  // namespace
+} // namespace
 
 TEST(EpMemberSequences, EveryHookRunsItsStepsInOrder)
 {
     const std::string programFirst = "LedBusyOn; timer; gnd(0x800); SetOetri; ";
     const std::string readFirst = "LedBusyOn; ResetEndo; gnd(0x800); SetOetri; ";
-    for (const MemberSequences &m : kSequences) {
+    for (const MemberSequences& m : kSequences) {
         SCOPED_TRACE(m.member->Name);
         EXPECT_EQ(Render(m.member->ProgramSetup), programFirst + m.programSetup);
         EXPECT_EQ(Render(m.member->AfterProgramSetup), m.afterProgramSetup);

@@ -13,14 +13,14 @@ namespace {
 struct EpRow {
     uint32_t number;
     int width;
-    uint32_t words;           // the device's size in words (the erasable parts as small as the
-                              // tested range: their erase reads blank above the last address)
+    uint32_t words; // the device's size in words (the erasable parts as small as the
+                    // tested range: their erase reads blank above the last address)
     SimPackage package;
-    uint16_t flags = 0;       // the record's algorithm flag word
-    int erasePin = 0;         // device pin of an electrically erasable part's erase voltage
-    int pulseOutput = -1;     // pulse output wired to the program pin (-1: not checked)
-    bool highActive = false;  // its polarity while programming
-    int overPulses = 0;       // over-programming pulses of the run; -1: one per programmed word
+    uint16_t flags = 0;      // the record's algorithm flag word
+    int erasePin = 0;        // device pin of an electrically erasable part's erase voltage
+    int pulseOutput = -1;    // pulse output wired to the program pin (-1: not checked)
+    bool highActive = false; // its polarity while programming
+    int overPulses = 0;      // over-programming pulses of the run; -1: one per programmed word
 };
 
 // Packages by device pins: {pins, Vcc, Vpp, ID pin}.
@@ -75,13 +75,13 @@ const EpRow kRows[] = {
 
 constexpr uint32_t kWords = 0x100;
 
-}  // namespace
+} // namespace
 
 class EpromRoundTripTest : public EpromAlgoTest, public testing::WithParamInterface<EpRow> {};
 
 TEST_P(EpromRoundTripTest, ProgramVerifyReadBlankCheckAndErase)
 {
-    const EpRow &row = GetParam();
+    const EpRow& row = GetParam();
     Hardware(row.width);
     sim.SetQuiet(true);
     SimEpromOptions strict{true, row.erasePin, 11.5, 2};
@@ -89,12 +89,12 @@ TEST_P(EpromRoundTripTest, ProgramVerifyReadBlankCheckAndErase)
     strict.pulseActiveLow = !row.highActive;
     strict.pulseUs = 100;
     strict.overPulseUs = 300;
-    strict.overPulseMultiples = (row.flags & 0x8) != 0;  // width times the pulses used
+    strict.overPulseMultiples = (row.flags & 0x8) != 0; // width times the pulses used
     strict.oeHighWhilePulsing = row.package.vppPin != kOePin.at(row.package.pins);
     strict.maxOtherVolts = 7.0;
     SimEpromChip chip(row.words, row.width, row.package, strict);
     InsertChip(chip);
-    auto *cfg = Record<EP3_CFG_STRUCT>(static_cast<uint8_t>(row.width), kWords - 1);
+    auto* cfg = Record<EP3_CFG_STRUCT>(static_cast<uint8_t>(row.width), kWords - 1);
     cfg->PulseTime = 100;
     cfg->MaxPulses = 25;
     cfg->OverPulseTime = 300;
@@ -112,8 +112,8 @@ TEST_P(EpromRoundTripTest, ProgramVerifyReadBlankCheckAndErase)
 
     ASSERT_EQ(Make(row.number).Program(), 0) << "program";
     for (uint32_t a = 0; a < kWords; ++a) {
-        const uint16_t want = row.width == 16 ? static_cast<uint16_t>(pattern[2 * a] | pattern[2 * a + 1] << 8)
-                                              : pattern[a];
+        const uint16_t want =
+            row.width == 16 ? static_cast<uint16_t>(pattern[2 * a] | pattern[2 * a + 1] << 8) : pattern[a];
         ASSERT_EQ(chip.Cell(a), want) << "cell " << a;
     }
     EXPECT_FALSE(SuppliesOn()) << "supplies left on after programming";
@@ -125,8 +125,8 @@ TEST_P(EpromRoundTripTest, ProgramVerifyReadBlankCheckAndErase)
         const bool skipErased = (row.flags & 1) != 0;
         over = 0;
         for (uint32_t a = 0; a < kWords; ++a) {
-            const uint16_t word = row.width == 16 ? static_cast<uint16_t>(pattern[2 * a] | pattern[2 * a + 1] << 8)
-                                                  : pattern[a];
+            const uint16_t word =
+                row.width == 16 ? static_cast<uint16_t>(pattern[2 * a] | pattern[2 * a + 1] << 8) : pattern[a];
             over += skipErased && word == cfg->BlankValue ? 0 : 1;
         }
     }
@@ -135,7 +135,7 @@ TEST_P(EpromRoundTripTest, ProgramVerifyReadBlankCheckAndErase)
     std::fill(buffer.begin(), buffer.end(), 0);
     EXPECT_EQ(Make(row.number).Read(), 0) << "read";
     EXPECT_EQ(buffer, pattern);
-    AlgoBaseEp &check = Make(row.number);
+    AlgoBaseEp& check = Make(row.number);
     EXPECT_EQ(check.BlankCheck(), -1) << "blank check of a programmed part";
     EXPECT_EQ(check.GetErrorInfo()->ErrCode, 1);
     EXPECT_EQ(check.GetErrorInfo()->ErrRead, chip.Cell(check.GetErrorInfo()->ErrAddr));
@@ -152,4 +152,6 @@ TEST_P(EpromRoundTripTest, ProgramVerifyReadBlankCheckAndErase)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNumber, EpromRoundTripTest, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<EpRow> &i) { return "Algo" + std::to_string(i.param.number); });
+                         [](const testing::TestParamInfo<EpRow>& i) {
+                             return "Algo" + std::to_string(i.param.number);
+                         });

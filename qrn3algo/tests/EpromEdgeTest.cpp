@@ -10,16 +10,16 @@ constexpr SimPackage k24VppOe{24, 24, 20, 0};
 constexpr SimPackage k28VppOe{28, 28, 22, 24};
 constexpr SimPackage k28Vpp1{28, 28, 1, 24};
 constexpr SimPackage k40Vpp1{40, 40, 1, 0};
-}  // namespace
+} // namespace
 
 class EpromEdgeTest : public EpromAlgoTest {
 protected:
     // An 8-bit part of `words` words on algorithm `number`, records for `last` + 1 words.
-    EP2_CFG_STRUCT *Setup(SimEpromChip &chip, uint32_t last, int width = 8)
+    EP2_CFG_STRUCT* Setup(SimEpromChip& chip, uint32_t last, int width = 8)
     {
         Hardware(width);
         InsertChip(chip);
-        auto *cfg = Record<EP2_CFG_STRUCT>(static_cast<uint8_t>(width), last);
+        auto* cfg = Record<EP2_CFG_STRUCT>(static_cast<uint8_t>(width), last);
         cfg->PulseTime = 100;
         cfg->MaxPulses = 25;
         cfg->BlankValue = width == 16 ? 0xFFFF : 0xFF;
@@ -36,12 +36,12 @@ TEST_F(EpromEdgeTest, VerifyFailureSaysWhereAndWhichBitsDiffer)
     for (uint32_t a = 0; a <= 0x3F; ++a)
         chip.SetCell(a, 0x00);
     chip.SetCell(0x21, 0x24);
-    AlgoBaseEp &v = Make(9);
+    AlgoBaseEp& v = Make(9);
     EXPECT_EQ(v.Verify(), -1);
     struct Want {
         uint32_t addr, expected, read;
     };
-    auto check = [](const TAG_ALGO_ERRORINFO &e, Want w) {
+    auto check = [](const TAG_ALGO_ERRORINFO& e, Want w) {
         EXPECT_EQ(e.ErrCode, 1);
         EXPECT_EQ(e.ErrAddr, w.addr);
         EXPECT_EQ(e.ErrExpected, w.expected);
@@ -52,7 +52,7 @@ TEST_F(EpromEdgeTest, VerifyFailureSaysWhereAndWhichBitsDiffer)
     SimEpromChip otp(0x10000, 8, k28VppOe);
     otp.SetStuckBits(0x21, 0x24);
     Setup(otp, 0x3F);
-    AlgoBaseEp &p = Make(17);
+    AlgoBaseEp& p = Make(17);
     EXPECT_EQ(p.Program(), -1);
     check(*p.GetErrorInfo(), {0x21, 0x00, 0x24});
     EXPECT_FALSE(SuppliesOn());
@@ -64,7 +64,7 @@ TEST_F(EpromEdgeTest, CancelledBlankCheckIsNotBlank)
         uint32_t number;
         SimPackage package;
     };
-    for (const Case &c : {Case{9, k28Vpp1}, Case{389, SimPackage{32, 32, 1, 26}}, Case{80, SimPackage{24, 24, 0, 0}}}) {
+    for (const Case& c : {Case{9, k28Vpp1}, Case{389, SimPackage{32, 32, 1, 26}}, Case{80, SimPackage{24, 24, 0, 0}}}) {
         SimEpromChip chip(0x800, 8, c.package, SimEpromOptions{c.number != 80});
         Setup(chip, 0x3F);
         ctrl.CancelFlag = 1;
@@ -82,7 +82,7 @@ TEST_F(EpromEdgeTest, PulseCountsAbove255AreReached)
     for (uint32_t number : {15u, 17u, 3u}) {
         SimEpromChip chip(number == 15 ? 0x1000 : 0x10000, 8, number == 15 ? k24VppOe : k28VppOe);
         chip.SetPulsesNeeded(2, 300);
-        auto *cfg = Setup(chip, 0x3);
+        auto* cfg = Setup(chip, 0x3);
         cfg->MaxPulses = 400;
         sim.SetQuiet(true);
         EXPECT_EQ(Make(number).Program(), 0) << number;
@@ -95,7 +95,7 @@ TEST_F(EpromEdgeTest, PulseCountsAbove255AreReached)
 TEST_F(EpromEdgeTest, PulseCountZeroAndOverprogramPulses)
 {
     SimEpromChip chip(0x10000, 8, k28VppOe);
-    auto *cfg = Setup(chip, 0x3);
+    auto* cfg = Setup(chip, 0x3);
     // Own loop of the 2732 class: a count of 0 fails at the first word.
     cfg->MaxPulses = 0;
     EXPECT_EQ(Make(3).Program(), -1);
@@ -116,7 +116,7 @@ TEST_F(EpromEdgeTest, PulseCountZeroAndOverprogramPulses)
 TEST_F(EpromEdgeTest, ProgrammingDisabledTouchesNothing)
 {
     SimEpromChip chip(0x10000, 8, k28VppOe);
-    auto *cfg = Setup(chip, 0x3);
+    auto* cfg = Setup(chip, 0x3);
     cfg->SelectedOptions = 0;
     for (uint32_t number : {3u, 17u, 9u, 1u, 6u}) {
         hdwObj->EndKrnlOperation();
@@ -164,20 +164,20 @@ TEST_F(EpromEdgeTest, TableSelfChecks)
     struct Or {
         uint32_t last, orValue;
     };
-    for (const Or &o : {Or{0x3FFF, 0x28000}, Or{0x7FFF, 0x28000}, Or{0xFFFF, 0x20000}, Or{0x1FFFF, 0x20000},
-                        Or{0x3FFFF, 0}}) {
+    for (const Or& o :
+         {Or{0x3FFF, 0x28000}, Or{0x7FFF, 0x28000}, Or{0xFFFF, 0x20000}, Or{0x1FFFF, 0x20000}, Or{0x3FFFF, 0}}) {
         SimEpromChip chip(0x40000, 8, k28Vpp1);
         Setup(chip, 0x3);
-        reinterpret_cast<EP_CFG_STRUCT *>(record.data())->LastAddr = o.last;
+        reinterpret_cast<EP_CFG_STRUCT*>(record.data())->LastAddr = o.last;
         // The upper lines at each captured read.
         auto seen = std::make_shared<uint32_t>(0xFFFFFFFF);
-        SimQ3Socket *s = socket.get();
-        sim.Instrument().AddListener([seen, s](const SimEvent &e) {
+        SimQ3Socket* s = socket.get();
+        sim.Instrument().AddListener([seen, s](const SimEvent& e) {
             if (e.kind == SimEvent::Capture && *seen == 0xFFFFFFFF)
                 *seen = s->Address() & 0x28000u;
         });
         Make(32);
-        ui.Range[0].BufEnd = 0;  // one word is enough
+        ui.Range[0].BufEnd = 0; // one word is enough
         Make(32).Read();
         EXPECT_EQ(*seen, o.orValue) << std::hex << o.last;
         *seen = 0;
@@ -188,14 +188,14 @@ TEST_F(EpromEdgeTest, TableSelfChecks)
     EXPECT_EQ(GetPinInfo(0x1310)->LowBit, 18);
     EXPECT_EQ(GetPinInfo(0x0245)->Vcp2Mask, 0x80u);
     EXPECT_EQ(GetPinInfo(0x0330), nullptr);
-    for (const PinInfoRow *r = PinInfo; r->Key != 0; ++r)
+    for (const PinInfoRow* r = PinInfo; r->Key != 0; ++r)
         EXPECT_EQ(GetPinInfo(r->Key), r);
 }
 
 TEST_F(EpromEdgeTest, EraseWithoutAWiringSendsNothing)
 {
     SimEpromChip chip(0x100, 8, k28VppOe, SimEpromOptions{true, 24, 11.5, 1});
-    auto *cfg = reinterpret_cast<EP3_CFG_STRUCT *>(Setup(chip, 0xFF));
+    auto* cfg = reinterpret_cast<EP3_CFG_STRUCT*>(Setup(chip, 0xFF));
     cfg->AlgoOptions = 0x330;
     hdwObj->EndKrnlOperation();
     sim.Instrument().ClearTrace();
@@ -213,7 +213,7 @@ TEST_F(EpromEdgeTest, MarginModeFramesTheProgramRunWithItsVoltageAndPulses)
         double pin28, pin30;
     };
     std::vector<Pulse> pulses;
-    sim.Instrument().AddListener([&](const SimEvent &e) {
+    sim.Instrument().AddListener([&](const SimEvent& e) {
         if (e.kind == SimEvent::PulseStart)
             pulses.push_back({socket->PulseOutput(), socket->Address(), socket->PinVolts(28), socket->PinVolts(30)});
     });
@@ -221,7 +221,7 @@ TEST_F(EpromEdgeTest, MarginModeFramesTheProgramRunWithItsVoltageAndPulses)
     strict.pulseOutput = 3;
     strict.pulseUs = 100;
     SimEpromChip chip(0x10000, 8, k28VppOe, strict);
-    auto *cfg = Setup(chip, 0x3);
+    auto* cfg = Setup(chip, 0x3);
     cfg->MarginLevel = 12.0f;
     const std::vector<uint8_t> data{0x12, 0x34, 0x56, 0x78};
     std::copy(data.begin(), data.end(), buffer.begin());

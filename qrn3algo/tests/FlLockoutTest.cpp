@@ -32,10 +32,10 @@ protected:
         return chip;
     }
 
-    FlBC_CFG_STRUCT *PageRecord(uint32_t selected)
+    FlBC_CFG_STRUCT* PageRecord(uint32_t selected)
     {
-        auto *cfg = Record<FlBC_CFG_STRUCT>(8, 0x3FFFF);
-        cfg->FlashConfig = 0x10000000;  // plain writes; reset list of set 1 leaves identifier mode
+        auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0x3FFFF);
+        cfg->FlashConfig = 0x10000000; // plain writes; reset list of set 1 leaves identifier mode
         cfg->EraseCount = 64;
         cfg->PulseTime = 100;
         cfg->BlankValue = 0xFF;
@@ -61,7 +61,7 @@ protected:
 TEST_F(FlLockoutTest, BootBlockLineRoundTripAndLockoutOfEachBlock)
 {
     auto chip = PageChip();
-    auto *cfg = PageRecord(1);
+    auto* cfg = PageRecord(1);
     const auto pattern = Range(0, 0x100);
     ASSERT_EQ(Make(77).Program(), 0);
     for (uint32_t a = 0; a < 0x100; ++a)
@@ -81,21 +81,21 @@ TEST_F(FlLockoutTest, BootBlockLineRoundTripAndLockoutOfEachBlock)
     hdwObj->EndKrnlOperation();
     EXPECT_TRUE(chip->SectorProtected(0));
     EXPECT_FALSE(chip->SectorProtected(2));
-    auto &a = static_cast<FlP32B1 &>(Make(77));
+    auto& a = static_cast<FlP32B1&>(Make(77));
     EXPECT_EQ(a.DetectBBLockout(nullptr, 0), kLowerBootLocked);
     cfg->SelectedOptions = 1 | kOptLockUpperBoot;
     Range(0x3FF00, 0x100);
     ASSERT_EQ(Make(77).Program(), 0);
     hdwObj->EndKrnlOperation();
     EXPECT_TRUE(chip->SectorProtected(2));
-    EXPECT_EQ(static_cast<FlP32B1 &>(Make(77)).DetectBBLockout(nullptr, 0), kLowerBootLocked | kUpperBootLocked);
+    EXPECT_EQ(static_cast<FlP32B1&>(Make(77)).DetectBBLockout(nullptr, 0), kLowerBootLocked | kUpperBootLocked);
     EXPECT_FALSE(SuppliesOn());
 }
 
 TEST_F(FlLockoutTest, LockedBlockStopsProgramAndEraseBeforeTheDeviceIsTouched)
 {
     struct Case {
-        const char *what;
+        const char* what;
         uint32_t at;
         bool conflict;
     };
@@ -105,9 +105,9 @@ TEST_F(FlLockoutTest, LockedBlockStopsProgramAndEraseBeforeTheDeviceIsTouched)
         {"range ends in the upper block, which is free", 0x3FF00, false},
     };
     std::vector<std::unique_ptr<SimFlashChip>> chips;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         chips.push_back(PageChip());
-        SimFlashChip *chip = chips.back().get();
+        SimFlashChip* chip = chips.back().get();
         chip->SetSectorProtected(0, true);
         PageRecord(1);
         Range(c.at, 0x100);
@@ -139,7 +139,7 @@ TEST_F(FlLockoutTest, BlankCheckPausesAtALockedBlockAndResumesBehindThePause)
     PageRecord(1);
     SetBuffer(0x40000, 8);
     chip->SetCell(0x3F000, 0x00);
-    AlgoBaseEp &a = Make(77);
+    AlgoBaseEp& a = Make(77);
     EXPECT_EQ(a.BlankCheck(), -1);
     EXPECT_EQ(ctrl.MessageId.load(), kMsgBootBlockLocked);
     EXPECT_EQ(a.GetErrorInfo()->BatchStep, 1u);
@@ -161,15 +161,15 @@ std::unique_ptr<SimFlashChip> ProtectionLineChip(uint32_t words, std::vector<uin
     return std::make_unique<SimFlashChip>(words, 8, SimPackage{32, 32, 0, 0}, o);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(FlLockoutTest, ProtectionLineRoundTripLockoutAndSectorBlankCheck)
 {
     auto chip = ProtectionLineChip(0x20000, {0, 0x2000});
     InsertChip(*chip);
-    auto *cfg = Record<FlBC_CFG_STRUCT>(8, 0x1FFFF);
-    cfg->FlashConfig = 0x15040000;  // identification, program, erase and reset lists of set 1
-    cfg->DeviceId = 0x171F;         // boot block 0-0x1FFF, main block 0x2000-0x1FFFF
+    auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0x1FFFF);
+    cfg->FlashConfig = 0x15040000; // identification, program, erase and reset lists of set 1
+    cfg->DeviceId = 0x171F;        // boot block 0-0x1FFF, main block 0x2000-0x1FFFF
     cfg->BlankValue = 0xFF;
     auto pattern = Range(0, 0x100);
     ASSERT_EQ(Make(75).Program(), 0);
@@ -191,7 +191,7 @@ TEST_F(FlLockoutTest, ProtectionLineRoundTripLockoutAndSectorBlankCheck)
     EXPECT_GE(sim.Clock().NowUs() - before, 1499000u);
     EXPECT_TRUE(chip->SectorProtected(0));
     cfg->SelectedOptions = 1;
-    EXPECT_EQ(static_cast<FlB32E &>(Make(75)).GetSPM(), 1);
+    EXPECT_EQ(static_cast<FlB32E&>(Make(75)).GetSPM(), 1);
     ctrl.MessageId = 0;
     EXPECT_EQ(Make(75).Read(), 0);
     EXPECT_EQ(ctrl.MessageId.load(), kMsgFlB32EBootLocked);
@@ -201,14 +201,14 @@ TEST_F(FlLockoutTest, ProtectionLineRoundTripLockoutAndSectorBlankCheck)
     // check passes over that block and says so.
     EXPECT_EQ(Make(75).Erase(), -1);
     EXPECT_EQ(chip->Cell(0), pattern[0]);
-    AlgoBaseEp &a = Make(75);
+    AlgoBaseEp& a = Make(75);
     EXPECT_EQ(a.BlankCheck(), 1);
     EXPECT_EQ(a.GetErrorInfo()->ErrKind, 9);
     EXPECT_EQ(a.GetErrorInfo()->ErrCode, 2315);
     // A filled cell in the main block is found, and the buffer width is given back.
     chip->SetCell(0x3000, 0x00);
     ui.BufWidth = 16;
-    AlgoBaseEp &b = Make(75);
+    AlgoBaseEp& b = Make(75);
     EXPECT_EQ(b.BlankCheck(), -1);
     EXPECT_EQ(b.GetErrorInfo()->ErrAddr, 0x3000u);
     EXPECT_EQ(ui.BufWidth, 16);
@@ -219,7 +219,7 @@ TEST_F(FlLockoutTest, SectorBlankCheckWithEverySectorProtectedChecksNothing)
 {
     auto chip = ProtectionLineChip(0x20000, {0, 0x2000});
     InsertChip(*chip);
-    auto *cfg = Record<FlBC_CFG_STRUCT>(8, 0x1FFFF);
+    auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0x1FFFF);
     cfg->FlashConfig = 0x15040000;
     cfg->BlankValue = 0xFF;
     // One sector over the whole device, and it is locked.
@@ -229,7 +229,7 @@ TEST_F(FlLockoutTest, SectorBlankCheckWithEverySectorProtectedChecksNothing)
     chip->SetSectorProtected(0, true);
     chip->SetCell(0x10, 0x00);
     SetBuffer(0x100, 8);
-    AlgoBaseEp &a = Make(75);
+    AlgoBaseEp& a = Make(75);
     EXPECT_EQ(a.BlankCheck(), 1);
     EXPECT_EQ(a.GetErrorInfo()->ErrKind, 8);
     EXPECT_EQ(a.GetErrorInfo()->ErrCode, kMsgAllSectorsProtected);
@@ -237,8 +237,8 @@ TEST_F(FlLockoutTest, SectorBlankCheckWithEverySectorProtectedChecksNothing)
 
 TEST(FlLockoutTables, IdentificationListByDeviceId)
 {
-    const unsigned char *l5555 = GetASCommandSequence(0x2001);
-    const unsigned char *l555 = GetASCommandSequence(0xB004);
+    const unsigned char* l5555 = GetASCommandSequence(0x2001);
+    const unsigned char* l555 = GetASCommandSequence(0xB004);
     EXPECT_NE(l5555, l555);
     EXPECT_EQ(l5555[1], 0x55);
     EXPECT_EQ(l555[1], 0x05);
@@ -266,11 +266,11 @@ protected:
         return chip;
     }
 
-    FlBC_CFG_STRUCT *SectorRecord(uint32_t selected, int16_t batchVersion)
+    FlBC_CFG_STRUCT* SectorRecord(uint32_t selected, int16_t batchVersion)
     {
-        auto *cfg = Record<FlBC_CFG_STRUCT>(8, 0x1FFFF);
-        cfg->FlashConfig = 0x15040000;  // program, chip erase, identification and reset of set 1
-        cfg->DeviceId = 0x2001;         // eight 16 KiB sectors
+        auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0x1FFFF);
+        cfg->FlashConfig = 0x15040000; // program, chip erase, identification and reset of set 1
+        cfg->DeviceId = 0x2001;        // eight 16 KiB sectors
         cfg->IdVoltage = 12.0f;
         cfg->BlankValue = 0xFF;
         cfg->SelectedOptions = selected;
@@ -282,10 +282,10 @@ protected:
 TEST_F(FlSectorProtectTest, ProtectAfterProgramReadTheMapAndUnprotectBeforeErase)
 {
     auto chip = Chip();
-    auto *cfg = SectorRecord(1 | kOptProtectAfterProgram, 2);
-    cfg->ProtectMap = 0x3;  // sectors 0 and 1
+    auto* cfg = SectorRecord(1 | kOptProtectAfterProgram, 2);
+    cfg->ProtectMap = 0x3; // sectors 0 and 1
     const auto pattern = Range(0, 0x100);
-    auto &d = MakeOf<FlB32D>();
+    auto& d = MakeOf<FlB32D>();
     EXPECT_EQ(d.SectorCount(), 8u);
     EXPECT_EQ(d.SectorStart(3), 0xC000u);
     EXPECT_EQ(d.SectorStart(8), 0x20000u);
@@ -306,12 +306,12 @@ TEST_F(FlSectorProtectTest, ProtectAfterProgramReadTheMapAndUnprotectBeforeErase
 
     // The blank check passes over the protected sectors, says so, and finds a filled cell in
     // an open one.
-    AlgoBaseEp &b = MakeOf<FlB32D>();
+    AlgoBaseEp& b = MakeOf<FlB32D>();
     EXPECT_EQ(b.BlankCheck(), 1);
     EXPECT_EQ(b.GetErrorInfo()->ErrKind, 9);
     EXPECT_EQ(b.GetErrorInfo()->ErrCode, 2310);
     chip->SetCell(0x9000, 0x00);
-    AlgoBaseEp &c = MakeOf<FlB32D>();
+    AlgoBaseEp& c = MakeOf<FlB32D>();
     EXPECT_EQ(c.BlankCheck(), -1);
     EXPECT_EQ(c.GetErrorInfo()->ErrAddr, 0x9000u);
 
@@ -329,8 +329,8 @@ TEST_F(FlSectorProtectTest, ASectorThatWillNotProtectFailsAfterItsTries)
 {
     auto chip = Chip();
     chip->SetProtectionFault(1);
-    auto *cfg = SectorRecord(1 | kOptProtectAfterProgram, 2);
-    cfg->ProtectMap = 0x6;  // sectors 1 and 2: the second is never reached
+    auto* cfg = SectorRecord(1 | kOptProtectAfterProgram, 2);
+    cfg->ProtectMap = 0x6; // sectors 1 and 2: the second is never reached
     Range(0, 0x10);
     EXPECT_EQ(MakeOf<FlB32D>().Program(), -1);
     EXPECT_EQ(chip->ProtectPulses(), 25) << "25 tries";
@@ -345,10 +345,10 @@ TEST_F(FlSectorProtectTest, ASectorThatWillNotProtectFailsAfterItsTries)
 TEST_F(FlSectorProtectTest, OlderBatchVersionRunsThePlainActions)
 {
     auto chip = Chip();
-    auto *cfg = SectorRecord(1 | kOptProtectAfterProgram, 1);
+    auto* cfg = SectorRecord(1 | kOptProtectAfterProgram, 1);
     cfg->ProtectMap = 0x1;
     const auto pattern = Range(0, 0x20);
-    auto &d = MakeOf<FlB32D>();
+    auto& d = MakeOf<FlB32D>();
     EXPECT_EQ(d.SectorCount(), 0u) << "the sector table comes only with the newer tables";
     // A count that runs past the record's rising words ends with them.
     cfg->UserIdSize = 16;

@@ -18,6 +18,7 @@ struct ProtRow {
     int remapFrom = -1, remapTo = -1;
 };
 
+// clang-format off
 const ProtRow kProtRows[] = {
     {66, SimPackage{24, 24, 0, 0}, simlines::L2Q40, 0x800, 0x7FF},
     {67, SimPackage{28, 28, 0, 0}, simlines::L2Q41, 0x8000, 0x7FFF, 15, 14},
@@ -26,17 +27,18 @@ const ProtRow kProtRows[] = {
     {74, SimPackage{32, 32, 0, 0}, simlines::A18, 0x40000, 0x7FFF},
     {0, SimPackage{32, 32, 0, 0}, simlines::A18, 0x80000, 0x7FFF, 19, 18},  // FlB32B: no number
 };
+// clang-format on
 
-}  // namespace
+} // namespace
 
 class FlProtectTest : public EpromAlgoTest, public testing::WithParamInterface<ProtRow> {
 protected:
-    AlgoBaseEp &MakeRow(const ProtRow &row) { return row.number != 0 ? Make(row.number) : MakeOf<FlB32B>(); }
+    AlgoBaseEp& MakeRow(const ProtRow& row) { return row.number != 0 ? Make(row.number) : MakeOf<FlB32B>(); }
 };
 
 TEST_P(FlProtectTest, ProgramVerifyReadEraseBlankCheck)
 {
-    const ProtRow &row = GetParam();
+    const ProtRow& row = GetParam();
     hdwObj = std::make_unique<Flash8Hdw>(6);
     ASSERT_EQ(hdwObj->LoadFPGA(), -1);
     sim.SetQuiet(true);
@@ -50,8 +52,8 @@ TEST_P(FlProtectTest, ProgramVerifyReadEraseBlankCheck)
     if (row.remapFrom >= 0)
         chip.SetAddressLine(row.remapFrom, row.remapTo);
     InsertChip(chip);
-    auto *cfg = Record<FlBC_CFG_STRUCT>(8, 0xFF);
-    cfg->FlashConfig = 0x1040000;  // program and chip erase from set 1
+    auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0xFF);
+    cfg->FlashConfig = 0x1040000; // program and chip erase from set 1
     cfg->PulseTime = 0;
     cfg->BlankValue = 0xFF;
     SetBuffer(0x100, 8);
@@ -68,7 +70,7 @@ TEST_P(FlProtectTest, ProgramVerifyReadEraseBlankCheck)
     // The C-line configuration (FlB32B's too) drops the high-voltage erase time, so a record
     // that carries one still erases by the chip-erase list.
     cfg->EraseTime = 5000;
-    AlgoBaseEp &eraser = MakeRow(row);
+    AlgoBaseEp& eraser = MakeRow(row);
     if (row.number == 0 || row.number == 69 || row.number == 74) {
         EXPECT_EQ(cfg->EraseTime, 0u);
     }
@@ -79,8 +81,9 @@ TEST_P(FlProtectTest, ProgramVerifyReadEraseBlankCheck)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNumber, FlProtectTest, testing::ValuesIn(kProtRows),
-                         [](const testing::TestParamInfo<ProtRow> &i) {
-                             return i.param.number != 0 ? "Algo" + std::to_string(i.param.number) : std::string("FlB32B");
+                         [](const testing::TestParamInfo<ProtRow>& i) {
+                             return i.param.number != 0 ? "Algo" + std::to_string(i.param.number)
+                                                        : std::string("FlB32B");
                          });
 
 TEST_F(FlProtectTest, StuckReadyLineEndsTheProgramAndTheChipErase)
@@ -92,7 +95,7 @@ TEST_F(FlProtectTest, StuckReadyLineEndsTheProgramAndTheChipErase)
     SimFlashChip chip(0x20000, 8, SimPackage{32, 32, 0, 0}, o);
     chip.SetStuckBusy(true);
     InsertChip(chip);
-    auto *cfg = Record<FlBC_CFG_STRUCT>(8, 0xF);
+    auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0xF);
     cfg->FlashConfig = 0x1040000;
     SetBuffer(0x10, 8, 0x00);
     sim.Port().SetAccessNs(200'000);
@@ -110,13 +113,13 @@ TEST_F(FlProtectTest, ParallelEepromPagesAndProtection)
     SimFlashOptions o;
     o.pulseIsWe = true;
     o.pageSize = 64;
-    o.pageErase = false;  // an EEPROM replaces only the bytes it was given
+    o.pageErase = false; // an EEPROM replaces only the bytes it was given
     SimFlashChip chip(0x8000, 8, SimPackage{28, 28, 0, 24}, o);
     chip.SetAddressLine(15, 14);
     InsertChip(chip);
-    auto *cfg = Record<FlBC_CFG_STRUCT>(8, 0xFF);
+    auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0xFF);
     cfg->BlankValue = 0xFF;
-    cfg->SelectedOptions = 0x101;  // program, then protect
+    cfg->SelectedOptions = 0x101; // program, then protect
     SetBuffer(0x100, 8);
     const std::vector<uint8_t> pattern = Pattern(0x100);
     std::copy(pattern.begin(), pattern.end(), buffer.begin());

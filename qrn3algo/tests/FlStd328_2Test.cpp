@@ -17,7 +17,7 @@ protected:
         SimFlashOptions o;
         o.style = SimFlashStyle::StatusRegister;
         o.sectors = {0, 0x1C000, 0x1D000, 0x1E000};
-        o.unlockPin = 24;  // socket pin 28
+        o.unlockPin = 24; // socket pin 28
         chip = std::make_unique<SimFlashChip>(0x20000, 8, SimPackage{32, 32, 1, 26}, o);
         chip->SetSectorProtected(3, true);
         InsertChip(*chip);
@@ -44,7 +44,7 @@ protected:
     }
 
     std::unique_ptr<SimFlashChip> chip;
-    FlBC_CFG_STRUCT *cfg = nullptr;
+    FlBC_CFG_STRUCT* cfg = nullptr;
 };
 
 TEST_F(FlStd328_2Test, BootBlockProgrammedAndErasedWithFlagBit15)

@@ -21,13 +21,13 @@ const FlashRow kFlashRows[] = {
     {51, 16, SimPackage{40, 40, 1, 31}, simlines::A17},
 };
 
-}  // namespace
+} // namespace
 
 class FlashAlgoTest : public EpromAlgoTest {
 protected:
-    FlBC_CFG_STRUCT *FlashRecord(int width, uint32_t last)
+    FlBC_CFG_STRUCT* FlashRecord(int width, uint32_t last)
     {
-        auto *cfg = Record<FlBC_CFG_STRUCT>(static_cast<uint8_t>(width), last);
+        auto* cfg = Record<FlBC_CFG_STRUCT>(static_cast<uint8_t>(width), last);
         cfg->Voltage2 = 12.0f;
         cfg->Voltage3 = 5.0f;
         cfg->IdVoltage = 12.0f;
@@ -54,14 +54,14 @@ class FlashRoundTripTest : public FlashAlgoTest, public testing::WithParamInterf
 
 TEST_P(FlashRoundTripTest, ProgramVerifyReadEraseBlankCheckAndSignature)
 {
-    const FlashRow &row = GetParam();
+    const FlashRow& row = GetParam();
     FlashHardware(row.width);
     sim.SetQuiet(true);
     SimFlashOptions o;
     o.style = SimFlashStyle::PulseCommand;
     o.we = row.we;
     o.erasePulses = 3;
-    o.programPulseUs = 10;     // the record's pulse widths
+    o.programPulseUs = 10; // the record's pulse widths
     o.erasePulseUs = 10000;
     // 128 K words: the 16-bit socket uses A17 as write enable.
     SimFlashChip chip(0x20000, row.width, row.package, o);
@@ -77,8 +77,8 @@ TEST_P(FlashRoundTripTest, ProgramVerifyReadEraseBlankCheckAndSignature)
 
     ASSERT_EQ(Make(row.number).Program(), 0);
     for (uint32_t a = 0; a < kWords; ++a) {
-        const uint16_t want = row.width == 16 ? static_cast<uint16_t>(pattern[2 * a] | pattern[2 * a + 1] << 8)
-                                              : pattern[a];
+        const uint16_t want =
+            row.width == 16 ? static_cast<uint16_t>(pattern[2 * a] | pattern[2 * a + 1] << 8) : pattern[a];
         ASSERT_EQ(chip.Cell(a), want) << a;
     }
     EXPECT_EQ(chip.PulsesAt(5), 2);
@@ -97,7 +97,9 @@ TEST_P(FlashRoundTripTest, ProgramVerifyReadEraseBlankCheckAndSignature)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNumber, FlashRoundTripTest, testing::ValuesIn(kFlashRows),
-                         [](const testing::TestParamInfo<FlashRow> &i) { return "Algo" + std::to_string(i.param.number); });
+                         [](const testing::TestParamInfo<FlashRow>& i) {
+                             return "Algo" + std::to_string(i.param.number);
+                         });
 
 TEST(FlashCommandTable, ListsAndCharacters)
 {
@@ -113,7 +115,7 @@ TEST(FlashCommandTable, ListsAndCharacters)
     EXPECT_EQ(GetComSeq(0, 1), GetComSeq(7, 1));
     EXPECT_EQ(GetComSeq(2, 4), GetComSeq(1, 4));
     // Set 3 command 10: seven reads at fixed addresses.
-    const unsigned char *l = GetComSeq(10, 3);
+    const unsigned char* l = GetComSeq(10, 3);
     int reads = 0;
     for (; l[0] != 0; l += 4)
         reads += (l[0] & 0xC0) == 0x40;
@@ -134,7 +136,7 @@ TEST_F(FlashAlgoTest, CompletionWaitsAreBoundedAndReportTheirResult)
     InsertChip(chip);
     FlashRecord(8, 0xFF);
     SetBuffer(0x100, 8);
-    auto &flash = static_cast<FlBC &>(Make(50));
+    auto& flash = static_cast<FlBC&>(Make(50));
     flash.ReadSetup();
     hdwObj->SetEndo();
     // A command list that reads returns the byte read; writes only return 0.
@@ -167,7 +169,7 @@ TEST_F(FlashAlgoTest, SignatureFromTheRecordWithoutTheSelectorBitAndAWrongSignat
     SimFlashChip chip(0x20000, 8, SimPackage{32, 32, 1, 26}, o);
     chip.SetSignature(0x89, 0xB4);
     InsertChip(chip);
-    auto *cfg = FlashRecord(8, 0xFF);
+    auto* cfg = FlashRecord(8, 0xFF);
     SetBuffer(0x100, 8);
     cfg->FlashConfig = 0;
     cfg->DeviceId = 0x1234;
@@ -189,9 +191,9 @@ TEST_F(FlashAlgoTest, ProgramFailureAndDisabledProgramming)
     SimFlashChip chip(0x20000, 8, SimPackage{32, 32, 1, 26}, o);
     chip.SetStuckBits(0x07, 0x81);
     InsertChip(chip);
-    auto *cfg = FlashRecord(8, 0xF);
+    auto* cfg = FlashRecord(8, 0xF);
     SetBuffer(0x10, 8, 0x00);
-    AlgoBaseEp &p = Make(50);
+    AlgoBaseEp& p = Make(50);
     EXPECT_EQ(p.Program(), -1);
     EXPECT_EQ(p.GetErrorInfo()->ErrAddr, 7u);
     EXPECT_EQ(p.GetErrorInfo()->ErrRead, 0x81u);
@@ -225,13 +227,13 @@ const PageRow kPageRows[] = {
     {71, SimPackage{32, 32, 0, 0}, simlines::A18, 0x80000, 19, 18},
 };
 
-}  // namespace
+} // namespace
 
 class PageFlashTest : public FlashAlgoTest, public testing::WithParamInterface<PageRow> {};
 
 TEST_P(PageFlashTest, ProgramVerifyReadEraseBlankCheck)
 {
-    const PageRow &row = GetParam();
+    const PageRow& row = GetParam();
     FlashHardware(8);
     sim.SetQuiet(true);
     SimFlashOptions o;
@@ -241,9 +243,9 @@ TEST_P(PageFlashTest, ProgramVerifyReadEraseBlankCheck)
     if (row.remapFrom >= 0)
         chip.SetAddressLine(row.remapFrom, row.remapTo);
     InsertChip(chip);
-    auto *cfg = FlashRecord(8, 0xFF);
-    cfg->FlashConfig = 0;  // set 0: plain writes through the address counter
-    cfg->EraseCount = 64;  // page size
+    auto* cfg = FlashRecord(8, 0xFF);
+    cfg->FlashConfig = 0; // set 0: plain writes through the address counter
+    cfg->EraseCount = 64; // page size
     cfg->PulseTime = 100;
     SetBuffer(0x100, 8);
     const std::vector<uint8_t> pattern = Pattern(0x100);
@@ -274,7 +276,9 @@ TEST_P(PageFlashTest, ProgramVerifyReadEraseBlankCheck)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNumber, PageFlashTest, testing::ValuesIn(kPageRows),
-                         [](const testing::TestParamInfo<PageRow> &i) { return "Algo" + std::to_string(i.param.number); });
+                         [](const testing::TestParamInfo<PageRow>& i) {
+                             return "Algo" + std::to_string(i.param.number);
+                         });
 
 TEST_F(FlashAlgoTest, PageSizeKeepsItsBufferAndMasks)
 {
@@ -284,10 +288,10 @@ TEST_F(FlashAlgoTest, PageSizeKeepsItsBufferAndMasks)
     o.we = simlines::L2Q41;
     SimFlashChip chip(0x10000, 8, SimPackage{28, 28, 0, 0}, o);
     InsertChip(chip);
-    auto *cfg = FlashRecord(8, 0xFFFF);
+    auto* cfg = FlashRecord(8, 0xFFFF);
     cfg->EraseCount = 0x10000;
     SetBuffer(0x10, 8);
-    auto &a = static_cast<FlP24A &>(Make(63));
+    auto& a = static_cast<FlP24A&>(Make(63));
     EXPECT_EQ(a.PageBytes(), 0x10000u);
     cfg->EraseCount = 0;
     a.Config();
@@ -306,14 +310,14 @@ TEST_F(FlashAlgoTest, ToggleBitEraseWithAFilledCellFails)
     o.pageSize = 64;
     SimFlashChip chip(0x80000, 8, SimPackage{32, 32, 0, 0}, o);
     chip.SetAddressLine(19, 18);
-    chip.SetSectorProtected(0, true);  // the chip erase leaves the protected sector filled
+    chip.SetSectorProtected(0, true); // the chip erase leaves the protected sector filled
     chip.SetCell(0x10, 0x00);
     InsertChip(chip);
-    auto *cfg = FlashRecord(8, 0xFF);
+    auto* cfg = FlashRecord(8, 0xFF);
     cfg->FlashConfig = 0;
     cfg->EraseCount = 64;
     SetBuffer(0x100, 8);
-    AlgoBaseEp &a = Make(71);
+    AlgoBaseEp& a = Make(71);
     EXPECT_EQ(a.Erase(), -1);
     EXPECT_EQ(a.GetErrorInfo()->ErrAddr, 0x10u);
     // A stuck ready line ends the erase in the toggle-bit wait's time-out.
@@ -333,10 +337,10 @@ TEST_F(FlashAlgoTest, SixteenBitPageLine)
     o.pageSize = 64;
     SimFlashChip chip(0x20000, 16, SimPackage{40, 40, 0, 0}, o);
     InsertChip(chip);
-    auto *cfg = FlashRecord(16, 0xFF);
+    auto* cfg = FlashRecord(16, 0xFF);
     cfg->FlashConfig = 0;
-    cfg->EraseCount = 64;    // words per page
-    cfg->PulseTime = 20000;  // the polling window
+    cfg->EraseCount = 64;   // words per page
+    cfg->PulseTime = 20000; // the polling window
     SetBuffer(0x200, 16);
     const std::vector<uint8_t> pattern = Pattern(0x200);
     std::copy(pattern.begin(), pattern.end(), buffer.begin());
@@ -368,14 +372,14 @@ TEST_F(FlashAlgoTest, SixteenBitChipEraseByToggleBit)
     o.chipEraseNs = 50'000'000;
     SimFlashChip chip(0x20000, 16, SimPackage{40, 40, 0, 0}, o);
     InsertChip(chip);
-    auto *cfg = FlashRecord(16, 0x1FF);
+    auto* cfg = FlashRecord(16, 0x1FF);
     cfg->FlashConfig = 0;
     cfg->EraseCount = 64;
     cfg->PulseTime = 20000;
     SetBuffer(0x400, 16);
     chip.SetCell(0x10, 0x1234);
     chip.SetCell(0x1FF, 0x0000);
-    AlgoBaseEp &a = MakeOf<FlP4016B>();
+    AlgoBaseEp& a = MakeOf<FlP4016B>();
     EXPECT_EQ(a.Erase(), 1);
     EXPECT_EQ(chip.Erases(), 1);
     EXPECT_EQ(chip.Cell(0x10), 0xFFFF);
@@ -385,7 +389,7 @@ TEST_F(FlashAlgoTest, SixteenBitChipEraseByToggleBit)
     // A sector the erase cannot reach keeps its cell: the erase fails and names the cell.
     chip.SetSectorProtected(1, true);
     chip.SetCell(0x123, 0x00FF);
-    AlgoBaseEp &b = MakeOf<FlP4016B>();
+    AlgoBaseEp& b = MakeOf<FlP4016B>();
     EXPECT_EQ(b.Erase(), -1);
     EXPECT_EQ(b.GetErrorInfo()->ErrAddr, 0x123u);
     EXPECT_EQ(b.GetErrorInfo()->ErrRead, 0x00FFu);
@@ -411,18 +415,20 @@ struct StuckRow {
     uint32_t pulseTime;
 };
 
+// clang-format off
 const StuckRow kStuckRows[] = {
     {52, 16, SimPackage{40, 40, 0, 0}, simlines::A17, 20000},  // polling window of one pulse
     {62, 8, SimPackage{24, 24, 0, 0}, simlines::L2Q40, 100},   // ten 2 ms rounds
     {66, 8, SimPackage{24, 24, 0, 0}, simlines::L2Q40, 100},   // a pulse, then 10 us windows
     {69, 8, SimPackage{32, 32, 0, 0}, simlines::A18, 0},       // 10 us windows only
 };
+// clang-format on
 
-}  // namespace
+} // namespace
 
 TEST_F(FlashAlgoTest, StuckPulseLineIsATimeOutWithItsErrorBlock)
 {
-    for (const StuckRow &row : kStuckRows) {
+    for (const StuckRow& row : kStuckRows) {
         SCOPED_TRACE(row.number);
         FlashHardware(row.width);
         sim.SetQuiet(true);
@@ -432,7 +438,7 @@ TEST_F(FlashAlgoTest, StuckPulseLineIsATimeOutWithItsErrorBlock)
         SimFlashChip chip(0x800, row.width, row.package, o);
         chip.SetStuckBusy(true);
         InsertChip(chip);
-        auto *cfg = FlashRecord(row.width, 0);
+        auto* cfg = FlashRecord(row.width, 0);
         cfg->FlashConfig = row.number == 66 || row.number == 69 ? 0x40000 : 0;
         cfg->EraseCount = 1;
         cfg->PulseTime = row.pulseTime;
@@ -440,7 +446,7 @@ TEST_F(FlashAlgoTest, StuckPulseLineIsATimeOutWithItsErrorBlock)
         sim.Port().SetAccessNs(200'000);
         sim.Instrument().SetChannelStuck(6, true);
         const uint64_t before = sim.Clock().NowUs();
-        AlgoBaseEp &a = Make(row.number);
+        AlgoBaseEp& a = Make(row.number);
         EXPECT_EQ(a.Program(), -1);
         const uint64_t took = sim.Clock().NowUs() - before;
         EXPECT_GE(took, 2'000'000u);
@@ -480,11 +486,11 @@ const CancelRow kCancelRows[] = {
     {69, 8, SimPackage{32, 32, 0, 0}, simlines::A18, SimFlashStyle::Embedded, 0, 0x40000},
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FlashAlgoTest, CancelEndsTheProgramLoopAfterTheWordOrPageInHand)
 {
-    for (const CancelRow &row : kCancelRows) {
+    for (const CancelRow& row : kCancelRows) {
         SCOPED_TRACE(row.number);
         FlashHardware(row.width);
         sim.SetQuiet(true);
@@ -494,7 +500,7 @@ TEST_F(FlashAlgoTest, CancelEndsTheProgramLoopAfterTheWordOrPageInHand)
         o.pageSize = row.pageSize;
         SimFlashChip chip(0x20000, row.width, row.package, o);
         InsertChip(chip);
-        auto *cfg = FlashRecord(row.width, 0x3F);
+        auto* cfg = FlashRecord(row.width, 0x3F);
         cfg->FlashConfig = row.flashConfig;
         cfg->EraseCount = row.pageSize;
         cfg->PulseTime = row.style == SimFlashStyle::PulseCommand ? 10 : 20000;
@@ -518,18 +524,18 @@ TEST_F(FlashAlgoTest, SixteenBitPollingWindowEndsOnCancel)
     o.we = simlines::A17;
     o.pageSize = 1;
     SimFlashChip chip(0x20000, 16, SimPackage{40, 40, 0, 0}, o);
-    chip.SetStuckBusy(true);  // the data never shows
+    chip.SetStuckBusy(true); // the data never shows
     InsertChip(chip);
-    auto *cfg = FlashRecord(16, 0);
+    auto* cfg = FlashRecord(16, 0);
     cfg->FlashConfig = 0;
     cfg->EraseCount = 1;
-    cfg->PulseTime = 100000;  // a 100 ms window
+    cfg->PulseTime = 100000; // a 100 ms window
     SetBuffer(2, 16, 0x00);
     for (bool cancel : {false, true}) {
         SCOPED_TRACE(cancel);
-        auto &a = static_cast<FlP4016 &>(Make(52));
+        auto& a = static_cast<FlP4016&>(Make(52));
         a.ProgramSetup();
-        hdwObj->EndKrnlOperation();  // the set-up's waits are behind us
+        hdwObj->EndKrnlOperation(); // the set-up's waits are behind us
         ctrl.CancelFlag = cancel ? 1 : 0;
         const uint64_t before = sim.Clock().NowUs();
         EXPECT_EQ(a.DataPolling(0, 0x0000), 0);

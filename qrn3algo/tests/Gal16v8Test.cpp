@@ -11,12 +11,12 @@
 
 namespace {
 
-using MakeFn = std::function<std::unique_ptr<GalBC>(GalTest &)>;
+using MakeFn = std::function<std::unique_ptr<GalBC>(GalTest&)>;
 
 struct Gal8Case {
-    const char *name;
+    const char* name;
     uint32_t number;
-    const SimGalGeometry *geometry;
+    const SimGalGeometry* geometry;
     uint32_t fuses;
     short fileId;
     uint8_t type;
@@ -26,12 +26,12 @@ struct Gal8Case {
 template <class Algo>
 MakeFn Maker()
 {
-    return [](GalTest &t) -> std::unique_ptr<GalBC> { return t.MakeAlgo<Algo>(); };
+    return [](GalTest& t) -> std::unique_ptr<GalBC> { return t.MakeAlgo<Algo>(); };
 }
 
 class Gal8Test : public GalTest, public ::testing::WithParamInterface<int> {};
 
-const std::vector<Gal8Case> &Cases()
+const std::vector<Gal8Case>& Cases()
 {
     static const std::vector<Gal8Case> cases = {
         {"Gal16v8", 201, &simgal::kGal16v8, 2194, 8, 26, Maker<Gal16v8>()},
@@ -44,7 +44,7 @@ const std::vector<Gal8Case> &Cases()
 
 TEST_P(Gal8Test, ProgramVerifyReadBlankEraseSecurity)
 {
-    const Gal8Case &c = Cases()[static_cast<size_t>(GetParam())];
+    const Gal8Case& c = Cases()[static_cast<size_t>(GetParam())];
     SCOPED_TRACE(c.name);
     UseHdw<Gal16v8Hdw>(c.fileId);
     Insert(*c.geometry, {GalPes(2, c.type), 16.5, 10.0, 10000, 100000, 4});
@@ -77,7 +77,7 @@ TEST_P(Gal8Test, ProgramVerifyReadBlankEraseSecurity)
 }
 
 INSTANTIATE_TEST_SUITE_P(Leaves, Gal8Test, ::testing::Range(0, 4),
-                         [](const auto &p) { return std::string(Cases()[static_cast<size_t>(p.param)].name); });
+                         [](const auto& p) { return std::string(Cases()[static_cast<size_t>(p.param)].name); });
 
 class Gal16v8Test : public GalTest {
 protected:
@@ -120,12 +120,14 @@ TEST_F(Gal16v8Test, PesRejections)
         std::vector<uint8_t> pes;
         bool std;
         short result;
+        // clang-format off
     } cases[] = {
         {GalPes(2, 26, 0x55), false, kGalFailed}, {GalPes(2, 27), false, 0},         {GalPes(2, 27), true, kGalWrongType},
         {GalPes(2, 31), true, 0},                 {GalPes(9, 26), false, kGalUnknownAlgo},
         {GalPes(0x82, 26), false, 0},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         Insert(simgal::kGal16v8, {c.pes, 16.5, 10.0, 10000, 100000, 4});
         std::unique_ptr<GalBC> algo;
         if (c.std)
@@ -156,7 +158,7 @@ TEST_F(Gal16v8Test, LongPulsesAreNotCutByTheTimer)
     pes[4] = static_cast<uint8_t>(fields & 0xFF);
     pes[5] = static_cast<uint8_t>((fields >> 8) & 0xFF);
     pes[6] = static_cast<uint8_t>((fields >> 16) & 0xFF);
-    SimGalChip &c = Insert(simgal::kGal16v8, {pes, 16.5, 10.0, 200000, 800000, 2});
+    SimGalChip& c = Insert(simgal::kGal16v8, {pes, 16.5, 10.0, 200000, 800000, 2});
     Load(GalPattern(2194));
     EXPECT_EQ(MakeAlgo<Gal16v8>()->Program(), 0);
     EXPECT_EQ(ChipFuses(), map);
@@ -183,7 +185,7 @@ TEST_F(Gal16v8Test, StuckRowFailsTheVerify)
 // Wrong programming voltage: the chip refuses the pulses, the verify fails.
 TEST_F(Gal16v8Test, WrongVppIsRefused)
 {
-    SimGalChip &c = Insert(simgal::kGal16v8, {GalPes(3, 26), 16.5, 10.0, 10000, 100000, 4});  // code 3: 14.5 V
+    SimGalChip& c = Insert(simgal::kGal16v8, {GalPes(3, 26), 16.5, 10.0, 10000, 100000, 4}); // code 3: 14.5 V
     Load(GalPattern(2194));
     EXPECT_EQ(MakeAlgo<Gal16v8>()->Program(), kGalFailed);
     EXPECT_GT(c.RefusedPulses(), 0u);
@@ -216,13 +218,13 @@ TEST_F(Gal16v8Test, CancelEndsThePass)
 // Action flags: 0 does nothing; the pass order visits rows 0-32 then 60.
 TEST_F(Gal16v8Test, ActionFlagsAndRowOrder)
 {
-    SimGalChip &c = Insert(simgal::kGal16v8, {GalPes(2, 26), 16.5, 10.0, 10000, 100000, 4});
+    SimGalChip& c = Insert(simgal::kGal16v8, {GalPes(2, 26), 16.5, 10.0, 10000, 100000, 4});
     cfg->SelectedOptions = 0;
     EXPECT_EQ(MakeAlgo<Gal16v8>()->Program(), 0);
     EXPECT_EQ(c.Erases(), 0u);
     c.ClearCounts();
     EXPECT_EQ(MakeAlgo<Gal16v8>()->Read(), 0);
-    EXPECT_EQ(c.ReadStrobes(), 1u + 34u);  // the PES, then 34 rows
+    EXPECT_EQ(c.ReadStrobes(), 1u + 34u); // the PES, then 34 rows
 }
 
 } // namespace

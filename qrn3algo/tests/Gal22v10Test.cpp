@@ -18,7 +18,7 @@ protected:
         UseHdw<Gal22v10Hdw>(13);
         SetMap(203, 5892);
     }
-    SimGalChip &InsertGal(uint8_t type = 72, uint8_t algo = 0, uint8_t maker = 0xA1)
+    SimGalChip& InsertGal(uint8_t type = 72, uint8_t algo = 0, uint8_t maker = 0xA1)
     {
         return Insert(simgal::kGal22v10, {GalPes(algo, type, maker), 16.5, 10.0, 10000, 100000, 4});
     }
@@ -26,7 +26,7 @@ protected:
 
 TEST_F(Gal22v10Test, DatasheetFuseMapLandsFuseExactAndReadsBack)
 {
-    SimGalChip &c = InsertGal();
+    SimGalChip& c = InsertGal();
     const std::vector<uint8_t> sheet = Gal22v10DatasheetMap();
     Load(sheet);
     ASSERT_EQ(MakeAlgo<Gal22v10>()->Program(), 0);
@@ -45,7 +45,7 @@ TEST_F(Gal22v10Test, DatasheetFuseMapLandsFuseExactAndReadsBack)
 
 TEST_F(Gal22v10Test, SecurityBlanksTheArrayUntilErased)
 {
-    SimGalChip &c = InsertGal();
+    SimGalChip& c = InsertGal();
     Load(Gal22v10DatasheetMap());
     cfg->SelectedOptions = 3;
     ASSERT_EQ(MakeAlgo<Gal22v10>()->Program(), 0);
@@ -59,9 +59,9 @@ TEST_F(Gal22v10Test, SecurityBlanksTheArrayUntilErased)
 // not from the signature and array bits transferred before it.
 TEST_F(Gal22v10Test, Type73ExtraRowStartsClear)
 {
-    SimGalChip &c = InsertGal(73);
+    SimGalChip& c = InsertGal(73);
     std::vector<uint8_t> f(5892, 0);
-    std::fill(f.begin() + 5828, f.end(), 1);  // signature all ones
+    std::fill(f.begin() + 5828, f.end(), 1); // signature all ones
     Load(f);
     auto algo = MakeAlgo<Gal22v10>();
     ASSERT_EQ(algo->Program(), 0);
@@ -79,7 +79,7 @@ TEST_F(Gal22v10Test, PesRejections)
         uint8_t type, algo, maker;
         short result;
     } cases[] = {{72, 0, 0x33, kGalFailed}, {74, 0, 0xA1, kGalWrongType}, {72, 4, 0xA1, kGalUnknownAlgo}};
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         InsertGal(k.type, k.algo, k.maker);
         cfg->SelectedOptions = 2;
         auto algo = MakeAlgo<Gal22v10>();
@@ -96,7 +96,7 @@ TEST_F(Gal22v10Test, StuckRowFailsTheVerifyAndTimeOutEndsThePass)
 {
     InsertGal().SetStuckRow(7);
     std::vector<uint8_t> f(5892, 1);
-    f[44 * 100 + 7] = 0;  // row 7, term 100: fuse 4407
+    f[44 * 100 + 7] = 0; // row 7, term 100: fuse 4407
     Load(f);
     auto algo = MakeAlgo<Gal22v10>();
     EXPECT_EQ(algo->Program(), kGalFailed);

@@ -16,11 +16,11 @@ namespace {
 std::vector<uint8_t> Gal6001Map()
 {
     std::vector<uint8_t> f(8294, 1);
-    for (int fuse : {0, 114 * 1 + 77, 114 * 63 + 40,  // AND terms
-                     7260 + 0, 7260 + 35, 78 + 19,    // OR rows 0 and 63
-                     7296 + 5, 7296 + 77 + 78 * 9,    // extra lines
-                     8076, 8153,                      // extra bits of inputs 0 and 77
-                     8154, 8219, 8221, 8180})         // architecture
+    for (int fuse : {0, 114 * 1 + 77, 114 * 63 + 40, // AND terms
+                     7260 + 0, 7260 + 35, 78 + 19,   // OR rows 0 and 63
+                     7296 + 5, 7296 + 77 + 78 * 9,   // extra lines
+                     8076, 8153,                     // extra bits of inputs 0 and 77
+                     8154, 8219, 8221, 8180})        // architecture
         f[static_cast<size_t>(fuse)] = 0;
     const uint8_t ues[9] = {'G', 'A', 'L', '6', '0', '0', '1', '!', 0x5A};
     for (int k = 0; k < 9; ++k)
@@ -37,7 +37,7 @@ protected:
         UseHdw<Gal6000Hdw>(14);
         SetMap(204, 8294);
     }
-    SimGalChip &InsertGal(uint8_t type = 64, uint8_t algo = 2, uint8_t maker = 0xA1)
+    SimGalChip& InsertGal(uint8_t type = 64, uint8_t algo = 2, uint8_t maker = 0xA1)
     {
         return Insert(simgal::kGal6001, {GalPes(algo, type, maker), 16.5, 10.0, 10000, 100000, 4});
     }
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(Gal6001Test, MapLandsFuseExactAndTheErasedPesIsWrittenBack)
 {
-    SimGalChip &c = InsertGal();
+    SimGalChip& c = InsertGal();
     const std::vector<uint8_t> pes = c.PesNow();
     const std::vector<uint8_t> sheet = Gal6001Map();
     Load(sheet);
@@ -99,8 +99,9 @@ TEST_F(Gal6001Test, PesRejectionsAndSecurity)
     struct Case {
         uint8_t type, algo, maker;
         short result;
-    } cases[] = {{65, 1, 0xA1, 0}, {64, 2, 0x33, kGalFailed}, {66, 2, 0xA1, kGalWrongType}, {64, 0, 0xA1, kGalUnknownAlgo}};
-    for (const Case &k : cases) {
+    } cases[] = {
+        {65, 1, 0xA1, 0}, {64, 2, 0x33, kGalFailed}, {66, 2, 0xA1, kGalWrongType}, {64, 0, 0xA1, kGalUnknownAlgo}};
+    for (const Case& k : cases) {
         InsertGal(k.type, k.algo, k.maker);
         auto read = MakeAlgo<Gal6001_2>();
         EXPECT_EQ(read->Read(), k.result);
@@ -109,7 +110,7 @@ TEST_F(Gal6001Test, PesRejectionsAndSecurity)
             EXPECT_EQ(read->GetErrorInfo()->ErrCode, galmsg::kPesRejected);
         }
     }
-    SimGalChip &c = InsertGal();
+    SimGalChip& c = InsertGal();
     Load(Gal6001Map());
     cfg->SelectedOptions = 3;
     ASSERT_EQ(MakeAlgo<Gal6001_2>()->Program(), 0);

@@ -49,15 +49,17 @@ protected:
         socket = std::make_unique<SimQ3Socket>(sim.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
                                                std::span<const uint32_t, 41>(PinVCP2DefArray),
                                                std::span<const uint32_t, 41>(PinGNDDefArray));
+        // clang-format off
         MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "GAL16V8.HDW", "GAL20V8.HDW", "GAL22V10.HDW", "GAL6000.HDW", "ATF16V8C.HDW",
                     "ATF22V10.HDW", "PCE16V8.HDW", "PCE20V8.HDW"});
+        // clang-format on
         record.assign(GetMaxCfgStructSize(), 0);
-        cfg = reinterpret_cast<GalBC_CFG_STRUCT *>(record.data());
+        cfg = reinterpret_cast<GalBC_CFG_STRUCT*>(record.data());
         AlgoStrC<GalBC_CFG_STRUCT>(cfg).SetIdent();
         cfg->Voltage0 = 5.0f;
-        cfg->Voltage1 = 5.0f;   // edit-mode Vcc
-        cfg->Voltage2 = 12.0f;  // base of the programming supply
-        cfg->Voltage3 = 5.0f;   // read Vcc
+        cfg->Voltage1 = 5.0f;  // edit-mode Vcc
+        cfg->Voltage2 = 12.0f; // base of the programming supply
+        cfg->Voltage3 = 5.0f;  // read Vcc
         cfg->PldPulseTime = 100;
         cfg->PldParam = 2000;
         cfg->PldMilliValue = 0;
@@ -89,7 +91,7 @@ protected:
         sim.Instrument().SetTimerTickNs(tickNs);
     }
 
-    SimGalChip &Insert(const SimGalGeometry &g, SimGalParams p)
+    SimGalChip& Insert(const SimGalGeometry& g, SimGalParams p)
     {
         socket->Insert(nullptr);
         chip.reset();
@@ -131,11 +133,12 @@ protected:
     // 2000 ms, later pulses run again.
     void TimeOutFirstPulseOf(uint32_t us)
     {
-        sim.Instrument().AddListener([this, us](const SimEvent &e) {
-            SimInstrument &in = sim.Instrument();
+        sim.Instrument().AddListener([this, us](const SimEvent& e) {
+            SimInstrument& in = sim.Instrument();
             if (!armed)
                 return;
-            if (e.kind == SimEvent::PulseStart && stuckSince == 0 && in.PulseEndNs() - e.timeNs == uint64_t{us} * 1000) {
+            if (e.kind == SimEvent::PulseStart && stuckSince == 0 &&
+                in.PulseEndNs() - e.timeNs == uint64_t{us} * 1000) {
                 in.SetChannelStuck(6, true);
                 stuckSince = e.timeNs;
             } else if (stuckSince != 0 && e.timeNs > stuckSince + 2'100'000'000ull) {
@@ -148,7 +151,10 @@ protected:
     uint64_t stuckSince = 0;
 
     // New contents for the bound buffer (it stays where the range's handle points).
-    void Load(const std::vector<uint8_t> &fuses) { std::copy_n(fuses.begin(), std::min(fuses.size(), map.size()), map.begin()); }
+    void Load(const std::vector<uint8_t>& fuses)
+    {
+        std::copy_n(fuses.begin(), std::min(fuses.size(), map.size()), map.begin());
+    }
     std::vector<uint8_t> ChipFuses() const { return {chip->Fuses().begin(), chip->Fuses().end()}; }
 
     std::unique_ptr<SimQ3Board> board;
@@ -156,7 +162,7 @@ protected:
     std::unique_ptr<SimGalChip> chip;
     std::unique_ptr<Hdw> hdw;
     std::vector<uint8_t> record;
-    GalBC_CFG_STRUCT *cfg = nullptr;
+    GalBC_CFG_STRUCT* cfg = nullptr;
     TAG_DEVICE_PARA para{};
     TAG_UI_ALGODATA_QRN3 ui{};
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;
@@ -175,9 +181,9 @@ inline std::vector<uint8_t> Gal16v8DatasheetMap()
     f[32 * 0 + 0] = 0;
     f[32 * 0 + 5] = 0;
     f[32 * 9 + 31] = 0;
-    f[32 * 63 + 17] = 0;  // last term, an inner input
-    f[2048 + 0] = 0;      // XOR of OLMC 0
-    f[2048 + 7] = 0;      // XOR of OLMC 7
+    f[32 * 63 + 17] = 0; // last term, an inner input
+    f[2048 + 0] = 0;     // XOR of OLMC 0
+    f[2048 + 7] = 0;     // XOR of OLMC 7
     const uint8_t ues[8] = {'G', 'A', 'L', '1', '6', 'V', '8', '!'};
     for (int k = 0; k < 8; ++k)
         for (int b = 0; b < 8; ++b)
@@ -200,9 +206,9 @@ inline std::vector<uint8_t> Gal22v10DatasheetMap()
     f[44 * 1 + 43] = 0;
     f[44 * 100 + 7] = 0;
     f[44 * 131 + 20] = 0;
-    f[5808 + 2 * 0] = 0;      // S0 of OLMC 0
-    f[5809 + 2 * 9] = 0;      // S1 of OLMC 9
-    f[5809 + 2 * 4] = 0;      // S1 of OLMC 4
+    f[5808 + 2 * 0] = 0; // S0 of OLMC 0
+    f[5809 + 2 * 9] = 0; // S1 of OLMC 9
+    f[5809 + 2 * 4] = 0; // S1 of OLMC 4
     const uint8_t ues[8] = {'G', 'A', 'L', '2', '2', 'V', '1', '0'};
     for (int k = 0; k < 8; ++k)
         for (int b = 0; b < 8; ++b)

@@ -29,7 +29,6 @@ TEST_F(AlgoSimTest, ProgramThenReadAndVerifyGiveTheBufferBack)
     std::fill(buffer.begin(), buffer.end(), 0);
     EXPECT_EQ(algo->Read(), 0);
     EXPECT_EQ(buffer, data);
-
 }
 
 TEST_F(AlgoSimTest, ProgressOfOneActionNeverGoesBackwards)
@@ -37,7 +36,7 @@ TEST_F(AlgoSimTest, ProgressOfOneActionNeverGoesBackwards)
     Load(Pattern(0x100));
     auto algo = MakeAlgo();
     ASSERT_EQ(algo->Program(), 0);
-    const auto &p = algo->posted;
+    const auto& p = algo->posted;
     EXPECT_EQ(std::adjacent_find(p.begin(), p.end(), std::greater<>()), p.end());
     // Every 256th address and the device end: 0 and 0xFF.
     EXPECT_EQ(p, (std::vector<uint32_t>{0, 0xFF}));
@@ -51,7 +50,7 @@ TEST_F(AlgoSimTest, VerifyMismatchFillsTheErrorBlock)
     chip->SetCell(0x42, 0x00);
     auto algo = MakeAlgo();
     EXPECT_EQ(algo->Verify(), -1);
-    const TAG_ALGO_ERRORINFO *e = algo->GetErrorInfo();
+    const TAG_ALGO_ERRORINFO* e = algo->GetErrorInfo();
     EXPECT_EQ(e->ErrAddr, 0x42u);
     EXPECT_EQ(e->ErrExpected, buffer[0x42]);
     EXPECT_EQ(e->ErrRead, 0x00u);
@@ -106,9 +105,9 @@ TEST_F(AlgoSimTest, TwoDeviceSetReadReturnsTheNextDeviceNumber)
 }
 
 struct PulseCase {
-    const char *name;
+    const char* name;
     uint16_t maxPulses;
-    unsigned needed;  // pulses the cells need
+    unsigned needed; // pulses the cells need
     short result;
     size_t pulsesPerWord;
 };
@@ -117,7 +116,7 @@ class ProgramPulseCount : public AlgoSimTest, public testing::WithParamInterface
 
 TEST_P(ProgramPulseCount, WordsGetThePulsesTheyNeedUpToMaxPulses)
 {
-    const PulseCase &c = GetParam();
+    const PulseCase& c = GetParam();
     cfg->LastAddr = 1;
     cfg->MaxPulses = c.maxPulses;
     SetBuffer(2, 8);
@@ -126,7 +125,7 @@ TEST_P(ProgramPulseCount, WordsGetThePulsesTheyNeedUpToMaxPulses)
     auto algo = MakeAlgo();
     EXPECT_EQ(algo->Program(), c.result);
     size_t programming = 0;
-    for (const auto &p : chip->Pulses())
+    for (const auto& p : chip->Pulses())
         programming += p.programming && p.address == 0 ? 1 : 0;
     EXPECT_EQ(programming, c.pulsesPerWord);
     if (c.result == 0) {
@@ -135,27 +134,26 @@ TEST_P(ProgramPulseCount, WordsGetThePulsesTheyNeedUpToMaxPulses)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AlgoBaseEp, ProgramPulseCount,
-    testing::Values(PulseCase{"FirstPulse", 25, 1, 0, 1},
-                    PulseCase{"ThirdPulse", 25, 3, 0, 3},
-                    // A count above 127 is honoured: the word that takes 200 pulses programs.
-                    PulseCase{"AboveSignedByte", 300, 200, 0, 200},
-                    // ... and one above 255: a byte-wide counter would wrap or cut the limit.
-                    PulseCase{"AboveByte", 300, 260, 0, 260},
-                    PulseCase{"NeverTakesStopsAtALimitAboveByte", 300, 0, -1, 300},
-                    PulseCase{"NeverTakes", 5, 0, -1, 5},
-                    // A pulse count of 0 still gives each word a pulse and its compare.
-                    PulseCase{"ZeroStillPulsesAndCompares", 0, 1, 0, 1},
-                    PulseCase{"ZeroFailsAWordThatDoesNotTake", 0, 0, -1, 1}),
-    [](const auto &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(AlgoBaseEp, ProgramPulseCount,
+                         testing::Values(PulseCase{"FirstPulse", 25, 1, 0, 1}, PulseCase{"ThirdPulse", 25, 3, 0, 3},
+                                         // A count above 127 is honoured: the word that takes 200 pulses programs.
+                                         PulseCase{"AboveSignedByte", 300, 200, 0, 200},
+                                         // ... and one above 255: a byte-wide counter would wrap or cut the limit.
+                                         PulseCase{"AboveByte", 300, 260, 0, 260},
+                                         PulseCase{"NeverTakesStopsAtALimitAboveByte", 300, 0, -1, 300},
+                                         PulseCase{"NeverTakes", 5, 0, -1, 5},
+                                         // A pulse count of 0 still gives each word a pulse and its compare.
+                                         PulseCase{"ZeroStillPulsesAndCompares", 0, 1, 0, 1},
+                                         PulseCase{"ZeroFailsAWordThatDoesNotTake", 0, 0, -1, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(AlgoSimTest, ChipProgramsOnlyWithSuppliesDataDriversAndOutputsOff)
 {
     struct Case {
-        const char *what;
+        const char* what;
         bool vcc, vpp, drivers, outputsOff, programs;
     };
+    // clang-format off
     const Case cases[] = {
         {"all conditions", true, true, true, true, true},
         {"no Vcc", false, true, true, true, false},
@@ -163,7 +161,8 @@ TEST_F(AlgoSimTest, ChipProgramsOnlyWithSuppliesDataDriversAndOutputsOff)
         {"data drivers off", true, true, false, true, false},
         {"outputs on", true, true, true, false, false},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         chip->Erase();
         ep->SetAdress(5);
@@ -190,7 +189,7 @@ TEST_F(AlgoSimTest, OverProgramPulsesFollowAWordThatNeededSeveral)
     auto algo = MakeAlgo();
     ASSERT_EQ(algo->Program(), 0);
     std::vector<uint16_t> timers;
-    for (const auto &p : chip->Pulses())
+    for (const auto& p : chip->Pulses())
         timers.push_back(p.timer);
     const uint16_t normal = ep->CalcTimerWert(100), over = ep->CalcTimerWert(400);
     EXPECT_EQ(timers, (std::vector<uint16_t>{normal, normal, normal, over, over}));
@@ -203,7 +202,7 @@ TEST_F(AlgoSimTest, StuckBusyLineEndsTheProgramLoopInTime)
     cfg->LastAddr = 0;
     SetBuffer(1, 8);
     Load(std::vector<uint8_t>{0x00});
-    sim.Port().SetAccessNs(1000000);  // each poll takes a millisecond of virtual time
+    sim.Port().SetAccessNs(1000000); // each poll takes a millisecond of virtual time
     sim.Instrument().SetChannelStuck(6, true);
     auto algo = MakeAlgo();
     const uint64_t start = sim.Instrument().Now();
@@ -225,7 +224,7 @@ TEST_F(AlgoSimTest, ActionsRefuseARangeWithoutBuffer)
     EXPECT_EQ(algo->Verify(), -1);
     EXPECT_EQ(algo->Program(), -1);
     EXPECT_TRUE(chip->Pulses().empty());
-    ui.ActiveRange = 7;  // no such range
+    ui.ActiveRange = 7; // no such range
     EXPECT_EQ(algo->Read(), -1);
 }
 

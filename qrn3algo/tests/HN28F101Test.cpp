@@ -11,11 +11,11 @@
 
 class HN28F101Test : public EpromAlgoTest {
 protected:
-    MX26CxxxP_CFG_STRUCT *Setup(SimFlashChip &chip)
+    MX26CxxxP_CFG_STRUCT* Setup(SimFlashChip& chip)
     {
         Hardware(8);
         InsertChip(chip);
-        auto *cfg = Record<MX26CxxxP_CFG_STRUCT>(8, 0xFF);
+        auto* cfg = Record<MX26CxxxP_CFG_STRUCT>(8, 0xFF);
         std::strcpy(cfg->GndPins, "20");
         std::strcpy(cfg->VccPins, "36");
         std::strcpy(cfg->VppPins, "05");
@@ -31,9 +31,9 @@ protected:
         SetBuffer(0x100, 8);
         return cfg;
     }
-    AlgoBaseEp &MakeHn()
+    AlgoBaseEp& MakeHn()
     {
-        AlgoBaseEp &a = Make(326);
+        AlgoBaseEp& a = Make(326);
         EXPECT_EQ(a.Init(), 1);
         return a;
     }
@@ -75,7 +75,7 @@ TEST_F(HN28F101Test, SignatureRestoresTheVppPins)
     SimFlashChip chip(0x20000, 8, SimPackage{32, 32, 1, 26}, Options());
     chip.SetSignature(0x07, 0x19);
     Setup(chip);
-    AlgoBaseEp &a = MakeHn();
+    AlgoBaseEp& a = MakeHn();
     hdwObj->EndKrnlOperation();
     const uint32_t vppPins = socket->Vcp2Mask();
     EXPECT_EQ(a.Signature(), 0x1907u);
@@ -90,10 +90,10 @@ TEST_F(HN28F101Test, SignatureRestoresTheVppPins)
 TEST_F(HN28F101Test, PassAndAttemptLimits)
 {
     SimFlashChip chip(0x20000, 8, SimPackage{32, 32, 1, 26}, Options());
-    auto *cfg = Setup(chip);
+    auto* cfg = Setup(chip);
     chip.SetStuckBits(4, 0x10);
     buffer.assign(buffer.size(), 0x00);
-    AlgoBaseEp &p = MakeHn();
+    AlgoBaseEp& p = MakeHn();
     EXPECT_EQ(p.Program(), -1) << "a cell that never programs";
     EXPECT_EQ(chip.PulsesAt(4), 10);
     cfg->HnWriteParam = 0;

@@ -42,9 +42,9 @@ protected:
         socket->Insert(nullptr);
         EpromAlgoTest::TearDown();
     }
-    AlgoBaseEp &MakeI28()
+    AlgoBaseEp& MakeI28()
     {
-        AlgoBaseEp &a = Make(323);
+        AlgoBaseEp& a = Make(323);
         EXPECT_EQ(a.Init(), 1);
         return a;
     }
@@ -56,7 +56,7 @@ protected:
     }
 
     std::unique_ptr<SimFlashChip> chip;
-    I28FxxxP_CFG_STRUCT *cfg = nullptr;
+    I28FxxxP_CFG_STRUCT* cfg = nullptr;
 };
 
 TEST_F(I28FxxxPTest, ProgramVerifyReadEraseBlankCheckWithTheBootBlock)
@@ -70,7 +70,7 @@ TEST_F(I28FxxxPTest, ProgramVerifyReadEraseBlankCheckWithTheBootBlock)
     EXPECT_EQ(MakeI28().Verify(), 0);
     // A cell that differs fails the verify and is named.
     chip->SetCell(0x3C010, static_cast<uint8_t>(pattern[0x10] ^ 0x81));
-    AlgoBaseEp &bad = MakeI28();
+    AlgoBaseEp& bad = MakeI28();
     EXPECT_EQ(bad.Verify(), -1);
     EXPECT_EQ(bad.GetErrorInfo()->ErrAddr, 0x3C010u);
     EXPECT_EQ(bad.GetErrorInfo()->ErrExpected, pattern[0x10]);
@@ -89,7 +89,7 @@ TEST_F(I28FxxxPTest, ProgramVerifyReadEraseBlankCheckWithTheBootBlock)
 TEST_F(I28FxxxPTest, BootBlockLeftAloneWithoutFlagBit15)
 {
     cfg->SelectedOptions = 0x0001;
-    Window(0x3BF80);  // 128 bytes below the boot block, 128 in it
+    Window(0x3BF80); // 128 bytes below the boot block, 128 in it
     std::fill(buffer.begin(), buffer.end(), 0x00);
     ASSERT_EQ(MakeI28().Program(), 0);
     EXPECT_EQ(chip->Cell(0x3BFFF), 0x00);
@@ -115,7 +115,7 @@ TEST_F(I28FxxxPTest, StatusErrorsAndUnknownIdentifiers)
     EXPECT_FALSE(SuppliesOn());
     // No block layout for this identifier: refused before anything is sent.
     cfg->DeviceCode = 0x8900;
-    AlgoBaseEp &u = Make(323);
+    AlgoBaseEp& u = Make(323);
     EXPECT_EQ(u.Init(), 0);
     hdwObj->EndKrnlOperation();
     sim.SetQuiet(false);

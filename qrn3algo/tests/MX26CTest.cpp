@@ -24,15 +24,15 @@ const MxRow kMxRows[] = {
     {384, 0xC2D2, 32, "36", "05"},
 };
 
-}  // namespace
+} // namespace
 
 class MX26CTest : public EpromAlgoTest, public testing::WithParamInterface<MxRow> {
 protected:
-    MX26CxxxP_CFG_STRUCT *Setup(SimChip &chip, const MxRow &row)
+    MX26CxxxP_CFG_STRUCT* Setup(SimChip& chip, const MxRow& row)
     {
         Hardware(8);
         InsertChip(chip);
-        auto *cfg = Record<MX26CxxxP_CFG_STRUCT>(8, 0xFF);
+        auto* cfg = Record<MX26CxxxP_CFG_STRUCT>(8, 0xFF);
         std::strcpy(cfg->GndPins, "20");
         std::strcpy(cfg->VccPins, row.vcc);
         std::strcpy(cfg->VppPins, row.vpp);
@@ -47,15 +47,15 @@ protected:
         SetBuffer(0x100, 8);
         return cfg;
     }
-    AlgoBaseEp &MakeMx(uint32_t number)
+    AlgoBaseEp& MakeMx(uint32_t number)
     {
-        AlgoBaseEp &a = Make(number);
+        AlgoBaseEp& a = Make(number);
         EXPECT_EQ(a.Init(), 1);
         return a;
     }
     // The chip of the row: the two older parts erase under the switched pulse output with
     // their A9 at high voltage, the 2-Mbit part by command bytes written with pulses.
-    static std::unique_ptr<SimParallelChip> ChipFor(const MxRow &row)
+    static std::unique_ptr<SimParallelChip> ChipFor(const MxRow& row)
     {
         const SimPackage package = row.pins == 28 ? SimPackage{28, 28, 1, 24} : SimPackage{32, 32, 1, 26};
         std::unique_ptr<SimParallelChip> chip;
@@ -78,7 +78,7 @@ protected:
 
 TEST_P(MX26CTest, ProgramVerifyReadEraseBlankCheck)
 {
-    const MxRow &row = GetParam();
+    const MxRow& row = GetParam();
     auto chip = ChipFor(row);
     Setup(*chip, row);
     sim.SetQuiet(true);
@@ -90,7 +90,7 @@ TEST_P(MX26CTest, ProgramVerifyReadEraseBlankCheck)
     EXPECT_EQ(MakeMx(row.number).Verify(), 0);
     // A cell that differs fails the verify and is named.
     chip->SetCell(5, static_cast<uint8_t>(pattern[5] ^ 0x11));
-    AlgoBaseEp &bad = MakeMx(row.number);
+    AlgoBaseEp& bad = MakeMx(row.number);
     EXPECT_EQ(bad.Verify(), -1);
     EXPECT_EQ(bad.GetErrorInfo()->ErrAddr, 5u);
     EXPECT_EQ(bad.GetErrorInfo()->ErrExpected, pattern[5]);
@@ -106,15 +106,17 @@ TEST_P(MX26CTest, ProgramVerifyReadEraseBlankCheck)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNumber, MX26CTest, testing::ValuesIn(kMxRows),
-                         [](const testing::TestParamInfo<MxRow> &i) { return "Algo" + std::to_string(i.param.number); });
+                         [](const testing::TestParamInfo<MxRow>& i) {
+                             return "Algo" + std::to_string(i.param.number);
+                         });
 
 TEST_F(MX26CTest, WrongSignatureAndUnknownIdentifier)
 {
     const MxRow row = kMxRows[0];
     auto chip = ChipFor(row);
     chip->SetSignature(0xC2, 0x81);
-    auto *cfg = Setup(*chip, row);
-    AlgoBaseEp &a = MakeMx(324);
+    auto* cfg = Setup(*chip, row);
+    AlgoBaseEp& a = MakeMx(324);
     EXPECT_EQ(a.Read(), -1);
     EXPECT_EQ(a.GetErrorInfo()->ErrKind, 2);
     EXPECT_EQ(a.GetErrorInfo()->ErrExpected, 0xC280u);
@@ -122,7 +124,7 @@ TEST_F(MX26CTest, WrongSignatureAndUnknownIdentifier)
 
     // An identifier outside the family's table is refused before anything is sent.
     cfg->DeviceCode = 0xC2FF;
-    AlgoBaseEp &u = Make(324);
+    AlgoBaseEp& u = Make(324);
     EXPECT_EQ(u.Init(), 0);
     hdwObj->EndKrnlOperation();
     sim.Instrument().ClearTrace();

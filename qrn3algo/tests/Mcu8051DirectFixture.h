@@ -32,7 +32,7 @@
 template <class HdwT, class Rec>
 class Mcu8051DirectTest : public Q3HdwTest {
 public:
-    void StartProgrammer(short hdwFileId, const char *image)
+    void StartProgrammer(short hdwFileId, const char* image)
     {
         Start(0);
         sim.Q4Board().Detach();
@@ -44,7 +44,7 @@ public:
         hdwObj = std::make_unique<HdwT>(hdwFileId);
         ASSERT_EQ(hdwObj->LoadFPGA(), -1);
         record.assign(GetMaxCfgStructSize(), 0);
-        cfg = reinterpret_cast<Rec *>(record.data());
+        cfg = reinterpret_cast<Rec*>(record.data());
         AlgoStrC<Rec>(cfg).SetIdent();
         cfg->DataWidth = 8;
         para = {};
@@ -62,7 +62,7 @@ public:
         Q3HdwTest::TearDown();
     }
 
-    void InsertChip(SimChip *chip)
+    void InsertChip(SimChip* chip)
     {
         socket->Insert(nullptr);
         socket->Insert(chip);
@@ -104,7 +104,7 @@ public:
     std::unique_ptr<SimQ3Socket> socket;
     std::unique_ptr<Hdw> hdwObj;
     std::vector<uint8_t> record;
-    Rec *cfg = nullptr;
+    Rec* cfg = nullptr;
     TAG_DEVICE_PARA para{};
     TAG_UI_ALGODATA_QRN3 ui{};
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;

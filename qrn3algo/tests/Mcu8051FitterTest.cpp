@@ -20,30 +20,30 @@
 namespace {
 
 template <class Rec>
-std::vector<uint8_t> RecordOf(void (*fill)(Rec &))
+std::vector<uint8_t> RecordOf(void (*fill)(Rec&))
 {
     std::vector<uint8_t> bytes(GetMaxCfgStructSize(), 0);
-    auto *r = reinterpret_cast<Rec *>(bytes.data());
+    auto* r = reinterpret_cast<Rec*>(bytes.data());
     AlgoStrC<Rec>(r).SetIdent();
     fill(*r);
     return bytes;
 }
 
-void Mic(MicCntrl_CFG_STRUCT &r)
+void Mic(MicCntrl_CFG_STRUCT& r)
 {
     r.LastAddr = 0xFFF;
     r.Voltage2 = 12.0f;
 }
-void Ph(PH89CxxP_CFG_STRUCT &r) { r.LastAddr = 0x1FFF; }
-void Rx(PH89C51RX_CFG_STRUCT &r) { r.LastAddr = 0xFFFF; }
-void Lpc(PHILIPS_CFG_STRUCT &r)
+void Ph(PH89CxxP_CFG_STRUCT& r) { r.LastAddr = 0x1FFF; }
+void Rx(PH89C51RX_CFG_STRUCT& r) { r.LastAddr = 0xFFFF; }
+void Lpc(PHILIPS_CFG_STRUCT& r)
 {
     r.CodeLast = 0x7FF;
     std::strcpy(r.Dc.GndPins, "20");
     std::strcpy(r.Dc.VccPins, "40");
     std::strcpy(r.Dc.VppPins, "31");
 }
-void W78E(W78Exxx_CFG_STRUCT &r)
+void W78E(W78Exxx_CFG_STRUCT& r)
 {
     r.MainSpan = 0x1FFF;
     r.ExtraSize = 0x7FF;
@@ -65,7 +65,7 @@ public:
         station.reset();
         Mcu8051DirectTest::TearDown();
     }
-    std::optional<std::string> Fit(uint32_t number, std::vector<uint8_t> &rec)
+    std::optional<std::string> Fit(uint32_t number, std::vector<uint8_t>& rec)
     {
         SelectedDevice d;
         d.name = "part";
@@ -81,9 +81,10 @@ TEST_F(Mcu8051FitterTest, EachNumberPlacesItsModel)
     struct Case {
         uint32_t number;
         std::vector<uint8_t> record;
-        bool (*is)(SimChip *);
+        bool (*is)(SimChip*);
     };
     auto mic = RecordOf<MicCntrl_CFG_STRUCT>(Mic);
+    // clang-format off
     const Case cases[] = {
         {302, mic, [](SimChip *c) { return dynamic_cast<SimMcu8051DirectChip *>(c) != nullptr; }},
         {301, mic, [](SimChip *c) { return dynamic_cast<SimMcu8051DirectChip *>(c) != nullptr; }},
@@ -95,7 +96,8 @@ TEST_F(Mcu8051FitterTest, EachNumberPlacesItsModel)
         {334, RecordOf<PHILIPS_CFG_STRUCT>(Lpc), [](SimChip *c) { return dynamic_cast<SimP87LPC762Chip *>(c) != nullptr; }},
         {347, RecordOf<W78Exxx_CFG_STRUCT>(W78E), [](SimChip *c) { return dynamic_cast<SimW78ExxxChip *>(c) != nullptr; }},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         std::vector<uint8_t> rec = c.record;
         const auto line = Fit(c.number, rec);
@@ -114,8 +116,8 @@ TEST_F(Mcu8051FitterTest, OtherNumbersAreLeftAndUnfitRecordsEmptyTheSocket)
     ASSERT_TRUE(wrongType.has_value());
     EXPECT_NE(wrongType->find("no chip model"), std::string::npos);
     EXPECT_EQ(station->Chip(), nullptr);
-    auto huge = RecordOf<MicCntrl_CFG_STRUCT>([](MicCntrl_CFG_STRUCT &r) { r.LastAddr = 0x7FFFF; });
+    auto huge = RecordOf<MicCntrl_CFG_STRUCT>([](MicCntrl_CFG_STRUCT& r) { r.LastAddr = 0x7FFFF; });
     EXPECT_NE(Fit(302, huge)->find("no chip model"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

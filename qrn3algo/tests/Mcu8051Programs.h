@@ -21,7 +21,7 @@
 // Builds a test program with an outside tool at test time and reads its Intel hex into a
 // buffer of size bytes (0xFF where the file has nothing). The tools are declared
 // dependencies: a missing one fails the test.
-inline std::vector<uint8_t> BuildHex(const std::string &tool, const std::string &source, size_t size)
+inline std::vector<uint8_t> BuildHex(const std::string& tool, const std::string& source, size_t size)
 {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("mcu51dp_" + tool + "_" + std::to_string(::getpid()));
@@ -41,10 +41,9 @@ inline std::vector<uint8_t> BuildHex(const std::string &tool, const std::string 
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<uint8_t> out(size, 0xFF);
     gcDFHexIntel reader;
-    EXPECT_TRUE(reader.doReadFile(hex, std::span<char>(reinterpret_cast<char *>(out.data()), out.size()), 0,
-                                  size - 1, 0))
+    EXPECT_TRUE(
+        reader.doReadFile(hex, std::span<char>(reinterpret_cast<char*>(out.data()), out.size()), 0, size - 1, 0))
         << hex;
     fs::remove_all(dir);
     return out;
 }
-

@@ -19,8 +19,8 @@ public:
         SetupDone = 1;
     }
     using MCUAlgo::Read;
-    short Read(unsigned char *) override { return 0; }
-    int Walk(std::vector<uint32_t> &addresses)
+    short Read(unsigned char*) override { return 0; }
+    int Walk(std::vector<uint32_t>& addresses)
     {
         if (BindWalk(8, 3) == 0)
             return 0;
@@ -63,7 +63,7 @@ TEST_F(McuChainTest, ErrorBlockIsTheAlgorithmDataRecordsBlock)
 TEST_F(McuChainTest, WalkAnswersFromTheAddressManager)
 {
     TestMcu mcu(ep.get(), &para, &ui);
-    EXPECT_EQ(mcu.SetNextAdr(), 0);  // nothing bound yet
+    EXPECT_EQ(mcu.SetNextAdr(), 0); // nothing bound yet
     std::vector<uint32_t> addresses;
     ASSERT_EQ(mcu.Walk(addresses), 1);
     EXPECT_EQ(addresses, (std::vector<uint32_t>{0, 1, 2, 3}));
@@ -73,7 +73,7 @@ TEST_F(McuChainTest, WalkAnswersFromTheAddressManager)
 TEST_F(McuChainTest, DeletingAPoweredAlgorithmSwitchesTheSuppliesOff)
 {
     std::unique_ptr<AbstractAlgoBase> algo = std::make_unique<TestMcu>(ep.get(), &para, &ui);
-    static_cast<TestMcu *>(algo.get())->Setup();
+    static_cast<TestMcu*>(algo.get())->Setup();
     ep->EndKrnlOperation();
     ASSERT_TRUE(Latch(2, 1, 0));
     algo.reset();

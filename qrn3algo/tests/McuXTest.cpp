@@ -37,7 +37,7 @@ public:
         cfg->BlankValue = 0xFF;
         cfg->OptAvail = MCU_XX::kOptCode | MCU_XX::kOptLocks;
         cfg->OptSelected = MCU_XX::kOptCode;
-        cfg->ExtWord1 = 500;  // ns
+        cfg->ExtWord1 = 500; // ns
         cfg->ExtWord2 = 500;
         std::strcpy(cfg->Dc.GndPins, "20");
         std::strcpy(cfg->Dc.VccPins, "40");
@@ -51,7 +51,7 @@ public:
         chip.reset();
         Mcu8051DirectTest::TearDown();
     }
-    bool ChipHolds(const std::vector<uint8_t> &image) const
+    bool ChipHolds(const std::vector<uint8_t>& image) const
     {
         return std::equal(image.begin(), image.begin() + kCodeEnd + 1, chip->CodeBytes().begin());
     }
@@ -61,7 +61,7 @@ public:
 
 TEST_F(McuXTest, ToolBuiltProgramsRoundTrip)
 {
-    for (const char *tool : {"sdcc", "as31"}) {
+    for (const char* tool : {"sdcc", "as31"}) {
         SCOPED_TRACE(tool);
         const std::vector<uint8_t> image =
             BuildHex(tool, std::string(tool) == "sdcc" ? "blink51.c" : "count51.asm", kCodeEnd + 1);
@@ -95,7 +95,7 @@ TEST_F(McuXTest, LockLevelsPulseTheirBitsAndReadBackIntoTheSelection)
         EXPECT_EQ(chip->Locks(), c.locks);
         cfg->OptSelected = MCU_XX::kOptCode;
         EXPECT_EQ(Make<AT89C51RC>()->Read(buffer.data()), 0);
-        const uint32_t expected = c.locks == 7 ? MCU_XX::kOptLock3 | MCU_XX::kOptLock2 | MCU_XX::kOptLock1
+        const uint32_t expected = c.locks == 7   ? MCU_XX::kOptLock3 | MCU_XX::kOptLock2 | MCU_XX::kOptLock1
                                   : c.locks == 3 ? MCU_XX::kOptLock2 | MCU_XX::kOptLock1
                                                  : MCU_XX::kOptLock1;
         EXPECT_EQ(cfg->OptSelected, MCU_XX::kOptCode | expected);
@@ -142,9 +142,9 @@ TEST_F(McuXTest, ASecondActionOfOneObjectRunsItsStepsAgain)
 // ---- failures --------------------------------------------------------------------------
 
 struct FailureCase {
-    const char *name;
-    void (*arrange)(AT89C51RC_CFG_STRUCT &, SimMcuXChip &);
-    int writes;  // writes the chip sees at most
+    const char* name;
+    void (*arrange)(AT89C51RC_CFG_STRUCT&, SimMcuXChip&);
+    int writes; // writes the chip sees at most
 };
 
 class McuXFailure : public McuXTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -164,12 +164,12 @@ TEST_P(McuXFailure, ProgramFailsBoundedAndPowersDown)
 INSTANTIATE_TEST_SUITE_P(
     Chip, McuXFailure,
     ::testing::Values(
-        FailureCase{"WrongSignature", [](AT89C51RC_CFG_STRUCT &c, SimMcuXChip &) { c.DeviceId = 0x1E52FF; }, 0},
-        FailureCase{"ReadyNeverComes", [](AT89C51RC_CFG_STRUCT &, SimMcuXChip &s) { s.SetReadyStuck(true); }, 1},
-        FailureCase{"VppTooLow", [](AT89C51RC_CFG_STRUCT &c, SimMcuXChip &) { c.Voltage2 = 5.0f; }, 0},
-        FailureCase{"PulseTooLong", [](AT89C51RC_CFG_STRUCT &c, SimMcuXChip &) { c.ExtWord1 = 5000; }, 0},
-        FailureCase{"StuckCell", [](AT89C51RC_CFG_STRUCT &, SimMcuXChip &s) { s.SetStuck(7); }, kCodeEnd + 1}),
-    [](const auto &p) { return std::string(p.param.name); });
+        FailureCase{"WrongSignature", [](AT89C51RC_CFG_STRUCT& c, SimMcuXChip&) { c.DeviceId = 0x1E52FF; }, 0},
+        FailureCase{"ReadyNeverComes", [](AT89C51RC_CFG_STRUCT&, SimMcuXChip& s) { s.SetReadyStuck(true); }, 1},
+        FailureCase{"VppTooLow", [](AT89C51RC_CFG_STRUCT& c, SimMcuXChip&) { c.Voltage2 = 5.0f; }, 0},
+        FailureCase{"PulseTooLong", [](AT89C51RC_CFG_STRUCT& c, SimMcuXChip&) { c.ExtWord1 = 5000; }, 0},
+        FailureCase{"StuckCell", [](AT89C51RC_CFG_STRUCT&, SimMcuXChip& s) { s.SetStuck(7); }, kCodeEnd + 1}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(McuXTest, SignatureMismatchNamesBothIdentities)
 {
@@ -270,8 +270,8 @@ TEST_F(McuXHeldTest, Ds89C420ProgramWithTableOptionAndLockLevelRoundTrips)
         buffer[kCodeEnd + 1 + i] = static_cast<uint8_t>(0xC0 + i);
     ASSERT_EQ(Make<DS89C420>()->Erase(), 0);
     // Lock bits 1 and 3 give one level-3 pulse.
-    cfg->OptSelected = MCU_XX::kOptCode | MCU_XX::kOptEncTable | DS89C420::kOptDevice | MCU_XX::kOptLock1 |
-                       MCU_XX::kOptLock3;
+    cfg->OptSelected =
+        MCU_XX::kOptCode | MCU_XX::kOptEncTable | DS89C420::kOptDevice | MCU_XX::kOptLock1 | MCU_XX::kOptLock3;
     EXPECT_EQ(Make<DS89C420>()->Program(buffer.data()), 0);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->CodeBytes().begin()));
     EXPECT_EQ(chip->Table()[5], 0xC5);
@@ -371,7 +371,7 @@ public:
         SetBuffer(kEnd + 1 + GMS97C1051::kTableSize, kEnd);
         para.AlgoNumber = 357;
         // The loader fills the Q3 record's power pins and pulse words behind this stamp.
-        auto *q3 = reinterpret_cast<XX_Q3CFG_STRUCT *>(cfg);
+        auto* q3 = reinterpret_cast<XX_Q3CFG_STRUCT*>(cfg);
         cfg->LastAddr = kEnd;
         cfg->Voltage0 = 5.0f;
         cfg->Voltage2 = 12.0f;
@@ -380,7 +380,7 @@ public:
         cfg->BlankValue = 0xFF;
         cfg->OptAvail = MCU_XX::kOptCode | MCU_XX::kOptEncTable | MCU_XX::kOptLock1 | MCU_XX::kOptLock2;
         cfg->OptSelected = MCU_XX::kOptCode;
-        q3->ExtWord1 = 100;  // us
+        q3->ExtWord1 = 100; // us
         q3->Dc.DriverSelect = 1;
         std::strcpy(q3->Dc.GndPins, "20");
         std::strcpy(q3->Dc.VccPins, "30");
@@ -441,4 +441,4 @@ TEST_F(McuXCountedTest, TableBeyondTheBufferFailsCleanly)
     EXPECT_FALSE(SuppliesOn());
 }
 
-}  // namespace
+} // namespace

@@ -28,9 +28,10 @@ TEST(AlgoDataCtrlManager, PostsStoreValuesAndRaiseTheWaitingFlags)
     EXPECT_EQ(rec.MessageWaiting.load(), 1);
 
     struct Kind {
-        void (*post)(AlgoDataCtrlManager &);
+        void (*post)(AlgoDataCtrlManager&);
         int kind;
         uint32_t p1, p2;
+        // clang-format off
     } kinds[] = {
         {[](AlgoDataCtrlManager &x) { x.Q4ShowMessage(1); }, 1, 0, 0},
         {[](AlgoDataCtrlManager &x) { x.Q4ShowMessage(2, 5L); }, 2, 5, 0},
@@ -38,7 +39,8 @@ TEST(AlgoDataCtrlManager, PostsStoreValuesAndRaiseTheWaitingFlags)
         {[](AlgoDataCtrlManager &x) { x.Q4ShowMessage(5, 2.0f, 0.5f); }, 5, std::bit_cast<uint32_t>(2.0f),
          std::bit_cast<uint32_t>(0.5f)},
     };
-    for (const Kind &k : kinds) {
+    // clang-format on
+    for (const Kind& k : kinds) {
         rec.MessageParam1 = 0;
         rec.MessageParam2 = 0;
         k.post(m);
@@ -54,7 +56,7 @@ TEST(AlgoDataCtrlManager, CancelStoresWithoutRaisingAndNoRecordMeansCancelled)
     rec.CancelFlag = 1;
     AlgoDataCtrlManager m;
     EXPECT_EQ(m.Q4Cancel(), 1);
-    m.Q4ShowMessage(2346);  // dropped
+    m.Q4ShowMessage(2346); // dropped
     m.SetAlgoCtrlData(&rec);
     m.Q4ShowMessage(2346);
     m.Q4ShowAdr(10);
@@ -136,7 +138,7 @@ TEST(AlgoBasePosting, ActionTextPostsOnChangeInfoTextEveryTime)
         unsigned long a;
         bool posts;
     } cases[] = {{1, 0x1FF, false}, {1, 0x200, true}, {0, 5, true}, {0, 0xFFFFFFFFu, true}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         rec.AddrWaiting = 0;
         algo.ShowAdr(c.g, c.a, 0);
         EXPECT_EQ(rec.AddrWaiting.load(), c.posts ? 1 : 0) << c.a;

@@ -87,4 +87,4 @@ TEST_F(Mic87C748Test, WrongVppOrAProgrammedByteFails)
     EXPECT_FALSE(SuppliesOn());
 }
 
-}  // namespace
+} // namespace

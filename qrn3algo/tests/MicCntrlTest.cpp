@@ -65,11 +65,8 @@ public:
         InsertChip(chip.get());
     }
 
-    void Fill(const std::vector<uint8_t> &image)
-    {
-        std::copy_n(image.begin(), kCodeEnd + 1, buffer.begin());
-    }
-    bool ChipHolds(const std::vector<uint8_t> &image) const
+    void Fill(const std::vector<uint8_t>& image) { std::copy_n(image.begin(), kCodeEnd + 1, buffer.begin()); }
+    bool ChipHolds(const std::vector<uint8_t>& image) const
     {
         return std::equal(image.begin(), image.begin() + kCodeEnd + 1, chip->CodeBytes().begin());
     }
@@ -80,15 +77,15 @@ public:
 // ---- programs of the 8051 tools round-trip on each class --------------------------------
 
 struct RoundTripCase {
-    const char *name;
-    const char *tool;
-    const char *source;
+    const char* name;
+    const char* tool;
+    const char* source;
     bool flash;
-    std::unique_ptr<MicCntrl> (*make)(MicCntrlTest &);
+    std::unique_ptr<MicCntrl> (*make)(MicCntrlTest&);
 };
 
 template <class T>
-std::unique_ptr<MicCntrl> MakeAs(MicCntrlTest &t)
+std::unique_ptr<MicCntrl> MakeAs(MicCntrlTest& t)
 {
     return t.Make<T>();
 }
@@ -97,7 +94,7 @@ class MicCntrlRoundTrip : public MicCntrlTest, public ::testing::WithParamInterf
 
 TEST_P(MicCntrlRoundTrip, ToolBuiltProgramRoundTrips)
 {
-    const RoundTripCase &c = GetParam();
+    const RoundTripCase& c = GetParam();
     if (c.flash)
         At89C51Device();
     else
@@ -122,13 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoundTripCase{"At89C51Sdcc", "sdcc", "blink51.c", true, &MakeAs<AT89C51>},
                       RoundTripCase{"At89C51As31", "as31", "count51.asm", true, &MakeAs<AT89C51>},
                       RoundTripCase{"Mic8751Sdcc", "sdcc", "blink51.c", false, &MakeAs<Mic8751>},
-                      RoundTripCase{"MicP8751Sdcc", "sdcc", "blink51.c", false,
-                                    &MakeAs<MicP8751>},
-                      RoundTripCase{"Mic87XTPulseAs31", "as31", "count51.asm", false,
-                                    &MakeAs<Mic87XTPulse>},
-                      RoundTripCase{"At87F51RCSdcc", "sdcc", "blink51.c", true,
-                                    &MakeAs<At87F51RC>}),
-    [](const auto &p) { return std::string(p.param.name); });
+                      RoundTripCase{"MicP8751Sdcc", "sdcc", "blink51.c", false, &MakeAs<MicP8751>},
+                      RoundTripCase{"Mic87XTPulseAs31", "as31", "count51.asm", false, &MakeAs<Mic87XTPulse>},
+                      RoundTripCase{"At87F51RCSdcc", "sdcc", "blink51.c", true, &MakeAs<At87F51RC>}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // ---- lock bits, table, watchdog, signature ---------------------------------------------
 
@@ -180,7 +174,7 @@ TEST_F(MicCntrlTest, Mic87XTPulseSkipsLockBit3ForItsSignatureAndRestoresTheSelec
     cfg->AvailOptions |= kMicLock2 | kMicLock3;
     cfg->FeatureCode = 0x1 | 0x30 | 0x100;
     cfg->SelectedOptions = kMicLock1 | kMicLock3;
-    cfg->AlgoOptions = 25;  // lock pulses
+    cfg->AlgoOptions = 25; // lock pulses
     cfg->PulseCount = 1;
     EXPECT_EQ(Make<Mic87XTPulse>()->Program(buffer.data()), 0);
     EXPECT_EQ(chip->Locks(), 0x1);
@@ -245,8 +239,8 @@ TEST_F(MicCntrlTest, EpromLineHasNoErase)
 // ---- refusals and failures --------------------------------------------------------------
 
 struct FailureCase {
-    const char *name;
-    std::function<void(MicCntrl_CFG_STRUCT &, SimMcu8051DirectChip &)> arrange;
+    const char* name;
+    std::function<void(MicCntrl_CFG_STRUCT&, SimMcu8051DirectChip&)> arrange;
 };
 
 class MicCntrlFailure : public MicCntrlTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -263,13 +257,13 @@ TEST_P(MicCntrlFailure, ProgramFailsAndPowersDown)
 INSTANTIATE_TEST_SUITE_P(
     Chip, MicCntrlFailure,
     ::testing::Values(
-        FailureCase{"VppTooLow", [](MicCntrl_CFG_STRUCT &c, SimMcu8051DirectChip &) { c.Voltage2 = 9.0f; }},
-        FailureCase{"VppTooHigh", [](MicCntrl_CFG_STRUCT &c, SimMcu8051DirectChip &) { c.Voltage2 = 21.0f; }},
-        FailureCase{"PulseTooLong", [](MicCntrl_CFG_STRUCT &c, SimMcu8051DirectChip &) { c.PulseTime = 500; }},
-        FailureCase{"VccProgTooLow", [](MicCntrl_CFG_STRUCT &c, SimMcu8051DirectChip &) { c.Voltage3 = 3.0f; }},
-        FailureCase{"NoClock", [](MicCntrl_CFG_STRUCT &c, SimMcu8051DirectChip &) { c.FeatureCode &= ~0xFu; }},
-        FailureCase{"StuckCell", [](MicCntrl_CFG_STRUCT &, SimMcu8051DirectChip &s) { s.SetStuck(2); }}),
-    [](const auto &p) { return std::string(p.param.name); });
+        FailureCase{"VppTooLow", [](MicCntrl_CFG_STRUCT& c, SimMcu8051DirectChip&) { c.Voltage2 = 9.0f; }},
+        FailureCase{"VppTooHigh", [](MicCntrl_CFG_STRUCT& c, SimMcu8051DirectChip&) { c.Voltage2 = 21.0f; }},
+        FailureCase{"PulseTooLong", [](MicCntrl_CFG_STRUCT& c, SimMcu8051DirectChip&) { c.PulseTime = 500; }},
+        FailureCase{"VccProgTooLow", [](MicCntrl_CFG_STRUCT& c, SimMcu8051DirectChip&) { c.Voltage3 = 3.0f; }},
+        FailureCase{"NoClock", [](MicCntrl_CFG_STRUCT& c, SimMcu8051DirectChip&) { c.FeatureCode &= ~0xFu; }},
+        FailureCase{"StuckCell", [](MicCntrl_CFG_STRUCT&, SimMcu8051DirectChip& s) { s.SetStuck(2); }}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(MicCntrlTest, VerifyMismatchNamesAddressAndBytes)
 {
@@ -337,4 +331,4 @@ TEST_F(MicCntrlTest, RecordOfAnotherTypeRunsNothing)
     EXPECT_TRUE(chip->Pulses().empty());
 }
 
-}  // namespace
+} // namespace

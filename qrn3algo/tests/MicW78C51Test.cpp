@@ -62,7 +62,7 @@ TEST_F(MicW78C51Test, LockBitsGoIntoTheSecurityByteAndHideTheDevice)
     EXPECT_EQ(Make<MicW78C51>()->Program(buffer.data()), 0);
     EXPECT_EQ(chip->Security() & 0x3, 0);
     cfg->SelectedOptions = 0x1;
-    EXPECT_EQ(Make<MicW78C51>()->Verify(buffer.data()), -1);  // lock bit 1 reads every byte as FF
+    EXPECT_EQ(Make<MicW78C51>()->Verify(buffer.data()), -1); // lock bit 1 reads every byte as FF
 }
 
 TEST_F(MicW78C51Test, LockOnlyRunChecksTheIdAndWritesNoCode)
@@ -133,4 +133,4 @@ TEST_F(MicW78C51Test, BlankCheckIgnoresTheSelectionAndReadWithoutOneTouchesNothi
     EXPECT_EQ(buffer[7], 0xFF);
 }
 
-}  // namespace
+} // namespace

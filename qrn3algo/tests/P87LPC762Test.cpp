@@ -108,7 +108,7 @@ TEST_F(P87LPC762Test, BufferThatStopsShortOfTheRegistersIsRefused)
 TEST_F(P87LPC762Test, AddressesLoadOnlyWhatChanged)
 {
     ASSERT_EQ(Make<P87LPC762>()->Read(buffer.data()), 0);
-    const std::vector<uint8_t> &c = chip->Commands();
+    const std::vector<uint8_t>& c = chip->Commands();
     ASSERT_GE(c.size(), 7u);
     EXPECT_EQ(std::vector<uint8_t>(c.begin(), c.begin() + 7), (std::vector<uint8_t>{10, 8, 4, 6, 4, 6, 4}));
     // The jump to the parameter area loads both address bytes again.
@@ -125,4 +125,4 @@ TEST_F(P87LPC762Test, WithoutVppNothingProgramsAndTheVerifyFails)
     EXPECT_FALSE(SuppliesOn());
 }
 
-}  // namespace
+} // namespace

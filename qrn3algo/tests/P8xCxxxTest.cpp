@@ -26,7 +26,7 @@ protected:
     {
         StartDevice<Ep8Hdw>(2);
         record.assign(GetMaxCfgStructSize(), 0);
-        cfg = reinterpret_cast<P8xCxxx_CFG_STRUCT *>(record.data());
+        cfg = reinterpret_cast<P8xCxxx_CFG_STRUCT*>(record.data());
         AlgoStrC<P8xCxxx_CFG_STRUCT>(cfg).SetIdent();
         cfg->DataWidth = 8;
         cfg->LastAddr = cfg->P8xLast = kLast;
@@ -37,8 +37,8 @@ protected:
         cfg->Hdw.PinsVcc = 40;
         cfg->Hdw.PinsVpp = 31;
         cfg->Hdw.PinsGnd = 20;
-        cfg->P8xWord1 = 100;  // us
-        cfg->P8xWord2 = 25;   // pulses
+        cfg->P8xWord1 = 100; // us
+        cfg->P8xWord2 = 25;  // pulses
         cfg->HalfWord = kTable;
         cfg->BlankValue = 0xFF;
         cfg->P8xAvail = 0xC00000C9;
@@ -47,7 +47,8 @@ protected:
         para.CfgStruct = cfg;
         std::memset(&ui, 0, sizeof ui);
         SetBuffer(kLast + 1 + kTable);
-        chip = std::make_unique<SimMcuXChip>(sim.Instrument(), SimP87C51Ra2Config(kLast + 1, {0x15, 0xC2, 0xF8}, kTable));
+        chip =
+            std::make_unique<SimMcuXChip>(sim.Instrument(), SimP87C51Ra2Config(kLast + 1, {0x15, 0xC2, 0xF8}, kTable));
         socket->Insert(chip.get());
         sim.Instrument().SetDataWidth(8);
     }
@@ -81,7 +82,7 @@ protected:
     }
 
     std::vector<uint8_t> record;
-    P8xCxxx_CFG_STRUCT *cfg = nullptr;
+    P8xCxxx_CFG_STRUCT* cfg = nullptr;
     TAG_DEVICE_PARA para{};
     TAG_UI_ALGODATA_QRN3 ui{};
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;
@@ -90,7 +91,7 @@ protected:
     std::unique_ptr<SimMcuXChip> chip;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(P8xCxxxTest, SdccProgramTableLockBitsAndSixClockBit)
 {
@@ -211,7 +212,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Mx10FmaxdTest, As31ProgramAndLockBitsOnTheGatedBus)
 {

@@ -73,7 +73,7 @@ TEST_F(PH89C51RXTest, LockBit3AloneProgramsAllThreeInOrderAndTheTwelveClockBit)
     EXPECT_EQ(chip->Locks(), 0x0E);
     EXPECT_EQ(cfg->SelectedOptions & 0xE0, 0xE0u);
     EXPECT_TRUE(chip->TwelveClock());
-    EXPECT_EQ(chip->ProtectionErases(), 0);  // boot vector and status byte already right
+    EXPECT_EQ(chip->ProtectionErases(), 0); // boot vector and status byte already right
     EXPECT_EQ(chip->CodeWrites(), 0);
 }
 
@@ -116,4 +116,4 @@ TEST_F(PH89C51RXTest, EraseWhoseEraseCheckFailsAfterwardsFails)
     EXPECT_FALSE(SuppliesOn());
 }
 
-}  // namespace
+} // namespace

@@ -76,10 +76,11 @@ TEST_F(PH89CxxPTest, CancelledBlankCheckIsNotBlank)
 TEST_F(PH89CxxPTest, FailuresAreBoundedAndPowerDown)
 {
     struct Case {
-        const char *name;
-        short (*run)(PH89CxxP &, unsigned char *);
-        void (*arrange)(PH89CxxP_CFG_STRUCT &, SimPh89CxxPChip &);
+        const char* name;
+        short (*run)(PH89CxxP&, unsigned char*);
+        void (*arrange)(PH89CxxP_CFG_STRUCT&, SimPh89CxxPChip&);
     };
+    // clang-format off
     const Case cases[] = {
         {"write never ready", [](PH89CxxP &a, unsigned char *b) { return a.Program(b); },
          [](PH89CxxP_CFG_STRUCT &, SimPh89CxxPChip &c) { c.SetNeverReady(true); }},
@@ -92,7 +93,8 @@ TEST_F(PH89CxxPTest, FailuresAreBoundedAndPowerDown)
         {"erase leaves a byte", [](PH89CxxP &a, unsigned char *) { return a.Erase(); },
          [](PH89CxxP_CFG_STRUCT &, SimPh89CxxPChip &c) { c.SetStuck(3); }},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cfg->Voltage2 = 12.0f;
         chip = std::make_unique<SimPh89CxxPChip>(SimPh89CxxPConfig{});
@@ -115,4 +117,4 @@ TEST_F(PH89CxxPTest, RecordWithoutVccPinsIsRefusedAtInit)
     EXPECT_EQ(chip->Writes(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -19,12 +19,12 @@ protected:
     {
         GalTest::SetUp();
         std::fill(record.begin(), record.end(), 0);
-        pcfg = reinterpret_cast<PALCE_CFG_STRUCT *>(record.data());
+        pcfg = reinterpret_cast<PALCE_CFG_STRUCT*>(record.data());
         AlgoStrC<PALCE_CFG_STRUCT>(pcfg).SetIdent();
-        pcfg->Voltage0 = 5.0f;    // edit-mode Vcc
-        pcfg->Voltage1 = 4.5f;    // first verify Vcc
-        pcfg->Voltage2 = 12.0f;   // identification Vpp
-        pcfg->PalceLevel = 5.5f;  // second verify Vcc
+        pcfg->Voltage0 = 5.0f;   // edit-mode Vcc
+        pcfg->Voltage1 = 4.5f;   // first verify Vcc
+        pcfg->Voltage2 = 12.0f;  // identification Vpp
+        pcfg->PalceLevel = 5.5f; // second verify Vcc
         pcfg->AvailOptions = 3;
         pcfg->SelectedOptions = 1;
     }
@@ -34,7 +34,7 @@ protected:
         palce.reset();
         GalTest::TearDown();
     }
-    SimPalceChip &InsertPalce(const SimPalceGeometry &g, uint8_t id, double vpp)
+    SimPalceChip& InsertPalce(const SimPalceGeometry& g, uint8_t id, double vpp)
     {
         socket->Insert(nullptr);
         palce = std::make_unique<SimPalceChip>(g, SimPalceParams{id, vpp, 11.0, 8.5, 20000, 50000, 4});
@@ -59,9 +59,9 @@ protected:
         return a;
     }
     template <class Algo>
-    void RoundTrip(const SimPalceGeometry &g, uint8_t id, double vpp, const std::vector<uint8_t> &want)
+    void RoundTrip(const SimPalceGeometry& g, uint8_t id, double vpp, const std::vector<uint8_t>& want)
     {
-        SimPalceChip &c = InsertPalce(g, id, vpp);
+        SimPalceChip& c = InsertPalce(g, id, vpp);
         Load(want);
         auto algo = Make<Algo>();
         ASSERT_EQ(algo->Program(), 0);
@@ -79,12 +79,13 @@ protected:
         auto blank = Make<Algo>();
         EXPECT_EQ(blank->BlankCheck(), 0);
         EXPECT_EQ(blank->GetErrorInfo()->ErrKind, 7);
-        EXPECT_EQ(blank->GetErrorInfo()->ErrAddr, static_cast<uint32_t>(std::find(want.begin(), want.end(), 0) - want.begin()));
+        EXPECT_EQ(blank->GetErrorInfo()->ErrAddr,
+                  static_cast<uint32_t>(std::find(want.begin(), want.end(), 0) - want.begin()));
         EXPECT_EQ(Make<Algo>()->Erase(), 0);
         EXPECT_EQ(Make<Algo>()->BlankCheck(), 1);
     }
 
-    PALCE_CFG_STRUCT *pcfg = nullptr;
+    PALCE_CFG_STRUCT* pcfg = nullptr;
     std::unique_ptr<SimPalceChip> palce;
 };
 
@@ -107,7 +108,7 @@ TEST_F(PalceTest, Palce16v8RoundTripsByIdentification)
         uint8_t id;
         double vpp;
     } cases[] = {{0x40, 9.25}, {0x80, 13.25}, {0xC0, 9.25}};
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.id);
         RoundTrip<Palce16v8>(simpalce::kPalce16v8, k.id, k.vpp, Gal16v8DatasheetMap());
     }
@@ -127,9 +128,9 @@ TEST_F(PalceTest, ExtraRowOnlyForItsIdentifications)
 {
     UseDevice(false);
     std::vector<uint8_t> f(2194, 1);
-    std::fill(f.begin() + 32 * 5, f.begin() + 32 * 6, 0);  // term 5 fully programmed
+    std::fill(f.begin() + 32 * 5, f.begin() + 32 * 6, 0); // term 5 fully programmed
     for (uint8_t id : {uint8_t{0xE0}, uint8_t{0x40}}) {
-        SimPalceChip &c = InsertPalce(simpalce::kPalce16v8, id, 9.25);
+        SimPalceChip& c = InsertPalce(simpalce::kPalce16v8, id, 9.25);
         Load(f);
         ASSERT_EQ(Make<Palce16v8>()->Program(), 0);
         const std::vector<uint8_t> extra = c.ExtraRowWritten();
@@ -147,7 +148,7 @@ TEST_F(PalceTest, FailuresAndTheTwoVerifyLevels)
 {
     UseDevice(false);
     // Not blank before programming: nothing is written.
-    SimPalceChip &c = InsertPalce(simpalce::kPalce16v8, 0x40, 9.25);
+    SimPalceChip& c = InsertPalce(simpalce::kPalce16v8, 0x40, 9.25);
     std::vector<uint8_t> used(2194, 1);
     used[100] = 0;
     c.SetFuses(used);
@@ -163,14 +164,14 @@ TEST_F(PalceTest, FailuresAndTheTwoVerifyLevels)
     EXPECT_EQ(weak->Program(), kGalFailed);
     EXPECT_EQ(weak->GetErrorInfo()->ErrKind, 0);
     // A mismatch names the lowest differing fuse with its expected and read state.
-    SimPalceChip &stuck = InsertPalce(simpalce::kPalce16v8, 0x40, 9.25);
+    SimPalceChip& stuck = InsertPalce(simpalce::kPalce16v8, 0x40, 9.25);
     stuck.SetStuckRow(31);
     EXPECT_EQ(Make<Palce16v8>()->Program(), kGalFailed);
     auto verify = Make<Palce16v8>();
     EXPECT_EQ(verify->Verify(), kGalFailed);
     EXPECT_EQ(verify->GetErrorInfo()->ErrKind, 6);
     EXPECT_EQ(verify->GetErrorInfo()->ErrCode, 1);
-    EXPECT_EQ(verify->GetErrorInfo()->ErrAddr, 32u * 9 + 31);  // term 9, input 31
+    EXPECT_EQ(verify->GetErrorInfo()->ErrAddr, 32u * 9 + 31); // term 9, input 31
     EXPECT_EQ(verify->GetErrorInfo()->ErrExpected, 0u);
     EXPECT_EQ(verify->GetErrorInfo()->ErrRead, 1u);
     // An identification no table knows.
@@ -179,7 +180,7 @@ TEST_F(PalceTest, FailuresAndTheTwoVerifyLevels)
     EXPECT_EQ(refused->Read(), kGalFailed);
     EXPECT_EQ(refused->GetErrorInfo()->ErrCode, galmsg::kPesRejected);
     // Security: the array then reads blank.
-    SimPalceChip &sec = InsertPalce(simpalce::kPalce16v8, 0x40, 9.25);
+    SimPalceChip& sec = InsertPalce(simpalce::kPalce16v8, 0x40, 9.25);
     pcfg->SelectedOptions = 3;
     ASSERT_EQ(Make<Palce16v8>()->Program(), 0);
     EXPECT_TRUE(sec.Secured());

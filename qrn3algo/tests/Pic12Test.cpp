@@ -25,7 +25,7 @@ constexpr int kPic14000Vdd = 29;
 constexpr int kPic14000Vpp = 34;
 
 struct Pic12Case {
-    const char *name;
+    const char* name;
     uint32_t number;
     SimPic16Variant chip;
     uint16_t wordMask;
@@ -33,12 +33,13 @@ struct Pic12Case {
     uint16_t cfgMask;
     uint32_t dataLast;
     uint32_t pulseUs;
-    uint32_t calibrationWords;  // PIC14000 calibration area
-    uint16_t cfgWord;           // what the buffer asks for
-    uint16_t cfgChip;           // what the chip holds afterwards
+    uint32_t calibrationWords; // PIC14000 calibration area
+    uint16_t cfgWord;          // what the buffer asks for
+    uint16_t cfgChip;          // what the chip holds afterwards
 };
 
 // 64-word parts: the PIC12 calibration word at 0x3F, the PIC14000 calibration area 0x38-0x3F.
+// clang-format off
 const Pic12Case kParts[] = {
     {"12C508 12-bit core", 314, {.memory = Memory::Otp, .programWords = 0x40, .core12 = true}, 0x0FFF, 0x000F, 0x001F,
      0, 100, 0, 0x0FEA, 0x000A},
@@ -50,8 +51,9 @@ const Pic12Case kParts[] = {
     {"14000 calibration area", 318, {.memory = Memory::Otp, .programWords = 0x40}, 0x3FFF, 0x3FFF, 0x3FFF, 0, 100, 8,
      0x3FF5, 0x3FF5},
 };
+// clang-format on
 
-void PrintTo(const Pic12Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Pic12Case& c, std::ostream* os) { *os << c.name; }
 
 constexpr uint32_t kLast = 0x3F;
 constexpr uint16_t kFactoryBandGap = 0x1000;
@@ -59,7 +61,7 @@ constexpr uint16_t kFactoryBandGap = 0x1000;
 class Pic12Test : public PicTest {
 protected:
     // The record as the part's loader fills it (16 items, 17 for the PIC14000: no pin lists).
-    void Part(const Pic12Case &c, uint32_t last = kLast)
+    void Part(const Pic12Case& c, uint32_t last = kLast)
     {
         Record(last, c.dataLast, c.cfgMask);
         cfg->DataMask = c.wordMask;
@@ -69,19 +71,20 @@ protected:
         cfg->GndPins[0] = cfg->VccPins[0] = cfg->VppPins[0] = '\0';
         SetBuffer(c.number == 314 ? 0x2000 : 0);
     }
-    SimPic16Chip &InsertPart(const Pic12Case &c, SimPic16Variant v)
+    SimPic16Chip& InsertPart(const Pic12Case& c, SimPic16Variant v)
     {
-        SimPic16Chip &chipRef = c.number == 318 ? Insert(v, kPic14000Vdd, kPic14000Vpp) : Insert(v, kPic12Vdd, kPic12Vpp);
+        SimPic16Chip& chipRef =
+            c.number == 318 ? Insert(v, kPic14000Vdd, kPic14000Vpp) : Insert(v, kPic12Vdd, kPic12Vpp);
         if (c.number == 379)
             chipRef.SetConfigSpace(7, static_cast<uint16_t>(0x0FFF | kFactoryBandGap));
         return chipRef;
     }
-    static uint32_t IdByte(const Pic12Case &c) { return c.number == 314 ? 2 * (kLast + 1) : kPicIdByte; }
-    static uint32_t ConfigByte(const Pic12Case &c) { return c.number == 314 ? kPic12ConfigByte : kPicConfigByte; }
+    static uint32_t IdByte(const Pic12Case& c) { return c.number == 314 ? 2 * (kLast + 1) : kPicIdByte; }
+    static uint32_t ConfigByte(const Pic12Case& c) { return c.number == 314 ? kPic12ConfigByte : kPicConfigByte; }
     // The last word programmed by default: below the calibration word or area.
-    static uint32_t LastPlain(const Pic12Case &c) { return kLast - (c.calibrationWords ? c.calibrationWords : 1); }
-    static uint16_t Factory(const Pic12Case &c, uint32_t a) { return c.number == 314 ? 0x0C80 : 0x3480 + (a & 7); }
-    void FillPattern(const Pic12Case &c)
+    static uint32_t LastPlain(const Pic12Case& c) { return kLast - (c.calibrationWords ? c.calibrationWords : 1); }
+    static uint16_t Factory(const Pic12Case& c, uint32_t a) { return c.number == 314 ? 0x0C80 : 0x3480 + (a & 7); }
+    void FillPattern(const Pic12Case& c)
     {
         for (uint32_t a = 0; a <= kLast; ++a)
             Word(2 * a, static_cast<uint16_t>((a * 7 + 1) | (a * 3) << 8) & c.wordMask);
@@ -100,9 +103,9 @@ class Pic12PartTest : public Pic12Test, public ::testing::WithParamInterface<Pic
 
 TEST_P(Pic12PartTest, ProgramsVerifiesReadsBackAndBlankChecksLeavingTheCalibrationAlone)
 {
-    const Pic12Case &c = GetParam();
+    const Pic12Case& c = GetParam();
     Part(c);
-    SimPic16Chip &chipRef = InsertPart(c, c.chip);
+    SimPic16Chip& chipRef = InsertPart(c, c.chip);
     for (uint32_t a = LastPlain(c) + 1; a <= kLast; ++a)
         chipRef.SetProgram(a, Factory(c, a));
 
@@ -138,9 +141,10 @@ TEST_P(Pic12PartTest, ProgramsVerifiesReadsBackAndBlankChecksLeavingTheCalibrati
     EXPECT_EQ(Make(c.number).BlankCheck(), -1) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, Pic12PartTest, ::testing::ValuesIn(kParts), [](const auto &param) {
+INSTANTIATE_TEST_SUITE_P(Parts, Pic12PartTest, ::testing::ValuesIn(kParts), [](const auto& param) {
     std::string n = param.param.name;
-    std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+    std::replace_if(
+        n.begin(), n.end(), [](char ch) { return !std::isalnum(ch); }, '_');
     return n;
 });
 
@@ -148,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, Pic12PartTest, ::testing::ValuesIn(kParts), [](c
 // the other words only under the program memory flag.
 TEST_F(Pic12Test, CalibrationWordOnlyUnderItsFlag)
 {
-    for (const Pic12Case &c : {kParts[0], kParts[1]}) {
+    for (const Pic12Case& c : {kParts[0], kParts[1]}) {
         Part(c);
         InsertPart(c, c.chip);
         chip->SetProgram(kLast, Factory(c, kLast));
@@ -171,7 +175,7 @@ TEST_F(Pic12Test, CalibrationWordOnlyUnderItsFlag)
 // passes do not run.
 TEST_F(Pic12Test, WordThatWillNotProgramFailsWithItsAddress)
 {
-    const Pic12Case &c = kParts[0];
+    const Pic12Case& c = kParts[0];
     Part(c);
     InsertPart(c, c.chip);
     FillPattern(c);
@@ -179,7 +183,7 @@ TEST_F(Pic12Test, WordThatWillNotProgramFailsWithItsAddress)
     chip->SetPulsesNeeded([](uint32_t a) { return a == 5 ? 0u : 1u; });
     chip->ClearLog();
     EXPECT_EQ(Make(314).Program(buffer.data()), -1);
-    const TAG_ALGO_ERRORINFO &e = *algo->GetErrorInfo();
+    const TAG_ALGO_ERRORINFO& e = *algo->GetErrorInfo();
     EXPECT_EQ(e.ErrAddr, 10u);
     EXPECT_EQ(e.ErrCode, 1u);
     EXPECT_EQ(e.ErrExpected, WordAt(10));
@@ -193,7 +197,7 @@ TEST_F(Pic12Test, WordThatWillNotProgramFailsWithItsAddress)
 // short by a too short erase time must not read as success).
 TEST_F(Pic12Test, FlashEraseKeepsTheCalibrationValuesAndReportsAFailedErase)
 {
-    const Pic12Case &c = kParts[2];
+    const Pic12Case& c = kParts[2];
     struct Case {
         uint32_t pulseUs;
         short result;
@@ -208,7 +212,7 @@ TEST_F(Pic12Test, FlashEraseKeepsTheCalibrationValuesAndReportsAFailedErase)
         chip->SetData(2, 0x00);
         chip->SetConfigSpace(7, 0x1004);
         cfg->PulseTime = k.pulseUs;
-        auto &a = static_cast<Pic12Fxxx &>(Make(379));
+        auto& a = static_cast<Pic12Fxxx&>(Make(379));
         EXPECT_EQ(a.Erase(), k.result) << k.pulseUs;
         EXPECT_EQ(chip->Program(kLast), 0x3480) << k.pulseUs;
         EXPECT_EQ(chip->ConfigSpace(7) & 0x3000, kFactoryBandGap) << k.pulseUs;
@@ -225,7 +229,7 @@ TEST_F(Pic12Test, FlashEraseKeepsTheCalibrationValuesAndReportsAFailedErase)
 // Cancel ends a PIC12F program-memory read or verify with a failure and the supplies off.
 TEST_F(Pic12Test, FlashReadCancelledLeavesTheSuppliesOff)
 {
-    const Pic12Case &c = kParts[2];
+    const Pic12Case& c = kParts[2];
     Part(c);
     InsertPart(c, c.chip);
     ctrl.CancelFlag = 1;
@@ -244,7 +248,7 @@ TEST_F(Pic12Test, FlashReadCancelledLeavesTheSuppliesOff)
 // memory: a buffer that does not reach them fails the action with the buffer error.
 TEST_F(Pic12Test, BufferWithoutTheConfigurationWordFailsTheAction)
 {
-    const Pic12Case &c = kParts[0];
+    const Pic12Case& c = kParts[0];
     Part(c);
     SetBuffer(0x100);
     ui.Range[0].BufEnd = 2 * kLast + 1;
@@ -263,7 +267,7 @@ TEST_F(Pic12Test, BufferWithoutTheConfigurationWordFailsTheAction)
 // words; Verify skips program memory (its step tests the program flag alone).
 TEST_F(Pic12Test, Pic14000CalibrationAreaOnlyWithItsFlag)
 {
-    const Pic12Case &c = kParts[3];
+    const Pic12Case& c = kParts[3];
     Part(c);
     InsertPart(c, c.chip);
     FillPattern(c);
@@ -292,7 +296,7 @@ TEST_F(Pic12Test, Pic14000CalibrationAreaOnlyWithItsFlag)
 // part's core, entry order and fixed power pins; the part programs and verifies on it.
 TEST_F(Pic12Test, FittedChipServesThePart)
 {
-    for (const Pic12Case &c : kParts) {
+    for (const Pic12Case& c : kParts) {
         Part(c);
         SelectedDevice device;
         device.name = c.name;
@@ -316,9 +320,9 @@ TEST_F(Pic12Test, FittedChipServesThePart)
 // the 12C508 keeps its IDs at word 0x200 and its configuration word at byte 0x1FFE, the others
 // the PIC16 offsets.
 struct AsmCase {
-    const char *part;
-    const char *source;
-    const Pic12Case *kind;
+    const char* part;
+    const char* source;
+    const Pic12Case* kind;
     uint32_t last;
 };
 
@@ -328,14 +332,14 @@ const AsmCase kAsm[] = {
     {"14000", "serial14.asm", &kParts[3], kLast},
 };
 
-void PrintTo(const AsmCase &g, std::ostream *os) { *os << g.part; }
+void PrintTo(const AsmCase& g, std::ostream* os) { *os << g.part; }
 
 class Pic12GpasmTest : public Pic12Test, public ::testing::WithParamInterface<AsmCase> {};
 
 TEST_P(Pic12GpasmTest, AssembledProgramRoundTripsOnTheChip)
 {
-    const AsmCase &g = GetParam();
-    const Pic12Case &c = *g.kind;
+    const AsmCase& g = GetParam();
+    const Pic12Case& c = *g.kind;
     Part(c, g.last);
     std::fill(buffer.begin(), buffer.end(), 0xFF);
     const auto hex = (dir / (std::string(g.part) + ".hex")).string();
@@ -378,6 +382,6 @@ TEST_P(Pic12GpasmTest, AssembledProgramRoundTripsOnTheChip)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gpasm, Pic12GpasmTest, ::testing::ValuesIn(kAsm),
-                         [](const auto &param) { return std::string("pic") + param.param.part; });
+                         [](const auto& param) { return std::string("pic") + param.param.part; });
 
-}  // namespace
+} // namespace

@@ -17,10 +17,10 @@ constexpr uint32_t kLastCode = 0x3F;
 constexpr uint32_t kConfigAddr = 0xFFF;
 
 struct C5xCase {
-    const char *name;
-    short fileId;  // socket variant
+    const char* name;
+    short fileId; // socket variant
     int vdd, vpp;
-    uint16_t fuseWidth;  // 0: 4 bits
+    uint16_t fuseWidth; // 0: 4 bits
 };
 
 const C5xCase kCases[] = {
@@ -28,7 +28,7 @@ const C5xCase kCases[] = {
     {"16C57 28-pin", 4, 8, 34, 1},
 };
 
-void PrintTo(const C5xCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const C5xCase& c, std::ostream* os) { *os << c.name; }
 
 class Pic16C5xTest : public PicTest {
 protected:
@@ -48,7 +48,7 @@ protected:
 
     // The record as the loader of 500 fills it, the hardware object of the socket variant and
     // a buffer up to the configuration word at byte 0x1FFE.
-    void Part(const C5xCase &c, uint32_t actions = 0xDB, uint32_t lastCode = kLastCode)
+    void Part(const C5xCase& c, uint32_t actions = 0xDB, uint32_t lastCode = kLastCode)
     {
         // The pulse steering of the hardware object fits its socket variant.
         if (c.fileId == 3)
@@ -57,7 +57,7 @@ protected:
             hdw5x = std::make_unique<Pic2Hdw>(c.fileId);
         ASSERT_EQ(hdw5x->LoadFPGA(), -1);
         std::fill(record.begin(), record.end(), 0);
-        auto *r = reinterpret_cast<PIC16C5X_CFG_STRUCT *>(record.data());
+        auto* r = reinterpret_cast<PIC16C5X_CFG_STRUCT*>(record.data());
         AlgoStrC<PIC16C5X_CFG_STRUCT>(r).SetIdent();
         r->Voltage0 = 5.0f;
         r->Voltage1 = 4.5f;
@@ -84,10 +84,10 @@ protected:
         sim.Instrument().SetDataWidth(16);
     }
 
-    Pic16C5x &Make5x()
+    Pic16C5x& Make5x()
     {
         para.AlgoNumber = 500;
-        algo5x.reset(static_cast<Pic16C5x *>(CreateQrn3Algo(hdw5x.get(), &para, &ui)));
+        algo5x.reset(static_cast<Pic16C5x*>(CreateQrn3Algo(hdw5x.get(), &para, &ui)));
         EXPECT_NE(algo5x, nullptr);
         algo5x->SetAlgoCtrlData(&ctrl);
         EXPECT_EQ(algo5x->Init(), 1);
@@ -108,14 +108,14 @@ protected:
     std::unique_ptr<Pic1Hdw> hdw5x;
     std::unique_ptr<SimPic16C5xChip> chip5x;
     std::unique_ptr<Pic16C5x> algo5x;
-    PIC16C5X_CFG_STRUCT *rec = nullptr;
+    PIC16C5X_CFG_STRUCT* rec = nullptr;
 };
 
 class Pic16C5xPartTest : public Pic16C5xTest, public ::testing::WithParamInterface<C5xCase> {};
 
 TEST_P(Pic16C5xPartTest, ProgramsVerifiesReadsBackAndBlankChecks)
 {
-    const C5xCase &c = GetParam();
+    const C5xCase& c = GetParam();
     Part(c, 0xDB | kPic5xProgramIds | kPic5xVerifyIds | kPic5xBlankIds);
     EXPECT_EQ(Make5x().BlankCheck(), 1) << c.name;
     FillPattern();
@@ -147,7 +147,7 @@ TEST_P(Pic16C5xPartTest, ProgramsVerifiesReadsBackAndBlankChecks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sockets, Pic16C5xPartTest, ::testing::ValuesIn(kCases),
-                         [](const auto &param) { return std::string("File") + std::to_string(param.param.fileId); });
+                         [](const auto& param) { return std::string("File") + std::to_string(param.param.fileId); });
 
 // A word that needs more pulses than field 7 allows fails the programming at its address; one
 // that takes at its third pulse gets 2 x 11 more (11 for each pulse that did not take).
@@ -156,7 +156,7 @@ TEST_F(Pic16C5xTest, PulsesAndOverProgramming)
     Part(kCases[0], kPic5xProgramCode);
     FillPattern();
     chip5x->SetPulsesNeeded([](uint32_t a) { return a == 3 ? 3u : 1u; });
-    rec->FuseAddr = 3;  // four words
+    rec->FuseAddr = 3; // four words
     ASSERT_EQ(Make5x().Program(buffer.data()), 0);
     EXPECT_EQ(chip5x->Pulses(), 3u + 3 + 2 * 11);
     EXPECT_EQ(chip5x->Word(3), WordAt(6));
@@ -176,7 +176,7 @@ TEST_F(Pic16C5xTest, PulseThatNeverEndsFailsAfterItsTimeOut)
     Part(kCases[0]);
     FillPattern();
     sim.Instrument().SetChannelStuck(6, true);
-    sim.Port().SetAccessNs(100'000);  // fewer polls to the time-out
+    sim.Port().SetAccessNs(100'000); // fewer polls to the time-out
     const uint64_t start = sim.Instrument().Now();
     EXPECT_EQ(Make5x().Program(buffer.data()), -1);
     const uint64_t ms = (sim.Instrument().Now() - start) / 1'000'000;
@@ -203,7 +203,7 @@ TEST_F(Pic16C5xTest, CancelAndShortBuffersFailTheAction)
     for (uint32_t a = 0; a <= kLastCode; ++a)
         Word(2 * a, static_cast<uint16_t>(a));
     for (int action = 0; action < 3; ++action) {
-        Pic16C5x &a = Make5x();
+        Pic16C5x& a = Make5x();
         const short r = action == 0   ? a.Program(buffer.data())
                         : action == 1 ? a.Verify(buffer.data())
                                       : a.Read(buffer.data());
@@ -242,4 +242,4 @@ TEST_F(Pic16C5xTest, AssembledProgramRoundTripsOnTheChip)
     EXPECT_EQ(Make5x().Verify(buffer.data()), 0);
 }
 
-}  // namespace
+} // namespace

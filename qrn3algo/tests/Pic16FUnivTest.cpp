@@ -12,11 +12,11 @@ namespace {
 using Memory = SimPic16Variant::Memory;
 
 struct UnivCase {
-    const char *name;
+    const char* name;
     SimPic16Variant chip;
     uint16_t rowWords;
-    uint32_t options;    // field 37
-    uint32_t eraseMode;  // field 38
+    uint32_t options;   // field 37
+    uint32_t eraseMode; // field 38
     uint32_t configEnd;
 };
 
@@ -27,13 +27,13 @@ const UnivCase kUnivParts[] = {
 
 class PicUnivTest : public PicTest {
 protected:
-    Pic16F_Univ_CFG_STRUCT *Univ(const UnivCase &c)
+    Pic16F_Univ_CFG_STRUCT* Univ(const UnivCase& c)
     {
-        auto *r = Record<Pic16F_Univ_CFG_STRUCT>(0x3F, 1);
+        auto* r = Record<Pic16F_Univ_CFG_STRUCT>(0x3F, 1);
         r->Voltage3 = 5.0f;
         r->PulseTime = 5000;
         r->DataPulseTime = 5000;
-        r->UnivDeviceId = static_cast<uint16_t>(c.chip.deviceId | 0x5);  // low four bits are the revision
+        r->UnivDeviceId = static_cast<uint16_t>(c.chip.deviceId | 0x5); // low four bits are the revision
         r->ProgStart = 0;
         r->ProgEnd = 0x3F;
         r->UserIdStart = 0x2000;
@@ -60,16 +60,16 @@ protected:
         return r;
     }
     void UnivBuffer() { SetBuffer(kPicDataByte + 2 * 16); }
-    Pic16F_Univ &MakeUniv() { return static_cast<Pic16F_Univ &>(Make(388)); }
-    Pic16F_Univ_CFG_STRUCT *univ = nullptr;
+    Pic16F_Univ& MakeUniv() { return static_cast<Pic16F_Univ&>(Make(388)); }
+    Pic16F_Univ_CFG_STRUCT* univ = nullptr;
 };
 
 TEST_F(PicUnivTest, PartsOfTheRecordEraseProgramVerifyAndReadBack)
 {
-    for (const UnivCase &c : kUnivParts) {
+    for (const UnivCase& c : kUnivParts) {
         univ = Univ(c);
         UnivBuffer();
-        SimPic16Chip &chipRef = Insert(c.chip);
+        SimPic16Chip& chipRef = Insert(c.chip);
         chipRef.SetProgram(9, 0x0000);
         chipRef.SetData(3, 0x00);
         for (uint32_t a = 0; a < 0x40; ++a)
@@ -117,7 +117,7 @@ TEST_F(PicUnivTest, DeviceIdMismatchTouchesNothingAndFails)
     UnivBuffer();
     SimPic16Variant other = kUnivParts[0].chip;
     other.deviceId = 0x0560;
-    SimPic16Chip &chipRef = Insert(other);
+    SimPic16Chip& chipRef = Insert(other);
     chipRef.SetProgram(2, 0x1111);
     EXPECT_EQ(MakeUniv().Erase(), -1);
     EXPECT_EQ(chipRef.Program(2), 0x1111);
@@ -127,8 +127,9 @@ TEST_F(PicUnivTest, DeviceIdMismatchTouchesNothingAndFails)
     EXPECT_EQ(MakeUniv().BlankCheck(), -1);
     EXPECT_NE(MakeUniv().Program(buffer.data()), 0);
     EXPECT_EQ(chipRef.Program(2), 0x1111);
-    const auto &cmds = chipRef.Commands();
-    EXPECT_EQ(std::count_if(cmds.begin(), cmds.end(), [](uint8_t c) { return c == 8 || c == 9 || c == 11 || c == 31; }), 0);
+    const auto& cmds = chipRef.Commands();
+    EXPECT_EQ(std::count_if(cmds.begin(), cmds.end(), [](uint8_t c) { return c == 8 || c == 9 || c == 11 || c == 31; }),
+              0);
 }
 
 // The masks cover four configuration words: a record with five is refused at Init, as is a row
@@ -139,7 +140,7 @@ TEST_F(PicUnivTest, RecordsTheAlgorithmCannotServeAreRefused)
     UnivBuffer();
     Insert(kUnivParts[0].chip);
     para.AlgoNumber = 388;
-    algo.reset(static_cast<Pic16C6x *>(CreateQrn3Algo(picHdw.get(), &para, &ui)));
+    algo.reset(static_cast<Pic16C6x*>(CreateQrn3Algo(picHdw.get(), &para, &ui)));
     EXPECT_EQ(algo->Init(), 1);
     univ->ConfigEnd = 0x200B;
     EXPECT_EQ(algo->Init(), 0);
@@ -164,4 +165,4 @@ TEST_F(PicUnivTest, ConfigurationWordBitsOutsideTheMaskAreSentAsOnes)
     EXPECT_EQ(chip->ConfigSpace(7), 0x0060);
 }
 
-}  // namespace
+} // namespace

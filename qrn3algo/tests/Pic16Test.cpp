@@ -13,13 +13,13 @@ namespace {
 using Memory = SimPic16Variant::Memory;
 
 struct PartCase {
-    const char *name;
+    const char* name;
     uint32_t number;
     SimPic16Variant chip;
     uint32_t lastAddr;
     uint32_t dataLast;
-    uint32_t areas;    // area flag word
-    uint32_t pulseUs;  // field 6
+    uint32_t areas;   // area flag word
+    uint32_t pulseUs; // field 6
 };
 
 // Small parts: 64 program words, 16 data bytes.
@@ -37,14 +37,14 @@ const PartCase kParts[] = {
 class Pic16Test : public PicTest {
 protected:
     // A pattern of program words, four IDs, a configuration word and data bytes.
-    void FillPattern(const PartCase &p);
+    void FillPattern(const PartCase& p);
 };
 
 class PicPartTest : public Pic16Test, public ::testing::WithParamInterface<PartCase> {};
 
-void Pic16Test::FillPattern(const PartCase &p)
+void Pic16Test::FillPattern(const PartCase& p)
 {
-    Pic16Test &t = *this;
+    Pic16Test& t = *this;
     for (uint32_t a = 0; a <= p.lastAddr; ++a)
         t.buffer[2 * a] = static_cast<uint8_t>(a * 7 + 1), t.buffer[2 * a + 1] = static_cast<uint8_t>((a * 3) & 0x3F);
     for (uint32_t i = 0; i < 4; ++i)
@@ -57,14 +57,14 @@ void Pic16Test::FillPattern(const PartCase &p)
 
 TEST_P(PicPartTest, ProgramsVerifiesReadsBackAndBlankChecks)
 {
-    const PartCase &p = GetParam();
+    const PartCase& p = GetParam();
     Record(p.lastAddr, p.dataLast);
     cfg->SelectedOptions = p.areas;
     cfg->PulseTime = p.pulseUs;
     SetBuffer();
-    SimPic16Chip &c = Insert(p.chip);
+    SimPic16Chip& c = Insert(p.chip);
     if (p.number == 363)
-        c.SetProgram(p.lastAddr, 0x3480);  // the factory's calibration word
+        c.SetProgram(p.lastAddr, 0x3480); // the factory's calibration word
 
     EXPECT_EQ(Make(p.number).BlankCheck(), 1) << p.name;
     FillPattern(p);
@@ -96,21 +96,21 @@ TEST_P(PicPartTest, ProgramsVerifiesReadsBackAndBlankChecks)
     EXPECT_EQ(Make(p.number).BlankCheck(), -1) << p.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, PicPartTest, ::testing::ValuesIn(kParts),
-                         [](const auto &param) {
-                             std::string n = param.param.name;
-                             std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(ch); }, '_');
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Parts, PicPartTest, ::testing::ValuesIn(kParts), [](const auto& param) {
+    std::string n = param.param.name;
+    std::replace_if(
+        n.begin(), n.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+    return n;
+});
 
-}  // namespace
+} // namespace
 
 namespace {
 
 class Pic16FaultTest : public Pic16Test {
 protected:
     // The OTP part of the table with a program memory pattern.
-    Pic16C6x &Otp(SimPic16Variant variant = {Memory::Otp, 0x40})
+    Pic16C6x& Otp(SimPic16Variant variant = {Memory::Otp, 0x40})
     {
         Record(0x3F);
         SetBuffer();
@@ -122,7 +122,7 @@ protected:
     // Begin-programming commands the chip decoded.
     size_t ProgramCycles() const
     {
-        const auto &c = chip->Commands();
+        const auto& c = chip->Commands();
         return static_cast<size_t>(std::count(c.begin(), c.end(), uint8_t{8}));
     }
 };
@@ -133,18 +133,20 @@ TEST_F(Pic16FaultTest, RetriesAndOverProgrammingFollowTheCyclesAWordNeeded)
 {
     struct Case {
         uint16_t maxPulses;
-        unsigned needed;  // pulses word 5 needs (0 = never takes)
+        unsigned needed; // pulses word 5 needs (0 = never takes)
         short result;
         size_t cyclesForWord5;
     };
+    // clang-format off
     const Case cases[] = {
         {25, 1, 0, 1},      // verified at once: no extra cycle
         {25, 3, 0, 3 + 6},  // two cycles did not verify: 2 x 3 extra
         {2, 3, -1, 2},      // gives up after field 7 cycles
         {0, 0, -1, 1},      // field 7 = 0 is one cycle
     };
-    for (const Case &c : cases) {
-        Pic16C6x &a = Otp();
+    // clang-format on
+    for (const Case& c : cases) {
+        Pic16C6x& a = Otp();
         cfg->MaxPulses = c.maxPulses;
         cfg->SelectedOptions = kPicAreaProgram;
         chip->SetPulsesNeeded([&](uint32_t address) { return address == 5 ? c.needed : 1u; });
@@ -155,7 +157,7 @@ TEST_F(Pic16FaultTest, RetriesAndOverProgrammingFollowTheCyclesAWordNeeded)
         EXPECT_EQ(a.Program(buffer.data()), c.result) << c.maxPulses << "/" << c.needed;
         EXPECT_EQ(ProgramCycles(), 5 + c.cyclesForWord5) << c.maxPulses << "/" << c.needed;
         if (c.result != 0) {
-            const TAG_ALGO_ERRORINFO &e = *a.GetErrorInfo();
+            const TAG_ALGO_ERRORINFO& e = *a.GetErrorInfo();
             EXPECT_EQ(e.ErrAddr, 10u);
             EXPECT_EQ(e.ErrCode, 1u);
             EXPECT_EQ(e.ErrExpected, 0x2005u);
@@ -175,7 +177,7 @@ TEST_F(Pic16FaultTest, CodeProtectedPartFailsVerifyUntilErased)
     Insert({Memory::EraseWrite, 0x40, 16, 0x3FFF, false, false, 0x0010});
     for (uint32_t a = 0; a < 0x40; ++a)
         Word(2 * a, static_cast<uint16_t>(a + 1));
-    Word(kPicConfigByte, 0x3FE5);  // CP bit 4 programmed
+    Word(kPicConfigByte, 0x3FE5); // CP bit 4 programmed
     ASSERT_EQ(Make(310).Program(buffer.data()), 0);
     EXPECT_EQ(chip->ConfigSpace(7), 0x3FE5);
     EXPECT_EQ(Make(310).Verify(buffer.data()), -1);
@@ -196,15 +198,17 @@ TEST_F(Pic16FaultTest, EraseNeedsItsTime)
         uint32_t pulseUs;
         short result;
     };
+    // clang-format off
     const Case cases[] = {
         {310, Memory::EraseWrite, 5000, 1}, {377, Memory::RowFlash, 5000, 1}, {362, Memory::BulkFlash, 1000, 1},
         {310, Memory::EraseWrite, 1000, -1}, {377, Memory::RowFlash, 1000, -1}, {362, Memory::BulkFlash, 100, -1},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         Record(0x3F, c.memory == Memory::BulkFlash ? 0 : 0xF);
         cfg->PulseTime = c.pulseUs;
         SetBuffer();
-        SimPic16Chip &chipRef = Insert({c.memory, 0x40, c.memory == Memory::BulkFlash ? 0u : 16u});
+        SimPic16Chip& chipRef = Insert({c.memory, 0x40, c.memory == Memory::BulkFlash ? 0u : 16u});
         chipRef.SetProgram(3, 0x1234);
         chipRef.SetConfigSpace(7, 0x0000);
         chipRef.SetData(2, 0x00);
@@ -224,7 +228,7 @@ TEST_F(Pic16FaultTest, BufferWithoutTheIdOrDataAreaFailsTheAction)
     SetBuffer(0x80);
     Insert({Memory::EraseWrite, 0x40, 16});
     para.AlgoNumber = 310;
-    algo.reset(static_cast<Pic16C6x *>(CreateQrn3Algo(picHdw.get(), &para, &ui)));
+    algo.reset(static_cast<Pic16C6x*>(CreateQrn3Algo(picHdw.get(), &para, &ui)));
     algo->SetAlgoCtrlData(&ctrl);
     ASSERT_EQ(algo->Init(), 1);
     algo->Config();
@@ -244,7 +248,7 @@ TEST_F(Pic16FaultTest, BufferWithoutTheIdOrDataAreaFailsTheAction)
 
 TEST_F(Pic16FaultTest, CancelEndsTheActionWithTheSuppliesOff)
 {
-    Pic16C6x &a = Otp();
+    Pic16C6x& a = Otp();
     ctrl.CancelFlag = 1;
     EXPECT_EQ(a.Program(buffer.data()), -1);
     EXPECT_TRUE(SuppliesOff());
@@ -263,7 +267,7 @@ TEST_F(Pic16FaultTest, PinListsAndRouting)
     Insert({Memory::Otp, 0x40});
     std::strcpy(cfg->VccPins, "2a");
     para.AlgoNumber = 309;
-    algo.reset(static_cast<Pic16C6x *>(CreateQrn3Algo(picHdw.get(), &para, &ui)));
+    algo.reset(static_cast<Pic16C6x*>(CreateQrn3Algo(picHdw.get(), &para, &ui)));
     EXPECT_EQ(algo->Init(), 0);
     std::strcpy(cfg->VccPins, "525");
     EXPECT_EQ(algo->Init(), 1);
@@ -304,7 +308,7 @@ TEST_F(Pic16FaultTest, RowPartFillsRowPositionsOutsideTheRange)
     ASSERT_EQ(Make(377).Program(buffer.data()), 0);
     for (uint32_t a = 0; a < 0x10; ++a)
         EXPECT_EQ(chip->Program(a), a >= 5 && a <= 0x0C ? (0x1000 | a) : 0x3FFF) << a;
-    const auto &c = chip->Commands();
+    const auto& c = chip->Commands();
     EXPECT_EQ(std::count(c.begin(), c.end(), uint8_t{24}), 2);
 }
 
@@ -316,7 +320,7 @@ TEST_F(Pic16FaultTest, ParityFramesAndTheirErrors)
     cfg->SelectedOptions = 0x100600;
     SetBuffer();
     Insert({Memory::Otp, 0x40, 0, 0x3FFF, true});
-    auto &p = static_cast<Pic16C66x &>(Make(315));
+    auto& p = static_cast<Pic16C66x&>(Make(315));
     EXPECT_EQ(p.CalcParity(0), 2);
     EXPECT_EQ(p.CalcParity(0x3FFF), 0xFFFD);
     EXPECT_EQ(p.CheckParity(0xFFFF), 0);
@@ -350,4 +354,4 @@ TEST_F(Pic16FaultTest, CalibrationWordOnlyWithItsFlag)
     EXPECT_EQ(chip->Program(0x3F), 0x3400);
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,7 @@ namespace {
 // A 40-pin part at the top of the socket: Vdd 11 and 32 on VCP1, MCLR/Vpp 1 on VCP2, Vss 12, 31.
 constexpr int kVdd = 11;
 constexpr int kVpp = 1;
-constexpr uint32_t kLast = 0xFF;  // program memory bytes of the test parts
+constexpr uint32_t kLast = 0xFF; // program memory bytes of the test parts
 constexpr uint32_t kDataLast = 0xF;
 constexpr unsigned kConfigWords = 7;
 // Implemented bits of the seven configuration words.
@@ -26,7 +26,7 @@ constexpr uint16_t kMasks[8] = {0x2700, 0x0F0F, 0x0100, 0x0085, 0xC00F, 0xE00F, 
 constexpr uint16_t kDeviceId = 0x0420;
 
 struct P18Case {
-    const char *name;
+    const char* name;
     uint32_t number;
     SimPic18Variant chip;
 };
@@ -36,17 +36,17 @@ const P18Case kParts[] = {
     {"18F452 flash", 378, {.programBytes = kLast + 1, .dataBytes = kDataLast + 1, .dataWriteNs = 4'000'000}},
 };
 
-void PrintTo(const P18Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const P18Case& c, std::ostream* os) { *os << c.name; }
 
 class Pic18Test : public PicTest {
 protected:
     // The record as the loader of 372 or 378 fills it (stamped as the serial PIC16 record). The
     // flash part keeps its IDs, configuration and data EEPROM behind program memory in the
     // buffer; the OTP part at their device addresses.
-    Pic18Fxxx_CFG_STRUCT *Part(uint32_t number, uint32_t idBuf = 0x100, uint32_t cfgBuf = 0x108,
+    Pic18Fxxx_CFG_STRUCT* Part(uint32_t number, uint32_t idBuf = 0x100, uint32_t cfgBuf = 0x108,
                                uint32_t dataBuf = 0x120)
     {
-        auto *r = reinterpret_cast<Pic18Fxxx_CFG_STRUCT *>(record.data());
+        auto* r = reinterpret_cast<Pic18Fxxx_CFG_STRUCT*>(record.data());
         std::fill(record.begin(), record.end(), 0);
         AlgoStrC<Pic16C6x_CFG_STRUCT>(r).SetIdent();
         r->Voltage0 = r->Voltage3 = 5.0f;
@@ -66,7 +66,7 @@ protected:
         std::strcpy(r->VppPins, "01");
         r->P18EraseWord = 5;
         r->P18WordA = kDeviceId;
-        r->P18WordB = 0x001F;  // revision bits
+        r->P18WordB = 0x001F; // revision bits
         r->P18WordC = 3;
         r->P18UserIdCount = 8;
         std::copy(std::begin(kMasks), std::end(kMasks), r->P18Masks);
@@ -79,7 +79,7 @@ protected:
         r->P18ConfigLimit = 0x30000A;
         const uint32_t areas = number == 378 ? 0xE08 : 0x608;
         r->AvailOptions = r->DefaultOptions = r->SelectedOptions = areas;
-        cfg = reinterpret_cast<Pic16C8x_CFG_STRUCT *>(r);
+        cfg = reinterpret_cast<Pic16C8x_CFG_STRUCT*>(r);
         p18 = r;
         // The job's range is program memory.
         Bytes(number == 372 ? kPic18Config + 0x10 : 0x130, kLast);
@@ -92,7 +92,7 @@ protected:
         ui.BufWidth = 8;
     }
 
-    SimPic18Chip &Insert18(SimPic18Variant v)
+    SimPic18Chip& Insert18(SimPic18Variant v)
     {
         socket->Insert(nullptr);
         chip18.reset();
@@ -139,17 +139,17 @@ protected:
     }
 
     std::unique_ptr<SimPic18Chip> chip18;
-    Pic18Fxxx_CFG_STRUCT *p18 = nullptr;
+    Pic18Fxxx_CFG_STRUCT* p18 = nullptr;
 };
 
 class Pic18PartTest : public Pic18Test, public ::testing::WithParamInterface<P18Case> {};
 
 TEST_P(Pic18PartTest, ProgramsVerifiesReadsBackAndBlankChecks)
 {
-    const P18Case &c = GetParam();
+    const P18Case& c = GetParam();
     Part(c.number);
-    SimPic18Chip &chipRef = Insert18(c.chip);
-    chipRef.SetByte(kPic18DeviceId, static_cast<uint8_t>(kDeviceId | 0x05));  // another revision
+    SimPic18Chip& chipRef = Insert18(c.chip);
+    chipRef.SetByte(kPic18DeviceId, static_cast<uint8_t>(kDeviceId | 0x05)); // another revision
 
     EXPECT_EQ(Make(c.number).BlankCheck(), 1) << c.name;
     FillPattern(c.number);
@@ -161,8 +161,8 @@ TEST_P(Pic18PartTest, ProgramsVerifiesReadsBackAndBlankChecks)
     for (uint32_t i = 0; i < 8; ++i)
         EXPECT_EQ(chipRef.Byte(kPic18UserIds + i), 0x10 + i) << c.name;
     for (unsigned i = 0; i < kConfigWords; ++i) {
-        const uint16_t held = static_cast<uint16_t>(chipRef.Byte(kPic18Config + 2 * i) |
-                                                    chipRef.Byte(kPic18Config + 2 * i + 1) << 8);
+        const uint16_t held =
+            static_cast<uint16_t>(chipRef.Byte(kPic18Config + 2 * i) | chipRef.Byte(kPic18Config + 2 * i + 1) << 8);
         EXPECT_EQ(held & kMasks[i], 0x5A5A & kMasks[i]) << c.name << " configuration word " << i;
         if (c.number == 378) {
             EXPECT_EQ(held | kMasks[i], 0xFFFF) << c.name << ": unimplemented bits written as 1";
@@ -193,7 +193,7 @@ TEST_P(Pic18PartTest, ProgramsVerifiesReadsBackAndBlankChecks)
     EXPECT_TRUE(SuppliesOff()) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, Pic18PartTest, ::testing::ValuesIn(kParts), [](const auto &param) {
+INSTANTIATE_TEST_SUITE_P(Parts, Pic18PartTest, ::testing::ValuesIn(kParts), [](const auto& param) {
     return std::string(param.param.number == 372 ? "Otp372" : "Flash378");
 });
 
@@ -228,7 +228,7 @@ TEST_F(Pic18Test, OtpWordRetriesAndOverProgramming)
     p18->MaxPulses = 4;
     chip18->SetHoldsNeeded([](uint32_t a) { return a == 0x10 ? 0u : a == 0x12 ? 3u : 1u; });
     EXPECT_EQ(Make(372).Program(buffer.data()), 1);
-    const TAG_ALGO_ERRORINFO &e = *algo->GetErrorInfo();
+    const TAG_ALGO_ERRORINFO& e = *algo->GetErrorInfo();
     EXPECT_EQ(e.ErrAddr, 0x10u);
     EXPECT_EQ(e.ErrCode, 1u);
     EXPECT_EQ(e.ErrRead, 0xFFFFu);
@@ -265,7 +265,7 @@ TEST_F(Pic18Test, FlashPanelsOutsideTheRangeKeepTheirBytes)
 TEST_F(Pic18Test, FlashEraseAnswersWithTheBlankCheck)
 {
     struct Case {
-        uint32_t holdUs;  // the erase waits 20 holds
+        uint32_t holdUs; // the erase waits 20 holds
         short result;
     };
     for (const Case k : {Case{1000, 1}, Case{100, -1}}) {
@@ -336,7 +336,7 @@ TEST_F(Pic18Test, MoreConfigurationWordsThanMasksAreRefused)
             Part(number);
             p18->ConfigMask = words;
             para.AlgoNumber = number;
-            algo.reset(static_cast<Pic16C6x *>(CreateQrn3Algo(picHdw.get(), &para, &ui)));
+            algo.reset(static_cast<Pic16C6x*>(CreateQrn3Algo(picHdw.get(), &para, &ui)));
             EXPECT_EQ(algo->Init(), words <= 8 ? 1 : 0) << number << " " << words;
         }
     }
@@ -358,7 +358,7 @@ TEST_F(Pic18Test, AreasOutsideTheBufferFailTheAction)
         {378, kPicAreaData, 0x100, 0x108, 0xF00000},
         {372, kPicAreaIdConfig, 0, 0, 0},
     };
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         Part(k.number, k.idBuf, k.cfgBuf, k.dataBuf);
         if (k.number == 372)
             Bytes(0x1000, kLast);
@@ -366,7 +366,7 @@ TEST_F(Pic18Test, AreasOutsideTheBufferFailTheAction)
         p18->SelectedOptions = k.area;
         for (int action = 0; action < 3; ++action) {
             Make(k.number);
-            const short r = action == 0 ? algo->Program(buffer.data())
+            const short r = action == 0   ? algo->Program(buffer.data())
                             : action == 1 ? algo->Verify(buffer.data())
                                           : algo->Read(buffer.data());
             if (action < 2) {
@@ -425,4 +425,4 @@ TEST_F(Pic18Test, AssembledProgramRoundTripsOnTheChip)
     EXPECT_EQ(chip18->BadHolds() + chip18->CutCycles() + chip18->Contentions(), 0u);
 }
 
-}  // namespace
+} // namespace

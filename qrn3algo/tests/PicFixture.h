@@ -42,7 +42,7 @@ protected:
         picHdw = std::make_unique<Pic3Hdw>(27);
         ASSERT_EQ(picHdw->LoadFPGA(), -1);
         record.assign(GetMaxCfgStructSize(), 0);
-        cfg = reinterpret_cast<Pic16C8x_CFG_STRUCT *>(record.data());
+        cfg = reinterpret_cast<Pic16C8x_CFG_STRUCT*>(record.data());
         std::memset(&ui, 0, sizeof ui);
         para = {};
         para.CfgStruct = cfg;
@@ -63,9 +63,9 @@ protected:
     // The record of a 14-bit part as the loader of 309/310 fills it: 100 us program cycles,
     // 25 tries, over-programming factor 3, verify at 4.5 and 5.5 V, data writes of 4 ms.
     template <class T = Pic16C8x_CFG_STRUCT>
-    T *Record(uint32_t lastAddr, uint32_t dataLast = 0, uint16_t cfgMask = 0x3FFF)
+    T* Record(uint32_t lastAddr, uint32_t dataLast = 0, uint16_t cfgMask = 0x3FFF)
     {
-        auto *r = reinterpret_cast<T *>(record.data());
+        auto* r = reinterpret_cast<T*>(record.data());
         AlgoStrC<T>(r).SetIdent();
         r->Voltage0 = 5.0f;
         r->Voltage1 = 4.5f;
@@ -117,7 +117,7 @@ protected:
         ui.Range[0].Data = h;
     }
 
-    SimPic16Chip &Insert(SimPic16Variant variant, int vdd = kPicVddPin, int vpp = kPicVppPin)
+    SimPic16Chip& Insert(SimPic16Variant variant, int vdd = kPicVddPin, int vpp = kPicVppPin)
     {
         socket->Insert(nullptr);
         chip.reset();
@@ -129,10 +129,10 @@ protected:
     }
 
     // The algorithm of the number, with Init and Config run.
-    Pic16C6x &Make(uint32_t number)
+    Pic16C6x& Make(uint32_t number)
     {
         para.AlgoNumber = number;
-        algo.reset(static_cast<Pic16C6x *>(CreateQrn3Algo(picHdw.get(), &para, &ui)));
+        algo.reset(static_cast<Pic16C6x*>(CreateQrn3Algo(picHdw.get(), &para, &ui)));
         EXPECT_NE(algo, nullptr) << number;
         algo->SetAlgoCtrlData(&ctrl);
         EXPECT_EQ(algo->Init(), 1);
@@ -163,7 +163,7 @@ protected:
     std::unique_ptr<Pic3Hdw> picHdw;
     std::unique_ptr<Pic16C6x> algo;
     std::vector<uint8_t> record;
-    Pic16C8x_CFG_STRUCT *cfg = nullptr;
+    Pic16C8x_CFG_STRUCT* cfg = nullptr;
     TAG_DEVICE_PARA para{};
     TAG_UI_ALGODATA_QRN3 ui{};
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;

@@ -17,7 +17,7 @@ using Memory = SimPic16Variant::Memory;
 const std::filesystem::path kSource = std::filesystem::path(QRN_PIC_ASM_DIR) / "serial14.asm";
 
 struct AsmCase {
-    const char *part;  // gpasm processor
+    const char* part; // gpasm processor
     uint32_t number;
     SimPic16Variant chip;
     uint32_t lastAddr;
@@ -35,7 +35,7 @@ const AsmCase kCases[] = {
 class PicGputilsTest : public PicTest, public ::testing::WithParamInterface<AsmCase> {
 protected:
     // Assembles the source for the part into a hex file in the test's folder.
-    std::string Assemble(const AsmCase &c)
+    std::string Assemble(const AsmCase& c)
     {
         const auto hex = (dir / (std::string(c.part) + ".hex")).string();
         const std::string command = std::string(QRN_GPASM) + " -q -p " + c.part + (c.dataLast ? " -D EEDATA" : "") +
@@ -47,7 +47,7 @@ protected:
 
 TEST_P(PicGputilsTest, AssembledProgramRoundTripsOnTheChip)
 {
-    const AsmCase &c = GetParam();
+    const AsmCase& c = GetParam();
     Record(c.lastAddr, c.dataLast);
     cfg->PulseTime = c.pulseUs;
     SetBuffer();
@@ -60,7 +60,7 @@ TEST_P(PicGputilsTest, AssembledProgramRoundTripsOnTheChip)
     ASSERT_EQ(WordAt(kPicIdByte + 2), 0x0002);
     ASSERT_EQ(WordAt(kPicConfigByte), 0x3FF1);
 
-    SimPic16Chip &chipRef = Insert(c.chip);
+    SimPic16Chip& chipRef = Insert(c.chip);
     ASSERT_EQ(Make(c.number).Program(buffer.data()), 0) << c.part << " error " << algo->GetErrorInfo()->ErrCode;
     for (uint32_t a = 0; a <= c.lastAddr; ++a)
         ASSERT_EQ(chipRef.Program(a), WordAt(2 * a) & 0x3FFF) << c.part << " word " << a;
@@ -86,6 +86,6 @@ TEST_P(PicGputilsTest, AssembledProgramRoundTripsOnTheChip)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gpasm, PicGputilsTest, ::testing::ValuesIn(kCases),
-                         [](const auto &param) { return std::string("pic") + param.param.part; });
+                         [](const auto& param) { return std::string("pic") + param.param.part; });
 
-}  // namespace
+} // namespace

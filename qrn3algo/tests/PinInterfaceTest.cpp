@@ -17,9 +17,9 @@ namespace {
 // the bits shifted while a driver's clock is selected, latched when its strobe rises.
 class PinDriverModel {
 public:
-    explicit PinDriverModel(SimInstrument &inst) : mInst(inst)
+    explicit PinDriverModel(SimInstrument& inst) : mInst(inst)
     {
-        inst.AddListener([this](const SimEvent &e) { OnEvent(e); });
+        inst.AddListener([this](const SimEvent& e) { OnEvent(e); });
     }
     uint32_t Vcp1() const { return value[0]; }
     uint32_t Vcp2() const { return value[1]; }
@@ -27,7 +27,7 @@ public:
     int Writes(int target) const { return writes[target]; }
 
 private:
-    void OnEvent(const SimEvent &e)
+    void OnEvent(const SimEvent& e)
     {
         if (e.kind == SimEvent::ChainBit) {
             const bool q70 = mInst.LatchOutput(2, 7, 0), q71 = mInst.LatchOutput(2, 7, 1);
@@ -40,7 +40,7 @@ private:
             if (target >= 0 && strobe) {
                 const int width = target == 2 ? 16 : 20;
                 uint32_t v = 0;
-                const auto &b = bits[target];
+                const auto& b = bits[target];
                 for (int i = 0; i < width && i < static_cast<int>(b.size()); ++i)
                     v |= uint32_t{b[b.size() - width + i]} << i;
                 value[target] = v;
@@ -49,7 +49,7 @@ private:
             }
         }
     }
-    SimInstrument &mInst;
+    SimInstrument& mInst;
     std::vector<uint8_t> bits[3];
     uint32_t value[3] = {};
     int writes[3] = {};
@@ -81,7 +81,7 @@ TEST_F(PinTest, PowerPinsFollowDriverSelect)
     HDW_CFG_STRUCT block{};
     block.PinsVcc = Packed({40});
     block.PinsVpp = Packed({1, 5});
-    block.PinsGnd = Packed({20, 41});  // 41 is no socket pin
+    block.PinsGnd = Packed({20, 41}); // 41 is no socket pin
     HDWInterface pins(ep.get());
     pins.Initialize(&block);
     pins.ConfigPowerPins();
@@ -98,7 +98,7 @@ TEST_F(PinTest, PowerPinsFollowDriverSelect)
     swapped.Initialize(&block);
     swapped.ConfigPowerPins();
     Flush();
-    EXPECT_EQ(drivers->Vcp2(), 0u);  // VCP2 cannot reach pin 40
+    EXPECT_EQ(drivers->Vcp2(), 0u); // VCP2 cannot reach pin 40
     EXPECT_EQ(drivers->Vcp1(), PinVCP1DefArray[1] | PinVCP1DefArray[5]);
     swapped.SetVpp_OE();
     swapped.ResetVcc_OE();
@@ -134,13 +134,16 @@ TEST_F(PinTest, AddPinVppExtendsOnceAFieldAndRepairRestores)
 
 TEST(PinTimerValues, TwoMicrosecondAnd250NanosecondTicks)
 {
+    // clang-format off
     const std::pair<unsigned long, unsigned short> us[] = {{0, 0},       {1, 0},       {2, 0xFFFF}, {100, 0xFFCE},
                                                            {1000, 0xFE0C}, {131070, 1}, {131072, 0}};
+    // clang-format on
     for (auto [in, out] : us) {
         EXPECT_EQ(HDWInterface::CalcTimerWert(in), out) << in;
         EXPECT_EQ(WriteImpulsePin2mcs::CalcTimerWert(in), out) << in;
     }
-    const std::pair<unsigned long, unsigned short> ns[] = {{0, 0}, {1, 0xFFFF}, {250, 0xFFFF}, {251, 0xFFFE}, {1000, 0xFFFC}};
+    const std::pair<unsigned long, unsigned short> ns[] = {
+        {0, 0}, {1, 0xFFFF}, {250, 0xFFFF}, {251, 0xFFFE}, {1000, 0xFFFC}};
     for (auto [in, out] : ns)
         EXPECT_EQ(WriteImpulsePin250ns::CalcTimerWert(in), out) << in;
 }
@@ -148,7 +151,7 @@ TEST(PinTimerValues, TwoMicrosecondAnd250NanosecondTicks)
 TEST_F(PinTest, WritePinsFireThroughTheNewestInterfaceAndNeverThroughNone)
 {
     auto first = std::make_unique<MCUxHDWInterface>(ep.get());
-    WriteImpulsePin &pin = first->GetWritePin();
+    WriteImpulsePin& pin = first->GetWritePin();
     pin.SetImpulseLength(100);
     Flush();
     EXPECT_EQ(sim.Instrument().TimerValue(), 0xFFCE);
@@ -186,7 +189,7 @@ TEST_F(PinTest, WritePinsFireThroughTheNewestInterfaceAndNeverThroughNone)
 TEST_F(PinTest, SelectRoutesThePulseAndLongPulseTogglesPolarity)
 {
     MCUxHDWInterface pins(ep.get());
-    WriteImpulsePin &pin = pins.GetWritePin();
+    WriteImpulsePin& pin = pins.GetWritePin();
     pin.Select(2, 0);
     Flush();
     EXPECT_FALSE(Latch(1, 4, 0));
@@ -219,7 +222,7 @@ TEST(PinLists, ParseFromTheEndTwoDigitsAtATime)
         {"", "4199", "01", 0, true, 0, 0, PinVCP2DefArray[1]},
         {"2010", "05a0", "01", 0, false, PinGNDDefArray[20] | PinGNDDefArray[10], 0, 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.gnd) + "/" + c.vcc + "/" + c.vpp);
         uint32_t g = 1, v = 1, p = 1;
         EXPECT_EQ(PowerPinLists().Parse(c.gnd, c.vcc, c.vpp, c.select, true, g, v, p), c.ok);
@@ -232,11 +235,11 @@ TEST(PinLists, ParseFromTheEndTwoDigitsAtATime)
 TEST(PinLists, AListFillingItsFieldEndsAtTheField)
 {
     DC_CFG_STRUCT block{};
-    std::memset(block.VccPins, '0', sizeof block.VccPins);  // no zero in the field
+    std::memset(block.VccPins, '0', sizeof block.VccPins); // no zero in the field
     std::strcpy(block.VppPins, "40");
     DCInterface dc;
     EXPECT_EQ(dc.Init(nullptr, &block), 1);
-    EXPECT_EQ(block.VccPinMask, 0u);  // the Vpp list is not read as part of it
+    EXPECT_EQ(block.VccPinMask, 0u); // the Vpp list is not read as part of it
     EXPECT_EQ(block.VppPinMask, PinVCP2DefArray[40]);
 }
 
@@ -247,7 +250,7 @@ TEST_F(PinTest, DCInterfaceAndPinListBasesConfigureTheDrivers)
     std::strcpy(block.VccPins, "40");
     std::strcpy(block.VppPins, "01");
     DCInterface dc;
-    dc.SetVcc_OE();  // unbound: nothing
+    dc.SetVcc_OE(); // unbound: nothing
     ASSERT_EQ(dc.Init(ep.get(), &block), 1);
     dc.ConfigVxx();
     dc.SetVpp_OE();
@@ -258,7 +261,7 @@ TEST_F(PinTest, DCInterfaceAndPinListBasesConfigureTheDrivers)
     EXPECT_TRUE(Latch(2, 2, 0));
 
     std::vector<uint8_t> recordBytes(GetMaxCfgStructSize(), 0);
-    auto *rec = reinterpret_cast<I_BaseClass2_CFG_STRUCT *>(recordBytes.data());
+    auto* rec = reinterpret_cast<I_BaseClass2_CFG_STRUCT*>(recordBytes.data());
     AlgoStrC<I_BaseClass2_CFG_STRUCT>(rec).SetIdent();
     rec->DataWidth = 8;
     rec->VoltagePair[0] = {5.0f, 0.0f};
@@ -270,7 +273,7 @@ TEST_F(PinTest, DCInterfaceAndPinListBasesConfigureTheDrivers)
     I_BaseClass2 base(ep.get(), &para2, &ui);
     EXPECT_EQ(base.Init(), 1);
     EXPECT_EQ(rec->Voltage0, 5.0f);
-    EXPECT_EQ(rec->Voltage2, 0.0f);  // no Vpp pins: only Vcc copied
+    EXPECT_EQ(rec->Voltage2, 0.0f); // no Vpp pins: only Vcc copied
     std::strcpy(rec->VppPins, "0105");
     EXPECT_EQ(base.Init(), 1);
     EXPECT_EQ(rec->Voltage3, 6.0f);
@@ -292,7 +295,7 @@ TEST_F(PinTest, CountedAddressOfTheNamedPinApi)
         unsigned long address;
         uint32_t reg;
     } steps[] = {{0, 0}, {0xFFFF, 0xFFFF}, {0x10000, 0x10000}, {0x10001, 0x10001}, {0x10001, 0x10001}, {7, 7}};
-    for (const Step &s : steps) {
+    for (const Step& s : steps) {
         sim.Instrument().ClearTrace();
         api->SetAdress(s.address);
         Flush();
@@ -304,11 +307,11 @@ TEST_F(PinTest, CountedAddressOfTheNamedPinApi)
     api->SetAdress(0x10002);
     Flush();
     size_t counts = 0, loads = 0;
-    for (const auto &e : sim.Instrument().Trace()) {
+    for (const auto& e : sim.Instrument().Trace()) {
         counts += e.kind == SimEvent::AddressCount;
         loads += e.kind == SimEvent::AddressNibble;
     }
-    EXPECT_EQ(loads, 4u);  // 7 -> 0x10002 reloads
+    EXPECT_EQ(loads, 4u); // 7 -> 0x10002 reloads
     EXPECT_EQ(counts, 0u);
 }
 

@@ -22,7 +22,7 @@ TEST_F(JedecIoTest, ColumnAndRunFormsReadBitZeroAndCopyUnmasked)
     for (size_t i = 0; i < map.size(); ++i)
         map[i] = static_cast<unsigned char>(i & 3);
     ASSERT_EQ(JD_io_ready(map.data(), map.size()), 1);
-    const unsigned char *col = JD_GetFuse(5, 1, 3);  // fuses 5, 37, 69 at line size 32
+    const unsigned char* col = JD_GetFuse(5, 1, 3); // fuses 5, 37, 69 at line size 32
     ASSERT_NE(col, nullptr);
     EXPECT_EQ(col[0], 5 & 1);
     EXPECT_EQ(col[1], 37 & 1);
@@ -31,7 +31,7 @@ TEST_F(JedecIoTest, ColumnAndRunFormsReadBitZeroAndCopyUnmasked)
     ASSERT_EQ(JD_SetFuse(10, 0, 1, two), 1);
     EXPECT_EQ(map[10], 2);
     EXPECT_EQ(JD_GetFuse(10, 0, 1)[0], 0);
-    ASSERT_NE(JD_GetFuse(0, 0, 64), nullptr);  // the scratch line grows
+    ASSERT_NE(JD_GetFuse(0, 0, 64), nullptr); // the scratch line grows
     ASSERT_NE(JD_GetFuse(0, 0, 4), nullptr);
     JD_set_linesize(0);
     EXPECT_EQ(JD_get_linesize(), 32);
@@ -53,7 +53,7 @@ TEST_F(JedecIoTest, AccessOutsideTheMapIsRefused)
     EXPECT_TRUE(JD_io_fault());
     EXPECT_EQ(guarded[99], 7);
     EXPECT_EQ(guarded[100], 7);
-    EXPECT_EQ(JD_GetFuse(4, 1, 4), nullptr);  // 4 + 3 × 32 = 100
+    EXPECT_EQ(JD_GetFuse(4, 1, 4), nullptr); // 4 + 3 × 32 = 100
     ASSERT_EQ(JD_io_ready(guarded.data(), 100), 1);
     EXPECT_FALSE(JD_io_fault());
     EXPECT_EQ(JD_SetFuse(4, 1, 3, ones.data()), 1);
@@ -68,7 +68,7 @@ TEST_F(PldBaseTest, MapHelpersCompareBitZeroAndFindTheLastFuse)
     SetMap(201, 2194);
     auto algo = MakeAlgo<Gal16v8>();
     std::vector<unsigned char> a(2194, 1), b(2194, 1);
-    b[7] = 3;  // bit 0 still 1
+    b[7] = 3; // bit 0 still 1
     EXPECT_EQ(algo->CompareBuffer(a.data(), b.data(), 0), -1);
     b[2193] = 0;
     EXPECT_EQ(algo->CompareBuffer(a.data(), b.data(), 0), 2193);
@@ -87,7 +87,7 @@ TEST_F(PldBaseTest, AllocationFailureIsNotFuseZero)
     UseHdw<Gal16v8Hdw>(8);
     SetMap(201, 2194);
     auto algo = MakeAlgo<Gal16v8>();
-    const FuseMapAllocFn previous = SetFuseMapAllocator([](std::size_t) -> void * { return nullptr; });
+    const FuseMapAllocFn previous = SetFuseMapAllocator([](std::size_t) -> void* { return nullptr; });
     const long wrong = algo->GetWrongFuseNum(map.data());
     const long notEmpty = algo->GetNotEmptyFuse();
     SetFuseMapAllocator(previous);
@@ -104,7 +104,7 @@ TEST_F(PldBaseTest, FuseCountOutOfRangeIsRefusedAtInit)
         int32_t bufSize;
         int init;
     } cases[] = {{2194, 2194, 1}, {2193, 2194, 0}, {100, 2194, 0}, {0, 2194, 0}, {40000, 40000, 0}, {2194, 2000, 0}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SetMap(201, 2194);
         cfg->LastAddr = c.count;
         ui.BufSize = c.bufSize;
@@ -113,7 +113,7 @@ TEST_F(PldBaseTest, FuseCountOutOfRangeIsRefusedAtInit)
     }
     // A record of another type is refused too.
     std::vector<uint8_t> other(GetMaxCfgStructSize(), 0);
-    AlgoStrC<PALCE_CFG_STRUCT>(reinterpret_cast<PALCE_CFG_STRUCT *>(other.data())).SetIdent();
+    AlgoStrC<PALCE_CFG_STRUCT>(reinterpret_cast<PALCE_CFG_STRUCT*>(other.data())).SetIdent();
     para.CfgStruct = other.data();
     Gal16v8 algo(hdw.get(), &para, &ui);
     EXPECT_EQ(algo.Init(), 0);
@@ -136,11 +136,11 @@ TEST_F(PldBaseTest, Algorithm5FieldsFromThePes)
         for (int i = 0; i < width; ++i)
             p.PesBits[static_cast<size_t>(first + i)] = static_cast<uint8_t>((value >> i) & 1);
     };
-    setField(32, 2, 3);   // read pulse index
-    setField(34, 3, 6);   // erase index
-    setField(37, 4, 13);  // pulse index
-    setField(41, 5, 21);  // Vpp code
-    setField(46, 5, 14);  // read voltage code
+    setField(32, 2, 3);  // read pulse index
+    setField(34, 3, 6);  // erase index
+    setField(37, 4, 13); // pulse index
+    setField(41, 5, 21); // Vpp code
+    setField(46, 5, 14); // read voltage code
     p.SetPesParam();
     ASSERT_EQ(p.SetAlgo5Data(), 0);
     EXPECT_FLOAT_EQ(p.Vpp(), 15.5f);
@@ -166,10 +166,10 @@ TEST_F(PldBaseTest, PesRepackedOnEveryRead)
     Probe p(hdw.get(), &para, &ui);
     p.Config();
     p.PesBits.fill(0);
-    p.PesBits[24] = 1;  // maker 0x01
+    p.PesBits[24] = 1; // maker 0x01
     p.SetPesParam();
     p.PesBits.fill(0);
-    p.PesBits[29] = 1;  // maker 0x20
+    p.PesBits[29] = 1; // maker 0x20
     p.SetPesParam();
     EXPECT_EQ(p.PackedPes()[3], 0x20);
     EXPECT_EQ(p.CheckManId(), 0);

@@ -4,13 +4,13 @@
 namespace {
 
 struct Loop1Case {
-    const char *name;
+    const char* name;
     uint16_t options;
     uint16_t maxPulses;
     unsigned needed;
     short result;
-    std::vector<uint16_t> timerWidths;  // width in us of each pulse on address 0
-    bool vcp2ByLoop;  // the loop itself must switch VCP2 on for each pulse
+    std::vector<uint16_t> timerWidths; // width in us of each pulse on address 0
+    bool vcp2ByLoop;                   // the loop itself must switch VCP2 on for each pulse
 };
 
 class ProgramLoop1 : public AlgoSimTest, public testing::WithParamInterface<Loop1Case> {};
@@ -19,7 +19,7 @@ class ProgramLoop1 : public AlgoSimTest, public testing::WithParamInterface<Loop
 
 TEST_P(ProgramLoop1, PulsesOverProgramsAndVerifiesByOptions)
 {
-    const Loop1Case &c = GetParam();
+    const Loop1Case& c = GetParam();
     cfg->LastAddr = 0;
     cfg->OverPulseTime = 300;
     cfg->AlgoOptions = c.options;
@@ -33,7 +33,7 @@ TEST_P(ProgramLoop1, PulsesOverProgramsAndVerifiesByOptions)
         ep->SetVcp2_OE();
     EXPECT_EQ(algo->ProgramByOptions(buffer.data()), c.result);
     std::vector<uint16_t> timers;
-    for (const auto &p : chip->Pulses())
+    for (const auto& p : chip->Pulses())
         timers.push_back(p.timer);
     std::vector<uint16_t> expected;
     for (uint16_t us : c.timerWidths)
@@ -49,15 +49,20 @@ TEST_P(ProgramLoop1, PulsesOverProgramsAndVerifiesByOptions)
 
 INSTANTIATE_TEST_SUITE_P(
     AlgoBaseEp, ProgramLoop1,
-    testing::Values(
-        Loop1Case{"SecondPulseNoFinalRead", 0, 25, 2, 0, {100, 100}, false},
-        Loop1Case{"MaxPulsesZeroGivesOnePulseAndAFinalCompare", 0, 0, 1, 0, {100}, false},
-        Loop1Case{"MaxPulsesOneFailsWhenTheWordDoesNotTake", 0, 1, 2, -1, {100}, false},
-        Loop1Case{"OverProgramOnePulseOfOverPulseTime", kOptOverProgram, 25, 3, 0, {100, 100, 100, 300}, false},
-        Loop1Case{"OverProgramCountAndWidthByPulses", kOptOverProgram | kOptOverCountByPulses | kOptOverWidthByPulses, 25,
-                  3, 0, {100, 100, 100, 900, 900, 900}, false},
-        Loop1Case{"Vcp2PerPulse", kOptVcp2PerPulse, 25, 1, 0, {100}, true}),
-    [](const auto &p) { return std::string(p.param.name); });
+    testing::Values(Loop1Case{"SecondPulseNoFinalRead", 0, 25, 2, 0, {100, 100}, false},
+                    Loop1Case{"MaxPulsesZeroGivesOnePulseAndAFinalCompare", 0, 0, 1, 0, {100}, false},
+                    Loop1Case{"MaxPulsesOneFailsWhenTheWordDoesNotTake", 0, 1, 2, -1, {100}, false},
+                    Loop1Case{
+                        "OverProgramOnePulseOfOverPulseTime", kOptOverProgram, 25, 3, 0, {100, 100, 100, 300}, false},
+                    Loop1Case{"OverProgramCountAndWidthByPulses",
+                              kOptOverProgram | kOptOverCountByPulses | kOptOverWidthByPulses,
+                              25,
+                              3,
+                              0,
+                              {100, 100, 100, 900, 900, 900},
+                              false},
+                    Loop1Case{"Vcp2PerPulse", kOptVcp2PerPulse, 25, 1, 0, {100}, true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(AlgoSimTest, SkipErasedGivesErasedWordsNoPulseAndNoProgress)
 {
@@ -84,5 +89,5 @@ TEST_F(AlgoSimTest, CancelledOptionLoopLeavesTheVcp2OutputsOff)
     EXPECT_EQ(algo->ProgramByOptions(buffer.data()), -1);
     ep->EndKrnlOperation();
     EXPECT_FALSE(Latch(2, 2, 0));
-    EXPECT_EQ(chip->Pulses().size(), 1u);  // stopped after the first word
+    EXPECT_EQ(chip->Pulses().size(), 1u); // stopped after the first word
 }

@@ -31,7 +31,7 @@ struct OldAvr {
     uint32_t offered, defaults; // the loader's option words
     uint8_t clockWidth, clockSelected;
     SimAvrFuseLayout layout;
-    uint16_t fusesShipped; // low | high << 8
+    uint16_t fusesShipped;  // low | high << 8
     uint16_t pageBytes = 0; // a page-organised ATmega
     uint8_t bootSelected = 0;
 };
@@ -41,8 +41,19 @@ const OldAvr kAT90S1200{
 const OldAvr kAT90S2333{"AT90S2333", 328, 0x1E9105, 0x800, 0x80, 0x1700F, 0x1003, 3, 2, SimAvrFuseLayout::At90s2333,
                         0xDA};
 // 64 of its 512 EEPROM bytes: enough to cross the walk into the EEPROM.
-const OldAvr kATmega163{"ATmega163", 354, 0x1E9402, 0x4000, 0x40, 0xF | 0x3C0 | 0x7000 | 0x10000 | 0x200000 | 0x8000000,
-                        0x3 | 0x1000, 4, 2, SimAvrFuseLayout::Mega, 0xFFD2, 128, 3};
+const OldAvr kATmega163{"ATmega163",
+                        354,
+                        0x1E9402,
+                        0x4000,
+                        0x40,
+                        0xF | 0x3C0 | 0x7000 | 0x10000 | 0x200000 | 0x8000000,
+                        0x3 | 0x1000,
+                        4,
+                        2,
+                        SimAvrFuseLayout::Mega,
+                        0xFFD2,
+                        128,
+                        3};
 
 class Q3AvrTest : public EpromAlgoTest, public ::testing::WithParamInterface<OldAvr> {
 protected:
@@ -83,10 +94,9 @@ protected:
         socket->Insert(nullptr);
         avr.reset(); // before the new one takes the read-back channels
         const SimAvrVariant v =
-            d.pageBytes != 0
-                ? SimOldMegaVariant(d.signature, d.flashBytes, d.pageBytes, d.eepromBytes, d.fusesShipped)
-                : SimAt90sParallelVariant(d.signature, d.flashBytes, d.eepromBytes, d.layout,
-                                          static_cast<uint8_t>(d.fusesShipped));
+            d.pageBytes != 0 ? SimOldMegaVariant(d.signature, d.flashBytes, d.pageBytes, d.eepromBytes, d.fusesShipped)
+                             : SimAt90sParallelVariant(d.signature, d.flashBytes, d.eepromBytes, d.layout,
+                                                       static_cast<uint8_t>(d.fusesShipped));
         avr = std::make_unique<SimAvrChip>(sim.Instrument(), v, SimAvrAtWiring(kVccPin, kResetPin));
         InsertChip(*avr);
     }

@@ -22,28 +22,28 @@
 
 namespace {
 
-constexpr uint32_t kSignature = 0x58D7EC20;  // bytes at 0x30, 0x31, 0x60, 0x61
+constexpr uint32_t kSignature = 0x58D7EC20; // bytes at 0x30, 0x31, 0x60, 0x61
 constexpr uint32_t kIdent = kSignature >> 8;
 
-using Maker = std::function<std::unique_ptr<Q3T89C51xx2>(Hdw *, TAG_DEVICE_PARA *, TAG_UI_ALGODATA_QRN3 *)>;
+using Maker = std::function<std::unique_ptr<Q3T89C51xx2>(Hdw*, TAG_DEVICE_PARA*, TAG_UI_ALGODATA_QRN3*)>;
 
 template <class T>
 Maker MakerOf()
 {
-    return [](Hdw *h, TAG_DEVICE_PARA *p, TAG_UI_ALGODATA_QRN3 *u) { return std::make_unique<T>(h, p, u); };
+    return [](Hdw* h, TAG_DEVICE_PARA* p, TAG_UI_ALGODATA_QRN3* u) { return std::make_unique<T>(h, p, u); };
 }
 
 // A device class with the values the chip should end up with, from a chip whose HSB reads
 // 0x00: the HSB after an erase, and the HSB target of a program with options 0x0023.
 struct DeviceRow {
-    const char *name;
+    const char* name;
     Maker make;
     SimT89Form form;
     unsigned char erasedHsb;
     unsigned char programmedHsb;
 };
 
-void PrintTo(const DeviceRow &d, std::ostream *os) { *os << d.name; }
+void PrintTo(const DeviceRow& d, std::ostream* os) { *os << d.name; }
 
 const DeviceRow kDevices[] = {
     {"RD2", MakerOf<Q3T89C51RD2>(), SimT89Form::SingleStep, 0xE7, 0x66},
@@ -53,7 +53,7 @@ const DeviceRow kDevices[] = {
     {"IC2", MakerOf<Q3T89C51IC2>(), SimT89Form::Page, 0xFF, 0xFE},
 };
 
-}  // namespace
+} // namespace
 
 class T89C51xx2Test : public EpromAlgoTest {
 protected:
@@ -64,7 +64,7 @@ protected:
         hdwObj = std::make_unique<Mcu89C53xHdw>(88);
         ASSERT_EQ(hdwObj->LoadFPGA(), -1);
         sim.SetQuiet(true);
-        cfg = reinterpret_cast<T89C51Rx2_CFG_STRUCT *>(record.data());
+        cfg = reinterpret_cast<T89C51Rx2_CFG_STRUCT*>(record.data());
         AlgoStrC<T89C51Rx2_CFG_STRUCT>(cfg).SetIdent();
         cfg->DataWidth = 8;
         cfg->LastAddr = 0xFFFF;
@@ -93,7 +93,7 @@ protected:
     void Items(std::vector<std::pair<uint32_t, uint8_t>> items)
     {
         size_t i = 0;
-        for (const auto &[bit, value] : items) {
+        for (const auto& [bit, value] : items) {
             cfg->OptionTable[i] = {};
             cfg->OptionTable[i].OptionBit = bit;
             cfg->OptionTable[i].ValueKind = 1;
@@ -102,7 +102,7 @@ protected:
         cfg->OptionTable[i] = {};
     }
 
-    SimT89C51xx2Chip &Chip(SimT89Form form, uint8_t hsb = 0x00, bool hsbStuck = false)
+    SimT89C51xx2Chip& Chip(SimT89Form form, uint8_t hsb = 0x00, bool hsbStuck = false)
     {
         SimT89C51xx2Options o;
         o.form = form;
@@ -115,7 +115,7 @@ protected:
     }
 
     // A new algorithm object with its power pins set up.
-    std::unique_ptr<Q3T89C51xx2> Make(const Maker &make)
+    std::unique_ptr<Q3T89C51xx2> Make(const Maker& make)
     {
         auto a = make(hdwObj.get(), &para, &ui);
         a->SetAlgoCtrlData(&ctrl);
@@ -136,7 +136,7 @@ protected:
         EpromAlgoTest::TearDown();
     }
 
-    T89C51Rx2_CFG_STRUCT *cfg = nullptr;
+    T89C51Rx2_CFG_STRUCT* cfg = nullptr;
     std::unique_ptr<SimT89C51xx2Chip> chip;
 };
 
@@ -145,7 +145,7 @@ protected:
 TEST(T89C51xx2Classes, DeviceValuesOfEveryClass)
 {
     struct Row {
-        const char *name;
+        const char* name;
         Maker make;
         unsigned char emptyMask, lockBit, size00, sizeFF;
         bool eraseImpulse;
@@ -160,7 +160,7 @@ TEST(T89C51xx2Classes, DeviceValuesOfEveryClass)
         {"RC2", MakerOf<Q3T89C51RC2>(), 0xCF, 0x00, 0x10, 0xFF, true, 8},
         {"IC2", MakerOf<Q3T89C51IC2>(), 0xEF, 0x00, 0x10, 0xFF, true, 8},
     };
-    for (const Row &r : rows) {
+    for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         auto a = r.make(nullptr, nullptr, nullptr);
         EXPECT_EQ(a->HSBEmptyMask(), r.emptyMask);
@@ -178,8 +178,9 @@ TEST(T89C51xx2Classes, DeviceValuesOfEveryClass)
 TEST(T89C51xx2Classes, OptionTablesNameOneDeviceBitPerOption)
 {
     std::set<uint32_t> seen;
-    for (std::span<const T89OptionBit> table : {std::span<const T89OptionBit>(kT89HsbOptions), std::span<const T89OptionBit>(kT89Byte5Options)})
-        for (const T89OptionBit &o : table) {
+    for (std::span<const T89OptionBit> table :
+         {std::span<const T89OptionBit>(kT89HsbOptions), std::span<const T89OptionBit>(kT89Byte5Options)})
+        for (const T89OptionBit& o : table) {
             EXPECT_EQ(std::popcount(o.Option), 1) << o.Option;
             EXPECT_EQ(std::popcount(static_cast<unsigned>(o.Bit)), 1) << o.Option;
             EXPECT_TRUE(seen.insert(o.Option).second) << o.Option;
@@ -195,7 +196,7 @@ TEST(T89C51xx2Classes, NoDeviceParametersFailsEveryAction)
     TAG_UI_ALGODATA_QRN3 ui{};
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;
     unsigned char byte = 0;
-    for (const DeviceRow &d : kDevices) {
+    for (const DeviceRow& d : kDevices) {
         SCOPED_TRACE(d.name);
         auto a = d.make(nullptr, nullptr, &ui);
         a->SetAlgoCtrlData(&ctrl);
@@ -214,8 +215,8 @@ class T89C51xx2DeviceTest : public T89C51xx2Test, public testing::WithParamInter
 
 TEST_P(T89C51xx2DeviceTest, EraseProgramVerifyReadBlankCheck)
 {
-    const DeviceRow &d = GetParam();
-    SimT89C51xx2Chip &c = Chip(d.form, 0x00);
+    const DeviceRow& d = GetParam();
+    SimT89C51xx2Chip& c = Chip(d.form, 0x00);
     c.SetCode(0x10, 0x00);
     c.SetRow(1, 0x00);
 
@@ -257,30 +258,30 @@ TEST_P(T89C51xx2DeviceTest, EraseProgramVerifyReadBlankCheck)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDevice, T89C51xx2DeviceTest, testing::ValuesIn(kDevices),
-                         [](const testing::TestParamInfo<DeviceRow> &i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<DeviceRow>& i) { return std::string(i.param.name); });
 
 // ---- programming ---------------------------------------------------------------------------
 
 TEST_F(T89C51xx2Test, PagesAreLoadedFromTheWalkStartToThePageEnd)
 {
     struct Case {
-        const char *what;
+        const char* what;
         uint32_t start, last;
-        std::vector<size_t> loads;  // bytes loaded before each program pulse
+        std::vector<size_t> loads; // bytes loaded before each program pulse
     };
     const Case cases[] = {
         {"start inside a page", 0x1234, 0x12FF, {0x4C, 0x80}},
         {"one byte", 0x2345, 0x2345, {1}},
         {"ends inside a page", 0x0100, 0x0190, {0x80, 0x11}},
     };
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        SimT89C51xx2Chip &c = Chip(SimT89Form::SingleStep, 0xFF);
+        SimT89C51xx2Chip& c = Chip(SimT89Form::SingleStep, 0xFF);
         Walk(k.start, k.last);
         FillPattern(k.start, k.last);
         ASSERT_EQ(Make(MakerOf<Q3T89C51RD2>())->Program(buffer.data()), 0);
         std::vector<size_t> loads;
-        for (const auto &op : c.ProgramOps())
+        for (const auto& op : c.ProgramOps())
             if (op.mode == 12)
                 loads.push_back(op.addresses.size());
         EXPECT_EQ(loads, k.loads);
@@ -293,13 +294,13 @@ TEST_F(T89C51xx2Test, PagesAreLoadedFromTheWalkStartToThePageEnd)
 
 TEST_F(T89C51xx2Test, PageFormGivesEachPageAnErasePulseBeforeItsProgramPulse)
 {
-    SimT89C51xx2Chip &c = Chip(SimT89Form::Page, 0xFF);
-    c.SetCode(0x1240, 0x00);  // a programmed byte: page form rewrites it
+    SimT89C51xx2Chip& c = Chip(SimT89Form::Page, 0xFF);
+    c.SetCode(0x1240, 0x00); // a programmed byte: page form rewrites it
     Walk(0x1234, 0x12FF);
     FillPattern(0x1234, 0x12FF);
     ASSERT_EQ(Make(MakerOf<Q3T89C51RB2>())->Program(buffer.data()), 0);
     std::vector<std::pair<size_t, bool>> pages;
-    for (const auto &op : c.ProgramOps())
+    for (const auto& op : c.ProgramOps())
         if (op.mode == 12)
             pages.emplace_back(op.addresses.size(), op.erased);
     const std::vector<std::pair<size_t, bool>> expected = {{0x4C, true}, {0x4C, false}, {0x80, true}, {0x80, false}};
@@ -310,25 +311,25 @@ TEST_F(T89C51xx2Test, PageFormGivesEachPageAnErasePulseBeforeItsProgramPulse)
 
 TEST_F(T89C51xx2Test, WithoutCodeOptionOnlyTheExtraRowAndHsbAreWritten)
 {
-    SimT89C51xx2Chip &c = Chip(SimT89Form::SingleStep, 0xFF);
+    SimT89C51xx2Chip& c = Chip(SimT89Form::SingleStep, 0xFF);
     c.SetCode(0x20, 0x5A);
-    cfg->OptSelected = 0x0010;  // byte 5 bit 0
+    cfg->OptSelected = 0x0010; // byte 5 bit 0
     FillPattern(0, 0x1FF);
     ASSERT_EQ(Make(MakerOf<Q3T89C51RD2>())->Program(buffer.data()), 0);
     EXPECT_EQ(c.Code(0x20), 0x5A);
     EXPECT_EQ(c.Code(0x21), 0xFF);
     EXPECT_EQ(c.ModeEntries(Q3T89C51xx2::kModeReadCode), 0) << "no compare pass";
-    for (const auto &op : c.ProgramOps())
+    for (const auto& op : c.ProgramOps())
         EXPECT_EQ(op.mode, 9);
     EXPECT_EQ(c.Row(5), 0xFE);
     EXPECT_EQ(c.Row(1), 0xFC);
-    EXPECT_EQ(c.Hsb(), 0x7F);  // the lock bit 7 cleared
+    EXPECT_EQ(c.Hsb(), 0x7F); // the lock bit 7 cleared
 }
 
 TEST_F(T89C51xx2Test, OptionItemsGiveRowBytesOneAndZero)
 {
     struct Case {
-        const char *what;
+        const char* what;
         std::vector<std::pair<uint32_t, uint8_t>> items;
         uint8_t byte1, byte0;
     };
@@ -338,9 +339,9 @@ TEST_F(T89C51xx2Test, OptionItemsGiveRowBytesOneAndZero)
         {"both items", {{0x0800, 0xA5}, {0x1000, 0x3C}}, 0xA5, 0x3C},
         {"the last item of a bit counts", {{0x0800, 0xF0}, {0x0800, 0x81}}, 0x81, 0xFF},
     };
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        SimT89C51xx2Chip &c = Chip(SimT89Form::Page, 0xFF);
+        SimT89C51xx2Chip& c = Chip(SimT89Form::Page, 0xFF);
         Items(k.items);
         cfg->OptSelected = 0;
         ASSERT_EQ(Make(MakerOf<Q3T89C51IB2>())->Program(buffer.data()), 0);
@@ -354,7 +355,7 @@ TEST_F(T89C51xx2Test, OptionItemsGiveRowBytesOneAndZero)
 // program at its check, not silently.
 TEST_F(T89C51xx2Test, RowByteTheDeviceDidNotTakeFailsTheProgram)
 {
-    SimT89C51xx2Chip &c = Chip(SimT89Form::SingleStep, 0xFF);
+    SimT89C51xx2Chip& c = Chip(SimT89Form::SingleStep, 0xFF);
     c.SetRow(5, 0x00);
     cfg->OptSelected = 0;
     ctrl.MessageId = 0;
@@ -368,7 +369,7 @@ TEST_F(T89C51xx2Test, RowByteTheDeviceDidNotTakeFailsTheProgram)
 // program at its compare pass, before the extra row and the HSB are touched.
 TEST_F(T89C51xx2Test, CodeByteTheDeviceDidNotTakeFailsBeforeTheExtraRow)
 {
-    SimT89C51xx2Chip &c = Chip(SimT89Form::SingleStep, 0xFF);
+    SimT89C51xx2Chip& c = Chip(SimT89Form::SingleStep, 0xFF);
     c.SetCode(0x10, 0x00);
     Walk(0, 0x7F);
     FillPattern(0, 0x7F);
@@ -376,12 +377,12 @@ TEST_F(T89C51xx2Test, CodeByteTheDeviceDidNotTakeFailsBeforeTheExtraRow)
     cfg->OptSelected = kT89OptCode | 0x0002;
     auto a = Make(MakerOf<Q3T89C51RD2>());
     EXPECT_EQ(a->Program(buffer.data()), -1);
-    const TAG_ALGO_ERRORINFO *e = a->GetErrorInfo();
+    const TAG_ALGO_ERRORINFO* e = a->GetErrorInfo();
     EXPECT_EQ(e->ErrAddr, 0x10u);
     EXPECT_EQ(e->ErrExpected, 0xA5u);
     EXPECT_EQ(e->ErrRead, 0x00u);
     EXPECT_EQ(e->ErrCode, 1);
-    for (const auto &op : c.ProgramOps())
+    for (const auto& op : c.ProgramOps())
         EXPECT_EQ(op.mode, 12) << "no extra-row program";
     EXPECT_EQ(c.Row(4), 0xFF);
     EXPECT_EQ(c.Hsb(), 0xFF);
@@ -392,9 +393,9 @@ TEST_F(T89C51xx2Test, CodeByteTheDeviceDidNotTakeFailsBeforeTheExtraRow)
 // the HSB nor an erase may report success.
 TEST_F(T89C51xx2Test, HsbThatDoesNotTakeFailsProgramAndErase)
 {
-    for (const DeviceRow &d : {kDevices[0], kDevices[3]}) {
+    for (const DeviceRow& d : {kDevices[0], kDevices[3]}) {
         SCOPED_TRACE(d.name);
-        SimT89C51xx2Chip &c = Chip(d.form, 0x00, true);
+        SimT89C51xx2Chip& c = Chip(d.form, 0x00, true);
         cfg->OptSelected = 0x0002;
         EXPECT_EQ(Make(d.make)->Program(buffer.data()), -1);
         EXPECT_GT(c.HsbWrites(), 0);
@@ -440,14 +441,15 @@ public:
 TEST_F(T89C51xx2Test, ChipRefusesStepsTheDeviceDoesNotTake)
 {
     struct Case {
-        const char *what;
+        const char* what;
         Maker make;
         SimT89Form form;
         short result;
-        std::function<bool(const SimT89C51xx2Chip &)> refused;
+        std::function<bool(const SimT89C51xx2Chip&)> refused;
     };
-    const auto ignored = [](const SimT89C51xx2Chip &c) { return c.IgnoredPulses() > 0; };
-    const auto untouched = [](const SimT89C51xx2Chip &c) { return c.Unlocks() == 0 && c.ProgramOps().empty(); };
+    const auto ignored = [](const SimT89C51xx2Chip& c) { return c.IgnoredPulses() > 0; };
+    const auto untouched = [](const SimT89C51xx2Chip& c) { return c.Unlocks() == 0 && c.ProgramOps().empty(); };
+    // clang-format off
     const Case cases[] = {
         {"extra-row bytes loaded in the code-load mode", MakerOf<RowLoadedInCodeLoadMode>(), SimT89Form::SingleStep, -1, ignored},
         {"oscillator command with 10 ms pulses", MakerOf<OscillatorCommandWithWritePulses>(), SimT89Form::Page, 0,
@@ -456,9 +458,10 @@ TEST_F(T89C51xx2Test, ChipRefusesStepsTheDeviceDoesNotTake)
         {"P3.1 low", MakerOf<DropsLineAfterPowerUp<&Hdw::ResetP3_1>>(), SimT89Form::SingleStep, -1, untouched},
         {"crystal off", MakerOf<DropsLineAfterPowerUp<&Hdw::ResetQuarz>>(), SimT89Form::SingleStep, -1, untouched},
     };
-    for (const Case &k : cases) {
+    // clang-format on
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        SimT89C51xx2Chip &c = Chip(k.form, 0xFF);
+        SimT89C51xx2Chip& c = Chip(k.form, 0xFF);
         Walk(0, 0x7F);
         FillPattern(0, 0x7F);
         EXPECT_EQ(Make(k.make)->Program(buffer.data()), k.result);
@@ -472,10 +475,11 @@ TEST_F(T89C51xx2Test, ChipRefusesStepsTheDeviceDoesNotTake)
 TEST_F(T89C51xx2Test, VerifyReportsTheFirstDifference)
 {
     struct Case {
-        const char *what;
-        std::function<void(SimT89C51xx2Chip &)> change;
-        int message;  // 0: a code byte
+        const char* what;
+        std::function<void(SimT89C51xx2Chip&)> change;
+        int message; // 0: a code byte
     };
+    // clang-format off
     const Case cases[] = {
         {"code byte", [](SimT89C51xx2Chip &c) { c.SetCode(0x123, 0x00); }, 0},
         {"signature copy", [](SimT89C51xx2Chip &c) { c.SetRow(0x61, 0xFF); }, Q3T89C51xx2::kMsgSignatureCopy},
@@ -485,9 +489,10 @@ TEST_F(T89C51xx2Test, VerifyReportsTheFirstDifference)
         {"HSB", [](SimT89C51xx2Chip &c) { c.SetHsb(0xCF); }, Q3T89C51xx2::kMsgHsb},
         {"HSB copy", [](SimT89C51xx2Chip &c) { c.SetRow(4, 0xCF); }, Q3T89C51xx2::kMsgRowByte4},
     };
-    for (const Case &k : cases) {
+    // clang-format on
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        SimT89C51xx2Chip &c = Chip(SimT89Form::Page, 0xFF);
+        SimT89C51xx2Chip& c = Chip(SimT89Form::Page, 0xFF);
         FillPattern(0, 0x1FF);
         cfg->OptSelected = kT89OptCode | 0x0004 | 0x0020;
         ASSERT_EQ(Make(MakerOf<Q3T89C51RB2>())->Program(buffer.data()), 0);
@@ -497,7 +502,7 @@ TEST_F(T89C51xx2Test, VerifyReportsTheFirstDifference)
         auto a = Make(MakerOf<Q3T89C51RB2>());
         EXPECT_EQ(a->Verify(buffer.data()), -1);
         if (k.message == 0) {
-            const TAG_ALGO_ERRORINFO *e = a->GetErrorInfo();
+            const TAG_ALGO_ERRORINFO* e = a->GetErrorInfo();
             EXPECT_EQ(e->ErrAddr, 0x123u);
             EXPECT_EQ(e->ErrExpected, buffer[0x123]);
             EXPECT_EQ(e->ErrRead, 0x00u);
@@ -512,11 +517,12 @@ TEST_F(T89C51xx2Test, VerifyReportsTheFirstDifference)
 TEST_F(T89C51xx2Test, BlankCheckNamesWhatIsNotEmpty)
 {
     struct Case {
-        const char *what;
-        std::function<void(SimT89C51xx2Chip &)> change;
+        const char* what;
+        std::function<void(SimT89C51xx2Chip&)> change;
         short result;
         int message;
     };
+    // clang-format off
     const Case cases[] = {
         {"fresh device", [](SimT89C51xx2Chip &) {}, 1, 0},
         {"signature copy erased", [](SimT89C51xx2Chip &c) { for (uint32_t a : {0x30u, 0x31u, 0x60u, 0x61u}) c.SetRow(a, 0xFF); }, 1, 0},
@@ -529,9 +535,10 @@ TEST_F(T89C51xx2Test, BlankCheckNamesWhatIsNotEmpty)
         {"byte 5", [](SimT89C51xx2Chip &c) { c.SetRow(5, 0xEF); }, -1, Q3T89C51xx2::kMsgRowByte5},
         {"byte 4", [](SimT89C51xx2Chip &c) { c.SetRow(4, 0xCF); }, -1, Q3T89C51xx2::kMsgRowByte4},
     };
-    for (const Case &k : cases) {
+    // clang-format on
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        SimT89C51xx2Chip &c = Chip(SimT89Form::Page, 0xFF);
+        SimT89C51xx2Chip& c = Chip(SimT89Form::Page, 0xFF);
         k.change(c);
         ctrl.MessageId = 0;
         auto a = Make(MakerOf<Q3T89C51RB2>());
@@ -551,7 +558,7 @@ TEST_F(T89C51xx2Test, BlankCheckNamesWhatIsNotEmpty)
 TEST_F(T89C51xx2Test, ErasedHsbMustShowTheEmptyBitsWithoutTheLockBit)
 {
     struct Case {
-        const char *name;
+        const char* name;
         Maker make;
         SimT89Form form;
         uint8_t blank, notBlank;
@@ -561,7 +568,7 @@ TEST_F(T89C51xx2Test, ErasedHsbMustShowTheEmptyBitsWithoutTheLockBit)
         {"RB2", MakerOf<Q3T89C51RB2>(), SimT89Form::Page, 0xCF, 0xC7},
         {"IB2", MakerOf<Q3T89C51IB2>(), SimT89Form::Page, 0xEF, 0xCF},
     };
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Chip(k.form, k.blank);
         EXPECT_EQ(Make(k.make)->BlankCheck(), 1);
@@ -574,12 +581,12 @@ TEST_F(T89C51xx2Test, ErasedHsbMustShowTheEmptyBitsWithoutTheLockBit)
 
 TEST_F(T89C51xx2Test, WrongIdentityStopsOnlyTheFirstActionOfAnObject)
 {
-    SimT89C51xx2Chip &c = Chip(SimT89Form::Page, 0xFF);
+    SimT89C51xx2Chip& c = Chip(SimT89Form::Page, 0xFF);
     c.SetSignature(0x58D7FC20);
     FillPattern(0, 0x1FF);
     auto a = Make(MakerOf<Q3T89C51RC2>());
     EXPECT_EQ(a->Program(buffer.data()), -1);
-    const TAG_ALGO_ERRORINFO *e = a->GetErrorInfo();
+    const TAG_ALGO_ERRORINFO* e = a->GetErrorInfo();
     EXPECT_EQ(e->ErrKind, 2);
     EXPECT_EQ(e->ErrCode, 1);
     EXPECT_EQ(e->ErrExpected, kIdent);
@@ -593,7 +600,7 @@ TEST_F(T89C51xx2Test, WrongIdentityStopsOnlyTheFirstActionOfAnObject)
     EXPECT_EQ(a->SignatureRead(), 0x58D7FC20u);
 
     // The right device first, then a wrong one for the same object.
-    SimT89C51xx2Chip &right = Chip(SimT89Form::Page, 0xFF);
+    SimT89C51xx2Chip& right = Chip(SimT89Form::Page, 0xFF);
     auto b = Make(MakerOf<Q3T89C51RC2>());
     EXPECT_EQ(b->BlankCheck(), 1);
     right.SetSignature(0x58D7FC20);
@@ -604,7 +611,7 @@ TEST_F(T89C51xx2Test, WrongIdentityStopsOnlyTheFirstActionOfAnObject)
 TEST_F(T89C51xx2Test, ReadUpdatesTheOptionsFromTheDevice)
 {
     struct Case {
-        const char *what;
+        const char* what;
         uint32_t offered, before;
         uint8_t hsb, byte5;
         uint32_t after;
@@ -615,9 +622,9 @@ TEST_F(T89C51xx2Test, ReadUpdatesTheOptionsFromTheDevice)
         {"bits 7, 5, 3 not offered stay", 0x187F, 0x0281, 0x00, 0xFF, 0x02CF},
         {"HSB bit 5 gives 0x80 and 0x400", 0x1FFF, 0x0001, 0xDF, 0xFF, 0x0481},
     };
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        SimT89C51xx2Chip &c = Chip(SimT89Form::SingleStep, k.hsb);
+        SimT89C51xx2Chip& c = Chip(SimT89Form::SingleStep, k.hsb);
         c.SetRow(5, k.byte5);
         c.SetRow(1, 0x42);
         c.SetRow(0, 0x24);
@@ -635,9 +642,10 @@ TEST_F(T89C51xx2Test, ReadUpdatesTheOptionsFromTheDevice)
 TEST_F(T89C51xx2Test, StuckPulseOrCancelFailsAndPowersDown)
 {
     struct Case {
-        const char *what;
-        std::function<short(Q3T89C51xx2 &, uint8_t *)> action;
+        const char* what;
+        std::function<short(Q3T89C51xx2&, uint8_t*)> action;
     };
+    // clang-format off
     const Case cases[] = {
         {"program", [](Q3T89C51xx2 &a, uint8_t *b) { return a.Program(b); }},
         {"erase", [](Q3T89C51xx2 &a, uint8_t *) { return a.Erase(); }},
@@ -645,10 +653,11 @@ TEST_F(T89C51xx2Test, StuckPulseOrCancelFailsAndPowersDown)
         {"verify", [](Q3T89C51xx2 &a, uint8_t *b) { return a.Verify(b); }},
         {"blank check", [](Q3T89C51xx2 &a, uint8_t *) { return a.BlankCheck(); }},
     };
-    for (const Case &k : cases) {
+    // clang-format on
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        SimT89C51xx2Chip &c = Chip(SimT89Form::Page, 0xFF);
-        sim.Port().SetAccessNs(200'000);  // polls advance the clock towards the time-out
+        SimT89C51xx2Chip& c = Chip(SimT89Form::Page, 0xFF);
+        sim.Port().SetAccessNs(200'000); // polls advance the clock towards the time-out
         sim.Instrument().SetBusyStuck(true);
         EXPECT_EQ(k.action(*Make(MakerOf<Q3T89C51IC2>()), buffer.data()), -1) << "stuck busy";
         sim.Instrument().SetBusyStuck(std::nullopt);
@@ -667,7 +676,7 @@ TEST_F(T89C51xx2Test, StuckPulseOrCancelFailsAndPowersDown)
 // extra row alone needs none.
 TEST_F(T89C51xx2Test, BadPinListOrMissingBufferFailsCleanly)
 {
-    SimT89C51xx2Chip &c = Chip(SimT89Form::SingleStep, 0xFF);
+    SimT89C51xx2Chip& c = Chip(SimT89Form::SingleStep, 0xFF);
     std::strcpy(cfg->Dc.VccPins, "4x");
     EXPECT_EQ(MakerOf<Q3T89C51RD2>()(hdwObj.get(), &para, &ui)->Init(), 0);
     std::strcpy(cfg->Dc.VccPins, "40");

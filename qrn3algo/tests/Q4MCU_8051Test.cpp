@@ -16,7 +16,7 @@ protected:
     {
         Q4McuSimTest::SetUp();
         Record(1, kLast, 0);
-        cfg->Hdw.PinsVpp = 0;  // the line adds pin 31 for programming itself
+        cfg->Hdw.PinsVpp = 0; // the line adds pin 31 for programming itself
         NewChip(SimGeneric8051Config(kLast + 1));
     }
     bool Latch(int latch, int cell, int output)
@@ -28,13 +28,13 @@ protected:
 
 using PinOp = void (Q4MCU_8051HDWInterface::*)();
 
-}  // namespace
+} // namespace
 
 TEST_F(Q4Mcu8051Test, PinOperationsDriveTheirLatchOutputs)
 {
     Q4MCU_8051HDWInterface pins(hdwObj.get());
     struct Case {
-        const char *name;
+        const char* name;
         PinOp set, reset;
         int latch, cell, output;
     } cases[] = {
@@ -51,7 +51,7 @@ TEST_F(Q4Mcu8051Test, PinOperationsDriveTheirLatchOutputs)
         {"LVpp", &Q4MCU_8051HDWInterface::SetLVpp, &Q4MCU_8051HDWInterface::ResetLVpp, 1, 7, 0},
         {"RST", &Q4MCU_8051HDWInterface::SetRST, &Q4MCU_8051HDWInterface::ResetRST, 1, 6, 1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         (pins.*c.set)();
         EXPECT_TRUE(Latch(c.latch, c.cell, c.output)) << c.name;
         (pins.*c.reset)();
@@ -66,7 +66,7 @@ TEST_F(Q4Mcu8051Test, PinOperationsDriveTheirLatchOutputs)
 TEST_F(Q4Mcu8051Test, CrystalKindsAndTheirReset)
 {
     Q4MCU_8051HDWInterface pins(hdwObj.get());
-    const int cells[][2] = {{3, 1}, {4, 0}, {4, 1}, {5, 1}, {6, 0}};  // latch 2
+    const int cells[][2] = {{3, 1}, {4, 0}, {4, 1}, {5, 1}, {6, 0}}; // latch 2
     auto on = [&](int i) { return Latch(2, cells[i][0], cells[i][1]); };
     pins.SetQuarz(3);
     for (int i = 0; i < 5; ++i)
@@ -86,18 +86,18 @@ TEST_F(Q4Mcu8051Test, CrystalKindsAndTheirReset)
 TEST_F(Q4Mcu8051Test, SetAddrLoadsCountsOrSendsNothing)
 {
     Q4MCU_8051HDWInterface pins(hdwObj.get());
-    auto &inst = sim.Instrument();
+    auto& inst = sim.Instrument();
     struct Step {
         uint32_t address;
-        int loads, counts;  // address events the step causes
+        int loads, counts; // address events the step causes
     } steps[] = {{0, 1, 0}, {0, 0, 0}, {1, 0, 1}, {2, 0, 1}, {0x1234, 1, 0}, {0x11234, 1, 0}, {0x11235, 0, 1}};
-    for (const Step &s : steps) {
+    for (const Step& s : steps) {
         hdwObj->EndKrnlOperation();
         inst.ClearTrace();
         pins.SetAddr(s.address);
         hdwObj->EndKrnlOperation();
         int loads = 0, counts = 0;
-        for (const SimEvent &e : inst.Trace()) {
+        for (const SimEvent& e : inst.Trace()) {
             loads += e.kind == SimEvent::AddressNibble ? 1 : 0;
             counts += e.kind == SimEvent::AddressCount ? 1 : 0;
         }
@@ -113,22 +113,26 @@ TEST_F(Q4Mcu8051Test, ModeStringsDriveTheirPinsAndLeaveXAsTheyWere)
     auto mcu = Make<Q4MCU_8051>();
     // P2.6, P2.7, P3.0, P3.1, P3.3, P3.6, P3.7
     const int lines[7][3] = {{1, 2, 0}, {1, 2, 1}, {2, 5, 0}, {2, 6, 1}, {1, 7, 1}, {1, 5, 1}, {1, 6, 0}};
+    // clang-format off
     auto state = [&] {
         std::string s;
         for (const auto &l : lines)
             s += Latch(l[0], l[1], l[2]) ? '1' : '0';
         return s;
     };
+    // clang-format on
     mcu->SetDeviceMode("1111111");
     EXPECT_EQ(state(), "1111111");
     struct Case {
         const char *mode, *after;
+        // clang-format off
     } cases[] = {
         {"0x00xx0", "0100110"}, {"0x11xx0", "0111110"}, {"0x10xx1", "0110111"},
         {"", "0110111"},        {"0x1", "0110111"},    {"0000000", "0000000"},
         {"1x1xx1x1", "1010010"},  // the first seven characters count
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         mcu->SetDeviceMode(c.mode);
         EXPECT_EQ(state(), c.after) << c.mode;
     }
@@ -141,21 +145,21 @@ TEST_F(Q4Mcu8051Test, InitNeedsARecordHardwareAndAKnownPinVariant)
         int result;
         bool rx2;
     } cases[] = {{1, 1, false}, {2, 1, true}, {0, 0, false}, {3, 0, false}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         cfg->PinClassSelect = c.variant;
         Q4MCU_8051 mcu(hdwObj.get(), &para, &ui);
         mcu.SetAlgoCtrlData(&ctrl);
         EXPECT_EQ(mcu.Init(), c.result) << c.variant;
-        EXPECT_EQ(dynamic_cast<Q4MCU_8051Rx2HDWInterface *>(mcu.GetPins()) != nullptr, c.rx2);
+        EXPECT_EQ(dynamic_cast<Q4MCU_8051Rx2HDWInterface*>(mcu.GetPins()) != nullptr, c.rx2);
         if (c.result == 0) {
-            EXPECT_EQ(mcu.Read(buffer.data()), -1);  // no pin object: no action
+            EXPECT_EQ(mcu.Read(buffer.data()), -1); // no pin object: no action
         }
     }
     Q4MCU_8051 bare(hdwObj.get(), nullptr, &ui);
     EXPECT_EQ(bare.Init(), 0);
     EXPECT_EQ(bare.BlankCheck(), -1);
     cfg->PinClassSelect = 1;
-    cfg->DataWidth = 12;  // not a width the walk takes
+    cfg->DataWidth = 12; // not a width the walk takes
     EXPECT_EQ(Q4MCU_8051(hdwObj.get(), &para, &ui).Init(), 0);
 }
 
@@ -168,7 +172,7 @@ TEST_F(Q4Mcu8051Test, ProgramVerifyReadRoundTripOverTheModeStrings)
     for (uint32_t a = 0; a <= kLast; ++a)
         ASSERT_EQ(chip->Code(a), data[a]) << a;
     size_t at21 = 0;
-    for (const auto &p : chip->PulsesOf(SimMcuRole::WriteCode)) {
+    for (const auto& p : chip->PulsesOf(SimMcuRole::WriteCode)) {
         at21 += p.address == 0x21 ? 1 : 0;
         ASSERT_EQ(p.lengthNs, 20000u);
     }
@@ -215,10 +219,10 @@ TEST_F(Q4Mcu8051Test, WithoutTheCodeOptionNothingIsWritten)
 TEST_F(Q4Mcu8051Test, EraseGivesLongPulsesUntilEveryByteComparesBlank)
 {
     struct Case {
-        int pulses;  // erase pulses the part needs
+        int pulses; // erase pulses the part needs
         short result;
     } cases[] = {{1, 0}, {3, 0}, {101, -1}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         NewChip(SimGeneric8051Config(kLast + 1));
         for (uint32_t a = 0; a <= kLast; ++a)
             chip->SetCode(a, 0);
@@ -250,8 +254,8 @@ TEST_F(Q4Mcu8051Test, BlankCheckLoadsTheBlankValueOnceAndReportsTheFirstByte)
     sim.Instrument().ClearTrace();
     EXPECT_EQ(mcu->BlankCheck(), 0);
     hdwObj->EndKrnlOperation();
-    std::vector<uint16_t> loaded;  // data register after each load
-    for (const SimEvent &e : sim.Instrument().Trace())
+    std::vector<uint16_t> loaded; // data register after each load
+    for (const SimEvent& e : sim.Instrument().Trace())
         if (e.kind == SimEvent::DataNibble)
             loaded.push_back(static_cast<uint16_t>(e.value));
     // The walk compares 128 bytes against one load of the blank value.

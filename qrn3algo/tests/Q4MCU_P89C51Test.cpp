@@ -28,18 +28,17 @@ protected:
     int LastMessage() const { return ctrl.MessageId.load(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(P89C51ModeTable, ColumnsGiveDistinctCodesWhereTheChipMustTellRolesApart)
 {
-    for (const P89ModeTable *t : {&kP89C51BModes, &kP89C51Rx2Modes}) {
+    for (const P89ModeTable* t : {&kP89C51BModes, &kP89C51Rx2Modes}) {
         for (uint16_t code : *t)
             EXPECT_LT(code, 16u);
         auto at = [t](P89Mode m) { return (*t)[static_cast<size_t>(m)]; };
         // Reading, code writes, protection writes and the erase pulse are different modes.
-        const std::set<uint16_t> distinct{at(P89Mode::ReadCode), at(P89Mode::WriteCode),
-                                          at(P89Mode::WriteProtection), at(P89Mode::ErasePulse),
-                                          at(P89Mode::ReadDeviceData)};
+        const std::set<uint16_t> distinct{at(P89Mode::ReadCode), at(P89Mode::WriteCode), at(P89Mode::WriteProtection),
+                                          at(P89Mode::ErasePulse), at(P89Mode::ReadDeviceData)};
         EXPECT_EQ(distinct.size(), 5u);
         EXPECT_EQ(at(P89Mode::ErasePulse), at(P89Mode::EraseRepeatPulse));
         EXPECT_NE(at(P89Mode::ErasePulse), at(P89Mode::EraseClosingPulse));
@@ -64,7 +63,7 @@ TEST_F(P89Test, LeavesDifferOnlyInTheErasedByteAndTheFamilyInLockBitMasks)
         {std::make_unique<Q4MCU_P89C51RC2>(hdwObj.get(), &para, &ui), 0x55, 2, 4, 8},
         {std::make_unique<Q4MCU_P89C51RD2>(hdwObj.get(), &para, &ui), 0x50, 2, 4, 8},
     };
-    for (Case &c : cases) {
+    for (Case& c : cases) {
         EXPECT_EQ(c.algo->byteCofigErased(), c.erased);
         EXPECT_EQ(c.algo->bitLockBit1(), c.lock1);
         EXPECT_EQ(c.algo->bitLockBit2(), c.lock2);
@@ -78,7 +77,7 @@ TEST_F(P89Test, ProgramVerifyReadRoundTripOnEveryLeaf)
 {
     const std::vector<uint8_t> data = Pattern(kLast + 1);
     struct Leaf {
-        const char *name;
+        const char* name;
         uint8_t erased;
         std::function<std::unique_ptr<Q4MCU_8051>()> make;
     } leaves[] = {
@@ -87,7 +86,7 @@ TEST_F(P89Test, ProgramVerifyReadRoundTripOnEveryLeaf)
         {"RC2", 0x55, [this] { return Make<Q4MCU_P89C51RC2>(); }},
         {"RD2", 0x50, [this] { return Make<Q4MCU_P89C51RD2>(); }},
     };
-    for (const Leaf &leaf : leaves) {
+    for (const Leaf& leaf : leaves) {
         NewChip(SimP89C51Rx2Config(0x8000, kIdent, leaf.erased));
         std::copy(data.begin(), data.end(), buffer.begin());
         EXPECT_EQ(leaf.make()->Program(buffer.data()), 0) << leaf.name;
@@ -125,6 +124,7 @@ TEST_F(P89Test, IdentityIsComparedInTheFirstActionOnly)
     struct Case {
         uint32_t onChip, inRecord;
         short result;
+        // clang-format off
     } cases[] = {
         {kIdent, kIdent, 0},
         {0x15C2FE, 0x15C2F8, 0},  // accepted pair
@@ -132,7 +132,8 @@ TEST_F(P89Test, IdentityIsComparedInTheFirstActionOnly)
         {0x15C2F8, 0, -1},  // 0 is no wildcard here
         {0x123456, kIdent, -1},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         NewChip(SimP89C51Rx2Config(0x8000, c.onChip, 0x55));
         cfg->DeviceId = c.inRecord;
         ui.ErrorInfo = {};
@@ -161,7 +162,7 @@ TEST_F(P89Test, BlankCheckPassesOnlyWithCodeProtectionAndConfigurationBlank)
         uint8_t lock;
         long n;
     } locks[] = {{2, 1}, {4, 2}, {8, 3}};
-    for (const LockCase &c : locks) {
+    for (const LockCase& c : locks) {
         chip->SetLock(c.lock);
         EXPECT_EQ(check(), -1) << c.n;
         EXPECT_EQ(LastMessage(), 2612);
@@ -206,13 +207,13 @@ TEST_F(P89Test, VerifyComparesLockBitsBitSevenAndConfigurationBytesWithTheOption
 {
     constexpr uint32_t kLocks13 = 0x1000 | 0x4000;
     struct Case {
-        const char *what;
-        uint8_t lock;  // on the device
+        const char* what;
+        uint8_t lock; // on the device
         bool bit7;
         uint8_t cfg0, cfg1000;
-        uint32_t options;  // besides the code memory
+        uint32_t options; // besides the code memory
         uint8_t want0, want1000;
-        bool listsCfg0;  // the option list has the item of the byte at 0
+        bool listsCfg0; // the option list has the item of the byte at 0
         short result;
         int lastMessage;
     } cases[] = {
@@ -225,20 +226,20 @@ TEST_F(P89Test, VerifyComparesLockBitsBitSevenAndConfigurationBytesWithTheOption
         {"byte at 0x1000 differs", 0x00, false, 0x34, 0x13, 0, 0x34, 0x12, true, -1, 2635},
         {"byte at 0 not listed", 0x00, false, 0x35, 0x12, 0, 0x34, 0x12, false, 0, 2635},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         Record(2, kLast, kIdent);
         cfg->OptSelected = 0x1 | c.options;
         Option(0x200).DefaultValue = c.want0;
         Option(0x100).DefaultValue = c.want1000;
         if (!c.listsCfg0)
-            Option(0x200) = {};  // the last item: the list now ends there
+            Option(0x200) = {}; // the last item: the list now ends there
         NewChip(SimP89C51Rx2Config(kLast + 1, kIdent, 0x55));
         chip->SetLock(c.lock);
         chip->SetBit7(c.bit7);
         chip->SetCfg(c.cfg0, c.cfg1000);
         EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Verify(buffer.data()), c.result) << c.what;
         EXPECT_EQ(LastMessage(), c.lastMessage) << c.what;
-        EXPECT_EQ(ui.ErrorInfo.ErrCode, 0) << c.what;  // no details for protection bytes
+        EXPECT_EQ(ui.ErrorInfo.ErrCode, 0) << c.what; // no details for protection bytes
         EXPECT_TRUE(chip->PulsesOf(SimMcuRole::WriteProtection).empty()) << c.what;
         EXPECT_FALSE(DeviceLive()) << c.what;
     }
@@ -308,7 +309,7 @@ TEST_F(P89Test, CodeByteTakesAfterFivePulsesOrFailsAfterThirty)
     chip->SetWritePulsesNeeded(0x10, 5);
     ASSERT_EQ(Make<Q4MCU_P89C51RC2>()->Program(buffer.data()), 0);
     size_t at10 = 0;
-    for (const auto &p : chip->PulsesOf(SimMcuRole::WriteCode))
+    for (const auto& p : chip->PulsesOf(SimMcuRole::WriteCode))
         at10 += p.address == 0x10 ? 1 : 0;
     EXPECT_EQ(at10, 5u);
 
@@ -361,7 +362,7 @@ TEST_F(P89Test, EraseRunsItsPassesAndLeavesTheDeviceBlank)
                      {SimMcuRole::ClosingPulse, 290},
                      {SimMcuRole::ConfigErasePulse, 190},
                      {SimMcuRole::ConfigClosingPulse, 290}};
-        for (const Long &l : longs) {
+        for (const Long& l : longs) {
             const Pulses p = chip->PulsesOf(l.role);
             ASSERT_EQ(p.size(), 1u) << static_cast<int>(l.role);
             EXPECT_TRUE(p[0].longPulse);
@@ -376,9 +377,10 @@ TEST_F(P89Test, EraseRunsItsPassesAndLeavesTheDeviceBlank)
 TEST_F(P89Test, EraseRepeatPulsesShareOneBudgetOf255)
 {
     struct Case {
-        int security, code, config;  // erase pulses each part of the device needs
+        int security, code, config; // erase pulses each part of the device needs
         short result;
         size_t erasePulses, closing, configPulses;
+        // clang-format off
     } cases[] = {
         {4, 256, 1, 0, 256, 1, 1},     // 3 repeats leave 252 for the code compare
         {4, 257, 3, -1, 256, 1, 1},    // a failed code compare: closing pulse, configuration passes, no compares
@@ -386,14 +388,15 @@ TEST_F(P89Test, EraseRepeatPulsesShareOneBudgetOf255)
         {1, 1, 257, -1, 1, 1, 256},    // the configuration compare has its own 255
         {1, 1, 256, 0, 1, 1, 256},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         NewChip(SimP89C51Rx2Config(kLast + 1, kIdent, 0x55));
         chip->SetErasePulsesNeeded(c.security, c.code, c.config);
         chip->SetLock(0x0E);
         chip->SetBit7(true);
         chip->SetCfg(0x34, 0x12);
-        const std::string what = std::to_string(c.security) + "/" + std::to_string(c.code) + "/" +
-                                 std::to_string(c.config);
+        const std::string what =
+            std::to_string(c.security) + "/" + std::to_string(c.code) + "/" + std::to_string(c.config);
         EXPECT_EQ(Make<Q4MCU_P89C51RC2>()->Erase(), c.result) << what;
         EXPECT_FALSE(DeviceLive()) << what;
         const Pulses erase = chip->PulsesOf(SimMcuRole::ErasePulse);

@@ -34,9 +34,9 @@ protected:
     }
 
     // The record of a device with code bytes 0..lastAddr, Vcc 5 V, Vpp 12 V.
-    XX_Q4CFG_STRUCT *Record(uint16_t pinVariant, uint32_t lastAddr, uint32_t ident, uint32_t options = 1)
+    XX_Q4CFG_STRUCT* Record(uint16_t pinVariant, uint32_t lastAddr, uint32_t ident, uint32_t options = 1)
     {
-        auto *r = reinterpret_cast<XX_Q4CFG_STRUCT *>(record.data());
+        auto* r = reinterpret_cast<XX_Q4CFG_STRUCT*>(record.data());
         AlgoStrC<XX_Q4CFG_STRUCT>(r).SetIdent();
         r->DataWidth = 8;
         r->LastAddr = lastAddr;
@@ -56,10 +56,12 @@ protected:
             uint32_t bit;
             uint16_t text;
             uint16_t kind;
+            // clang-format off
         } list[] = {{0x1, 2230, 0}, {0x1000, 2234, 0}, {0x2000, 2235, 0}, {0x4000, 2236, 0},
                     {0x800, 2627, 0}, {0x100, 2257, 1}, {0x200, 2258, 1}};
+        // clang-format on
         size_t i = 0;
-        for (const auto &e : list)
+        for (const auto& e : list)
             r->OptionTable[i++] = {e.bit, e.text, e.kind, 0, 0, 0};
         r->OptionTable[i] = {};
         r->Hdw.DriverSelect = 0;
@@ -71,9 +73,9 @@ protected:
         return r;
     }
 
-    OptionEntry &Option(uint32_t bit)
+    OptionEntry& Option(uint32_t bit)
     {
-        for (OptionEntry &e : cfg->OptionTable)
+        for (OptionEntry& e : cfg->OptionTable)
             if (e.OptionBit == bit)
                 return e;
         ADD_FAILURE() << "no option " << bit;
@@ -95,7 +97,7 @@ protected:
         ui.Range[0].Data = h;
     }
 
-    void InsertChip(SimChip &c)
+    void InsertChip(SimChip& c)
     {
         socket->Insert(&c);
         sim.Instrument().SetDataWidth(static_cast<uint8_t>(c.Width()));
@@ -111,7 +113,7 @@ protected:
     }
 
     // A new chip in the socket in place of the last one.
-    void NewChip(const SimMcu8051Config &config)
+    void NewChip(const SimMcu8051Config& config)
     {
         RemoveChip();
         chip = std::make_unique<SimMcu8051Chip>(config);
@@ -141,12 +143,12 @@ protected:
     bool DeviceLive()
     {
         hdwObj->EndKrnlOperation();
-        auto &in = sim.Instrument();
+        auto& in = sim.Instrument();
         return in.LatchOutput(2, 1, 0) || in.LatchOutput(2, 2, 0) || in.LatchOutput(1, 6, 1) ||
                in.LatchOutput(2, 5, 1) || in.LatchOutput(2, 3, 1);
     }
 
-    XX_Q4CFG_STRUCT *cfg = nullptr;
+    XX_Q4CFG_STRUCT* cfg = nullptr;
     std::unique_ptr<SimMcu8051Chip> chip;
     std::vector<uint8_t> record;
     TAG_DEVICE_PARA para{};

@@ -13,8 +13,8 @@ namespace {
 // A stamp the class of a row cannot read its record from.
 uint32_t ForeignStamp(uint32_t recordIdent)
 {
-    for (uint32_t stamp : {CfgIdentity<EP_CFG_STRUCT>::ident, CfgIdentity<FlBC_CFG_STRUCT>::ident,
-                           CfgIdentity<XX_Q4CFG_STRUCT>::ident})
+    for (uint32_t stamp :
+         {CfgIdentity<EP_CFG_STRUCT>::ident, CfgIdentity<FlBC_CFG_STRUCT>::ident, CfgIdentity<XX_Q4CFG_STRUCT>::ident})
         if (!CfgIdentReadableAs(stamp, recordIdent))
             return stamp;
     return 0;
@@ -30,13 +30,13 @@ TAG_UI_ALGODATA_QRN3 WholeBuffer()
     return ui;
 }
 
-}  // namespace
+} // namespace
 
 TEST(RecordAccess, EveryBuiltClassRefusesARecordOfAnotherType)
 {
     int built = 0;
     for (const auto table : {FirstStageTable(), SecondStageTable()}) {
-        for (const AlgoRow &row : table) {
+        for (const AlgoRow& row : table) {
             if (row.Make == nullptr)
                 continue;
             ++built;
@@ -44,7 +44,7 @@ TEST(RecordAccess, EveryBuiltClassRefusesARecordOfAnotherType)
             const uint32_t stamp = ForeignStamp(row.RecordIdent);
             ASSERT_NE(stamp, 0u);
             std::vector<unsigned char> record(GetMaxCfgStructSize(), 0);
-            auto *base = reinterpret_cast<BASE_PARAM_STRUCT *>(record.data());
+            auto* base = reinterpret_cast<BASE_PARAM_STRUCT*>(record.data());
             base->Ident = stamp;
             base->Size = CfgStructSizeTable[stamp];
             base->DataWidth = 8;
@@ -71,10 +71,10 @@ TEST(RecordAccess, EveryBuiltClassRefusesARecordOfAnotherType)
 TEST(RecordAccess, TheOwnRecordTypeIsAccepted)
 {
     for (uint32_t number : {3u, 50u, 62u}) {
-        const AlgoRow *row = FindAlgoRow(SecondStageTable(), number);
+        const AlgoRow* row = FindAlgoRow(SecondStageTable(), number);
         ASSERT_NE(row, nullptr);
         std::vector<unsigned char> record(GetMaxCfgStructSize(), 0);
-        auto *base = reinterpret_cast<BASE_PARAM_STRUCT *>(record.data());
+        auto* base = reinterpret_cast<BASE_PARAM_STRUCT*>(record.data());
         base->Ident = row->RecordIdent;
         base->Size = CfgStructSizeTable[row->RecordIdent];
         base->DataWidth = 8;

@@ -12,14 +12,11 @@ using st62msg::kNoCounterEcho;
 using st62msg::kNoRegisterEcho;
 
 // ROM cells the chip received writes for, as a set.
-std::set<uint32_t> Written(const SimSt62Chip &c)
-{
-    return {c.RomWrites().begin(), c.RomWrites().end()};
-}
+std::set<uint32_t> Written(const SimSt62Chip& c) { return {c.RomWrites().begin(), c.RomWrites().end()}; }
 
 TEST_F(St62Test, SetupEntersProgrammingModeAndShutDownPowersOff)
 {
-    SimSt62Chip &c = Insert(kSt62T00Chip);
+    SimSt62Chip& c = Insert(kSt62T00Chip);
     auto algo = MakeAlgo();
     ASSERT_EQ(algo->Setup(5.0f, 13.0f), 0);
     hdwObj->EndKrnlOperation();
@@ -41,8 +38,8 @@ TEST_F(St62Test, AnyOtherEntryHandshakeFailsSetupWithTheDeviceShutDown)
 {
     // The first three cycles, then the two pairs: 0xFF, 0x00, 0x01 is right.
     const std::vector<uint16_t> cases[] = {{0xFE}, {0xFFF, 0x01}, {0xFFF, 0x00, 0x00}};
-    for (const auto &answers : cases) {
-        SimSt62Chip &c = Insert(kSt62T00Chip);
+    for (const auto& answers : cases) {
+        SimSt62Chip& c = Insert(kSt62T00Chip);
         c.SetHandshake(answers);
         auto algo = MakeAlgo();
         ctrl.MessageId = 0;
@@ -54,13 +51,13 @@ TEST_F(St62Test, AnyOtherEntryHandshakeFailsSetupWithTheDeviceShutDown)
     // The three register writes must see the counter echoed (2, 5, 8); what they echo of
     // the value written is not checked.
     struct Echo {
-        unsigned brokenWrite;  // nth write with a wrong counter echo, 0 = none
+        unsigned brokenWrite; // nth write with a wrong counter echo, 0 = none
         uint8_t brokenRegister;
         short result;
     };
     const Echo echoes[] = {{1, 0, -1}, {3, 0, -1}, {0, 0xC5, 0}, {0, 0xD8, 0}};
-    for (const Echo &k : echoes) {
-        SimSt62Chip &c = Insert(kSt62T00Chip);
+    for (const Echo& k : echoes) {
+        SimSt62Chip& c = Insert(kSt62T00Chip);
         if (k.brokenWrite != 0)
             c.BreakCounterEcho(0x0D, k.brokenWrite);
         if (k.brokenRegister != 0)
@@ -78,7 +75,7 @@ TEST_F(St62Test, AnyOtherEntryHandshakeFailsSetupWithTheDeviceShutDown)
 
 TEST_F(St62Test, ProgramThenReadRoundTripsAndZeroBytesAreNeverWritten)
 {
-    SimSt62Chip &c = Insert(kSt62T00Chip);
+    SimSt62Chip& c = Insert(kSt62T00Chip);
     for (uint32_t a = 0x800; a <= 0x87F; ++a)
         buffer[a] = (a % 5 == 0) ? 0x00 : static_cast<uint8_t>(a * 13 + 1);
     auto algo = MakeAlgo();
@@ -102,7 +99,7 @@ TEST_F(St62Test, ProgramThenReadRoundTripsAndZeroBytesAreNeverWritten)
 // A buffer holding only the array: device 0x800 is buffer byte 0.
 TEST_F(St62Test, ABufferRangeStartingAtTheArrayIsIndexedByBufferAddress)
 {
-    SimSt62Chip &c = Insert(kSt62T00Chip);
+    SimSt62Chip& c = Insert(kSt62T00Chip);
     for (uint32_t a = 0x800; a <= 0x87F; ++a)
         c.SetRom(a, static_cast<uint8_t>(a * 5));
     std::vector<uint8_t> image(0x80, 0xEE);
@@ -122,7 +119,7 @@ TEST_F(St62Test, ABufferRangeStartingAtTheArrayIsIndexedByBufferAddress)
 // A buffer range that ends before the array holds nothing of the program ROM.
 TEST_F(St62Test, ABufferRangeEndingBeforeTheArrayNeverTouchesTheProgramRom)
 {
-    SimSt62Chip &c = Insert(kSt62T00Chip);
+    SimSt62Chip& c = Insert(kSt62T00Chip);
     c.SetRom(0x7FF, 0x55);
     std::vector<uint8_t> image(0x800, 0xEE);
     ui.BufSize = 0x800;
@@ -140,7 +137,7 @@ TEST_F(St62Test, ABufferRangeEndingBeforeTheArrayNeverTouchesTheProgramRom)
 // The verify pass after programming catches a cell that holds more than a zero buffer byte.
 TEST_F(St62Test, ProgramEndsWithAVerifyPassAndRetriesTheArrayUntilItPasses)
 {
-    SimSt62Chip &c = Insert(kSt62T00Chip);
+    SimSt62Chip& c = Insert(kSt62T00Chip);
     c.SetRom(0x840, 0x01);
     std::fill(buffer.begin(), buffer.end(), 0x00);
     buffer[0x83F] = 0x80;
@@ -159,7 +156,7 @@ TEST_F(St62Test, ProgramEndsWithAVerifyPassAndRetriesTheArrayUntilItPasses)
 
 TEST_F(St62Test, VerifyReportsWhereAndHowTheFirstByteDiffers)
 {
-    SimSt62Chip &c = Insert(kSt62T00Chip);
+    SimSt62Chip& c = Insert(kSt62T00Chip);
     for (uint32_t a = 0x800; a <= 0x87F; ++a) {
         buffer[a] = static_cast<uint8_t>(a);
         c.SetRom(a, static_cast<uint8_t>(a));
@@ -181,7 +178,7 @@ TEST_F(St62Test, VerifyReportsWhereAndHowTheFirstByteDiffers)
 
 TEST_F(St62Test, BlankCheckFindsTheFirstProgrammedByte)
 {
-    SimSt62Chip &c = Insert(kSt62T00Chip);
+    SimSt62Chip& c = Insert(kSt62T00Chip);
     auto algo = MakeAlgo();
     EXPECT_EQ(algo->BlankCheck(), 0);
     c.SetRom(0x861, 0x10);
@@ -201,15 +198,17 @@ TEST_F(St62Test, ProtectedAddressesAreReadButNeverComparedOrProgrammed)
         uint32_t address;
         bool isProtected;
     };
+    // clang-format off
     const Case cases[] = {{0xF9F, false},  {0xFA0, true},   {0xFEF, true},   {0xFF0, false}, {0xFF7, false},
                           {0xFF8, true},   {0xFFB, true},   {0xFFC, false},  {0xFFF, false}, {0x1000, true},
                           {0x100F, true},  {0x1010, false}, {0x17FF, false}, {0x1800, true}, {0x180F, true},
                           {0x1810, false}};
-    for (const Case &k : cases) {
+    // clang-format on
+    for (const Case& k : cases) {
         const uint32_t start = k.address < 0x1400 ? 0xF80 : 0x17C0;
         SetArray(start, k.address < 0x1400 ? 0x9F : 0x7F, 0);
         EXPECT_EQ(Q4MCU_ST62Txx::ProtectedAddr(k.address), k.isProtected ? 1 : 0) << std::hex << k.address;
-        SimSt62Chip &c = Insert(kSt62T00Chip);
+        SimSt62Chip& c = Insert(kSt62T00Chip);
         c.SetRom(k.address, 0x5A);
         auto blank = MakeAlgo();
         EXPECT_EQ(blank->BlankCheck(), k.isProtected ? 0 : -1) << std::hex << k.address;
@@ -221,11 +220,11 @@ TEST_F(St62Test, ProtectedAddressesAreReadButNeverComparedOrProgrammed)
         EXPECT_EQ(image[k.address], 0x5A) << "read " << std::hex << k.address;
     }
     SetArray(0xF80, 0x9F, 0);
-    SimSt62Chip &c = Insert(kSt62T00Chip);
+    SimSt62Chip& c = Insert(kSt62T00Chip);
     std::fill(buffer.begin(), buffer.end(), 0x33);
     auto algo = MakeAlgo();
     ASSERT_EQ(algo->Program(buffer.data()), 0);
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         if (k.address > 0x101F)
             continue;
         EXPECT_EQ(Written(c).count(k.address), k.isProtected ? 0u : 1u) << std::hex << k.address;
@@ -245,9 +244,9 @@ TEST_F(St62Test, LongPassesReenterProgrammingModeBeforeTheCounterRunsOut)
     // 31 read windows fit one entry, the 32nd needs a second; with every byte written,
     // 10 windows fit, the 11th needs a second (its verify pass is one more entry).
     const Case cases[] = {{31, false, 1}, {32, false, 2}, {10, true, 2}, {11, true, 3}};
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         SetArray(0, k.windows * 64 - 1, 0);
-        SimSt62Chip &c = Insert(kSt62T00Chip);
+        SimSt62Chip& c = Insert(kSt62T00Chip);
         std::fill(buffer.begin(), buffer.end(), 0x81);
         auto algo = MakeAlgo();
         if (k.program) {
@@ -267,7 +266,7 @@ TEST_F(St62Test, RetriedWritesNearTheCounterLimitStillProgram)
     // Nine windows of first-round writes leave the counter at 3494, within the window
     // check; two rounds for every byte of the tenth window would take it to 4265.
     SetArray(0, 10 * 64 - 1, 0);
-    SimSt62Chip &c = Insert(kSt62T00Chip);
+    SimSt62Chip& c = Insert(kSt62T00Chip);
     c.SetWritesNeeded([](uint32_t a) { return a >= 9 * 64 ? 3u : 1u; });
     std::fill(buffer.begin(), buffer.end(), 0x42);
     auto algo = MakeAlgo();
@@ -283,8 +282,8 @@ TEST_F(St62Test, AFastWriteCountsAsProgrammedUpToItsFifthRound)
     };
     // Each round writes twice and checks the echo of its second write.
     const Case cases[] = {{9, 0}, {10, -1}};
-    for (const Case &k : cases) {
-        SimSt62Chip &c = Insert(kSt62T00Chip);
+    for (const Case& k : cases) {
+        SimSt62Chip& c = Insert(kSt62T00Chip);
         c.SetWritesNeeded([&](uint32_t a) { return a == 0x812 ? k.writesNeeded : 1u; });
         std::fill(buffer.begin(), buffer.end(), 0x24);
         ui.ErrorInfo = {};
@@ -303,7 +302,7 @@ TEST_F(St62Test, AFastWriteCountsAsProgrammedUpToItsFifthRound)
 TEST_F(St62Test, LinkFailuresEndTheActionWithTheirMessageAsErrorKind9)
 {
     struct Case {
-        const char *what;
+        const char* what;
         uint8_t command;
         unsigned nth;
         uint8_t brokenRegister;
@@ -314,8 +313,8 @@ TEST_F(St62Test, LinkFailuresEndTheActionWithTheirMessageAsErrorKind9)
         {"counter echo of the window write", 0x0D, 4, 0, kNoCounterEcho},
         {"echo of the window register", 0, 0, 0xC9, kNoRegisterEcho},
     };
-    for (const Case &k : cases) {
-        SimSt62Chip &c = Insert(kSt62T00Chip);
+    for (const Case& k : cases) {
+        SimSt62Chip& c = Insert(kSt62T00Chip);
         if (k.command != 0)
             c.BreakCounterEcho(k.command, k.nth);
         if (k.brokenRegister != 0)
@@ -341,7 +340,7 @@ TEST_F(St62Test, CancelEndsTheActionWithTheDeviceOff)
 
 TEST_F(St62Test, ProgramOnTheSameObjectProgramsTheArrayOnlyOnce)
 {
-    SimSt62Chip &c = Insert(kSt62T00Chip);
+    SimSt62Chip& c = Insert(kSt62T00Chip);
     std::fill(buffer.begin(), buffer.end(), 0x11);
     auto algo = MakeAlgo();
     ASSERT_EQ(algo->Program(buffer.data()), 0);
@@ -354,7 +353,7 @@ TEST_F(St62Test, ProgramOnTheSameObjectProgramsTheArrayOnlyOnce)
 
 TEST_F(St62Test, DeletingTheAlgorithmInProgrammingModePowersTheDeviceDown)
 {
-    SimSt62Chip &c = Insert(kSt62T00Chip);
+    SimSt62Chip& c = Insert(kSt62T00Chip);
     auto algo = MakeAlgo();
     ASSERT_EQ(algo->Setup(5.0f, 13.0f), 0);
     hdwObj->EndKrnlOperation();
@@ -384,9 +383,9 @@ TEST_F(St62Test, AdapterCodesPickTheSocketClassAndWireThePowerPins)
     for (unsigned short code = 0; code <= 6; ++code) {
         cfg->PinClassSelect = code;
         auto algo = MakeAlgo();
-        ST62HDWInterface *pins = algo->GetPinInterface();
+        ST62HDWInterface* pins = algo->GetPinInterface();
         ASSERT_NE(pins, nullptr);
-        const bool socketClass = dynamic_cast<ST62SocketHDWInterface *>(pins) != nullptr;
+        const bool socketClass = dynamic_cast<ST62SocketHDWInterface*>(pins) != nullptr;
         EXPECT_EQ(socketClass, code <= 5) << code;
 #if QRN_MCU_GENERATION == 4
         // The Q4 pin drivers connect Vcc to VCP1 and Vpp to VCP2.
@@ -400,9 +399,9 @@ TEST_F(St62Test, AdapterCodesPickTheSocketClassAndWireThePowerPins)
 #endif
     }
     cfg->PinClassSelect = 3;
-    EXPECT_NE(dynamic_cast<ST62T52HDWInterface *>(MakeAlgo()->GetPinInterface()), nullptr);
+    EXPECT_NE(dynamic_cast<ST62T52HDWInterface*>(MakeAlgo()->GetPinInterface()), nullptr);
     cfg->PinClassSelect = 5;
-    EXPECT_NE(dynamic_cast<ST62T55HDWInterface *>(MakeAlgo()->GetPinInterface()), nullptr);
+    EXPECT_NE(dynamic_cast<ST62T55HDWInterface*>(MakeAlgo()->GetPinInterface()), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr uint32_t kEepromStart = 0x880;  // after the array 0x800-0x87F
+constexpr uint32_t kEepromStart = 0x880; // after the array 0x800-0x87F
 
 class St62EepromTest : public St62Test {
 protected:
@@ -19,9 +19,9 @@ protected:
 
 TEST_F(St62EepromTest, ProgramThenReadRoundTripsEveryEepromByte)
 {
-    SimSt62Chip &c = Insert(kSt62T52Chip);
+    SimSt62Chip& c = Insert(kSt62T52Chip);
     for (uint32_t a = 0x800; a < buffer.size(); ++a)
-        buffer[a] = static_cast<uint8_t>(a * 3);  // zero bytes in the EEPROM are written too
+        buffer[a] = static_cast<uint8_t>(a * 3); // zero bytes in the EEPROM are written too
     auto algo = MakeAlgo<Q4MCU_ST62T52>();
     ASSERT_EQ(algo->Program(buffer.data()), 0) << "code " << ui.ErrorInfo.ErrCode;
     for (uint32_t e = 0; e < 0x80; ++e)
@@ -37,7 +37,7 @@ TEST_F(St62EepromTest, ProgramThenReadRoundTripsEveryEepromByte)
 
 TEST_F(St62EepromTest, VerifyReportsTheEepromAddressThatDiffers)
 {
-    SimSt62Chip &c = Insert(kSt62T52Chip);
+    SimSt62Chip& c = Insert(kSt62T52Chip);
     for (uint32_t e = 0; e < 0x80; ++e) {
         c.SetEeprom(e, static_cast<uint8_t>(e));
         buffer[kEepromStart + e] = static_cast<uint8_t>(e);
@@ -55,7 +55,7 @@ TEST_F(St62EepromTest, VerifyReportsTheEepromAddressThatDiffers)
 // whichever comes first; either way within the bound.
 TEST_F(St62EepromTest, AnEepromWriteThatStaysBusyEndsTheProgramming)
 {
-    SimSt62Chip &c = Insert(kSt62T52Chip);
+    SimSt62Chip& c = Insert(kSt62T52Chip);
     c.SetEepromStuckBusy(true);
     cfg->OptSelected = 0x40000;
     auto algo = MakeAlgo<Q4MCU_ST62T52>();
@@ -69,14 +69,14 @@ TEST_F(St62EepromTest, AnEepromWriteThatStaysBusyEndsTheProgramming)
 // Cancel is also polled while an EEPROM write is busy.
 TEST_F(St62EepromTest, CancelEndsTheBusyPolling)
 {
-    SimSt62Chip &c = Insert(kSt62T52Chip);
+    SimSt62Chip& c = Insert(kSt62T52Chip);
     c.SetEepromStuckBusy(true);
     cfg->OptSelected = 0x40000;
-    sim.Instrument().AddListener([this](const SimEvent &) {
+    sim.Instrument().AddListener([this](const SimEvent&) {
         if (chip == nullptr)
             return;
         unsigned polls = 0;
-        for (const auto &t : chip->Transactions())
+        for (const auto& t : chip->Transactions())
             polls += t.command == 0x1F && t.address == 0xEA ? 1 : 0;
         if (polls >= 3)
             ctrl.CancelFlag = 1;
@@ -95,10 +95,10 @@ TEST_F(St62EepromTest, CancelEndsTheBusyPolling)
 // has nothing to visit there.
 TEST_F(St62EepromTest, ABufferRangeOfTheEepromNeverTouchesTheProgramRom)
 {
-    SimSt62Chip &c = Insert(kSt62T52Chip);
+    SimSt62Chip& c = Insert(kSt62T52Chip);
     for (uint32_t e = 0; e < 0x80; ++e) {
         c.SetEeprom(e, static_cast<uint8_t>(0x30 + e));
-        c.SetRom(kEepromStart + e, 0x55);  // ROM cells behind the EEPROM's device addresses
+        c.SetRom(kEepromStart + e, 0x55); // ROM cells behind the EEPROM's device addresses
     }
     std::vector<uint8_t> image(0x80, 0xEE);
     ui.BufSize = 0x80;
@@ -114,7 +114,7 @@ TEST_F(St62EepromTest, ABufferRangeOfTheEepromNeverTouchesTheProgramRom)
 
 TEST_F(St62EepromTest, BlankCheckLeavesTheEepromAlone)
 {
-    Insert(kSt62T52Chip);  // EEPROM cells 0xFF
+    Insert(kSt62T52Chip); // EEPROM cells 0xFF
     auto algo = MakeAlgo<Q4MCU_ST62T52>();
     EXPECT_EQ(algo->BlankCheck(), 0);
 }
@@ -140,7 +140,7 @@ protected:
     std::vector<std::pair<uint8_t, uint8_t>> OptionWrites() const
     {
         std::vector<std::pair<uint8_t, uint8_t>> out;
-        for (const auto &t : chip->Transactions()) {
+        for (const auto& t : chip->Transactions()) {
             if (t.command != 0x0D || t.address < 0x40 || t.address >= 0x80)
                 continue;
             if (out.empty() || out.back() != std::make_pair(t.address, t.data))
@@ -152,8 +152,8 @@ protected:
 
 TEST_F(St62OptionTest, ProtectionBitIsProgrammedLastAfterValueAndComplement)
 {
-    SimSt62Chip &c = Insert(kSt62T00Chip);
-    cfg->OptSelected = 0x20000 | 0x2000 | 0x80 | 0x400;  // protection, bit 0x40, bit 0x200
+    SimSt62Chip& c = Insert(kSt62T00Chip);
+    cfg->OptSelected = 0x20000 | 0x2000 | 0x80 | 0x400; // protection, bit 0x40, bit 0x200
     auto algo = MakeAlgo<Q4MCU_ST62T15>();
     ASSERT_EQ(algo->Program(buffer.data()), 0);
     // Word 0x2C0 without the protection bit: 0x240, complement 0xFD3F; then 0xC0 last.
@@ -168,8 +168,8 @@ TEST_F(St62OptionTest, ProtectionBitIsProgrammedLastAfterValueAndComplement)
 
 TEST_F(St62OptionTest, OptionWordCarriesTheGroupsReservedValue)
 {
-    SimSt62Chip &c = Insert(kSt62T00Chip);
-    cfg->OptSelected = 0x20000 | 0x80;  // bit 0x40
+    SimSt62Chip& c = Insert(kSt62T00Chip);
+    cfg->OptSelected = 0x20000 | 0x80; // bit 0x40
     auto algo = MakeAlgo<Q4MCU_ST62T00>();
     ASSERT_EQ(algo->Program(buffer.data()), 0);
     // 0x40 | 0x0414 = 0x0454, complement 0xFBAB.
@@ -184,7 +184,7 @@ TEST_F(St62OptionTest, OptionWordCarriesTheGroupsReservedValue)
 TEST_F(St62OptionTest, VerifyComparesWordAndComplement)
 {
     struct Case {
-        const char *what;
+        const char* what;
         uint8_t low, lowComp, high, highComp;
         short result;
         uint32_t expected, read;
@@ -196,7 +196,7 @@ TEST_F(St62OptionTest, VerifyComparesWordAndComplement)
         {"complement differs", 0x40, 0xBE, 0x02, 0xFD, -1, 0xFDBF, 0xFDBE},
         {"complement word 0 is not compared", 0x40, 0x00, 0x02, 0x00, 0, 0, 0},
     };
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         Insert(kSt62T00Chip);
         SetOptionCells(k.low, k.lowComp, k.high, k.highComp);
         cfg->OptSelected = 0x20000 | 0x80 | 0x400;
@@ -231,7 +231,7 @@ TEST_F(St62OptionTest, OptionBlankCheckAcceptsOnlyTheGroupsNonProgrammedBits)
         {true, 0x80, 0x80, 0},  {false, 0x80, 0x00, -1}, {false, 0x00, 0x80, -1},
         {false, 0x00, 0x00, 0}, {true, 0x81, 0x00, -1},  {true, 0x00, 0x01, -1},
     };
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         Insert(k.t30 ? kSt62T30Chip : kSt62T00Chip);
         SetOptionCells(k.word, k.comp, 0, 0);
         cfg->OptSelected = 0x80000 | 0x20000;
@@ -253,7 +253,7 @@ TEST_F(St62OptionTest, OptionBlankCheckAcceptsOnlyTheGroupsNonProgrammedBits)
 TEST_F(St62OptionTest, ReadSetsTheFlagsOfTheOptionsFound)
 {
     Insert(kSt62T00Chip);
-    SetOptionCells(0x48, 0xB7, 0x02, 0xFD);  // bits 0x40, 0x08 and 0x200
+    SetOptionCells(0x48, 0xB7, 0x02, 0xFD); // bits 0x40, 0x08 and 0x200
     cfg->OptSelected = 0x80000 | 0x20000 | 0x2000;
     auto algo = MakeAlgo<Q4MCU_ST62T15>();
     ASSERT_EQ(algo->Read(buffer.data()), 0);
@@ -275,10 +275,10 @@ TEST_F(St62OptionTest, AChecklessWriteThatNeverTakesFailsAfterFiveAttempts)
         short result;
     };
     const Case cases[] = {{5, 0}, {6, -1}};
-    for (const Case &k : cases) {
-        SimSt62Chip &c = Insert(kSt62T00Chip);
+    for (const Case& k : cases) {
+        SimSt62Chip& c = Insert(kSt62T00Chip);
         c.SetWritesNeeded([&](uint32_t a) { return a == 0xFF1 ? k.writesNeeded : 1u; });
-        cfg->OptSelected = 0x20000 | 0x400;  // word 0x0200: complement 0xFF at 0xFF1, 0x02 at 0xFF2
+        cfg->OptSelected = 0x20000 | 0x400; // word 0x0200: complement 0xFF at 0xFF1, 0x02 at 0xFF2
         auto algo = MakeAlgo<Q4MCU_ST62T15>();
         EXPECT_EQ(algo->Program(buffer.data()), k.result) << k.writesNeeded;
         EXPECT_EQ(c.Option(0xFF2) != 0, k.result == 0) << "the high byte waits for the complement";
@@ -291,11 +291,11 @@ TEST_F(St62Test, SoftwareProtectionByteIsProgrammedAtItsAddressOnce)
 {
     struct Case {
         uint8_t at0FFA, at0FEF;
-        uint32_t programmed;  // 0 = nothing written
+        uint32_t programmed; // 0 = nothing written
     };
     const Case cases[] = {{0x00, 0x00, 0xFFA}, {0x09, 0x00, 0xFEF}, {0x29, 0x01, 0}, {0x04, 0x00, 0}};
-    for (const Case &k : cases) {
-        SimSt62Chip &c = Insert(kSt62T00Chip);
+    for (const Case& k : cases) {
+        SimSt62Chip& c = Insert(kSt62T00Chip);
         c.SetRom(0xFFA, k.at0FFA);
         c.SetRom(0xFEF, k.at0FEF);
         cfg->OptAvail = 0x80000 | 0x4000;
@@ -315,7 +315,7 @@ TEST_F(St62Test, SoftwareProtectionByteIsProgrammedAtItsAddressOnce)
 TEST_F(St62Test, ReadShowsTheSoftwareProtectionInTheSelection)
 {
     for (const uint8_t at0FFA : {uint8_t{0x00}, uint8_t{0x04}}) {
-        SimSt62Chip &c = Insert(kSt62T00Chip);
+        SimSt62Chip& c = Insert(kSt62T00Chip);
         c.SetRom(0xFFA, at0FFA);
         cfg->OptAvail = 0x80000 | 0x4000;
         cfg->OptSelected = at0FFA != 0 ? 0x80000 : 0x84000;
@@ -325,4 +325,4 @@ TEST_F(St62Test, ReadShowsTheSoftwareProtectionInTheSelection)
     }
 }
 
-}  // namespace
+} // namespace

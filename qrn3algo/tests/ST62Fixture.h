@@ -34,7 +34,7 @@ protected:
         McuGenerationTest::SetUp();
         StartDevice<Hdw>(80);
         record.assign(GetMaxCfgStructSize(), 0);
-        cfg = reinterpret_cast<ST62Txx_Q4CFG_STRUCT *>(record.data());
+        cfg = reinterpret_cast<ST62Txx_Q4CFG_STRUCT*>(record.data());
         AlgoStrC<ST62Txx_Q4CFG_STRUCT>(cfg).SetIdent();
         cfg->PinClassSelect = 0;
         cfg->Hdw.DriverSelect = 0;
@@ -80,10 +80,10 @@ protected:
     }
 
     // A chip of the variant in the socket, with the record's EEPROM.
-    SimSt62Chip &Insert(SimSt62Variant variant)
+    SimSt62Chip& Insert(SimSt62Variant variant)
     {
         socket->Insert(nullptr);
-        chip.reset();  // before the new one takes the read-back channel
+        chip.reset(); // before the new one takes the read-back channel
         const uint32_t eepromSize = cfg->St62ExtraSize != 0 ? cfg->St62ExtraSize + 1 : 0;
         chip = std::make_unique<SimSt62Chip>(sim.Instrument(), variant, kSt62VccPin, kSt62VppPin, 0x2000, eepromSize);
         socket->Insert(chip.get());
@@ -106,7 +106,7 @@ protected:
 
     std::unique_ptr<SimSt62Chip> chip;
     std::vector<uint8_t> record;
-    ST62Txx_Q4CFG_STRUCT *cfg = nullptr;
+    ST62Txx_Q4CFG_STRUCT* cfg = nullptr;
     TAG_DEVICE_PARA para{};
     TAG_UI_ALGODATA_QRN3 ui{};
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;
@@ -115,7 +115,7 @@ protected:
 
 // Option bytes at 0xFF0-0xFF3 (low, its complement, high, its complement) and a table of
 // four options: protection (bit 0x80), two low-byte options and one high-byte option.
-inline void SetSt62Options(ST62Txx_Q4CFG_STRUCT *cfg, uint16_t lowAddr = 0xFF0)
+inline void SetSt62Options(ST62Txx_Q4CFG_STRUCT* cfg, uint16_t lowAddr = 0xFF0)
 {
     cfg->St62Word1 = lowAddr;
     cfg->St62Word2 = static_cast<uint16_t>(lowAddr + 1);

@@ -8,16 +8,16 @@
 namespace {
 
 struct LeafRow {
-    const char *name;
-    std::function<Q4MCU_ST62Txx *(McuHdw *, TAG_DEVICE_PARA *, TAG_UI_ALGODATA_QRN3 *)> make;
+    const char* name;
+    std::function<Q4MCU_ST62Txx*(McuHdw*, TAG_DEVICE_PARA*, TAG_UI_ALGODATA_QRN3*)> make;
     unsigned short invert;
     unsigned char sdop, drbr, eectl;
     unsigned short reservedValue, reservedBits, reservedBitsNP;
-    SimSt62Variant chip;  // the device that fits
+    SimSt62Variant chip; // the device that fits
 };
 
 template <class Leaf>
-Q4MCU_ST62Txx *Make(McuHdw *h, TAG_DEVICE_PARA *p, TAG_UI_ALGODATA_QRN3 *u)
+Q4MCU_ST62Txx* Make(McuHdw* h, TAG_DEVICE_PARA* p, TAG_UI_ALGODATA_QRN3* u)
 {
     return new Leaf(h, p, u);
 }
@@ -39,7 +39,7 @@ using St62LeafTest = St62Test;
 
 TEST_F(St62LeafTest, EachGroupAnswersItsConstants)
 {
-    for (const LeafRow &row : kLeaves) {
+    for (const LeafRow& row : kLeaves) {
         std::unique_ptr<Q4MCU_ST62Txx> a(row.make(hdwObj.get(), &para, &ui));
         EXPECT_EQ(a->InvertSDIN(), row.invert) << row.name;
         EXPECT_EQ(a->GetPin_SDOP(), row.sdop) << row.name;
@@ -58,15 +58,15 @@ TEST_F(St62LeafTest, EachGroupAnswersItsConstants)
 // sends its bytes complemented or not, and sets its SDOP mask.
 TEST_F(St62LeafTest, EachGroupEntersProgrammingModeOnItsDevice)
 {
-    for (const LeafRow &row : kLeaves) {
-        SimSt62Chip &c = Insert(row.chip);
+    for (const LeafRow& row : kLeaves) {
+        SimSt62Chip& c = Insert(row.chip);
         std::unique_ptr<Q4MCU_ST62Txx> a(row.make(hdwObj.get(), &para, &ui));
         a->SetAlgoCtrlData(&ctrl);
         ASSERT_EQ(a->Init(), 1);
         ASSERT_EQ(a->Setup(5.0f, 13.0f), 0) << row.name;
         hdwObj->EndKrnlOperation();
         ASSERT_EQ(c.ResetRises().size(), 1u) << row.name;
-        const SimSt62Chip::Entry &entry = c.ResetRises().front();
+        const SimSt62Chip::Entry& entry = c.ResetRises().front();
         EXPECT_TRUE(entry.tm2) << row.name;
         EXPECT_TRUE(entry.testPin) << row.name;
         EXPECT_GE(entry.clocksBefore, 32u) << row.name;
@@ -86,8 +86,8 @@ TEST_F(St62LeafTest, EachGroupEntersProgrammingModeOnItsDevice)
 TEST_F(St62LeafTest, AGroupOnAnotherGroupsDeviceFailsToEnter)
 {
     struct Case {
-        const char *what;
-        std::function<Q4MCU_ST62Txx *(McuHdw *, TAG_DEVICE_PARA *, TAG_UI_ALGODATA_QRN3 *)> make;
+        const char* what;
+        std::function<Q4MCU_ST62Txx*(McuHdw*, TAG_DEVICE_PARA*, TAG_UI_ALGODATA_QRN3*)> make;
         SimSt62Variant chip;
     };
     const Case cases[] = {
@@ -97,8 +97,8 @@ TEST_F(St62LeafTest, AGroupOnAnotherGroupsDeviceFailsToEnter)
         {"T00 sets SDOP 0x80 on a T18", Make<Q4MCU_ST62T00>, kSt62T18Chip},
         {"the family base has no power sequence", Make<Q4MCU_ST62Txx>, kSt62T00Chip},
     };
-    for (const Case &k : cases) {
-        SimSt62Chip &c = Insert(k.chip);
+    for (const Case& k : cases) {
+        SimSt62Chip& c = Insert(k.chip);
         std::unique_ptr<Q4MCU_ST62Txx> a(k.make(hdwObj.get(), &para, &ui));
         a->SetAlgoCtrlData(&ctrl);
         ASSERT_EQ(a->Init(), 1);
@@ -117,7 +117,7 @@ TEST_F(St62LeafTest, EepromGroupsUseTheirOwnBankAndControlRegisters)
     for (uint32_t i = 0; i < 0x40; ++i)
         buffer[0x880 + i] = static_cast<uint8_t>(0xA0 + i);
 
-    SimSt62Chip &c = Insert(kSt62T30Chip);
+    SimSt62Chip& c = Insert(kSt62T30Chip);
     auto t30 = MakeAlgo<Q4MCU_ST62T30>();
     ASSERT_EQ(t30->Program(buffer.data()), 0);
     EXPECT_EQ(c.Eeprom(0x3F), 0xDF);
@@ -132,4 +132,4 @@ TEST_F(St62LeafTest, EepromGroupsUseTheirOwnBankAndControlRegisters)
     EXPECT_EQ(ui.ErrorInfo.ErrCode, st62msg::kNoRegisterEcho);
 }
 
-}  // namespace
+} // namespace

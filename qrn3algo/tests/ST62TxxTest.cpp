@@ -38,9 +38,9 @@ protected:
     {
         St62Test::SetUp();
         record3.assign(GetMaxCfgStructSize(), 0);
-        rec = reinterpret_cast<ST62Txx_Q3CFG_STRUCT *>(record3.data());
+        rec = reinterpret_cast<ST62Txx_Q3CFG_STRUCT*>(record3.data());
         AlgoStrC<ST62Txx_Q3CFG_STRUCT>(rec).SetIdent();
-        rec->Dc.DriverSelect = 0;  // Vcc on VCP1, Vpp on VCP2
+        rec->Dc.DriverSelect = 0; // Vcc on VCP1, Vpp on VCP2
         std::strcpy(rec->Dc.VccPins, "40");
         std::strcpy(rec->Dc.VppPins, "01");
         std::strcpy(rec->Dc.GndPins, "20");
@@ -63,7 +63,7 @@ protected:
             rec->OptAvail |= 0x40000;
     }
 
-    SimSt62Chip &InsertChip(SimSt62Variant v)
+    SimSt62Chip& InsertChip(SimSt62Variant v)
     {
         cfg->St62ExtraSize = rec->St62ExtraSize;
         return Insert(v);
@@ -79,12 +79,12 @@ protected:
     }
 
     std::vector<uint8_t> record3;
-    ST62Txx_Q3CFG_STRUCT *rec = nullptr;
+    ST62Txx_Q3CFG_STRUCT* rec = nullptr;
 };
 
 TEST_F(St62TxxTest, ProgramThenReadRoundTripsWithTheDeviceOffBetweenRoutines)
 {
-    SimSt62Chip &c = InsertChip(kChip);
+    SimSt62Chip& c = InsertChip(kChip);
     for (uint32_t a = 0x800; a <= 0x87F; ++a)
         buffer[a] = (a % 7 == 0) ? 0 : static_cast<uint8_t>(a ^ 0x5A);
     auto algo = Make();
@@ -106,7 +106,7 @@ TEST_F(St62TxxTest, ProgramThenReadRoundTripsWithTheDeviceOffBetweenRoutines)
 // buffer is indexed by the buffer address.
 TEST_F(St62TxxTest, ABufferRangeStartingAtTheArrayReadsTheArray)
 {
-    SimSt62Chip &c = InsertChip(kChip);
+    SimSt62Chip& c = InsertChip(kChip);
     for (uint32_t a = 0x800; a <= 0x87F; ++a)
         c.SetRom(a, static_cast<uint8_t>(a * 3));
     std::vector<uint8_t> image(0x80, 0xEE);
@@ -123,7 +123,7 @@ TEST_F(St62TxxTest, ABufferRangeStartingAtTheArrayReadsTheArray)
 TEST_F(St62TxxTest, ABufferRangeOfTheEepromNeverTouchesTheProgramRom)
 {
     SetArray3(0x800, 0x7F, 0x7F);
-    SimSt62Chip &c = InsertChip(kChip);
+    SimSt62Chip& c = InsertChip(kChip);
     for (uint32_t e = 0; e < 0x80; ++e) {
         c.SetEeprom(e, static_cast<uint8_t>(0x30 + e));
         c.SetRom(0x880 + e, 0x55);
@@ -143,7 +143,7 @@ TEST_F(St62TxxTest, ABufferRangeOfTheEepromNeverTouchesTheProgramRom)
 // A buffer range that ends before the array holds nothing of the program ROM.
 TEST_F(St62TxxTest, ABufferRangeEndingBeforeTheArrayNeverTouchesTheProgramRom)
 {
-    SimSt62Chip &c = InsertChip(kChip);
+    SimSt62Chip& c = InsertChip(kChip);
     c.SetRom(0x7FF, 0x55);
     std::vector<uint8_t> image(0x800, 0x33);
     ui.BufSize = 0x800;
@@ -160,9 +160,9 @@ TEST_F(St62TxxTest, ABufferRangeEndingBeforeTheArrayNeverTouchesTheProgramRom)
 // reading and verifying take one for up to 16 banks.
 TEST_F(St62TxxTest, EepromRoundTripsWithAFreshProgrammingModeEveryTwoBanks)
 {
-    SetArray3(0x800, 0x7F, 0xFF);  // four banks
+    SetArray3(0x800, 0x7F, 0xFF); // four banks
     rec->OptSelected = 0x80000 | 0x40000;
-    SimSt62Chip &c = InsertChip(kChip);
+    SimSt62Chip& c = InsertChip(kChip);
     for (uint32_t a = 0x800; a < buffer.size(); ++a)
         buffer[a] = static_cast<uint8_t>(a * 7);
     auto algo = Make();
@@ -201,8 +201,8 @@ TEST_F(St62TxxTest, EntryHandshakeComparesTwelveBitsThenFourPairs)
         bool enters;
     };
     const Case cases[] = {{{0x0FFF}, true}, {{0x1FFF}, true}, {{0x0FFE}, false}, {{0x0FFF, 0, 1, 2, 4}, false}};
-    for (const Case &k : cases) {
-        SimSt62Chip &c = InsertChip(kChip);
+    for (const Case& k : cases) {
+        SimSt62Chip& c = InsertChip(kChip);
         c.SetHandshake(k.answers);
         auto algo = Make();
         algo->ErrorInfo = {};
@@ -218,7 +218,7 @@ TEST_F(St62TxxTest, EntryHandshakeComparesTwelveBitsThenFourPairs)
 TEST_F(St62TxxTest, AllThirteenClocksCarryTheComplementedWord)
 {
     for (const unsigned short invert : {1, 0}) {
-        SimSt62Chip &c = InsertChip(invert ? kChip : kPlainChip);
+        SimSt62Chip& c = InsertChip(invert ? kChip : kPlainChip);
         auto algo = Make();
         algo->invert = invert;
         ASSERT_EQ(algo->Read(buffer.data()), 0);
@@ -232,7 +232,7 @@ TEST_F(St62TxxTest, AllThirteenClocksCarryTheComplementedWord)
 
 TEST_F(St62TxxTest, TwoObjectsShareOneTransactionCounter)
 {
-    SimSt62Chip &c = InsertChip(kChip);
+    SimSt62Chip& c = InsertChip(kChip);
     c.SetRom(0x805, 0x6C);
     auto first = Make();
     auto second = Make();
@@ -261,9 +261,9 @@ TEST_F(St62TxxTest, LoopsReenterProgrammingModeEveryFewWindows)
         unsigned entries;
     };
     const Case cases[] = {{16, false, 1}, {17, false, 2}, {2, true, 2}, {3, true, 3}};
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         SetArray3(0, k.windows * 64 - 1, 0);
-        SimSt62Chip &c = InsertChip(kChip);
+        SimSt62Chip& c = InsertChip(kChip);
         std::fill(buffer.begin(), buffer.end(), 0x18);
         auto algo = Make();
         if (k.program)
@@ -292,11 +292,11 @@ protected:
 
 TEST_F(St62TxxOptionTest, OptionBytesAreCheckedByteByByte)
 {
-    rec->OptSelected = 0x20000 | 0x2000 | 0x80;  // protection and bit 0x40: word 0x00C0
+    rec->OptSelected = 0x20000 | 0x2000 | 0x80; // protection and bit 0x40: word 0x00C0
 
-    SimSt62Chip &c = InsertChip(kChip);
+    SimSt62Chip& c = InsertChip(kChip);
     auto algo = Make();
-    algo->defaultBits = 0x0100;  // starts from the group's default bits: word 0x01C0
+    algo->defaultBits = 0x0100; // starts from the group's default bits: word 0x01C0
     ASSERT_EQ(algo->Program(buffer.data()), 0);
     EXPECT_EQ(c.Option(0xFF0), 0xC0);
     EXPECT_EQ(c.Option(0xFF1), 0x3F);
@@ -312,8 +312,8 @@ TEST_F(St62TxxOptionTest, OptionBytesAreCheckedByteByByte)
         uint8_t expected;
     };
     const Case cases[] = {{0xFF0, 0xC8, 0xC0}, {0xFF1, 0x3E, 0x3F}, {0xFF2, 0x03, 0x01}, {0xFF3, 0xFF, 0xFE}};
-    for (const Case &k : cases) {
-        SimSt62Chip &fitted = InsertChip(kChip);
+    for (const Case& k : cases) {
+        SimSt62Chip& fitted = InsertChip(kChip);
         fitted.SetOption(0xFF0, 0xC0);
         fitted.SetOption(0xFF1, 0x3F);
         fitted.SetOption(0xFF2, 0x01);
@@ -338,7 +338,7 @@ TEST_F(St62TxxOptionTest, OptionBytesAreCheckedByteByByte)
 // The options of the low byte, then those of the high byte (bit 0x200 is option 0x400).
 TEST_F(St62TxxOptionTest, ReadSetsTheFlagsOfBothOptionBytes)
 {
-    SimSt62Chip &c = InsertChip(kChip);
+    SimSt62Chip& c = InsertChip(kChip);
     c.SetOption(0xFF0, 0x48);
     c.SetOption(0xFF2, 0x02);
     rec->OptSelected = 0x80000 | 0x20000 | 0x2000;
@@ -347,7 +347,7 @@ TEST_F(St62TxxOptionTest, ReadSetsTheFlagsOfBothOptionBytes)
     EXPECT_EQ(rec->OptSelected, 0x80000u | 0x20000u | 0x80u | 0x8u | 0x400u);
 
     // A protected device shows no options.
-    SimSt62Chip &p = InsertChip(kChip);
+    SimSt62Chip& p = InsertChip(kChip);
     p.SetOption(0xFF0, 0xC8);
     p.SetOption(0xFF2, 0x02);
     auto second = Make();
@@ -360,10 +360,10 @@ TEST_F(St62TxxOptionTest, ReadSetsTheFlagsOfBothOptionBytes)
 // is read back into the error block.
 TEST_F(St62TxxOptionTest, AnOptionByteThatNeverTakesIsReadBackIntoTheErrorBlock)
 {
-    SimSt62Chip &c = InsertChip(kChip);
+    SimSt62Chip& c = InsertChip(kChip);
     c.SetWritesNeeded([](uint32_t a) { return a == 0xFF1 ? 0u : 1u; });
     c.SetOption(0xFF1, 0x0F);
-    rec->OptSelected = 0x20000 | 0x400;  // word 0x0200: 0x00, 0xFF, 0x02, 0xFD
+    rec->OptSelected = 0x20000 | 0x400; // word 0x0200: 0x00, 0xFF, 0x02, 0xFD
     auto algo = Make();
     EXPECT_EQ(algo->Program(buffer.data()), -1);
     EXPECT_EQ(algo->ErrorInfo.ErrKind, 10);
@@ -380,7 +380,7 @@ TEST_F(St62TxxOptionTest, AnOptionByteThatNeverTakesIsReadBackIntoTheErrorBlock)
     };
     const Case cases[] = {{0x20000 | 0x400, st62msg::kOptionAddress1 + 3},
                           {0x20000 | 0x2000 | 0x400, st62msg::kProtectionBit}};
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         InsertChip(kChip);
         rec->OptSelected = k.selected;
         auto ok = Make();
@@ -394,7 +394,7 @@ TEST_F(St62TxxTest, OnlyAdapterZeroDrivesTheLinesAndBadPinListsFailInit)
     InsertChip(kChip);
     rec->PinClassSelect = 1;
     auto plain = Make();
-    EXPECT_EQ(dynamic_cast<HDWAPI_ST62Txx *>(plain->GetPinInterface()), nullptr);
+    EXPECT_EQ(dynamic_cast<HDWAPI_ST62Txx*>(plain->GetPinInterface()), nullptr);
     EXPECT_EQ(plain->Read(buffer.data()), -1);
     EXPECT_EQ(plain->ErrorInfo.ErrCode, st62msg::kSetupFailed);
     EXPECT_FALSE(DevicePowered());
@@ -411,7 +411,7 @@ TEST_F(St62TxxTest, OnlyAdapterZeroDrivesTheLinesAndBadPinListsFailInit)
 // Without a device group the class has no power sequence: its device never answers.
 TEST_F(St62TxxTest, TheBareClassNeverEntersProgrammingMode)
 {
-    SimSt62Chip &c = InsertChip(kChip);
+    SimSt62Chip& c = InsertChip(kChip);
     auto algo = Make<ST62Txx>();
     EXPECT_EQ(algo->Read(buffer.data()), -1);
     EXPECT_EQ(algo->GetErrorInfo()->ErrCode, st62msg::kSetupFailed);
@@ -429,4 +429,4 @@ TEST_F(St62TxxTest, CancelPostsTheAddressAndLeavesTheDeviceOff)
     EXPECT_FALSE(VppOn());
 }
 
-}  // namespace
+} // namespace

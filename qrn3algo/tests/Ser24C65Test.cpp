@@ -41,10 +41,10 @@ protected:
         ui.Range[0].BufEnd = kWalkBytes - 1;
     }
 
-    AlgoBaseEp &New() { return Make(414); }
+    AlgoBaseEp& New() { return Make(414); }
 
-    Ser24C65_CFG_STRUCT *rec = nullptr;
-    SimI2cEepromChip *i2c = nullptr;
+    Ser24C65_CFG_STRUCT* rec = nullptr;
+    SimI2cEepromChip* i2c = nullptr;
 };
 
 TEST_F(Ser24C65Test, DataMemoryRoundTrip)
@@ -77,7 +77,7 @@ TEST_F(Ser24C65Test, PagesEndWhereThePageMaskIsFull)
 TEST_F(Ser24C65Test, SettingsRoundTripAndTheSecuredBlockHolds)
 {
     std::fill(buffer.begin(), buffer.end(), 0x00);
-    buffer[kSecurityAt] = 0x01;        // block 0, one block
+    buffer[kSecurityAt] = 0x01; // block 0, one block
     buffer[kHighEnduranceAt] = 0x05;
     rec->SelectedOptions = 0x13;
     EXPECT_EQ(New().Program(), 0);
@@ -118,7 +118,7 @@ TEST_F(Ser24C65Test, SettingsWithoutTheDataMemory)
     EXPECT_EQ(buffer[kSecurityAt], 0x23);
     EXPECT_EQ(buffer[kHighEnduranceAt], 0x0F);
     EXPECT_EQ(buffer[0], 0xFF);
-    auto &v = New();
+    auto& v = New();
     buffer[kSecurityAt] = 0x24;
     EXPECT_EQ(v.Verify(), -1);
     EXPECT_EQ(v.GetErrorInfo()->ErrAddr, kSecurityAt);
@@ -135,7 +135,7 @@ TEST_F(Ser24C65Test, MissingAcknowledgeFailsEveryAction)
     EXPECT_FALSE(SuppliesOn());
 
     i2c->SetWriteStuck(false);
-    rec->SetupWord = 0x3131;  // E0 high
+    rec->SetupWord = 0x3131; // E0 high
     rec->SelectedOptions = 0x13;
     EXPECT_EQ(New().Read(), -1);
     EXPECT_EQ(New().Verify(), -1);
@@ -147,4 +147,4 @@ TEST_F(Ser24C65Test, MissingAcknowledgeFailsEveryAction)
 
 TEST_F(Ser24C65Test, CancelEndsTheActionWithTheSuppliesOff) { ExpectCancelledActions(414); }
 
-}  // namespace
+} // namespace

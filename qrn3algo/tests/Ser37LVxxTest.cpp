@@ -18,7 +18,7 @@ constexpr uint32_t kFuseRow = kBytes;
 constexpr uint16_t kId = 0x51A3;
 
 struct PromKind {
-    const char *name;
+    const char* name;
     uint32_t algo;
     short hdwFile;
     bool idMsbFirst;
@@ -31,7 +31,7 @@ const PromKind kXC17S{"SerXC17Sxx", 413, 60, true};
 
 class SerialPromTest : public SerialAlgoTest {
 protected:
-    void Use(const PromKind &k, SimSerialPromOptions o = {})
+    void Use(const PromKind& k, SimSerialPromOptions o = {})
     {
         kind = k;
         MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "37LV36.HDW", "XC17XX.HDW", "XC17SXX.HDW"});
@@ -60,7 +60,7 @@ protected:
         SetBuffer(kBytes + kRowBytes, 8);
     }
 
-    AlgoBaseEp &New() { return Make(kind.algo); }
+    AlgoBaseEp& New() { return Make(kind.algo); }
 
     // A pattern with one row left blank and the fuse row left unprogrammed.
     void FillPattern()
@@ -70,8 +70,8 @@ protected:
         std::fill_n(buffer.begin() + 2 * kRowBytes, kRowBytes, 0xFF);
     }
 
-    Ser37LVxx_CFG_STRUCT *rec = nullptr;
-    SimSerialPromChip *prom = nullptr;
+    Ser37LVxx_CFG_STRUCT* rec = nullptr;
+    SimSerialPromChip* prom = nullptr;
     PromKind kind{};
 };
 
@@ -106,7 +106,7 @@ TEST_P(SerialPromKinds, WrongIdentificationFailsEveryActionBeforeAnyDataAccess)
     prom->SetId(0x1111);
     FillPattern();
     for (int action = 0; action < 4; ++action) {
-        auto &a = New();
+        auto& a = New();
         const short r = action == 0 ? a.Program() : action == 1 ? a.Verify() : action == 2 ? a.Read() : a.BlankCheck();
         EXPECT_EQ(r, -1) << action;
         EXPECT_EQ(a.GetErrorInfo()->ErrExpected, kId) << action;
@@ -136,7 +136,7 @@ TEST_P(SerialPromKinds, ResetPolarityFuseIsProgrammedReadAndBlankChecked)
     // A programmed fuse is not blank unless the blank value is 0.
     EXPECT_EQ(New().BlankCheck(), -1);
     rec->SelectedOptions = 1;
-    buffer[kFuseRow] = 0xFF;  // outside the selected areas
+    buffer[kFuseRow] = 0xFF; // outside the selected areas
     EXPECT_EQ(New().Verify(), 0);
 }
 
@@ -146,7 +146,7 @@ TEST_P(SerialPromKinds, DifferenceInTheLastByteFailsTheVerify)
     FillPattern();
     EXPECT_EQ(New().Program(), 0);
     buffer[kBytes - 1] = static_cast<uint8_t>(buffer[kBytes - 1] ^ 0x80);
-    auto &a = New();
+    auto& a = New();
     EXPECT_EQ(a.Verify(), -1);
     EXPECT_EQ(a.GetErrorInfo()->ErrAddr, kBytes - 1);
     EXPECT_EQ(a.GetErrorInfo()->ErrExpected, buffer[kBytes - 1]);
@@ -204,15 +204,15 @@ TEST_P(SerialPromKinds, CancelEndsTheActionWithTheSuppliesOff)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SerialPromKinds, ::testing::Values(k37LV, kXC17, kXC17E, kXC17S),
-                         [](const auto &param) { return std::string(param.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Each object fills its own region descriptor: another device's rows do not move it.
 TEST_F(SerialPromTest, ConfigAnnouncesTheFuseRowPerObject)
 {
     Use(k37LV);
-    auto &first = New();
+    auto& first = New();
     ASSERT_NE(rec->AreaList, 0u);
-    const auto *region = static_cast<const uint32_t *>(RecordPointer(rec->AreaList));
+    const auto* region = static_cast<const uint32_t*>(RecordPointer(rec->AreaList));
     ASSERT_NE(region, nullptr);
     EXPECT_EQ(region[0], kFuseRow);
     EXPECT_EQ(region[1], kRowBytes);
@@ -222,7 +222,7 @@ TEST_F(SerialPromTest, ConfigAnnouncesTheFuseRowPerObject)
     Ser37LVxx other(hdwObj.get(), &para, &ui);
     rec->XcLimitA = 4;
     EXPECT_EQ(other.Config(), 1);
-    const auto *otherRegion = static_cast<const uint32_t *>(RecordPointer(rec->AreaList));
+    const auto* otherRegion = static_cast<const uint32_t*>(RecordPointer(rec->AreaList));
     EXPECT_NE(otherRegion, region);
     EXPECT_EQ(otherRegion[0], 4 * kRowBytes);
     EXPECT_EQ(region[0], kFuseRow);
@@ -257,7 +257,7 @@ TEST_F(SerialPromTest, CancelLeavesTheAttemptLoop)
     ctrl.CancelFlag = 1;
     EXPECT_EQ(New().Program(), -1);
     ctrl.CancelFlag = 0;
-    EXPECT_FALSE(SuppliesOn());  // runs what is still queued
+    EXPECT_FALSE(SuppliesOn()); // runs what is still queued
     EXPECT_EQ(prom->ModeEntries(), 2);
     EXPECT_EQ(prom->RowPulses(), 1);
 }
@@ -302,4 +302,4 @@ TEST_F(SerialPromTest, XC17OptionsOverrideIdentificationAndVerify)
     EXPECT_EQ(prom->Byte(0), 0xFF);
 }
 
-}  // namespace
+} // namespace

@@ -13,13 +13,13 @@
 namespace {
 
 struct SpiDevice {
-    const char *name;
+    const char* name;
     uint32_t algo;
     uint32_t lastAddr;
-    uint16_t commandSet;  // entry of the command table (0-based)
-    uint16_t page;        // PageLength and PageSize of the record
+    uint16_t commandSet; // entry of the command table (0-based)
+    uint16_t page;       // PageLength and PageSize of the record
     SimSpiOptions chip;
-    uint32_t walkBytes;   // bytes of the walk in the round trip
+    uint32_t walkBytes; // bytes of the walk in the round trip
 };
 
 // 25LC320 (32-byte pages), 25LC160 (16-byte pages), a 64-byte-page part on the page size of its
@@ -29,18 +29,18 @@ const SpiDevice k25LC160{"25LC160", 411, 0x7FF, 1, 16, {2048, 16, 2, 0, 5'000'00
 const SpiDevice k25xx64Page{"Page64", 411, 0x1FFF, 2, 64, {8192, 64, 2, 0, 5'000'000}, 0x150};
 const SpiDevice kAT25040{"AT25040", 407, 0x1FF, 0, 8, {512, 8, 1, 1, 5'000'000}, 0x200};
 
-constexpr uint16_t kProtectMask = 0x8C;  // WPEN, BP1, BP0
+constexpr uint16_t kProtectMask = 0x8C; // WPEN, BP1, BP0
 
 class SerSpiTest : public SerialAlgoTest, public ::testing::WithParamInterface<SpiDevice> {
 protected:
-    void Use(const SpiDevice &d)
+    void Use(const SpiDevice& d)
     {
         SerialHardware<Serial25Hdw>(15);
         rec = Record<St93_CFG_STRUCT>(8, d.lastAddr);
         rec->BlankValue = 0xFF;
         rec->ProgramBlock = d.page;
         rec->SeqWord = d.page;
-        rec->SetupWord = 0x4100;  // CS and HOLD high
+        rec->SetupWord = 0x4100; // CS and HOLD high
         rec->SeqLimit = d.commandSet;
         rec->ProtectMask = kProtectMask;
         rec->AvailOptions = 0x1001;
@@ -50,11 +50,11 @@ protected:
         device = d;
     }
 
-    AlgoBaseEp &New() { return Make(device.algo); }
+    AlgoBaseEp& New() { return Make(device.algo); }
     uint32_t StatusAt() const { return device.lastAddr + 1; }
 
-    St93_CFG_STRUCT *rec = nullptr;
-    SimSpiEepromChip *spi = nullptr;
+    St93_CFG_STRUCT* rec = nullptr;
+    SimSpiEepromChip* spi = nullptr;
     SpiDevice device{};
 };
 
@@ -122,7 +122,8 @@ TEST_P(SerSpiTest, WriteCycleThatNeverEndsFailsTheProgram)
 TEST_P(SerSpiTest, SrecCatImageRoundTrips)
 {
     Use(GetParam());
-    ExpectImageRoundTrip(device.algo, 0, device.walkBytes, "SPI EEPROM image ", [&](uint32_t a) { return spi->Byte(a); });
+    ExpectImageRoundTrip(device.algo, 0, device.walkBytes, "SPI EEPROM image ",
+                         [&](uint32_t a) { return spi->Byte(a); });
 }
 
 TEST_P(SerSpiTest, CancelEndsTheActionWithTheSuppliesOff)
@@ -132,7 +133,7 @@ TEST_P(SerSpiTest, CancelEndsTheActionWithTheSuppliesOff)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SerSpiTest, ::testing::Values(k25LC320, k25LC160, k25xx64Page, kAT25040),
-                         [](const auto &param) { return std::string(param.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Status verify compares the bits of ProtectMask only, and names the register on a difference.
 TEST_F(SerSpiTest, StatusVerifyComparesTheMaskedBits)
@@ -140,10 +141,10 @@ TEST_F(SerSpiTest, StatusVerifyComparesTheMaskedBits)
     Use(k25LC160);
     spi->SetStatus(0x0C);
     rec->SelectedOptions = 0x1000;
-    buffer[StatusAt()] = 0x7C;  // bits outside the mask differ
+    buffer[StatusAt()] = 0x7C; // bits outside the mask differ
     EXPECT_EQ(New().Verify(), 0);
     buffer[StatusAt()] = 0x08;
-    auto &a = New();
+    auto& a = New();
     EXPECT_EQ(a.Verify(), -1);
     EXPECT_EQ(a.GetErrorInfo()->ErrAddr, StatusAt());
     EXPECT_EQ(a.GetErrorInfo()->ErrExpected, 0x08u);
@@ -188,7 +189,7 @@ TEST_F(SerSpiTest, RecordsWithoutAPageAreRefused)
 }
 
 struct At59Device {
-    const char *name;
+    const char* name;
     uint32_t lastAddr;
     uint16_t commandSet;
     int addressBits16;
@@ -203,7 +204,7 @@ const At59Device kAt59Devices[] = {
 
 class At59CxxTest : public SerialAlgoTest, public ::testing::WithParamInterface<At59Device> {
 protected:
-    void Use(const At59Device &d)
+    void Use(const At59Device& d)
     {
         SerialHardware<Serial93Hdw>(15);
         rec = Record<St93_CFG_STRUCT>(8, d.lastAddr);
@@ -227,14 +228,14 @@ protected:
         return (a & 1) ? static_cast<uint8_t>(w >> 8) : static_cast<uint8_t>(w & 0xFF);
     }
 
-    St93_CFG_STRUCT *rec = nullptr;
-    SimMicrowireChip *mw = nullptr;
+    St93_CFG_STRUCT* rec = nullptr;
+    SimMicrowireChip* mw = nullptr;
     uint32_t first = 0;
 };
 
 TEST_P(At59CxxTest, ProgramVerifyReadEraseRoundTrip)
 {
-    const At59Device &d = GetParam();
+    const At59Device& d = GetParam();
     Use(d);
     ExpectRoundTrip(408, first, d.lastAddr + 1 - first, [&](uint32_t a) { return ChipByte(a); });
     EXPECT_EQ(ChipByte(first - 1), 0xFF);
@@ -246,14 +247,14 @@ TEST_P(At59CxxTest, VerifyNamesTheDifference)
     Use(GetParam());
     std::fill(buffer.begin(), buffer.end(), 0xFF);
     mw->SetWord((first + 10) / 2, 0x1234);
-    auto &v = Make(408);
+    auto& v = Make(408);
     EXPECT_EQ(v.Verify(), -1);
     EXPECT_EQ(v.GetErrorInfo()->ErrAddr, first + 10);
 }
 
 TEST_P(At59CxxTest, SrecCatImageRoundTrips)
 {
-    const At59Device &d = GetParam();
+    const At59Device& d = GetParam();
     Use(d);
     ExpectImageRoundTrip(408, first, d.lastAddr + 1 - first, "AT59 image ", [&](uint32_t a) { return ChipByte(a); });
 }
@@ -269,6 +270,6 @@ TEST_P(At59CxxTest, WriteCycleThatNeverEndsFailsTheProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, At59CxxTest, ::testing::ValuesIn(kAt59Devices),
-                         [](const auto &param) { return std::string(param.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
-}  // namespace
+} // namespace

@@ -37,9 +37,9 @@ protected:
     }
 
     template <class Chip>
-    Chip &Insert(std::unique_ptr<Chip> c)
+    Chip& Insert(std::unique_ptr<Chip> c)
     {
-        Chip &ref = *c;
+        Chip& ref = *c;
         chip = std::move(c);
         InsertChip(*chip);
         return ref;
@@ -81,7 +81,7 @@ protected:
     // An image srec_cat (a declared test dependency: a missing tool fails the test) generates
     // from text, read into the buffer's first bytes through the S-record reader, which must
     // agree with the binary file srec_cat writes of the same image; returns that image.
-    std::vector<uint8_t> SrecCatImage(uint32_t bytes, const std::string &text)
+    std::vector<uint8_t> SrecCatImage(uint32_t bytes, const std::string& text)
     {
         const auto srec = dir / "image.srec";
         const auto bin = dir / "image.bin";
@@ -102,7 +102,7 @@ protected:
     // The srec_cat image programmed over the walk's bytes from first, found in the cells and
     // read back.
     template <class Cell>
-    void ExpectImageRoundTrip(uint32_t number, uint32_t first, uint32_t bytes, const std::string &text, Cell cell)
+    void ExpectImageRoundTrip(uint32_t number, uint32_t first, uint32_t bytes, const std::string& text, Cell cell)
     {
         const std::vector<uint8_t> image = SrecCatImage(first + bytes, text);
         ASSERT_EQ(Make(number).Program(), 0);

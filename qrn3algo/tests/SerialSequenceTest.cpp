@@ -53,9 +53,9 @@ public:
     void AfterProgramSetup() override { ++programDowns; }
     short Cancel() override { return cancelAfter >= 0 && a1Up >= cancelAfter ? 1 : 0; }
 
-    int Run(const std::string &tokens, unsigned char mode = 0, unsigned char *buffer = nullptr)
+    int Run(const std::string& tokens, unsigned char mode = 0, unsigned char* buffer = nullptr)
     {
-        return Commander(buffer, reinterpret_cast<const unsigned char *>(tokens.data()),
+        return Commander(buffer, reinterpret_cast<const unsigned char*>(tokens.data()),
                          static_cast<unsigned char>(tokens.size()), mode);
     }
     void Walk(int n)
@@ -81,7 +81,7 @@ std::vector<int> Bits(unsigned value, int n)
     return bits;
 }
 
-std::vector<int> Join(std::vector<int> a, const std::vector<int> &b)
+std::vector<int> Join(std::vector<int> a, const std::vector<int>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -107,7 +107,7 @@ protected:
         SerialAlgoTest::TearDown();
     }
 
-    St93_CFG_STRUCT *rec = nullptr;
+    St93_CFG_STRUCT* rec = nullptr;
     std::unique_ptr<PinRecorder> obj;
 };
 
@@ -116,7 +116,7 @@ TEST_F(SerialSequenceTest, PinWordAppliesOnlyChangesInTheFixedOrder)
     obj->SImpuls(serpin::DI | serpin::CLK);
     obj->SImpuls(serpin::DI | serpin::CLK);
     obj->SImpuls(serpin::CS);
-    EXPECT_EQ(obj->log, "DCScd");  // DI before the rising clock; the clock before DI falls
+    EXPECT_EQ(obj->log, "DCScd"); // DI before the rising clock; the clock before DI falls
 }
 
 TEST_F(SerialSequenceTest, WriteSequenceClocksMostSignificantBitFirst)
@@ -126,7 +126,7 @@ TEST_F(SerialSequenceTest, WriteSequenceClocksMostSignificantBitFirst)
     EXPECT_EQ(obj->GetPStatus() & (serpin::CLK | serpin::DI), 0);
 
     obj->rising.clear();
-    ASSERT_EQ(obj->Run("NA4_"), 1);  // address 0, clock held high after the last bit
+    ASSERT_EQ(obj->Run("NA4_"), 1); // address 0, clock held high after the last bit
     EXPECT_EQ(obj->rising.size(), 4u);
     EXPECT_EQ(obj->GetPStatus() & (serpin::CLK | serpin::DI), serpin::CLK);
 }
@@ -144,7 +144,7 @@ TEST_F(SerialSequenceTest, BufferWordsFollowTheDataWidth)
     obj->Walk(1);
     EXPECT_EQ(obj->GetDataWord(b.data()), 0x11);
     EXPECT_EQ(obj->GetDataWord(nullptr), 0);
-    EXPECT_EQ(obj->GetDataWord(reinterpret_cast<unsigned char *>(~uintptr_t{0})), 0xFF);
+    EXPECT_EQ(obj->GetDataWord(reinterpret_cast<unsigned char*>(~uintptr_t{0})), 0xFF);
     obj->SetDataWord(b.data(), 0xABCD);
     EXPECT_EQ(b, (std::vector<unsigned char>{0xCD, 0x22, 0x33}));
     rec->DataWidth = 16;
@@ -166,7 +166,7 @@ TEST_F(SerialSequenceTest, DataWordOutsideTheWalkTouchesNoBuffer)
 TEST_F(SerialSequenceTest, TokensClockTheirBits)
 {
     struct Case {
-        const char *tokens;
+        const char* tokens;
         std::vector<int> bits;
     };
     const Case cases[] = {
@@ -178,7 +178,7 @@ TEST_F(SerialSequenceTest, TokensClockTheirBits)
         {"WST_", {1}},
     };
     obj->Walk(0x2E);
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         obj->rising.clear();
         EXPECT_EQ(obj->Run(c.tokens), 1) << c.tokens;
         EXPECT_EQ(obj->rising, c.bits) << c.tokens;
@@ -187,6 +187,7 @@ TEST_F(SerialSequenceTest, TokensClockTheirBits)
 
 TEST_F(SerialSequenceTest, MalformedTokenStringsFail)
 {
+    // clang-format off
     const char *bad[] = {
         "WST_WE",  // not a multiple of 4
         "XXXX", "CSX_", "WQ3_", "RX08", "SQ0H", "WXYZ",
@@ -194,10 +195,11 @@ TEST_F(SerialSequenceTest, MalformedTokenStringsFail)
         "M1x_", "MA0_",  // wait digits
         "RD0_",          // bad bit count
     };
-    for (const char *t : bad)
+    // clang-format on
+    for (const char* t : bad)
         EXPECT_EQ(obj->Run(t), 0) << t;
     EXPECT_EQ(obj->Run(""), 1);
-    EXPECT_EQ(obj->Run("V35_SA2HSCKX"), 1);  // tokens that do nothing
+    EXPECT_EQ(obj->Run("V35_SA2HSCKX"), 1); // tokens that do nothing
 }
 
 TEST_F(SerialSequenceTest, RegisterReadIsWrittenBackLater)
@@ -224,10 +226,11 @@ TEST_F(SerialSequenceTest, BlankCheckMismatchFillsTheErrorBlock)
 TEST_F(SerialSequenceTest, FramedTextsAreCheckedBeforeAnyPin)
 {
     struct Case {
-        const char *text;
+        const char* text;
         bool ok;
         uint32_t mask;
     };
+    // clang-format off
     const Case cases[] = {
         {"P:0x1fS<CSH_>L<WD8_>E<CSL_>", true, 0x1F},
         {"-:S<CSH_>", true, 0xFFFFFFFF},
@@ -237,7 +240,8 @@ TEST_F(SerialSequenceTest, FramedTextsAreCheckedBeforeAnyPin)
         {"P:S<CSH_", false, 0},             // a block without '>'
         {"P:S<CSH_>L<WD8_", false, 0},      // the last block unclosed
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         const auto seq = ParseFramedSequence(c.text);
         EXPECT_EQ(seq.has_value(), c.ok) << c.text;
         if (seq && c.ok) {
@@ -271,7 +275,7 @@ TEST_F(SerialSequenceTest, PassBoundSplitsTheWalkIntoPages)
 TEST_F(SerialSequenceTest, PageBoundComesFromThePageSize)
 {
     ASSERT_EQ(obj->Sequencor(nullptr, "R:0D00S<SA0H>L<SA1H>", 0), 1);
-    EXPECT_EQ(obj->a0Up, 4);  // 64 addresses in pages of 16
+    EXPECT_EQ(obj->a0Up, 4); // 64 addresses in pages of 16
     EXPECT_EQ(obj->readSetups, 1);
     EXPECT_EQ(obj->readDowns, 1);
 }
@@ -292,4 +296,4 @@ TEST_F(SerialSequenceTest, FailingBlockFailsTheRunButFinalStillRuns)
     EXPECT_EQ(obj->readSetups + obj->programSetups, 0);
 }
 
-}  // namespace
+} // namespace

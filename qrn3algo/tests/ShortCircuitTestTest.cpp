@@ -22,7 +22,10 @@ protected:
         sim.Instrument().SetSocketPins([this] { return ~shorted & ((uint64_t{1} << 40) - 1); });
     }
     // Bit of a socket pin as the capture reports it (pins 21-40 reversed in their half).
-    static uint64_t PinBit(unsigned pin) { return pin <= 20 ? uint64_t{1} << (pin - 1) : uint64_t{1} << (20 + 40 - pin); }
+    static uint64_t PinBit(unsigned pin)
+    {
+        return pin <= 20 ? uint64_t{1} << (pin - 1) : uint64_t{1} << (20 + 40 - pin);
+    }
     // Whether the algorithm's own image is loaded again (the data-register check passes).
     bool OwnImageBack()
     {
@@ -35,8 +38,8 @@ protected:
     // Whether the VCP2 pin drivers were switched on since the trace was cleared.
     bool Vcp2Switched()
     {
-        const auto &t = sim.Instrument().Trace();
-        return std::any_of(t.begin(), t.end(), [](const SimEvent &e) {
+        const auto& t = sim.Instrument().Trace();
+        return std::any_of(t.begin(), t.end(), [](const SimEvent& e) {
             return e.kind == SimEvent::Latch && e.latch == 2 && e.cell == 2 && e.q0 == 1;
         });
     }
@@ -51,13 +54,15 @@ TEST_F(ShortTest, NoTestAndNoHardwareCallWhenSwitchedOffOrPinsCollide)
     struct Case {
         uint32_t word;
         uint16_t enable;
+        // clang-format off
     } cases[] = {
         {TestWord(20, 20, 40, 1), 1},  // VCP1 and VCP2 pin equal
         {TestWord(20, 30, 40, 1), 0},  // switched off
         {TestWord(20, 30, 40, 0), 1},  // no pulse length
         {0, 1},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         para.ShortTestPins = c.word;
         ui.ShortTestEnable = c.enable;
@@ -97,7 +102,7 @@ TEST_F(ShortTest, ShortedVcp1PinFailsWithKind4AndSkipsTheVcp2Pass)
 TEST_F(ShortTest, OnlyTheVcp2PassRunsWithoutAVcp1Pin)
 {
     para.ShortTestPins = TestWord(20, 5, 0, 1);
-    shorted = PinBit(40);  // would fail the VCP1 pass
+    shorted = PinBit(40); // would fail the VCP1 pass
     auto a = MakeAlgo();
     EXPECT_EQ(a->ShortCircuitTest(ep.get()), 1);
     shorted = PinBit(5);

@@ -12,13 +12,13 @@
 namespace {
 
 struct I2cDevice {
-    const char *name;
+    const char* name;
     uint32_t algo;
     uint32_t lastAddr;
-    uint32_t control;  // I2cControl of the coded class
-    uint32_t masks;    // I2cMasks of the coded class
+    uint32_t control; // I2cControl of the coded class
+    uint32_t masks;   // I2cMasks of the coded class
     SimI2cOptions chip;
-    uint32_t walkBytes;  // bytes of the walk in the round trip
+    uint32_t walkBytes; // bytes of the walk in the round trip
 };
 
 // 24C02 (control code 1010 and three select bits), 24C16 (1010 and three block bits), the
@@ -29,16 +29,16 @@ const I2cDevice k24C16{"24C16", 402, 0x7FF, 0x0000080A, 0x04800080, {2048, 16, 1
 const I2cDevice kX24C01{"X24C01", 402, 0x7F, 0x01010000, 0x00400080, {128, 4, 1, 0, true, 5'000'000}, 128};
 const I2cDevice k24C64{"24C64", 403, 0x1FFF, 0, 0, {8192, 32, 2, 0, false, 5'000'000}, 0x140};
 
-constexpr const char *k24C64Read = "R:S<WST_W0A4W003WBL_RBL_WPW9RBL_WA8_RBL_WST_W0A4W003WBH_>L<WBL_RD8_>E<WBH_WED_>";
-constexpr const char *k24C64Program = "P:0x1fS<WST_W0A4W003WBL_RBL_WPW9RBL_WA8_RBL_>L<WD8_RBL_>E<WED_M10_>";
+constexpr const char* k24C64Read = "R:S<WST_W0A4W003WBL_RBL_WPW9RBL_WA8_RBL_WST_W0A4W003WBH_>L<WBL_RD8_>E<WBH_WED_>";
+constexpr const char* k24C64Program = "P:0x1fS<WST_W0A4W003WBL_RBL_WPW9RBL_WA8_RBL_>L<WD8_RBL_>E<WED_M10_>";
 
 class St24_25Test : public SerialAlgoTest, public ::testing::WithParamInterface<I2cDevice> {
 protected:
-    void Use(const I2cDevice &d)
+    void Use(const I2cDevice& d)
     {
         SerialHardware<Serial24Hdw>(16);
         if (d.algo == 403) {
-            auto *r = Record<St24_25_Seq_CFG_STRUCT>(8, d.lastAddr);
+            auto* r = Record<St24_25_Seq_CFG_STRUCT>(8, d.lastAddr);
             std::strcpy(r->SeqText0, k24C64Read);
             std::strcpy(r->SeqText1, k24C64Program);
             rec = r;
@@ -56,10 +56,10 @@ protected:
         device = d;
     }
 
-    AlgoBaseEp &New() { return Make(device.algo); }
+    AlgoBaseEp& New() { return Make(device.algo); }
 
-    St24_25_CFG_STRUCT *rec = nullptr;
-    SimI2cEepromChip *i2c = nullptr;
+    St24_25_CFG_STRUCT* rec = nullptr;
+    SimI2cEepromChip* i2c = nullptr;
     I2cDevice device{};
 };
 
@@ -90,7 +90,7 @@ TEST_P(St24_25Test, VerifyNamesTheFirstDifference)
     std::fill(buffer.begin(), buffer.end(), 0x3C);
     EXPECT_EQ(New().Program(), 0);
     i2c->SetByte(5, 0x3D);
-    auto &a = New();
+    auto& a = New();
     EXPECT_EQ(a.Verify(), -1);
     EXPECT_EQ(a.GetErrorInfo()->ErrAddr, 5u);
     EXPECT_EQ(a.GetErrorInfo()->ErrExpected, 0x3Cu);
@@ -112,8 +112,8 @@ TEST_P(St24_25Test, WriteCycleThatNeverEndsFailsTheProgram)
 TEST_P(St24_25Test, WriteControlHighProtectsTheMemory)
 {
     Use(GetParam());
-    rec->SetupWord = 0x3070;  // write control high while programming
-    EXPECT_EQ(New().Read(), 0);  // the reading set-up switches its driver on
+    rec->SetupWord = 0x3070;    // write control high while programming
+    EXPECT_EQ(New().Read(), 0); // the reading set-up switches its driver on
     std::fill(buffer.begin(), buffer.end(), 0x00);
     EXPECT_EQ(New().Program(), -1);
     EXPECT_GT(i2c->Refused(), 0);
@@ -127,7 +127,7 @@ TEST_P(St24_25Test, CancelEndsTheActionWithTheSuppliesOff)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, St24_25Test, ::testing::Values(k24C02, k24C16, kX24C01, k24C64),
-                         [](const auto &param) { return std::string(param.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 class St24_25SeqTest : public St24_25Test {};
 
@@ -135,13 +135,13 @@ class St24_25SeqTest : public St24_25Test {};
 TEST_F(St24_25SeqTest, MalformedRecordSequencesFailWithTheSocketOff)
 {
     Use(k24C64);
-    auto *r = reinterpret_cast<St24_25_Seq_CFG_STRUCT *>(rec);
+    auto* r = reinterpret_cast<St24_25_Seq_CFG_STRUCT*>(rec);
     std::strcpy(r->SeqText0, "R:S<WST_W0A4");
     EXPECT_EQ(New().Read(), -1);
-    std::memset(r->SeqText1, 'L', sizeof r->SeqText1);  // no terminating zero in the field
+    std::memset(r->SeqText1, 'L', sizeof r->SeqText1); // no terminating zero in the field
     EXPECT_EQ(New().Program(), -1);
     EXPECT_EQ(i2c->WriteCycles(), 0);
     EXPECT_FALSE(SuppliesOn());
 }
 
-}  // namespace
+} // namespace

@@ -12,9 +12,9 @@
 namespace {
 
 struct Seq2Device {
-    const char *name;
+    const char* name;
     uint32_t lastAddr;
-    uint16_t commandSet;  // entry of the command table (0-based)
+    uint16_t commandSet; // entry of the command table (0-based)
     uint16_t hasProtect;
     SimI2cOptions chip;
 };
@@ -40,12 +40,12 @@ constexpr uint32_t kWalkBytes = 0x140;
 
 class St24_25_Seq2Test : public SerialAlgoTest, public ::testing::WithParamInterface<Seq2Device> {
 protected:
-    void Use(const Seq2Device &d)
+    void Use(const Seq2Device& d)
     {
         SerialHardware<Serial24Hdw>(16);
         rec = Record<St24_25_CFG_STRUCT>(8, d.lastAddr);
         rec->BlankValue = 0xFF;
-        rec->SetupWord = 0x3030;  // data and clock high, WC low
+        rec->SetupWord = 0x3030; // data and clock high, WC low
         rec->I2cOption = 1;
         rec->SeqLimit = d.commandSet;
         rec->ExtraAreaWord = d.hasProtect;
@@ -56,11 +56,11 @@ protected:
         device = d;
     }
 
-    AlgoBaseEp &New() { return Make(410); }
+    AlgoBaseEp& New() { return Make(410); }
     uint32_t RegisterAt() const { return device.lastAddr + 1; }
 
-    St24_25_CFG_STRUCT *rec = nullptr;
-    SimI2cEepromChip *i2c = nullptr;
+    St24_25_CFG_STRUCT* rec = nullptr;
+    SimI2cEepromChip* i2c = nullptr;
     Seq2Device device{};
 };
 
@@ -93,7 +93,7 @@ TEST_P(St24_25_Seq2Test, CancelEndsTheActionWithTheSuppliesOff)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, St24_25_Seq2Test, ::testing::Values(kWithRegister, k24C64, k24C16),
-                         [](const auto &param) { return std::string(param.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // WPEN, BP1 and BP0 go into the register from the byte after the memory and protect the whole
 // array; erase clears the register before it writes the array.
@@ -134,7 +134,7 @@ TEST_F(St24_25_Seq2Test, WriteControlHighKeepsAnEnabledRegister)
     EXPECT_EQ(New().Read(), 0);
     EXPECT_EQ(buffer[RegisterAt()], 0x88);
     rec->SelectedOptions = 0x1001;
-    auto &a = New();
+    auto& a = New();
     EXPECT_EQ(a.Erase(), -1);
     EXPECT_EQ(i2c->ProtectRegister() & 0x98, 0x88);
     EXPECT_EQ(a.GetErrorInfo()->ErrAddr, RegisterAt());
@@ -161,8 +161,8 @@ TEST_F(St24_25_Seq2Test, ProtectStepOfAnEntryWithoutSequencesFails)
 TEST_F(St24_25_Seq2Test, RegionDescriptorOnlyWithTheRegister)
 {
     Use(kWithRegister);
-    auto &a = New();
-    const auto *d = static_cast<const uint32_t *>(RecordPointer(rec->AreaList));
+    auto& a = New();
+    const auto* d = static_cast<const uint32_t*>(RecordPointer(rec->AreaList));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d[0], 0x2000u);
     rec->ExtraAreaWord = 0;
@@ -170,4 +170,4 @@ TEST_F(St24_25_Seq2Test, RegionDescriptorOnlyWithTheRegister)
     EXPECT_EQ(rec->AreaList, 0u);
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@
 namespace {
 
 struct MwDevice {
-    const char *name;
+    const char* name;
     uint32_t algo;
     uint8_t width;
     uint32_t lastAddr;
@@ -28,7 +28,7 @@ const MwDevice k93CS56{"93CS56", 404, 16, 0x7F, 8, {128, 8, true, 8, 4'000'000}}
 
 class St93Test : public SerialAlgoTest, public ::testing::WithParamInterface<MwDevice> {
 protected:
-    void Use(const MwDevice &d)
+    void Use(const MwDevice& d)
     {
         SerialHardware<Serial93Hdw>(15);
         rec = Record<St93_CFG_STRUCT>(d.width, d.lastAddr);
@@ -46,7 +46,7 @@ protected:
         device = d;
     }
 
-    AlgoBaseEp &New() { return Make(device.algo); }
+    AlgoBaseEp& New() { return Make(device.algo); }
 
     uint16_t ChipUnit(uint32_t a) const
     {
@@ -58,8 +58,8 @@ protected:
 
     size_t DataBytes() const { return (device.lastAddr + 1) * device.width / 8; }
 
-    St93_CFG_STRUCT *rec = nullptr;
-    SimMicrowireChip *mw = nullptr;
+    St93_CFG_STRUCT* rec = nullptr;
+    SimMicrowireChip* mw = nullptr;
     MwDevice device{};
 };
 
@@ -71,8 +71,8 @@ TEST_P(St93Test, ProgramVerifyReadEraseRoundTrip)
 
     EXPECT_EQ(New().Program(), 0);
     for (uint32_t a = 0; a <= device.lastAddr; ++a) {
-        const uint16_t want = device.width == 16 ? static_cast<uint16_t>(pattern[2 * a] | pattern[2 * a + 1] << 8)
-                                                 : pattern[a];
+        const uint16_t want =
+            device.width == 16 ? static_cast<uint16_t>(pattern[2 * a] | pattern[2 * a + 1] << 8) : pattern[a];
         ASSERT_EQ(ChipUnit(a), want) << a;
     }
     EXPECT_EQ(New().Verify(), 0);
@@ -93,9 +93,9 @@ TEST_P(St93Test, VerifyNamesTheFirstDifference)
     Use(GetParam());
     EXPECT_EQ(New().Program(), 0);
     mw->SetWord(3, 0x1234);
-    auto &a = New();
+    auto& a = New();
     EXPECT_EQ(a.Verify(), -1);
-    const auto *e = a.GetErrorInfo();
+    const auto* e = a.GetErrorInfo();
     EXPECT_EQ(e->ErrAddr, device.width == 16 ? 3u : 6u);
     EXPECT_EQ(e->ErrCode, 1);
     EXPECT_EQ(e->ErrRead, device.width == 16 ? 0x1234u : 0x34u);
@@ -118,9 +118,9 @@ TEST_P(St93Test, CancelEndsTheActionWithTheSuppliesOff)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, St93Test, ::testing::Values(k93C46x16, k93C46x8, k93C56x16, k93CS46, k93CS56),
-                         [](const auto &param) {
+                         [](const auto& param) {
                              std::string n = param.param.name;
-                             for (char &c : n)
+                             for (char& c : n)
                                  if (c == ' ')
                                      c = '_';
                              return n;
@@ -135,7 +135,7 @@ TEST_F(St93SeqTest, ProtectRegisterGuardsTheUpperWords)
     Use(k93CS46);
     const size_t p = DataBytes();
     std::fill(buffer.begin(), buffer.end(), 0x00);
-    buffer[p] = 0x30;  // protect from word 0x30 up
+    buffer[p] = 0x30; // protect from word 0x30 up
     rec->SelectedOptions = 0x1001;
     EXPECT_EQ(New().Program(), 0);
     EXPECT_EQ(mw->ProtectAddress(), 0x30u);
@@ -178,7 +178,7 @@ TEST_F(St93SeqTest, LockedRegisterRefusesChanges)
     buffer[DataBytes()] = 0x10;
     EXPECT_EQ(New().Program(), 0);
     EXPECT_TRUE(mw->ProtectLocked());
-    EXPECT_EQ(New().Erase(), -1);  // the register stays, so the blank check fails
+    EXPECT_EQ(New().Erase(), -1); // the register stays, so the blank check fails
     EXPECT_EQ(mw->ProtectAddress(), 0x10u);
 }
 
@@ -187,22 +187,22 @@ TEST_F(St93SeqTest, RegionDescriptorFollowsEachDevice)
 {
     Use(k93CS46);
     rec->AvailOptions = 0x3001;
-    auto &first = New();
-    const auto *d1 = static_cast<const uint32_t *>(RecordPointer(rec->AreaList));
+    auto& first = New();
+    const auto* d1 = static_cast<const uint32_t*>(RecordPointer(rec->AreaList));
     ASSERT_NE(d1, nullptr);
     EXPECT_EQ(d1[0], 128u);
     rec->LastAddr = 0x7F;
-    auto second = std::unique_ptr<AlgoBaseEp>(static_cast<AlgoBaseEp *>(CreateQrn3Algo(hdwObj.get(), &para, &ui)));
+    auto second = std::unique_ptr<AlgoBaseEp>(static_cast<AlgoBaseEp*>(CreateQrn3Algo(hdwObj.get(), &para, &ui)));
     second->Config();
-    const auto *d2 = static_cast<const uint32_t *>(RecordPointer(rec->AreaList));
+    const auto* d2 = static_cast<const uint32_t*>(RecordPointer(rec->AreaList));
     ASSERT_NE(d2, nullptr);
     EXPECT_EQ(d2[0], 256u);
     rec->LastAddr = 0x1F;
     first.Config();
-    EXPECT_EQ(static_cast<const uint32_t *>(RecordPointer(rec->AreaList))[0], 64u);
+    EXPECT_EQ(static_cast<const uint32_t*>(RecordPointer(rec->AreaList))[0], 64u);
     rec->AvailOptions = 1;
     first.Config();
     EXPECT_EQ(rec->AreaList, 0u);
 }
 
-}  // namespace
+} // namespace

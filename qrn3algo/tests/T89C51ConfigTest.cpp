@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint32_t kOptionsOffered = 0x200 | 0x40 | 0x80 | 0x100;  // 0x400 not offered
+constexpr uint32_t kOptionsOffered = 0x200 | 0x40 | 0x80 | 0x100; // 0x400 not offered
 constexpr int kSlotXaf1 = 0, kSlotXaf0 = 1, kSlotXaf6 = 2, kSlotXaf5 = 3;
 
 class T89C51ConfigTest : public T89C51SimTest {
@@ -40,15 +40,15 @@ public:
             chip->Xaf()[kT89C51XafSignatureBytes[k]] = sig[k];
     }
 
-    uint8_t &Value(int slot) { return cfg->ConfigBytes[slot][1]; }
-    uint8_t &Default(int slot) { return cfg->ConfigBytes[slot][0]; }
+    uint8_t& Value(int slot) { return cfg->ConfigBytes[slot][1]; }
+    uint8_t& Default(int slot) { return cfg->ConfigBytes[slot][0]; }
 };
 
 // One row of the verify and blank-check tables: a change to the chip or the record, the
 // action's result and the last message it posts (0: the configuration step's own, 2017).
 struct ConfigCase {
-    const char *name;
-    std::function<void(T89C51ConfigTest &)> change;
+    const char* name;
+    std::function<void(T89C51ConfigTest&)> change;
     short result;
     int message;
 };
@@ -74,7 +74,7 @@ TEST_F(T89C51ConfigTest, ReadDecodesXafBytesHsbOptionsAndLockBits)
         {kOptionsOffered | 0x400, 0x200 | 0x80 | 0x400 | 0x4 | 0x1},
         {0, 0x4 | 0x1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         MatchingChip(0x5A);
         chip->Xaf()[0] = 0x11;
         chip->Xaf()[1] = 0x22;
@@ -83,7 +83,7 @@ TEST_F(T89C51ConfigTest, ReadDecodesXafBytesHsbOptionsAndLockBits)
         chip->Xaf()[6] = 0x66;
         cfg->T89ConfigMask = c.optionMask;
         cfg->T89ConfigSelected = 0xFFFF;
-        Value(4) = 0xAB;  // Xaf2: the device has none (XafMask lacks 0x100)
+        Value(4) = 0xAB; // Xaf2: the device has none (XafMask lacks 0x100)
         auto algo = Make();
         ASSERT_EQ(algo->Read(), 0);
         EXPECT_EQ(cfg->T89ConfigSelected, c.options) << std::hex << c.optionMask;
@@ -101,12 +101,12 @@ TEST_F(T89C51ConfigTest, ReadDecodesXafBytesHsbOptionsAndLockBits)
 
 TEST_F(T89C51ConfigTest, ProgramWritesConfigurationBytesAndTheHsbTarget)
 {
-    MatchingChip(0xC7);  // reserved bits 0x38 programmed
+    MatchingChip(0xC7); // reserved bits 0x38 programmed
     cfg->T89Selected = kT89C51AreaHsb | kT89C51AreaXaf5;
     Value(kSlotXaf1) = 0xF0;
     Value(kSlotXaf5) = 0x5A;
     Value(kSlotXaf6) = 0x66;
-    cfg->T89ConfigSelected = 0x200 | 0x2 | 0x400;  // 0x400 is not offered
+    cfg->T89ConfigSelected = 0x200 | 0x2 | 0x400; // 0x400 is not offered
     auto algo = Make();
     ASSERT_EQ(algo->Program(), 0);
     // Target: HSB as read with every bit that is not reserved set, then bits 7 and 1 cleared.
@@ -155,6 +155,7 @@ TEST_F(T89C51ConfigTest, ProgramFailsWhenTheDeviceKeepsItsOldXaf)
 
 TEST_F(T89C51ConfigTest, VerifyComparesEachPresentByteAndTheHsb)
 {
+    // clang-format off
     const ConfigCase cases[] = {
         {"as programmed", [](T89C51ConfigTest &) {}, 0, 0},
         {"byte 1", [](T89C51ConfigTest &t) { t.chip->Xaf()[1] = 0x12; }, -1, 2257},
@@ -194,7 +195,8 @@ TEST_F(T89C51ConfigTest, VerifyComparesEachPresentByteAndTheHsb)
          },
          0, 2391},
     };
-    for (const ConfigCase &c : cases) {
+    // clang-format on
+    for (const ConfigCase& c : cases) {
         Fresh();
         MatchingChip();
         c.change(*this);
@@ -213,6 +215,7 @@ TEST_F(T89C51ConfigTest, VerifyComparesEachPresentByteAndTheHsb)
 
 TEST_F(T89C51ConfigTest, BlankCheckAcceptsDefaultsBlankBytesAndReservedHsbBits)
 {
+    // clang-format off
     const ConfigCase cases[] = {
         {"erased", [](T89C51ConfigTest &) {}, 0, 0},
         {"byte 1 at its default", [](T89C51ConfigTest &t) { t.chip->Xaf()[1] = 0xF8; }, 0, 0},
@@ -249,7 +252,8 @@ TEST_F(T89C51ConfigTest, BlankCheckAcceptsDefaultsBlankBytesAndReservedHsbBits)
         {"HSB reserved bits programmed", [](T89C51ConfigTest &t) { t.chip->SetHsb(0xC7); }, 0, 0},
         {"HSB lock bit programmed", [](T89C51ConfigTest &t) { t.chip->SetHsb(0xFE); }, -1, 2391},
     };
-    for (const ConfigCase &c : cases) {
+    // clang-format on
+    for (const ConfigCase& c : cases) {
         Fresh();
         c.change(*this);
         auto algo = Make();

@@ -60,7 +60,7 @@ public:
         T89C51SimTest::TearDown();
     }
 
-    void InsertLpc(const SimT89C51Options &options, bool withRst = true)
+    void InsertLpc(const SimT89C51Options& options, bool withRst = true)
     {
         socket->Insert(nullptr);
         lpc = std::make_unique<SimT89C51ChipLpc>(options, withRst);
@@ -79,7 +79,7 @@ public:
     std::vector<uint8_t> CommandFrames() const
     {
         std::vector<uint8_t> out;
-        for (const auto &f : lpc->Frames())
+        for (const auto& f : lpc->Frames())
             if (f.command)
                 out.push_back(f.value);
         return out;
@@ -95,7 +95,7 @@ TEST_F(T89C51LpcTest, ProgramThenReadRoundTripsOverTheSerialLink)
     const auto data = Pattern(buffer.size(), 5);
     std::copy(data.begin(), data.end(), buffer.begin());
     cfg->T89Selected = kT89C51AreaFlash | kT89C51AreaEeprom | kT89C51AreaBoot | kT89C51AreaHsb;
-    cfg->T89ConfigSelected = 0x1;  // lock bit 0
+    cfg->T89ConfigSelected = 0x1; // lock bit 0
     auto algo = Make<T89C51LPC>();
     ASSERT_EQ(algo->Program(), 0);
     EXPECT_EQ(ChipImage(), data);
@@ -130,7 +130,7 @@ TEST_F(T89C51LpcTest, ModeWordsChooseCommandsOrSendThem)
     struct Case {
         uint16_t word;
         uint8_t read, load, commit;
-        int sent;  // -1: nothing sent
+        int sent; // -1: nothing sent
     };
     const Case cases[] = {
         {0x8180, 0, 0x11, 0x13, -1}, {0xA080, 0, 0x91, 0x93, -1}, {0x8080, 0, 0x51, 0x53, -1},
@@ -143,7 +143,7 @@ TEST_F(T89C51LpcTest, ModeWordsChooseCommandsOrSendThem)
     };
     auto algo = Make<T89C51LPC>();
     algo->Setup();
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const uint8_t read = algo->GetReadCmd(), load = algo->GetLoadCmd(), commit = algo->GetCommitCmd();
         hdwObj->EndKrnlOperation();
         lpc->ClearLog();
@@ -228,7 +228,7 @@ TEST_F(T89C51LpcTest, EraseWritesTheDefaultHsbAndXafAndChecksTheHsb)
     lpc->SetHsb(0x00);
     lpc->Xaf()[4] = 0x00;
     cfg->T89Selected = kT89C51EraseFlash | kT89C51EraseEeprom;
-    cfg->ConfigBytes[4][0] = 0xFE;  // Xaf2 default
+    cfg->ConfigBytes[4][0] = 0xFE; // Xaf2 default
     std::fill(lpc->Boot().begin(), lpc->Boot().end(), 0xFF);
     auto algo = Make<T89C51LPC>();
     EXPECT_EQ(algo->Erase(), 0);
@@ -266,7 +266,7 @@ TEST_F(T89C51LpcTest, BlankValueAboveAByteIsNeverBlank)
 
 TEST_F(T89C51LpcTest, PackageWithoutRstNeedsNoRstLine)
 {
-    cfg->Mcu.AdapterSelect = 105;  // T87C5101, 24 pins: RST is no line of the socket
+    cfg->Mcu.AdapterSelect = 105; // T87C5101, 24 pins: RST is no line of the socket
     InsertLpc(LpcOptions(), false);
     const auto data = Pattern(buffer.size(), 2);
     std::copy(data.begin(), data.end(), buffer.begin());

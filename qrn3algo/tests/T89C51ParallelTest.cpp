@@ -21,13 +21,13 @@ protected:
     std::vector<SimT89C51Chip::Pulse> PulsesIn(uint16_t word) const
     {
         std::vector<SimT89C51Chip::Pulse> out;
-        for (const auto &p : chip->Pulses())
+        for (const auto& p : chip->Pulses())
             if (p.word == word)
                 out.push_back(p);
         return out;
     }
 
-    TAG_ALGO_ERRORINFO &Err() { return ui.ErrorInfo; }
+    TAG_ALGO_ERRORINFO& Err() { return ui.ErrorInfo; }
 };
 
 } // namespace
@@ -79,7 +79,7 @@ TEST_F(T89C51ActionTest, PagesAreProgrammedOncePerPageAndAPartialPageAfterTheLoo
         o.pageSize = 1;
         return o;
     }());
-    cfg->HalfWord = 0;  // no page size: taken as one byte, never as one page over the area
+    cfg->HalfWord = 0; // no page size: taken as one byte, never as one page over the area
     EXPECT_EQ(Make()->GetPageMask(), 0u);
     cfg->HalfWord = 1;
     SetBuffer(20);
@@ -151,10 +151,10 @@ TEST_F(T89C51ActionTest, BlankCheckFollowsTheEraseBits)
 
 TEST_F(T89C51ActionTest, ContinueFlagBeyondTheMemorySkipsTheConfigurationStep)
 {
-    chip->Xaf()[1] = 0x00;  // a configuration byte that is not blank
+    chip->Xaf()[1] = 0x00; // a configuration byte that is not blank
     EXPECT_EQ(Make()->BlankCheck(), -1);
     EXPECT_EQ(Err().ErrAddr, kT89C51BootEnd + 1);
-    ui.ErrorInfo.ErrWord = 1;  // continue after the error
+    ui.ErrorInfo.ErrWord = 1; // continue after the error
     auto algo = Make();
     EXPECT_EQ(algo->BlankCheck(), 0);
     EXPECT_FALSE(algo->Posted(2017));
@@ -165,7 +165,7 @@ TEST_F(T89C51ActionTest, EraseOfFlashRestoresHsbAndXafThenRunsTheBlankCheck)
     const auto data = Pattern(buffer.size());
     std::copy(data.begin(), data.end(), buffer.begin());
     ASSERT_EQ(Make()->Program(), 0);
-    chip->SetHsb(0x00);  // lock bits and reserved bits programmed
+    chip->SetHsb(0x00); // lock bits and reserved bits programmed
     cfg->T89Selected = kT89C51EraseFlash;
     auto algo = Make();
     EXPECT_EQ(algo->Erase(), 0);
@@ -296,7 +296,7 @@ TEST_F(T89C51ActionTest, CancelStopsTheLoopAndPowersDown)
 TEST_F(T89C51ActionTest, ModeWordsDriveOnlyThePinsOfTheMask)
 {
     auto algo = Make();
-    cfg->T89ConfigWord = 0x0080;  // P2.7 alone
+    cfg->T89ConfigWord = 0x0080; // P2.7 alone
     hdwObj->EndKrnlOperation();
     const bool p37 = Latch(1, 6, 0);
     algo->SetDeviceMode(0xFFFF);
@@ -324,7 +324,7 @@ TEST_F(T89C51ActionTest, UnlockWritesFiftyFiveThenAaAtAddressZero)
 {
     auto algo = Make();
     algo->Setup();
-    algo->SetDeviceMode(0xC180);  // a page word leaves the long pulse behind
+    algo->SetDeviceMode(0xC180); // a page word leaves the long pulse behind
     chip->ClearPulses();
     algo->UnLockDevice();
     hdwObj->EndKrnlOperation();
@@ -346,12 +346,12 @@ TEST_F(T89C51ActionTest, EveryStepPulsesWithItsOwnLength)
     const auto data = Pattern(buffer.size());
     std::copy(data.begin(), data.end(), buffer.begin());
     cfg->T89Selected = kT89C51AreaFlash | kT89C51AreaEeprom | kT89C51AreaBoot | kT89C51AreaHsb;
-    cfg->T89ConfigSelected = 0x1;  // lock bit 0
+    cfg->T89ConfigSelected = 0x1; // lock bit 0
     auto algo = Make();
     ASSERT_EQ(algo->Program(), 0);
     EXPECT_EQ(chip->Hsb(), 0xFE);
     cfg->T89Selected = kT89C51EraseFlash | kT89C51EraseEeprom;
-    std::fill(chip->Boot().begin(), chip->Boot().end(), 0xFF);  // the erase leaves the boot area
+    std::fill(chip->Boot().begin(), chip->Boot().end(), 0xFF); // the erase leaves the boot area
     ASSERT_EQ(algo->Erase(), 0);
     EXPECT_EQ(chip->Hsb(), 0xFF);
 
@@ -364,10 +364,10 @@ TEST_F(T89C51ActionTest, EveryStepPulsesWithItsOwnLength)
         {0x4100, 14},    {0x4000, 14},    {0x08C0, 14},    {0x48C0, 14},    {0xC180, 10000}, {0xE080, 10000},
         {0xC080, 10000}, {0x81C0, 10000}, {0x89C0, 10000}, {0x0140, 10000}, {0x0040, 10000},
     };
-    for (const Step &s : steps) {
+    for (const Step& s : steps) {
         const auto pulses = PulsesIn(s.word);
         EXPECT_FALSE(pulses.empty()) << std::hex << s.word;
-        for (const auto &p : pulses)
+        for (const auto& p : pulses)
             EXPECT_EQ(p.lengthUs, s.lengthUs) << std::hex << s.word;
     }
     EXPECT_EQ(chip->ShortPulses(), 0);
@@ -377,14 +377,14 @@ TEST_F(T89C51ActionTest, EveryStepPulsesWithItsOwnLength)
 TEST_F(T89C51ActionTest, AreasOutsideTheBufferRangeAreLeftAlone)
 {
     struct Case {
-        const char *name;
+        const char* name;
         uint32_t devStart, devEnd;
     };
     const Case cases[] = {
         {"range ends inside FLASH", 0, 0x2FF},
         {"range is the EEPROM", kT89C51EepromStart, kT89C51EepromEnd},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         InsertChip(T89C51ChipOptions());
         SetBuffer(kT89C51BootEnd + 1);
         ui.Range[0].DevStart = ui.Range[0].BufStart = c.devStart;
@@ -419,12 +419,14 @@ TEST_F(T89C51ActionTest, PageEndsFollowTheAbsoluteAddressInsideARelativeArea)
     constexpr uint32_t start = 0x840;
     cfg->AreaWord3 = start;
     cfg->T89Selected = kT89C51AreaEeprom;
+    // clang-format off
     InsertChip([] {
         auto o = T89C51ChipOptions();
         o.eepromSize = kT89C51EepromEnd - start + 1;
         o.pageSize = 256;  // the chip takes any split of its area into pages
         return o;
     }());
+    // clang-format on
     const auto data = Pattern(buffer.size(), 6);
     std::copy(data.begin(), data.end(), buffer.begin());
     auto algo = Make();
@@ -434,7 +436,7 @@ TEST_F(T89C51ActionTest, PageEndsFollowTheAbsoluteAddressInsideARelativeArea)
     // The last load before each page program.
     std::vector<uint16_t> pageEnds;
     uint16_t lastLoad = 0xFFFF;
-    for (const auto &p : chip->Pulses()) {
+    for (const auto& p : chip->Pulses()) {
         if (p.word == 0xA080)
             lastLoad = p.address;
         else if (p.word == 0xE080 && lastLoad != 0xFFFF) {
@@ -460,7 +462,7 @@ TEST_F(T89C51ActionTest, InitFailuresAndActionsWithoutInit)
     EXPECT_EQ(noRecord.Init(), 0);
     EXPECT_EQ(noRecord.BlankCheck(), -1);
     cfg->Mcu.AdapterSelect = 1;
-    cfg->DataWidth = 12;  // the address manager refuses it
+    cfg->DataWidth = 12; // the address manager refuses it
     T89C51AC2 width(hdwObj.get(), &para, &ui);
     EXPECT_EQ(width.Init(), 0);
     EXPECT_EQ(width.Pins(), nullptr);

@@ -9,19 +9,24 @@ namespace {
 using PinOp = void (T89C51_HDWInterface::*)();
 
 struct PinRow {
-    const char *name;
+    const char* name;
     PinOp set, reset;
     int latch, cell, output;
 };
 
-#define PIN(n, l, c, o) {#n, &T89C51_HDWInterface::Set##n, &T89C51_HDWInterface::Reset##n, l, c, o}
+#define PIN(n, l, c, o) \
+    { \
+#n, &T89C51_HDWInterface::Set##n, &T89C51_HDWInterface::Reset##n, l, c, o \
+    }
 
 // Every latch-backed line of the parallel map.
+// clang-format off
 const PinRow kParallelPins[] = {
     PIN(RST, 1, 7, 1),  PIN(P3_7, 1, 6, 0), PIN(P3_6, 1, 5, 1), PIN(P3_3, 2, 5, 0), PIN(P3_0, 2, 4, 0),
     PIN(P2_7, 1, 2, 1), PIN(P2_6, 1, 2, 0), PIN(LVpp, 1, 7, 0), PIN(LVcc, 1, 6, 1), PIN(OE, 1, 2, 1),
     {"Quarz", &T89C51_HDWInterface::RunQuarz, &T89C51_HDWInterface::StopQuarz, 2, 5, 1},
 };
+// clang-format on
 
 // The low-pin-count map (RST only in the T89C51CC02 classes).
 const PinRow kLpcPins[] = {
@@ -29,6 +34,7 @@ const PinRow kLpcPins[] = {
 };
 
 // Lines a class leaves alone.
+// clang-format off
 const PinOp kParallelOnly[] = {
     &T89C51_HDWInterface::SetP3_7, &T89C51_HDWInterface::SetP3_6, &T89C51_HDWInterface::SetP3_3,
     &T89C51_HDWInterface::SetP3_0, &T89C51_HDWInterface::SetP2_6, &T89C51_HDWInterface::SetLVpp,
@@ -38,15 +44,16 @@ const PinOp kLpcOnly[] = {
     &T89C51_HDWInterface::SetXTAL1, &T89C51_HDWInterface::SetEnTest0, &T89C51_HDWInterface::SetTest0,
     &T89C51_HDWInterface::SetEnTest1, &T89C51_HDWInterface::SetTest1,
 };
+// clang-format on
 
 class T89C51PinsTest : public T89C51SimTest {
 protected:
     void Flush() { hdwObj->EndKrnlOperation(); }
 
-    void ExpectPins(T89C51_HDWInterface &pins, const PinRow *rows, size_t n, const char *cls)
+    void ExpectPins(T89C51_HDWInterface& pins, const PinRow* rows, size_t n, const char* cls)
     {
         for (size_t i = 0; i < n; ++i) {
-            const PinRow &r = rows[i];
+            const PinRow& r = rows[i];
             (pins.*r.set)();
             Flush();
             EXPECT_TRUE(Latch(r.latch, r.cell, r.output)) << cls << " Set" << r.name;
@@ -58,7 +65,7 @@ protected:
 
     // Runs each operation and checks that no command reached the instrument.
     // Without the parallel map the address operations send nothing either.
-    void ExpectSilent(T89C51_HDWInterface &pins, std::initializer_list<PinOp> ops, const char *cls, bool address = true)
+    void ExpectSilent(T89C51_HDWInterface& pins, std::initializer_list<PinOp> ops, const char* cls, bool address = true)
     {
         Flush();
         sim.Instrument().ClearTrace();
@@ -78,7 +85,7 @@ protected:
         Flush();
         std::vector<std::pair<char, uint32_t>> out;
         int nibbles = 0;
-        for (const SimEvent &e : sim.Instrument().Trace()) {
+        for (const SimEvent& e : sim.Instrument().Trace()) {
             if (e.kind == SimEvent::AddressNibble && ++nibbles % 4 == 0)
                 out.emplace_back('L', e.value & 0xFFFF);
             else if (e.kind == SimEvent::AddressCount)
@@ -118,8 +125,10 @@ TEST_F(T89C51PinsTest, LowPinCountMapsPutOtherLinesOnTheSameLatchBits)
     ExpectPins(cc02, kLpcPins, std::size(kLpcPins), "CC02");
     const PinRow rst[] = {PIN(RST, 1, 2, 1)};
     ExpectPins(cc02, rst, 1, "CC02");
+    // clang-format off
     ExpectSilent(cc02, {kParallelOnly[0], kParallelOnly[1], kParallelOnly[2], kParallelOnly[3], kParallelOnly[4],
                         kParallelOnly[5], kParallelOnly[6], kParallelOnly[7], kParallelOnly[8]},
+                 // clang-format on
                  "CC02");
 
     T87C5101LPC24PinHDWInterface t87(hdwObj.get());
@@ -157,7 +166,7 @@ TEST_F(T89C51PinsTest, PinVariantChoosesTheClass)
 {
     struct Case {
         uint16_t variant;
-        const std::type_info &type;
+        const std::type_info& type;
     };
     const Case cases[] = {
         {0, typeid(T89C51_HDWInterface)},
@@ -170,7 +179,7 @@ TEST_F(T89C51PinsTest, PinVariantChoosesTheClass)
         {106, typeid(T87C5101LPC28PinHDWInterface)},
         {222, typeid(T89C51CC02LPC24PinTestHDWInterface)},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         auto pins = MakeT89C51Pins(c.variant, hdwObj.get());
         ASSERT_NE(pins, nullptr) << c.variant;
         EXPECT_EQ(typeid(*pins), c.type) << c.variant;
@@ -182,9 +191,11 @@ TEST_F(T89C51PinsTest, PinVariantChoosesTheClass)
 TEST_F(T89C51PinsTest, BaseClassDrivesNoLineButKeepsPowerAndDataServices)
 {
     T89C51_HDWInterface pins(hdwObj.get());
+    // clang-format off
     ExpectSilent(pins, {kParallelOnly[0], kParallelOnly[1], kParallelOnly[2], kParallelOnly[3], kParallelOnly[4],
                         kParallelOnly[5], kParallelOnly[6], kParallelOnly[7], kParallelOnly[8], kLpcOnly[0],
                         kLpcOnly[4], &T89C51_HDWInterface::SetRST},
+                 // clang-format on
                  "base");
     HDW_CFG_STRUCT block{};
     block.PinsVcc = 40;
@@ -198,7 +209,7 @@ TEST_F(T89C51PinsTest, BaseClassDrivesNoLineButKeepsPowerAndDataServices)
     pins.SetGnd_OE();
     pins.LoadDataRegister(0x5A);
     Flush();
-    sim.Clock().AdvanceUs(1000);  // the Q4's supply settles
+    sim.Clock().AdvanceUs(1000); // the Q4's supply settles
     EXPECT_GT(socket->PinVolts(40), 4.5);
     EXPECT_TRUE(socket->PinGrounded(20));
     EXPECT_EQ(socket->DataRegister() & 0xFF, 0x5A);

@@ -35,13 +35,13 @@ public:
     std::vector<int> Ids() const
     {
         std::vector<int> ids;
-        for (const auto &m : messages)
+        for (const auto& m : messages)
             ids.push_back(m.first);
         return ids;
     }
     bool Posted(int id) const
     {
-        for (const auto &m : messages)
+        for (const auto& m : messages)
             if (m.first == id)
                 return true;
         return false;
@@ -86,7 +86,7 @@ public:
     void ResetRecord()
     {
         record.assign(GetMaxCfgStructSize(), 0);
-        cfg = reinterpret_cast<T89C51_CFG_STRUCT *>(record.data());
+        cfg = reinterpret_cast<T89C51_CFG_STRUCT*>(record.data());
         AlgoStrC<T89C51_CFG_STRUCT>(cfg).SetIdent();
         cfg->DataWidth = 8;
         cfg->LastAddr = kT89C51BootEnd;
@@ -103,13 +103,13 @@ public:
         cfg->AreaWord4 = kT89C51EepromEnd;
         cfg->AreaWord5 = kT89C51BootStart;
         cfg->AreaWord6 = kT89C51BootEnd;
-        cfg->T89Avail = 0x30FF;  // XAF bytes 0, 1, 5, 6 and the area bits
+        cfg->T89Avail = 0x30FF; // XAF bytes 0, 1, 5, 6 and the area bits
         cfg->T89Default = 0x1001;
         cfg->T89Selected = kT89C51AreaFlash | kT89C51AreaEeprom | kT89C51AreaBoot;
         cfg->T89ConfigMask = 0x247;
-        for (auto &pair : cfg->ConfigBytes)
+        for (auto& pair : cfg->ConfigBytes)
             pair[0] = pair[1] = 0xFF;
-        cfg->ConfigBytes[0][0] = cfg->ConfigBytes[0][1] = 0xF8;  // Xaf1
+        cfg->ConfigBytes[0][0] = cfg->ConfigBytes[0][1] = 0xF8; // Xaf1
         cfg->T89ConfigWord = 0xE9C0;
         para = {};
         para.AlgoNumber = 382;
@@ -128,14 +128,14 @@ public:
     }
 
     // A new chip in the socket; its ready line on channel 14.
-    void InsertChip(const SimT89C51Options &options)
+    void InsertChip(const SimT89C51Options& options)
     {
         socket->Insert(nullptr);
         chip = std::make_unique<SimT89C51Chip>(options);
         socket->Insert(chip.get());
         sim.Instrument().SetDataWidth(8);
-        SimT89C51Chip *c = chip.get();
-        SimInstrument *inst = &sim.Instrument();
+        SimT89C51Chip* c = chip.get();
+        SimInstrument* inst = &sim.Instrument();
         inst->SetReadbackSource(14, [c, inst] { return c->Ready(inst->Now()); });
     }
 
@@ -182,7 +182,7 @@ public:
 
     std::unique_ptr<SimT89C51Chip> chip;
     std::vector<uint8_t> record;
-    T89C51_CFG_STRUCT *cfg = nullptr;
+    T89C51_CFG_STRUCT* cfg = nullptr;
     TAG_DEVICE_PARA para{};
     TAG_UI_ALGODATA_QRN3 ui{};
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;

@@ -12,10 +12,10 @@
 namespace {
 
 struct Timekeeper {
-    const char *name;
+    const char* name;
     uint32_t algo;
     SimTimekeeperKind kind;
-    uint32_t bytes;  // walk addresses
+    uint32_t bytes; // walk addresses
 };
 
 const Timekeeper kDS1286{"DS1286", 344, SimTimekeeperKind::DS1286, 64};
@@ -24,7 +24,7 @@ const Timekeeper kDS1687{"DS1687", 346, SimTimekeeperKind::DS1687, 400};
 
 class TimekeeperTest : public EpromAlgoTest {
 protected:
-    void Use(const Timekeeper &t, uint64_t tickNs = 0)
+    void Use(const Timekeeper& t, uint64_t tickNs = 0)
     {
         kind = t;
         Hardware(8);
@@ -48,9 +48,9 @@ protected:
         EpromAlgoTest::TearDown();
     }
 
-    DSGeneric &New()
+    DSGeneric& New()
     {
-        auto &a = static_cast<DSGeneric &>(Make(kind.algo));
+        auto& a = static_cast<DSGeneric&>(Make(kind.algo));
         EXPECT_EQ(a.Init(), 1);
         return a;
     }
@@ -64,7 +64,7 @@ protected:
         buffer[10] = 0x26;
         buffer[11] = kind.kind == SimTimekeeperKind::DS1286 ? 0x0C : 0x86;
         if (kind.bytes > 138)
-            buffer[138] = static_cast<uint8_t>((buffer[138] & 0x3F) | 0x80);  // as register 0x4A reads
+            buffer[138] = static_cast<uint8_t>((buffer[138] & 0x3F) | 0x80); // as register 0x4A reads
     }
 
     // The device byte the walk address shows.
@@ -77,14 +77,14 @@ protected:
         return chip->Extended(a - 144);
     }
 
-    ST62Txx_Q3CFG_STRUCT *rec = nullptr;
+    ST62Txx_Q3CFG_STRUCT* rec = nullptr;
     std::unique_ptr<SimTimekeeperChip> chip;
     Timekeeper kind{};
 };
 
 class TimekeeperKinds : public TimekeeperTest, public ::testing::WithParamInterface<Timekeeper> {};
 
-bool Passed(const Timekeeper &t, uint32_t a)
+bool Passed(const Timekeeper& t, uint32_t a)
 {
     const bool registers1687 = t.algo == 346 && ((a >= 128 && a <= 135) || a == 142 || a == 143);
     return (t.algo != 344 && (a == 12 || a == 13)) || registers1687;
@@ -114,7 +114,7 @@ TEST_P(TimekeeperKinds, ProgramVerifyReadEraseRoundTrip)
     }
 
     EXPECT_EQ(New().Erase(), 0);
-    const uint8_t *reg = kind.algo == 344 ? DS1286::RegData : DS12887::RegData;
+    const uint8_t* reg = kind.algo == 344 ? DS1286::RegData : DS12887::RegData;
     for (uint32_t a = 0; a <= 11; ++a)
         EXPECT_EQ(chip->Byte(a), reg[a]) << a;
     EXPECT_EQ(DeviceByte(kind.bytes - 1), 0x00);
@@ -128,7 +128,7 @@ TEST_P(TimekeeperKinds, ProgramFreezesTheRunningClockAndRestoresItsRegister)
 {
     Use(GetParam(), 20'000);
     FillImage();
-    buffer[11] = kind.algo == 344 ? 0x8C : 0x06;  // the clock runs after programming
+    buffer[11] = kind.algo == 344 ? 0x8C : 0x06; // the clock runs after programming
     const uint8_t user = buffer[11];
     EXPECT_EQ(New().Program(), 0);
     EXPECT_EQ(chip->Byte(11), user);
@@ -140,7 +140,7 @@ TEST_P(TimekeeperKinds, SecondProgramOfAnObjectWritesAgain)
 {
     Use(GetParam());
     FillImage(11);
-    auto &a = New();
+    auto& a = New();
     EXPECT_EQ(a.Program(), 0);
     FillImage(37);
     const std::vector<uint8_t> second(buffer.begin(), buffer.end());
@@ -164,7 +164,7 @@ TEST_P(TimekeeperKinds, CancelEndsTheActionWithTheSuppliesOff)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TimekeeperKinds, ::testing::Values(kDS1286, kDS12887, kDS1687),
-                         [](const auto &param) { return std::string(param.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // A write pulse whose busy line stays up fails the array write with the byte's position and an
 // error code.
@@ -172,7 +172,7 @@ TEST_F(TimekeeperTest, StuckWritePulseNamesTheByteWithACode)
 {
     Use(kDS12887);
     FillImage();
-    auto &a = New();
+    auto& a = New();
     sim.Port().SetAccessNs(1000000);
     sim.Instrument().SetChannelStuck(6, true);
     EXPECT_EQ(a.Program(), -1);
@@ -205,7 +205,7 @@ TEST_F(TimekeeperTest, DS1687BanksAndRegisterA)
 {
     Use(kDS1687);
     FillImage();
-    buffer[10] = 0x36;  // bank 1 selected at the end
+    buffer[10] = 0x36; // bank 1 selected at the end
     EXPECT_EQ(New().Program(), 0);
     EXPECT_EQ(chip->Byte(10), 0x36);
     EXPECT_EQ(chip->Bank1(0x0A), buffer[138]);
@@ -213,10 +213,10 @@ TEST_F(TimekeeperTest, DS1687BanksAndRegisterA)
     EXPECT_EQ(New().Read(), 0);
     EXPECT_EQ(buffer[10], 0x36);
     EXPECT_EQ(chip->Byte(10), 0x36);
-    buffer[10] = 0x16;  // bit 5 only differs
+    buffer[10] = 0x16; // bit 5 only differs
     EXPECT_EQ(New().Verify(), 0);
     buffer[200] ^= 0x01;
-    auto &a = New();
+    auto& a = New();
     EXPECT_EQ(a.Verify(), -1);
     EXPECT_EQ(a.GetErrorInfo()->ErrAddr, 200u);
     EXPECT_EQ(chip->Byte(10), 0x36);
@@ -239,7 +239,7 @@ TEST_F(TimekeeperTest, BadPowerPinsAreRefusedAtInit)
 {
     Use(kDS12887);
     std::strcpy(rec->Dc.VccPins, "4X");
-    auto &a = static_cast<DSGeneric &>(Make(345));
+    auto& a = static_cast<DSGeneric&>(Make(345));
     EXPECT_EQ(a.Init(), 0);
     EXPECT_EQ(a.Program(), -1);
     EXPECT_EQ(a.Read(), -1);
@@ -247,4 +247,4 @@ TEST_F(TimekeeperTest, BadPowerPinsAreRefusedAtInit)
     EXPECT_FALSE(SuppliesOn());
 }
 
-}  // namespace
+} // namespace

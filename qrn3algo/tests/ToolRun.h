@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-inline void RunTool(const std::string &command)
+inline void RunTool(const std::string& command)
 {
     ASSERT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
 }
 
-inline std::string Quoted(const std::filesystem::path &p) { return "'" + p.string() + "'"; }
+inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }

@@ -25,11 +25,11 @@ void SetScript(uint16_t (&list)[kStepListSize], Script steps)
     std::copy(steps.begin(), steps.end(), list);
 }
 
-void SetCommands(UCCmdRec &rec, std::initializer_list<std::pair<uint32_t, uint16_t>> writes)
+void SetCommands(UCCmdRec& rec, std::initializer_list<std::pair<uint32_t, uint16_t>> writes)
 {
     rec.Count = static_cast<uint16_t>(writes.size());
     unsigned k = 0;
-    for (const auto &w : writes) {
+    for (const auto& w : writes) {
         rec.Addr[k] = w.first;
         rec.Data[k] = w.second;
         ++k;
@@ -41,21 +41,21 @@ constexpr SimPackage kFlashPackage{32, 32, 0, 0};
 // A 28-pin EPROM: Vcc on socket pin 34, Vpp on 7, ground on 20.
 constexpr SimPackage kEpromPackage{28, 28, 1, 0};
 
-}  // namespace
+} // namespace
 
 class UniversalTest : public EpromAlgoTest {
 protected:
     // A universal record of the socket variant, 8 bits, the pins of the package and the usual
     // flash scripts and unlock set at 0x5555/0x2AAA.
-    UC_CFG_STRUCT *FlashRecord(uint32_t lastAddr)
+    UC_CFG_STRUCT* FlashRecord(uint32_t lastAddr)
     {
-        auto *c = Record<UC_CFG_STRUCT>(8, lastAddr);
+        auto* c = Record<UC_CFG_STRUCT>(8, lastAddr);
         c->HdwApiVariant = 6;
         c->DriverSelect = 0;
         std::strcpy(c->GndPins, "20");
         std::strcpy(c->VccPins, "36");
         c->VppPins[0] = '\0';
-        for (UCVoltagePair &p : c->VoltagePair)
+        for (UCVoltagePair& p : c->VoltagePair)
             p = {5.0f, 0.0f};
         c->RegionCount = 1;
         c->Regions[0] = {0, 0, lastAddr};
@@ -98,21 +98,21 @@ protected:
     // The usual 32K flash in the socket, its record and a 256-byte buffer.
     struct Standard {
         std::unique_ptr<SimFlashChip> chip;
-        UC_CFG_STRUCT *c;
+        UC_CFG_STRUCT* c;
     };
     Standard StandardFlash()
     {
         Flash8();
         auto chip = FlashChip(0x8000);
         InsertChip(*chip);
-        UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+        UC_CFG_STRUCT* c = FlashRecord(0x7FFF);
         SetBuffer(0x100, 8);
         return {std::move(chip), c};
     }
 
-    Q3UClass &MakeUc()
+    Q3UClass& MakeUc()
     {
-        Q3UClass &uc = static_cast<Q3UClass &>(Make(6661));
+        Q3UClass& uc = static_cast<Q3UClass&>(Make(6661));
         EXPECT_EQ(uc.Init(), 1);
         return uc;
     }
@@ -136,7 +136,7 @@ TEST_F(UniversalTest, FactoryMakesTheUniversalClassForItsNumber)
     Flash8();
     FlashRecord(0xFF);
     SetBuffer(0x100, 8);
-    EXPECT_NE(dynamic_cast<Q3UClass *>(&Make(6661)), nullptr);
+    EXPECT_NE(dynamic_cast<Q3UClass*>(&Make(6661)), nullptr);
     // The hardware API is deleted through its base (the algorithm owns one of any variant).
     static_assert(std::has_virtual_destructor_v<HDWAPI1>);
 }
@@ -145,7 +145,7 @@ TEST_F(UniversalTest, FactoryMakesTheUniversalClassForItsNumber)
 // that watches the device.
 struct WaitCase {
     uint16_t method;
-    const char *name;
+    const char* name;
 };
 
 class UniversalWaitTest : public UniversalTest, public testing::WithParamInterface<WaitCase> {};
@@ -161,12 +161,12 @@ TEST_P(UniversalWaitTest, FlashRoundTrip)
     o.programNs = GetParam().method == 4 || GetParam().method == 5 ? 20'000 : 100'000;
     auto chip = FlashChip(0x8000, o);
     InsertChip(*chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    UC_CFG_STRUCT* c = FlashRecord(0x7FFF);
     c->ProgramWait = GetParam().method;
     c->EraseWait = GetParam().method == 7 ? 7 : 2;
     SetBuffer(0x100, 8);
     FillPattern(0x100);
-    buffer[5] = 0xFF;  // an erased value is not written
+    buffer[5] = 0xFF; // an erased value is not written
     ASSERT_EQ(MakeUc().Program(), 0);
     for (uint32_t a = 0; a < 0x100; ++a)
         ASSERT_EQ(chip->Cell(a), buffer[a]) << a;
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Waits, UniversalWaitTest,
                                          WaitCase{4, "PollingBit7Hard"}, WaitCase{5, "PollingBit7HardCe"},
                                          WaitCase{6, "PollingData"}, WaitCase{7, "PollingDataHard"},
                                          WaitCase{8, "PollingDataHardCe"}, WaitCase{9, "ToggleBit6"}),
-                         [](const testing::TestParamInfo<WaitCase> &i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<WaitCase>& i) { return std::string(i.param.name); });
 
 // The read and verify steps with a dummy access before each word read the same cells.
 TEST_F(UniversalTest, DummyAccessReadAndVerify)
@@ -203,7 +203,7 @@ TEST_F(UniversalTest, DummyAccessReadAndVerify)
     EXPECT_EQ(buffer, written);
     EXPECT_EQ(MakeUc().Verify(), 0);
     buffer[0x77] ^= 0x01;
-    Q3UClass &uc = MakeUc();
+    Q3UClass& uc = MakeUc();
     EXPECT_EQ(uc.Verify(), -1);
     EXPECT_EQ(uc.Error().ErrAddr, 0x77u);
     EXPECT_EQ(uc.Error().ErrRead, written[0x77]);
@@ -215,7 +215,7 @@ TEST_F(UniversalTest, VerifyMismatchNamesAddressExpectedAndRead)
     FillPattern(0x100);
     ASSERT_EQ(MakeUc().Program(), 0);
     buffer[0x42] ^= 0x10;
-    Q3UClass &uc = MakeUc();
+    Q3UClass& uc = MakeUc();
     EXPECT_EQ(uc.Verify(), -1);
     EXPECT_EQ(uc.Error().ErrAddr, 0x42u);
     EXPECT_EQ(uc.Error().ErrExpected, buffer[0x42]);
@@ -232,7 +232,7 @@ TEST_F(UniversalTest, WrongIdentificationStopsOnceThenIsAccepted)
     InsertChip(*chip);
     FlashRecord(0x7FFF);
     SetBuffer(0x100, 8);
-    Q3UClass &uc = MakeUc();
+    Q3UClass& uc = MakeUc();
     EXPECT_EQ(uc.Read(), -1);
     EXPECT_EQ(uc.Error().ErrKind, 2);
     EXPECT_EQ(uc.Error().ErrExpected, 0x1FD5u);
@@ -266,7 +266,7 @@ TEST_F(UniversalTest, EpromProgramsByPulsesAndOnlyClearsBits)
     sim.SetQuiet(true);
     SimEpromChip chip(0x8000, 8, kEpromPackage);
     InsertChip(chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    UC_CFG_STRUCT* c = FlashRecord(0x7FFF);
     std::strcpy(c->VccPins, "34");
     std::strcpy(c->VppPins, "07");
     c->VoltagePair[3] = {6.25f, 12.75f};
@@ -289,7 +289,7 @@ TEST_F(UniversalTest, EpromProgramsByPulsesAndOnlyClearsBits)
     ASSERT_NE(programmed, 0xFF);
     buffer[9] = 0xFF;
     buffer[10] = 0x00;
-    Q3UClass &uc = MakeUc();
+    Q3UClass& uc = MakeUc();
     EXPECT_EQ(uc.Program(), -1);
     EXPECT_EQ(chip.Cell(9), programmed);
     EXPECT_EQ(chip.Cell(10), 0x00);
@@ -306,23 +306,25 @@ TEST_F(UniversalTest, AddressWiringsOfTheVariants)
     const struct {
         uint16_t selector;
         uint32_t words;
-        int line, deviceBit;  // the device's address bit comes from this programmer line
+        int line, deviceBit; // the device's address bit comes from this programmer line
         bool lands;
+        // clang-format off
     } cases[] = {
         {7, 0x8000, 15, 14, true},     // device A14 on the programmer's A15
         {6, 0x8000, 15, 14, false},
         {1, 0x80000, 19, 18, true},    // device A18 on the programmer's A19
         {6, 0x80000, 19, 18, false},
     };
+    // clang-format on
     Hardware(8);
     sim.SetQuiet(true);
-    for (const auto &k : cases) {
+    for (const auto& k : cases) {
         SCOPED_TRACE(k.selector);
         SimEpromChip chip(k.words, 8, SimPackage{32, 32, 1, 0});
         chip.SetAddressLine(k.line, k.deviceBit);
         InsertChip(chip);
         const uint32_t start = 1u << k.deviceBit;
-        UC_CFG_STRUCT *c = FlashRecord(k.words - 1);
+        UC_CFG_STRUCT* c = FlashRecord(k.words - 1);
         c->HdwApiVariant = k.selector;
         std::strcpy(c->VppPins, "05");
         c->VoltagePair[3] = {6.25f, 12.75f};
@@ -350,6 +352,7 @@ TEST_F(UniversalTest, ScriptSteps)
         Script read;
         short result;
         bool poweredAfter;
+        // clang-format off
     } cases[] = {
         {{}, 0, false},                               // empty script: nothing runs
         {{0x1000, 0x4123, 0x2000}, 0, false},          // 0x4nnn is skipped
@@ -357,9 +360,10 @@ TEST_F(UniversalTest, ScriptSteps)
         {{0x1000, 0x2000, 0x3000}, -1, false},         // test always fails
         {{0x1000, 0x3027}, 0, true},                   // test_C164CI succeeds, socket stays on
     };
-    for (const auto &k : cases) {
+    // clang-format on
+    for (const auto& k : cases) {
         SetScript(c->ActionScript.Read, k.read);
-        Q3UClass &uc = MakeUc();
+        Q3UClass& uc = MakeUc();
         EXPECT_EQ(uc.ProcessAction(0), k.result);
         EXPECT_EQ(uc.Powered(), k.poweredAfter);
     }
@@ -381,7 +385,7 @@ TEST_F(UniversalTest, WaitCodesWithoutAMethodWaitForNothing)
     EXPECT_EQ(Q3UClass::WaitMethod(9), &Q3UClass::wait_for_READY_ToggleBit6);
     // Every table row answers its own code, once.
     int rows = 0;
-    for (const UClassOpRow *r = Q3UClass::OpTable(); r->code != 0xFFFF; ++r, ++rows)
+    for (const UClassOpRow* r = Q3UClass::OpTable(); r->code != 0xFFFF; ++r, ++rows)
         EXPECT_NE(r->op, nullptr);
     EXPECT_EQ(rows, 59);
 }
@@ -390,20 +394,24 @@ TEST_F(UniversalTest, ActionsRefuseToRunWithoutASuccessfulInit)
 {
     auto [chip, c] = StandardFlash();
     // Scripts whose steps would all succeed.
-    for (auto *list : {c->ActionScript.Read, c->ActionScript.Program, c->ActionScript.Verify,
-                       c->ActionScript.Erase, c->ActionScript.BlankCheck}) {
+    for (auto* list : {c->ActionScript.Read, c->ActionScript.Program, c->ActionScript.Verify, c->ActionScript.Erase,
+                       c->ActionScript.BlankCheck}) {
         std::fill(list, list + kStepListSize, 0);
         list[0] = 0x3027;
     }
     const struct {
         uint16_t selector;
-        const char *gnd;
+        const char* gnd;
         bool ok;
-    } cases[] = {{6, "20", true}, {16, "20", false}, {21, "20", false}, {6, "2x", false}, {6, "0102030405060708091011121314151", true}};
-    for (const auto &k : cases) {
+    } cases[] = {{6, "20", true},
+                 {16, "20", false},
+                 {21, "20", false},
+                 {6, "2x", false},
+                 {6, "0102030405060708091011121314151", true}};
+    for (const auto& k : cases) {
         c->HdwApiVariant = k.selector;
         std::strcpy(c->GndPins, k.gnd);
-        Q3UClass &uc = static_cast<Q3UClass &>(Make(6661));
+        Q3UClass& uc = static_cast<Q3UClass&>(Make(6661));
         EXPECT_EQ(uc.Init(), k.ok ? 1 : 0) << k.selector << " " << k.gnd;
         if (k.ok) {
             EXPECT_EQ(uc.Read(), 0);
@@ -416,29 +424,29 @@ TEST_F(UniversalTest, ActionsRefuseToRunWithoutASuccessfulInit)
     // A pin list that fills its 32 characters without its closing zero is refused.
     c->HdwApiVariant = 6;
     std::memset(c->GndPins, '1', sizeof c->GndPins);
-    Q3UClass &uc = static_cast<Q3UClass &>(Make(6661));
+    Q3UClass& uc = static_cast<Q3UClass&>(Make(6661));
     EXPECT_EQ(uc.Init(), 0);
     EXPECT_EQ(uc.Program(), -1);
     // Actions without Init at all.
     std::strcpy(c->GndPins, "20");
-    EXPECT_EQ(static_cast<Q3UClass &>(Make(6661)).Verify(), -1);
+    EXPECT_EQ(static_cast<Q3UClass&>(Make(6661)).Verify(), -1);
 }
 
 TEST_F(UniversalTest, InitWritesTheDriverMasksAndBaseVoltages)
 {
     Flash8();
-    UC_CFG_STRUCT *c = FlashRecord(0xFF);
+    UC_CFG_STRUCT* c = FlashRecord(0xFF);
     SetBuffer(0x100, 8);
     std::strcpy(c->GndPins, "1020");
-    std::strcpy(c->VccPins, "123");  // pins 23 and 1
+    std::strcpy(c->VccPins, "123"); // pins 23 and 1
     c->VppPins[0] = '\0';
     c->VoltagePair[0] = {5.5f, 0.0f};
     c->Voltage2 = 99.0f;
     MakeUc();
     EXPECT_EQ(c->GndPinMask, 0x8000u | 0x800u);
-    EXPECT_EQ(c->VccPinMask, 0u);  // neither pin reaches VCP1
+    EXPECT_EQ(c->VccPinMask, 0u); // neither pin reaches VCP1
     EXPECT_FLOAT_EQ(c->Voltage0, 5.5f);
-    EXPECT_FLOAT_EQ(c->Voltage2, 99.0f);  // no Vpp pin: left as it was
+    EXPECT_FLOAT_EQ(c->Voltage2, 99.0f); // no Vpp pin: left as it was
     std::strcpy(c->VppPins, "0107");
     c->VoltagePair[3] = {6.0f, 12.0f};
     c->VoltagePair[1] = {5.0f, 13.0f};
@@ -458,7 +466,7 @@ TEST_F(UniversalTest, SectorStepEraseClampsItsCommandCount)
     c->EraseBlockLast = 0x3FFF;
     for (uint16_t count : {0, 7, 0xFFFF}) {
         c->CmdRec[2].Count = count;
-        Q3UClass &uc = MakeUc();
+        Q3UClass& uc = MakeUc();
         ASSERT_EQ(uc.Setup(1), 0);
         EXPECT_EQ(uc.EraseArray(), 0) << count;
         uc.ShutDown();
@@ -474,7 +482,7 @@ TEST_F(UniversalTest, EraseOfAnAllProtectedDeviceReleasesTheExtraVppPins)
     chip->SetSectorProtected(0, true);
     chip->SetSectorProtected(1, true);
     InsertChip(*chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    UC_CFG_STRUCT* c = FlashRecord(0x7FFF);
     SetBuffer(0x100, 8);
     std::strcpy(c->VppPins, "");
     c->RegionCount = 2;
@@ -482,9 +490,9 @@ TEST_F(UniversalTest, EraseOfAnAllProtectedDeviceReleasesTheExtraVppPins)
     c->Regions[1] = {0x800, 0x4000, 0x3FFF};
     c->AvailOptions = 0x800 | 0x1000;
     c->SelectedOptions = 0x200 | 1;
-    c->ProtectVppPins = 9;  // socket pin 9 (device pin 5) to Vpp
+    c->ProtectVppPins = 9; // socket pin 9 (device pin 5) to Vpp
     c->VoltagePair[1] = {5.0f, 12.0f};
-    Q3UClass &uc = MakeUc();
+    Q3UClass& uc = MakeUc();
     ASSERT_EQ(uc.Setup(1), 0);
     ASSERT_EQ(uc.ReadIdentData(), 0);
     EXPECT_EQ(uc.ProtectMask(), 3u);
@@ -500,8 +508,8 @@ TEST_F(UniversalTest, EncryptionTableOutsideTheBufferIsRefused)
     Flash8();
     auto chip = FlashChip(0x8000);
     InsertChip(*chip);
-    UC_CFG_STRUCT *c = FlashRecord(0xFF);
-    SetBuffer(0x100, 8);  // no room for the 64 bytes after 0xFF
+    UC_CFG_STRUCT* c = FlashRecord(0xFF);
+    SetBuffer(0x100, 8); // no room for the 64 bytes after 0xFF
     c->SelectedOptions = 0x10;
     SetScript(c->ActionScript.Program, {0x1002, 0x3011, 0x2000});
     EXPECT_EQ(MakeUc().Program(), -1);
@@ -513,7 +521,7 @@ TEST_F(UniversalTest, EncryptionTableOutsideTheBufferIsRefused)
 TEST_F(UniversalTest, LockBitPulseThatNeverEndsTimesOutOrCancels)
 {
     auto [chip, c] = StandardFlash();
-    Q3UClass &uc = MakeUc();
+    Q3UClass& uc = MakeUc();
     ASSERT_EQ(uc.Setup(2), 0);
     sim.Instrument().SetChannelStuck(6, true);
     sim.Port().SetAccessNs(500'000);
@@ -536,10 +544,10 @@ TEST_F(UniversalTest, BootBlockStatusOfTheLargeV29PartsIsReadAtTheTopBlock)
     chip->SetSignature(0x40, 0xA3);
     chip->SetSectorProtected(1, true);
     InsertChip(*chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x3FFFF);
+    UC_CFG_STRUCT* c = FlashRecord(0x3FFFF);
     c->DeviceCode = 0x40A3;
     SetBuffer(0x100, 8);
-    Q3UClass &uc = MakeUc();
+    Q3UClass& uc = MakeUc();
     ASSERT_EQ(uc.Setup(0), 0);
     EXPECT_EQ(uc.V29C5100x_ReadIdentData(), 0);
     EXPECT_EQ(uc.IdentFlags(), 0x80u);
@@ -556,10 +564,10 @@ TEST_F(UniversalTest, ResumedProgramStartsAtTheDeviceAddressOfTheFailedWord)
     SetBuffer(0x110, 8);
     ui.Range[0].BufStart = 0x10;
     FillPattern(0x110);
-    buffer[0x30] = 0x12;  // device address 0x20: bit 7 must clear
+    buffer[0x30] = 0x12; // device address 0x20: bit 7 must clear
     chip->SetStuckBits(0x20, 0x80);
     sim.Port().SetAccessNs(500'000);
-    Q3UClass &uc = MakeUc();
+    Q3UClass& uc = MakeUc();
     EXPECT_EQ(uc.Program(buffer.data()), -1);
     EXPECT_EQ(uc.Error().BatchSub, 0x30u);
     sim.Port().SetAccessNs(1000);
@@ -567,7 +575,7 @@ TEST_F(UniversalTest, ResumedProgramStartsAtTheDeviceAddressOfTheFailedWord)
     // The user asks to go on: a new object gets the error block with the request and the failed
     // word's address from outside.
     const TAG_ALGO_ERRORINFO failed = uc.Error();
-    Q3UClass &resumed = MakeUc();
+    Q3UClass& resumed = MakeUc();
     resumed.Error() = failed;
     resumed.Error().ErrWord = 1;
     resumed.Error().ErrAddr = 0x20;
@@ -604,7 +612,7 @@ TEST_F(UniversalTest, ExceededTimeLimitOnDq5EndsTheBit7WaitAtOnce)
     o.timeLimitNs = 1'000'000;
     auto chip = FlashChip(0x8000, o);
     InsertChip(*chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    UC_CFG_STRUCT* c = FlashRecord(0x7FFF);
     SetBuffer(0x100, 8);
     FillPattern(0x100);
     SetScript(c->ActionScript.Program, {0x1002, 0x3002, 0x2000});
@@ -615,7 +623,7 @@ TEST_F(UniversalTest, ExceededTimeLimitOnDq5EndsTheBit7WaitAtOnce)
         uint16_t method;
         bool endsEarly;
     } cases[] = {{2, false}, {3, true}};
-    for (const auto &k : cases) {
+    for (const auto& k : cases) {
         c->ProgramWait = k.method;
         const uint64_t before = sim.Clock().NowUs();
         EXPECT_EQ(MakeUc().Program(), -1) << k.method;
@@ -642,7 +650,7 @@ TEST_F(UniversalTest, StatusRegisterWaitEndsOnReadyAndFailsOnErrorBits)
     SimFlashChip chip(0x8000, 8, SimPackage{32, 32, 1, 0}, o);
     chip.SetSignature(0x89, 0x70);
     InsertChip(chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x7FFF);
+    UC_CFG_STRUCT* c = FlashRecord(0x7FFF);
     std::strcpy(c->VppPins, "05");
     c->VoltagePair[1] = {5.0f, 12.0f};
     c->VoltagePair[3] = {5.0f, 12.0f};
@@ -653,7 +661,7 @@ TEST_F(UniversalTest, StatusRegisterWaitEndsOnReadyAndFailsOnErrorBits)
     c->DeviceCode = 0x8970;
     c->ProgramWait = 11;
     c->EraseWait = 11;
-    c->DeviceFlags = 0x400;  // block by block
+    c->DeviceFlags = 0x400; // block by block
     c->RegionCount = 2;
     c->Regions[0] = {0, 0, 0x3FFF};
     c->Regions[1] = {0, 0x4000, 0x3FFF};
@@ -678,7 +686,7 @@ TEST_F(UniversalTest, StatusRegisterWaitEndsOnReadyAndFailsOnErrorBits)
 // unprotect pulse raises CE (socket pin 26) as well. The boot-block lock is the embedded
 // lockout command sequence.
 struct ProtectCase {
-    const char *name;
+    const char* name;
     std::array<uint16_t, kStepListSize> program;
     uint32_t selected;            // options chosen for the action
     uint32_t avail = 0x2801;      // what the device offers
@@ -688,22 +696,22 @@ struct ProtectCase {
     int faultSector = -1;         // a sector whose protection never takes
     short result = 0;
     uint32_t protectedAfter = 0;
-    int message = 0;              // last message posted, 0: not checked
-    int hvPulses = -1;            // pulses under the raised voltages, -1: not checked
-    uint8_t programmed = 0;       // sectors holding the buffer after the action
-    std::array<uint8_t, 2> before{0xFF, 0xFF};  // the two cells of the buffer, before the action
-    uint16_t signature = 0x1FD5;  // maker and device byte, also the record's device code
-    bool wordPart = false;        // byte mode of a 16-bit part: A-1 lowest, A6 selects unprotect
-    bool amPins = false;          // A9 on socket pin 31 and OE on 20 (the fixed pins of its steps)
+    int message = 0;                           // last message posted, 0: not checked
+    int hvPulses = -1;                         // pulses under the raised voltages, -1: not checked
+    uint8_t programmed = 0;                    // sectors holding the buffer after the action
+    std::array<uint8_t, 2> before{0xFF, 0xFF}; // the two cells of the buffer, before the action
+    uint16_t signature = 0x1FD5;               // maker and device byte, also the record's device code
+    bool wordPart = false;                     // byte mode of a 16-bit part: A-1 lowest, A6 selects unprotect
+    bool amPins = false;                       // A9 on socket pin 31 and OE on 20 (the fixed pins of its steps)
     bool sequenceLockedBefore = false;
-    int sequenceLockedAfter = -1;  // read-sequence protection after the action, -1: not checked
+    int sequenceLockedAfter = -1; // read-sequence protection after the action, -1: not checked
 };
 
 class UniversalProtectTest : public UniversalTest, public testing::WithParamInterface<ProtectCase> {};
 
 TEST_P(UniversalProtectTest, ProtectionOnTheFlashModel)
 {
-    const ProtectCase &k = GetParam();
+    const ProtectCase& k = GetParam();
     Flash8();
     SimFlashOptions o;
     o.style = SimFlashStyle::Embedded;
@@ -711,7 +719,7 @@ TEST_P(UniversalProtectTest, ProtectionOnTheFlashModel)
     o.sectors = {0, 0x1000};
     o.hvOePin = k.amPins ? 20 : 24;
     o.hvCePin = k.amPins ? 0 : 22;
-    o.unlock1 = 0x0AAA;  // 0x5555/0x2AAA and 0xAAAA/0x5554 both reach the 13 address lines
+    o.unlock1 = 0x0AAA; // 0x5555/0x2AAA and 0xAAAA/0x5554 both reach the 13 address lines
     o.unlock2 = 0x1554;
     o.unlockMask = 0x1FFF;
     o.idShift = k.wordPart ? 1 : 0;
@@ -727,7 +735,7 @@ TEST_P(UniversalProtectTest, ProtectionOnTheFlashModel)
     chip.SetCell(0x10, k.before[0]);
     chip.SetCell(0x1010, k.before[1]);
     InsertChip(chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x1FFF);
+    UC_CFG_STRUCT* c = FlashRecord(0x1FFF);
     SetCommands(c->CmdRec[0], {{0xAAAA, 0xAA}, {0x5554, 0x55}, {0xAAAA, 0xA0}});
     SetCommands(c->CmdRec[7], {{0xAAAA, 0xAA}, {0x5554, 0x55}, {0xAAAA, 0x90}});
     SetCommands(c->CmdRec[4],
@@ -738,26 +746,26 @@ TEST_P(UniversalProtectTest, ProtectionOnTheFlashModel)
     c->AvailOptions = k.avail;
     c->SelectedOptions = k.selected;
     c->ProtectStatus = k.sectorMask;
-    c->ProtectParam[0] = 0x71E;    // A9 and OE
-    c->ProtectParam[1] = 0x1E;     // A9
+    c->ProtectParam[0] = 0x71E; // A9 and OE
+    c->ProtectParam[1] = 0x1E;  // A9
     c->ProtectParam[2] = 0x202;
     c->ProtectParam[3] = 0x202;
-    c->UnprotectParam[0] = 0x1A71E;  // A9, OE and CE
+    c->UnprotectParam[0] = 0x1A71E; // A9, OE and CE
     c->UnprotectParam[1] = 0x1E;
     c->UnprotectParam[2] = 0x242;
     c->UnprotectParam[3] = 0x242;
     if (k.amPins) {
         std::strcpy(c->GndPins, "10");
         std::strcpy(c->VccPins, "40");
-        c->ProtectParam[0] = 0x51F;  // A9 and OE
-        c->ProtectParam[1] = 0x1F;   // A9
+        c->ProtectParam[0] = 0x51F; // A9 and OE
+        c->ProtectParam[1] = 0x1F;  // A9
         c->ProtectParam[2] = 0x404;
         c->ProtectParam[3] = 0x404;
     }
     c->DeviceCode = k.signature;
     c->VoltagePair[3] = {5.0f, 12.0f};
     std::copy(k.program.begin(), k.program.end(), c->ActionScript.Program);
-    sim.Port().SetAccessNs(100'000);  // a wait that never ends gives up after 600,000 polls
+    sim.Port().SetAccessNs(100'000); // a wait that never ends gives up after 600,000 polls
     SetBuffer(0x2000, 8);
     buffer[0x10] = 0x12;
     buffer[0x1010] = 0x34;
@@ -779,57 +787,138 @@ TEST_P(UniversalProtectTest, ProtectionOnTheFlashModel)
     EXPECT_FALSE(SuppliesOn());
 }
 
-
-INSTANTIATE_TEST_SUITE_P(
-    Ops, UniversalProtectTest,
-    testing::Values(
-        ProtectCase{.name = "HvProtect", .program = {{0x1002, 0x302E, 0x2000}}, .selected = 0x801, .sectorMask = 2,
-                    .protectedAfter = 2, .hvPulses = 1},
-        ProtectCase{.name = "HvProtectAmic", .program = {{0x1002, 0x302F, 0x2000}}, .selected = 0x801, .sectorMask = 2,
-                    .protectedAfter = 2, .hvPulses = 1},
-        ProtectCase{.name = "HvProtectNotChosen", .program = {{0x1002, 0x302E, 0x2000}}, .selected = 1, .sectorMask = 2,
-                    .hvPulses = 0},
-        ProtectCase{.name = "HvProtectNeverTakes", .program = {{0x1002, 0x302E, 0x2000}}, .selected = 0x801,
-                    .sectorMask = 3, .faultSector = 1, .result = -1, .protectedAfter = 1, .hvPulses = 1 + 25},
-        ProtectCase{.name = "HvUnprotect", .program = {{0x1002, 0x301B, 0x3030, 0x3002, 0x2000}}, .selected = 0x2001,
-                    .protectedBefore = 2, .protectedAfter = 0, .hvPulses = 2, .programmed = 3},
-        ProtectCase{.name = "HvUnprotectAmic", .program = {{0x1002, 0x301B, 0x3031, 0x3002, 0x2000}},
-                    .selected = 0x2001, .protectedBefore = 2, .protectedAfter = 0, .hvPulses = 1, .programmed = 3},
-        ProtectCase{.name = "UnprotectNotChosenLeavesTheSectorOut",
-                    .program = {{0x1002, 0x301B, 0x3030, 0x3002, 0x2000}}, .selected = 1, .avail = 0x1801,
-                    .protectedBefore = 2, .protectedAfter = 2, .message = kMsgUcSectorNotProgrammed, .hvPulses = 0,
-                    .programmed = 1},
-        ProtectCase{.name = "UnprotectNotChosenLeavesTheSectorOutOfVerify",
-                    .program = {{0x1000, 0x301B, 0x3030, 0x3003, 0x2000}}, .selected = 1, .protectedBefore = 2,
-                    .protectedAfter = 2, .hvPulses = 0, .before = {0x12, 0x00}},
-        ProtectCase{.name = "BootBlockLock", .program = {{0x1002, 0x302A, 0x2000}}, .selected = 0x81,
-                    .protectedAfter = 1},
-        ProtectCase{.name = "BootBlockLockByCommandList", .program = {{0x1002, 0x3019, 0x301A, 0x2000}},
-                    .selected = 0x81, .bootRegions = 1, .protectedAfter = 1},
-        ProtectCase{.name = "LockedBootBlockIsLeftOut", .program = {{0x1002, 0x3019, 0x301A, 0x3002, 0x2000}},
-                    .selected = 0x81, .bootRegions = 1, .protectedBefore = 1, .protectedAfter = 1,
-                    .message = kMsgUcBootBlockNotProgrammed, .programmed = 2},
-        ProtectCase{.name = "AlwaysProtectedBootBlockIsLeftOut", .program = {{0x1002, 0x3025, 0x3002, 0x2000}},
-                    .selected = 1, .bootRegions = 1, .message = kMsgUcBootBlockNotProgrammed, .programmed = 2,
-                    .signature = 0x8974, .wordPart = true},
-        ProtectCase{.name = "WordPartProtect", .program = {{0x1002, 0x301E, 0x301F, 0x2000}}, .selected = 0x801,
-                    .sectorMask = 2, .protectedAfter = 2, .hvPulses = 1, .signature = 0x0151, .wordPart = true,
-                    .amPins = true},
-        ProtectCase{.name = "WordPartUnprotect", .program = {{0x1002, 0x301E, 0x3020, 0x3002, 0x2000}},
-                    .selected = 0x2001, .protectedBefore = 2, .protectedAfter = 0, .hvPulses = 2, .programmed = 3,
-                    .signature = 0x0151, .wordPart = true, .amPins = true},
-        ProtectCase{.name = "BootBlockProtectByPulse", .program = {{0x1002, 0x302B, 0x302C, 0x2000}},
-                    .selected = 0x81, .protectedAfter = 1, .hvPulses = 1, .signature = 0x4001},
-        ProtectCase{.name = "BootBlockUnprotectByPulse", .program = {{0x1002, 0x302B, 0x302D, 0x3002, 0x2000}},
-                    .selected = 0x401, .protectedBefore = 1, .protectedAfter = 0, .hvPulses = 1, .programmed = 3,
-                    .signature = 0x4001},
-        ProtectCase{.name = "ReadSequenceUnprotect", .program = {{0x1002, 0x3036, 0x3002, 0x2000}}, .selected = 1,
-                    .programmed = 3, .sequenceLockedBefore = true, .sequenceLockedAfter = 0},
-        ProtectCase{.name = "ReadSequenceProtect", .program = {{0x1002, 0x3002, 0x3035, 0x2000}}, .selected = 1,
-                    .programmed = 3, .sequenceLockedAfter = 1},
-        ProtectCase{.name = "ReadSequenceProtectedRefusesWrites", .program = {{0x1002, 0x3002, 0x2000}},
-                    .selected = 1, .result = -1, .sequenceLockedBefore = true, .sequenceLockedAfter = 1}),
-    [](const testing::TestParamInfo<ProtectCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ops, UniversalProtectTest,
+                         testing::Values(ProtectCase{.name = "HvProtect",
+                                                     .program = {{0x1002, 0x302E, 0x2000}},
+                                                     .selected = 0x801,
+                                                     .sectorMask = 2,
+                                                     .protectedAfter = 2,
+                                                     .hvPulses = 1},
+                                         ProtectCase{.name = "HvProtectAmic",
+                                                     .program = {{0x1002, 0x302F, 0x2000}},
+                                                     .selected = 0x801,
+                                                     .sectorMask = 2,
+                                                     .protectedAfter = 2,
+                                                     .hvPulses = 1},
+                                         ProtectCase{.name = "HvProtectNotChosen",
+                                                     .program = {{0x1002, 0x302E, 0x2000}},
+                                                     .selected = 1,
+                                                     .sectorMask = 2,
+                                                     .hvPulses = 0},
+                                         ProtectCase{.name = "HvProtectNeverTakes",
+                                                     .program = {{0x1002, 0x302E, 0x2000}},
+                                                     .selected = 0x801,
+                                                     .sectorMask = 3,
+                                                     .faultSector = 1,
+                                                     .result = -1,
+                                                     .protectedAfter = 1,
+                                                     .hvPulses = 1 + 25},
+                                         ProtectCase{.name = "HvUnprotect",
+                                                     .program = {{0x1002, 0x301B, 0x3030, 0x3002, 0x2000}},
+                                                     .selected = 0x2001,
+                                                     .protectedBefore = 2,
+                                                     .protectedAfter = 0,
+                                                     .hvPulses = 2,
+                                                     .programmed = 3},
+                                         ProtectCase{.name = "HvUnprotectAmic",
+                                                     .program = {{0x1002, 0x301B, 0x3031, 0x3002, 0x2000}},
+                                                     .selected = 0x2001,
+                                                     .protectedBefore = 2,
+                                                     .protectedAfter = 0,
+                                                     .hvPulses = 1,
+                                                     .programmed = 3},
+                                         ProtectCase{.name = "UnprotectNotChosenLeavesTheSectorOut",
+                                                     .program = {{0x1002, 0x301B, 0x3030, 0x3002, 0x2000}},
+                                                     .selected = 1,
+                                                     .avail = 0x1801,
+                                                     .protectedBefore = 2,
+                                                     .protectedAfter = 2,
+                                                     .message = kMsgUcSectorNotProgrammed,
+                                                     .hvPulses = 0,
+                                                     .programmed = 1},
+                                         ProtectCase{.name = "UnprotectNotChosenLeavesTheSectorOutOfVerify",
+                                                     .program = {{0x1000, 0x301B, 0x3030, 0x3003, 0x2000}},
+                                                     .selected = 1,
+                                                     .protectedBefore = 2,
+                                                     .protectedAfter = 2,
+                                                     .hvPulses = 0,
+                                                     .before = {0x12, 0x00}},
+                                         ProtectCase{.name = "BootBlockLock",
+                                                     .program = {{0x1002, 0x302A, 0x2000}},
+                                                     .selected = 0x81,
+                                                     .protectedAfter = 1},
+                                         ProtectCase{.name = "BootBlockLockByCommandList",
+                                                     .program = {{0x1002, 0x3019, 0x301A, 0x2000}},
+                                                     .selected = 0x81,
+                                                     .bootRegions = 1,
+                                                     .protectedAfter = 1},
+                                         ProtectCase{.name = "LockedBootBlockIsLeftOut",
+                                                     .program = {{0x1002, 0x3019, 0x301A, 0x3002, 0x2000}},
+                                                     .selected = 0x81,
+                                                     .bootRegions = 1,
+                                                     .protectedBefore = 1,
+                                                     .protectedAfter = 1,
+                                                     .message = kMsgUcBootBlockNotProgrammed,
+                                                     .programmed = 2},
+                                         ProtectCase{.name = "AlwaysProtectedBootBlockIsLeftOut",
+                                                     .program = {{0x1002, 0x3025, 0x3002, 0x2000}},
+                                                     .selected = 1,
+                                                     .bootRegions = 1,
+                                                     .message = kMsgUcBootBlockNotProgrammed,
+                                                     .programmed = 2,
+                                                     .signature = 0x8974,
+                                                     .wordPart = true},
+                                         ProtectCase{.name = "WordPartProtect",
+                                                     .program = {{0x1002, 0x301E, 0x301F, 0x2000}},
+                                                     .selected = 0x801,
+                                                     .sectorMask = 2,
+                                                     .protectedAfter = 2,
+                                                     .hvPulses = 1,
+                                                     .signature = 0x0151,
+                                                     .wordPart = true,
+                                                     .amPins = true},
+                                         ProtectCase{.name = "WordPartUnprotect",
+                                                     .program = {{0x1002, 0x301E, 0x3020, 0x3002, 0x2000}},
+                                                     .selected = 0x2001,
+                                                     .protectedBefore = 2,
+                                                     .protectedAfter = 0,
+                                                     .hvPulses = 2,
+                                                     .programmed = 3,
+                                                     .signature = 0x0151,
+                                                     .wordPart = true,
+                                                     .amPins = true},
+                                         ProtectCase{.name = "BootBlockProtectByPulse",
+                                                     .program = {{0x1002, 0x302B, 0x302C, 0x2000}},
+                                                     .selected = 0x81,
+                                                     .protectedAfter = 1,
+                                                     .hvPulses = 1,
+                                                     .signature = 0x4001},
+                                         ProtectCase{.name = "BootBlockUnprotectByPulse",
+                                                     .program = {{0x1002, 0x302B, 0x302D, 0x3002, 0x2000}},
+                                                     .selected = 0x401,
+                                                     .protectedBefore = 1,
+                                                     .protectedAfter = 0,
+                                                     .hvPulses = 1,
+                                                     .programmed = 3,
+                                                     .signature = 0x4001},
+                                         ProtectCase{.name = "ReadSequenceUnprotect",
+                                                     .program = {{0x1002, 0x3036, 0x3002, 0x2000}},
+                                                     .selected = 1,
+                                                     .programmed = 3,
+                                                     .sequenceLockedBefore = true,
+                                                     .sequenceLockedAfter = 0},
+                                         ProtectCase{.name = "ReadSequenceProtect",
+                                                     .program = {{0x1002, 0x3002, 0x3035, 0x2000}},
+                                                     .selected = 1,
+                                                     .programmed = 3,
+                                                     .sequenceLockedAfter = 1},
+                                         ProtectCase{.name = "ReadSequenceProtectedRefusesWrites",
+                                                     .program = {{0x1002, 0x3002, 0x2000}},
+                                                     .selected = 1,
+                                                     .result = -1,
+                                                     .sequenceLockedBefore = true,
+                                                     .sequenceLockedAfter = 1}),
+                         [](const testing::TestParamInfo<ProtectCase>& i) { return std::string(i.param.name); });
 
 // An NV-RAM on its own socket variant: the program script writes the RAM in write mode, reads
 // it back in read mode and stores it; only what was stored survives the power-down between
@@ -839,29 +928,29 @@ TEST_F(UniversalTest, NvRamKeepsWhatItStored)
     Flash8();
     SimNvRamChip chip(0x800, SimPackage{28, 28, 0, 0});
     InsertChip(chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x7FF);
+    UC_CFG_STRUCT* c = FlashRecord(0x7FF);
     c->HdwApiVariant = 18;
     std::strcpy(c->VccPins, "34");
     for (unsigned k : {0u, 2u, 7u})
         c->CmdRec[k].Count = 0;
     c->ProgramWait = 0;
-    c->ErasedValue = 0x100;  // every byte is written, 0xFF too
+    c->ErasedValue = 0x100; // every byte is written, 0xFF too
     SetScript(c->ActionScript.Read, {0x1000, 0x3037, 0x3001, 0x2000});
     SetScript(c->ActionScript.Verify, {0x1000, 0x3003, 0x2000});
     SetBuffer(0x800, 8);
     FillPattern(0x800);
     const struct {
-        const char *name;
+        const char* name;
         Script program;
         short programResult;
-        short verifyAfter;  // in the next action, after a power-down
+        short verifyAfter; // in the next action, after a power-down
         int stores;
     } cases[] = {
         {"stored", {0x1002, 0x303A, 0x3002, 0x3039, 0x3003, 0x3038, 0x2000}, 0, 0, 1},
         {"not stored", {0x1002, 0x303A, 0x3002, 0x3039, 0x3003, 0x2000}, 0, -1, 0},
         {"verified in write mode", {0x1002, 0x303A, 0x3002, 0x3003, 0x3038, 0x2000}, -1, -1, 0},
     };
-    for (const auto &k : cases) {
+    for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         SimNvRamChip fresh(0x800, SimPackage{28, 28, 0, 0});
         InsertChip(fresh);
@@ -884,7 +973,7 @@ TEST_F(UniversalTest, NvRamKeepsWhatItStored)
     c->ErasedValue = 0xFF;
     SetScript(c->ActionScript.Erase, {0x1001, 0x303A, 0x3006, 0x3039, 0x3005, 0x3038, 0x2000});
     EXPECT_EQ(MakeUc().Erase(), 0);
-    EXPECT_EQ(chip.Shadow(0x123), 0xFF);  // the store that closes the script has reached the part
+    EXPECT_EQ(chip.Shadow(0x123), 0xFF); // the store that closes the script has reached the part
     EXPECT_EQ(MakeUc().BlankCheck(), 1);
 }
 
@@ -895,9 +984,9 @@ TEST_F(UniversalTest, BipolarPromBlowsFusesOneWayOnly)
     Flash8();
     SimBipolarPromChip chip(0x20, SimPackage{16, 16, 0, 0, 4.5}, SimBipolarPromOptions{.pulseUs = 100});
     InsertChip(chip);
-    UC_CFG_STRUCT *c = FlashRecord(0x1F);
+    UC_CFG_STRUCT* c = FlashRecord(0x1F);
     c->HdwApiVariant = 20;
-    c->DriverSelect = 1;  // the supply pin (socket 28) is reached by the second supply
+    c->DriverSelect = 1; // the supply pin (socket 28) is reached by the second supply
     std::strcpy(c->VccPins, "28");
     for (unsigned k : {0u, 2u, 7u})
         c->CmdRec[k].Count = 0;
@@ -917,7 +1006,7 @@ TEST_F(UniversalTest, BipolarPromBlowsFusesOneWayOnly)
     ASSERT_EQ(MakeUc().Program(), 0);
     for (uint32_t a = 0; a < 0x20; ++a)
         ASSERT_EQ(chip.Cell(a), buffer[a]) << a;
-    EXPECT_EQ(chip.PulsesAt(4), 0);  // nothing to blow, no pulse
+    EXPECT_EQ(chip.PulsesAt(4), 0); // nothing to blow, no pulse
     EXPECT_EQ(chip.IgnoredPulses(), 0);
     EXPECT_EQ(MakeUc().BlankCheck(), -1);
     // Blown stays blown: asking a 1 back to 0 leaves the cell and names it.
@@ -925,7 +1014,7 @@ TEST_F(UniversalTest, BipolarPromBlowsFusesOneWayOnly)
     ASSERT_NE(blown, 0x00);
     buffer[9] = 0x00;
     buffer[10] = 0xFF;
-    Q3UClass &uc = MakeUc();
+    Q3UClass& uc = MakeUc();
     EXPECT_EQ(uc.Program(), -1);
     EXPECT_EQ(chip.Cell(9), blown);
     EXPECT_EQ(chip.Cell(10), 0xFF);
@@ -953,22 +1042,24 @@ protected:
         sim.SetQuiet(true);
     }
 
-    UC_CFG_STRUCT *Mcu87Record()
+    UC_CFG_STRUCT* Mcu87Record()
     {
-        UC_CFG_STRUCT *c = FlashRecord(0x7FF);
+        UC_CFG_STRUCT* c = FlashRecord(0x7FF);
         c->HdwApiVariant = 14;
         std::strcpy(c->GndPins, "20");
         std::strcpy(c->VccPins, "40");
         std::strcpy(c->VppPins, "31");
         c->VoltagePair[0] = {5.0f, 0.0f};
         c->VoltagePair[3] = {5.0f, 12.75f};
+        // clang-format off
         static constexpr const char *kModes[] = {"0xxxx11", "0xxxx11", "0xxxx11", "", "",
                                                  "11xxx11", "11xxx00", "10xxx10", "0xxxx00"};
+        // clang-format on
         for (unsigned k = 0; k < kUcCmdRecCount; ++k) {
             std::memset(&c->CmdRec[k], 0, sizeof c->CmdRec[k]);
             std::strncpy(c->CmdRec[k].Pattern, kModes[k], sizeof c->CmdRec[k].Pattern);
         }
-        c->DeviceFlags = 0x1100;  // Vpp switched on around each pulse
+        c->DeviceFlags = 0x1100; // Vpp switched on around each pulse
         c->LockPreDelay = 2;
         c->LockPostDelay = 2;
         c->ProgramTime = 10;
@@ -994,8 +1085,8 @@ TEST_F(UniversalMcu87Test, ByteCycleEncryptionTableAndLockBit)
 {
     SimMcu87EpromChip chip(0x800, {0x1E, 0x51, 0x31, 0xFF});
     InsertChip(chip);
-    UC_CFG_STRUCT *c = Mcu87Record();
-    c->SelectedOptions = 0x13;  // program, lock bit 1, encryption table
+    UC_CFG_STRUCT* c = Mcu87Record();
+    c->SelectedOptions = 0x13; // program, lock bit 1, encryption table
     ASSERT_EQ(MakeUc().Program(), 0);
     for (uint32_t a = 0; a < 0x800; ++a)
         ASSERT_EQ(chip.Cell(a), buffer[a]) << a;
@@ -1025,7 +1116,7 @@ TEST_F(UniversalMcu87Test, ByteCycleFaults)
 {
     SimMcu87EpromChip chip(0x800, {0x1E, 0x51, 0x31, 0xFF});
     InsertChip(chip);
-    UC_CFG_STRUCT *c = Mcu87Record();
+    UC_CFG_STRUCT* c = Mcu87Record();
     c->SelectedOptions = 0x1;
     SetScript(c->ActionScript.Program, {0x1002, 0x3008, 0x2000});
     // A byte that keeps a 1 fails after 25 byte cycles; the cycles before it took.
@@ -1043,7 +1134,7 @@ TEST_F(UniversalMcu87Test, ByteCycleFaults)
     // A wrong signature stops the read before the array.
     c->VoltagePair[3] = {5.0f, 12.75f};
     c->DeviceCode = 0x1E5132;
-    Q3UClass &uc = MakeUc();
+    Q3UClass& uc = MakeUc();
     EXPECT_EQ(uc.Read(), -1);
     EXPECT_EQ(uc.Error().ErrKind, 2);
     EXPECT_EQ(uc.Error().ErrRead, 0x1E5131u);

@@ -13,29 +13,30 @@
 
 namespace {
 
-bool Holds(const std::vector<unservedops::Call> &calls, const char *operation)
+bool Holds(const std::vector<unservedops::Call>& calls, const char* operation)
 {
-    return std::any_of(calls.begin(), calls.end(), [&](const unservedops::Call &c) { return c.operation == operation; });
+    return std::any_of(calls.begin(), calls.end(),
+                       [&](const unservedops::Call& c) { return c.operation == operation; });
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(AlgoSimTest, AnEpromReadOverAnotherFamilysObjectShowsItsUnservedCalls)
 {
     ASSERT_TRUE(unservedops::Recording());
     struct Case {
-        const char *what;
-        std::function<std::unique_ptr<Hdw>()> make;  // null: the fixture's byte-wide EPROM object
+        const char* what;
+        std::function<std::unique_ptr<Hdw>()> make; // null: the fixture's byte-wide EPROM object
         short objectId;
     };
     const Case cases[] = {
         {"the EPROM object", nullptr, 3},
         {"the plain object", [] { return std::make_unique<Hdw>(2); }, 1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<Hdw> other = c.make ? c.make() : nullptr;
-        Hdw *algoHdw = other ? other.get() : ep.get();
+        Hdw* algoHdw = other ? other.get() : ep.get();
         ASSERT_EQ(algoHdw->GetHdwObjectId(), c.objectId);
         unservedops::Take();
         TestEpromAlgo algo(algoHdw, &para, &ui);
@@ -48,7 +49,7 @@ TEST_F(AlgoSimTest, AnEpromReadOverAnotherFamilysObjectShowsItsUnservedCalls)
         }
         EXPECT_TRUE(Holds(calls, "ReadEpromData"));
         EXPECT_TRUE(std::all_of(calls.begin(), calls.end(),
-                                [&](const unservedops::Call &call) { return call.objectId == c.objectId; }));
+                                [&](const unservedops::Call& call) { return call.objectId == c.objectId; }));
     }
 }
 

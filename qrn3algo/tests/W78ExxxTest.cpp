@@ -68,11 +68,11 @@ TEST_F(W78ExxxTest, SdccProgramAndABootArrayRoundTrip)
 
 TEST_F(W78ExxxTest, ControlByteIsWrittenThenLocked)
 {
-    cfg->OptSelected = 0x04 | 0x10;  // control bits 0 (lock) and 2
+    cfg->OptSelected = 0x04 | 0x10; // control bits 0 (lock) and 2
     EXPECT_EQ(Make<W78Exxx>()->Program(buffer.data()), 0);
     EXPECT_EQ(chip->Control(), 0xFA);
     cfg->OptSelected = 0x10;
-    EXPECT_EQ(Make<W78Exxx>()->Program(buffer.data()), -1);  // locked: reads FF, a new target fails
+    EXPECT_EQ(Make<W78Exxx>()->Program(buffer.data()), -1); // locked: reads FF, a new target fails
 }
 
 // Mended: a failed erase answered 0, the other actions' success.
@@ -128,4 +128,4 @@ TEST_F(W78ExxxTest, PinVariantOtherThanZeroFailsInit)
     EXPECT_EQ(a.Program(buffer.data()), -1);
 }
 
-}  // namespace
+} // namespace

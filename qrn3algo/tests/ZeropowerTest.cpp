@@ -12,13 +12,13 @@
 namespace {
 
 struct Module {
-    const char *name;
+    const char* name;
     uint32_t lastAddr;
     uint16_t pins;
     uint16_t wePin;
     int vccPin;
     uint32_t fixedLines;
-    uint32_t walkStart;  // the walk covers walkStart .. walkStart + 0x3F
+    uint32_t walkStart; // the walk covers walkStart .. walkStart + 0x3F
 };
 
 const Module k32Pin8K{"Pins32_8K", 0x1FFF, 32, 29, 32, 0x2000, 0x1FC0};
@@ -28,7 +28,7 @@ const Module k36Pin512K{"Pins36_512K", 0x7FFFF, 36, 29, 36, 0, 0x3FFE0};
 
 class ZeropowerTest : public EpromAlgoTest, public ::testing::WithParamInterface<Module> {
 protected:
-    void Use(const Module &m)
+    void Use(const Module& m)
     {
         module = m;
         hdwObj = std::make_unique<Flash8Hdw>(6);
@@ -56,9 +56,9 @@ protected:
         EpromAlgoTest::TearDown();
     }
 
-    AlgoBaseEp &New() { return Make(37); }
+    AlgoBaseEp& New() { return Make(37); }
 
-    Zeropower_CFG_STRUCT *rec = nullptr;
+    Zeropower_CFG_STRUCT* rec = nullptr;
     std::unique_ptr<SimZeropowerChip> chip;
     Module module{};
 };
@@ -92,7 +92,7 @@ TEST_P(ZeropowerTest, VerifyDifferenceNamesTheByteAndTheResumePoint)
     EXPECT_EQ(New().Erase(), 0);
     std::fill(buffer.begin(), buffer.end(), 0x00);
     buffer[module.walkStart + 5] = 0x21;
-    auto &a = New();
+    auto& a = New();
     EXPECT_EQ(a.Verify(), -1);
     EXPECT_EQ(a.GetErrorInfo()->ErrAddr, module.walkStart + 5);
     EXPECT_EQ(a.GetErrorInfo()->ErrExpected, 0x21u);
@@ -117,14 +117,14 @@ TEST_P(ZeropowerTest, CancelAndUnwiredRecordsEndWithTheSuppliesOff)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ZeropowerTest, ::testing::Values(k32Pin8K, k34Pin8K, k34Pin32K, k36Pin512K),
-                         [](const auto &param) { return std::string(param.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Device address bits 14, 15 and 18 travel on lines 0x8000, 0x40000 and 0x80000; the fixed
 // lines of a 34-pin module follow its size.
 TEST(ZeropowerLines, AddressBitsAndFixedLines)
 {
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto *rec = reinterpret_cast<Zeropower_CFG_STRUCT *>(record.data());
+    auto* rec = reinterpret_cast<Zeropower_CFG_STRUCT*>(record.data());
     AlgoStrC<Zeropower_CFG_STRUCT>(rec).SetIdent();
     TAG_DEVICE_PARA para{};
     para.CfgStruct = rec;
@@ -136,4 +136,4 @@ TEST(ZeropowerLines, AddressBitsAndFixedLines)
     EXPECT_EQ(z.AddressLines(0x31234), 0x31234u);
 }
 
-}  // namespace
+} // namespace

@@ -69,7 +69,7 @@ public:
         }
         return shown;
     }
-    TAG_GLOBAL_ALGOCTRL_DATA *ctrl = nullptr;
+    TAG_GLOBAL_ALGOCTRL_DATA* ctrl = nullptr;
     int cancelAfter = -1;
     int polls = 0;
     std::vector<uint32_t> posted;
@@ -77,11 +77,11 @@ public:
 
 // The data bytes of the programming pulse trains in order: consecutive pulses of one byte
 // count once.
-std::vector<uint8_t> WrittenBytes(const std::vector<SimZ8Chip::ProgramOp> &ops, int mode)
+std::vector<uint8_t> WrittenBytes(const std::vector<SimZ8Chip::ProgramOp>& ops, int mode)
 {
     std::vector<uint8_t> bytes;
     int lastAddress = -1;
-    for (const auto &op : ops) {
+    for (const auto& op : ops) {
         if (op.mode != mode)
             continue;
         if (!bytes.empty() && bytes.back() == op.data && lastAddress == static_cast<int>(op.address))
@@ -94,7 +94,7 @@ std::vector<uint8_t> WrittenBytes(const std::vector<SimZ8Chip::ProgramOp> &ops, 
 
 double Ms(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 
-}  // namespace
+} // namespace
 
 class ZilogTest : public EpromAlgoTest {
 protected:
@@ -128,7 +128,7 @@ protected:
     }
 
     // A new initialised algorithm on the records.
-    ProbeZ8 &Z8()
+    ProbeZ8& Z8()
     {
         probe = std::make_unique<ProbeZ8>(hdwObj.get(), &para, &ui);
         probe->SetAlgoCtrlData(&ctrl);
@@ -138,7 +138,7 @@ protected:
     }
 
     // Supplies, ground, LVpp and the device's mode all off, as after a finished action.
-    void ExpectPoweredDown(const char *what)
+    void ExpectPoweredDown(const char* what)
     {
         hdwObj->EndKrnlOperation();
         EXPECT_EQ(socket->PinVolts(chip.SocketPin(14)), 0.0) << what;
@@ -158,7 +158,7 @@ protected:
     }
 
     SimZ8Chip chip;
-    XX_Q3CFG_STRUCT *cfg = nullptr;
+    XX_Q3CFG_STRUCT* cfg = nullptr;
     std::unique_ptr<ProbeZ8> probe;
 };
 
@@ -177,7 +177,7 @@ TEST_F(ZilogTest, ProgramVerifyReadRoundTripUnderProgrammingSupplies)
 
     // Every byte was written, 0xFF included, each under Vpp and the programming Vcc.
     std::vector<bool> written(0x40, false);
-    for (const auto &op : chip.ProgramOps()) {
+    for (const auto& op : chip.ProgramOps()) {
         ASSERT_EQ(op.mode, kZ8ModeArray);
         ASSERT_LT(op.address, 0x40u);
         EXPECT_EQ(op.data, pattern[op.address]);
@@ -190,7 +190,7 @@ TEST_F(ZilogTest, ProgramVerifyReadRoundTripUnderProgrammingSupplies)
     EXPECT_EQ(Z8().Verify(), 0);
     ExpectPoweredDown("after Verify");
     std::fill(buffer.begin(), buffer.end(), 0);
-    ProbeZ8 &reader = Z8();
+    ProbeZ8& reader = Z8();
     EXPECT_EQ(reader.Read(), 0);
     EXPECT_EQ(buffer, pattern);
     EXPECT_EQ(reader.posted, (std::vector<uint32_t>{0x00, 0x10, 0x20, 0x30, 0x3F})) << "every 16th and the last";
@@ -201,12 +201,12 @@ TEST_F(ZilogTest, ProgrammingPulsesAndOverProgramming)
 {
     struct Case {
         int needed;
-        int pulses;        // 1 ms pulses the byte gets
-        double overMs;     // over-programming pulse, 0: none
+        int pulses;    // 1 ms pulses the byte gets
+        double overMs; // over-programming pulse, 0: none
         short result;
     };
     const Case cases[] = {{1, 1, 3, 0}, {3, 3, 9, 0}, {25, 25, 75, 0}, {26, 25, 0, -1}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.needed);
         SimZ8Chip fresh;
         InsertChip(fresh);
@@ -215,10 +215,10 @@ TEST_F(ZilogTest, ProgrammingPulsesAndOverProgramming)
         std::fill(buffer.begin(), buffer.end(), 0xFF);
         buffer[7] = 0x3C;
         ctrl.MessageId = 0;
-        ProbeZ8 &z = Z8();
+        ProbeZ8& z = Z8();
         EXPECT_EQ(z.Program(), c.result);
         std::vector<double> widths;
-        for (const auto &op : fresh.ProgramOps())
+        for (const auto& op : fresh.ProgramOps())
             if (op.address == 7)
                 widths.push_back(Ms(op.widthNs));
         ASSERT_EQ(widths.size(), static_cast<size_t>(c.pulses + (c.overMs > 0 ? 1 : 0)));
@@ -250,10 +250,10 @@ TEST_F(ZilogTest, VerifyAndBlankCheckMismatchesNameTheBufferAddress)
         buffer[0x20 + i] = static_cast<uint8_t>(4 + i);
     EXPECT_EQ(Z8().Verify(), 0);
 
-    buffer[0x26] = 0x55;  // device address 10 holds 0x0A
-    ProbeZ8 &v = Z8();
+    buffer[0x26] = 0x55; // device address 10 holds 0x0A
+    ProbeZ8& v = Z8();
     EXPECT_EQ(v.Verify(), -1);
-    const TAG_ALGO_ERRORINFO *e = v.GetErrorInfo();
+    const TAG_ALGO_ERRORINFO* e = v.GetErrorInfo();
     EXPECT_EQ(e->ErrAddr, 0x26u);
     EXPECT_EQ(e->ErrExpected, 0x55u);
     EXPECT_EQ(e->ErrRead, 0x0Au);
@@ -261,7 +261,7 @@ TEST_F(ZilogTest, VerifyAndBlankCheckMismatchesNameTheBufferAddress)
     EXPECT_EQ(e->ErrKind, 0);
     ExpectPoweredDown("after a failed verify");
 
-    ProbeZ8 &b = Z8();
+    ProbeZ8& b = Z8();
     EXPECT_EQ(b.BlankCheck(), -1);
     EXPECT_EQ(b.GetErrorInfo()->ErrAddr, 0x20u);
     EXPECT_EQ(b.GetErrorInfo()->ErrExpected, 0xFFu);
@@ -284,9 +284,10 @@ TEST_F(ZilogTest, OptionWordProgrammingAndItsVerify)
 {
     struct Case {
         uint32_t selection;
-        std::vector<uint8_t> written;  // high option byte, in order
+        std::vector<uint8_t> written; // high option byte, in order
         uint16_t word;
     };
+    // clang-format off
     const Case cases[] = {
         {0x1, {}, 0xC000},
         {0x5, {0x40}, 0x4000},
@@ -294,7 +295,8 @@ TEST_F(ZilogTest, OptionWordProgrammingAndItsVerify)
         {0xD, {0x80, 0x00}, 0x0000},  // bit 14 first, bit 15 last
         {0xC, {0x80, 0x00}, 0x0000},  // options alone: the array is left as it is
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.selection);
         SimZ8Chip fresh;
         InsertChip(fresh);
@@ -302,7 +304,7 @@ TEST_F(ZilogTest, OptionWordProgrammingAndItsVerify)
         std::fill(buffer.begin(), buffer.end(), 0x5A);
         EXPECT_EQ(Z8().Program(), 0);
         EXPECT_EQ(WrittenBytes(fresh.ProgramOps(), kZ8ModeOption), c.written);
-        for (const auto &op : fresh.ProgramOps()) {
+        for (const auto& op : fresh.ProgramOps()) {
             if (op.mode == kZ8ModeOption) {
                 EXPECT_EQ(op.address, 1u) << "only the high byte is written";
                 EXPECT_NEAR(op.vcc, 6.0, 0.15) << "under the programming Vcc";
@@ -329,7 +331,7 @@ TEST_F(ZilogTest, VerifyExpectsTheSelectedOptionWord)
         {0x1, 0xC000, 0xC000}, {0x5, 0x4000, 0x4000}, {0x9, 0x8000, 0x8000},
         {0xD, 0x0000, 0x0000}, {0x1, 0x4000, 0xC000}, {0x5, 0xC000, 0x4000},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.selection * 0x10000 + c.onChip);
         cfg->SelectedOptions = c.selection;
         chip.SetOptionWord(c.onChip);
@@ -350,7 +352,7 @@ TEST_F(ZilogTest, FailedOptionProgrammingReportsTargetAndReadWord)
     // A device whose option bits do not take: the high option byte stays 0xC0.
     class StuckOptions : public SimZ8Chip {
     public:
-        void OnEvent(const SimEvent &e, const SimSocket &s) override
+        void OnEvent(const SimEvent& e, const SimSocket& s) override
         {
             SimZ8Chip::OnEvent(e, s);
             SetOptionWord(0xC000);
@@ -367,19 +369,21 @@ TEST_F(ZilogTest, FailedOptionProgrammingReportsTargetAndReadWord)
 
 TEST_F(ZilogTest, OptionWordOfAllOnesStopsEveryActionButRead)
 {
-    socket->Insert(nullptr);  // no device answers: the data port floats high
+    socket->Insert(nullptr); // no device answers: the data port floats high
     struct Case {
-        const char *what;
-        short (*run)(ProbeZ8 &);
+        const char* what;
+        short (*run)(ProbeZ8&);
         short result;
     };
+    // clang-format off
     const Case cases[] = {
         {"Read", [](ProbeZ8 &z) { return z.Read(); }, 0},
         {"Verify", [](ProbeZ8 &z) { return z.Verify(); }, -1},
         {"BlankCheck", [](ProbeZ8 &z) { return z.BlankCheck(); }, -1},
         {"Program", [](ProbeZ8 &z) { return z.Program(); }, -1},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         ctrl.MessageId = 0;
         EXPECT_EQ(c.run(Z8()), c.result) << c.what;
         EXPECT_EQ(ctrl.MessageId.load(), kMsgZ8NoDevice) << c.what;
@@ -394,14 +398,15 @@ TEST_F(ZilogTest, OptionWordOfAllOnesStopsEveryActionButRead)
     chip.SetOptionWord(kZ8NoDeviceOptionWord);
     chip.SetByte(0, 0x12);
     cfg->SelectedOptions = 0xD;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::fill(buffer.begin(), buffer.end(), 0x00);
         const size_t changes = chip.ModeChanges().size();
         ctrl.MessageId = 0;
         EXPECT_EQ(c.run(Z8()), c.result) << c.what;
         EXPECT_EQ(ctrl.MessageId.load(), kMsgZ8NoDevice) << c.what;
-        const bool array = std::any_of(chip.ModeChanges().begin() + static_cast<long>(changes), chip.ModeChanges().end(),
-                                       [](const SimZ8Chip::ModeChange &m) { return m.mode == kZ8ModeArray; });
+        const bool array =
+            std::any_of(chip.ModeChanges().begin() + static_cast<long>(changes), chip.ModeChanges().end(),
+                        [](const SimZ8Chip::ModeChange& m) { return m.mode == kZ8ModeArray; });
         EXPECT_EQ(array, c.result == 0) << c.what;
         if (c.result == 0) {
             EXPECT_EQ(buffer[0], 0x12) << c.what << " reads the array";
@@ -414,7 +419,7 @@ TEST_F(ZilogTest, OptionWordOfAllOnesStopsEveryActionButRead)
 
 TEST_F(ZilogTest, ModeEntryAndAddressCounting)
 {
-    ProbeZ8 &z = Z8();
+    ProbeZ8& z = Z8();
     z.PowerUp();
     z.SetDeviceMode(kZ8ModeArray);
     hdwObj->EndKrnlOperation();
@@ -444,7 +449,7 @@ TEST_F(ZilogTest, ModeEntryAndAddressCounting)
     // Array to option word: mode 16 is left with LVpp off for 10 ms before the new entry.
     z.SetDeviceMode(kZ8ModeOption);
     hdwObj->EndKrnlOperation();
-    const auto &m = chip.ModeChanges();
+    const auto& m = chip.ModeChanges();
     ASSERT_EQ(m.size(), changes + 2);
     EXPECT_EQ(m[changes].mode, 0);
     EXPECT_EQ(m[changes + 1].mode, kZ8ModeOption);
@@ -458,7 +463,7 @@ TEST_F(ZilogTest, ModeEntryAndAddressCounting)
 TEST_F(ZilogTest, SimulatedZ8TakesOnlyTheFullEntryAndProgramsOneToZero)
 {
     struct Case {
-        const char *what;
+        const char* what;
         int preamble;
         bool pgm, adclk;
         int mode;
@@ -469,8 +474,8 @@ TEST_F(ZilogTest, SimulatedZ8TakesOnlyTheFullEntryAndProgramsOneToZero)
         {"127 preamble clocks", 127, true, false, 0},
         {"PGM low", 128, false, false, 0},
     };
-    for (const Case &c : cases) {
-        ProbeZ8 &z = Z8();
+    for (const Case& c : cases) {
+        ProbeZ8& z = Z8();
         z.PowerUp();
         z.Enter(c.preamble, c.pgm, c.adclk);
         hdwObj->EndKrnlOperation();
@@ -481,7 +486,7 @@ TEST_F(ZilogTest, SimulatedZ8TakesOnlyTheFullEntryAndProgramsOneToZero)
     }
 
     chip.SetByte(0, 0xF0);
-    ProbeZ8 &z = Z8();
+    ProbeZ8& z = Z8();
     z.PowerUp();
     z.Enter(128, true, false);
     z.Write(0x0F, false);
@@ -500,19 +505,21 @@ TEST_F(ZilogTest, CancelFailsTheActionAndPowersDown)
 {
     cfg->SelectedOptions = 0xD;
     struct Case {
-        const char *what;
-        short (*run)(ProbeZ8 &);
+        const char* what;
+        short (*run)(ProbeZ8&);
     };
     // Verify after Program: the three bytes written before the cancel match.
+    // clang-format off
     const Case cases[] = {
         {"BlankCheck", [](ProbeZ8 &z) { return z.BlankCheck(); }},
         {"Read", [](ProbeZ8 &z) { return z.Read(); }},
         {"Program", [](ProbeZ8 &z) { return z.Program(); }},
         {"Verify", [](ProbeZ8 &z) { return z.Verify(); }},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         std::fill(buffer.begin(), buffer.end(), 0x00);
-        ProbeZ8 &z = Z8();
+        ProbeZ8& z = Z8();
         z.cancelAfter = 3;
         EXPECT_EQ(c.run(z), -1) << c.what << ": a cancelled action is no success";
         ASSERT_FALSE(z.posted.empty()) << c.what;
@@ -527,7 +534,7 @@ TEST_F(ZilogTest, CancelFailsTheActionAndPowersDown)
 TEST_F(ZilogTest, AReadOverAFailingLinkFailsAndLeavesTheBuffer)
 {
     std::fill(buffer.begin(), buffer.end(), 0x5A);
-    ProbeZ8 &z = Z8();
+    ProbeZ8& z = Z8();
     sim.Driver().InjectFault(SimDriver::Fault::FailExecute, -1);
     EXPECT_EQ(z.Read(), -1);
     sim.Driver().ClearFaults();
@@ -538,7 +545,7 @@ TEST_F(ZilogTest, AReadOverAFailingLinkFailsAndLeavesTheBuffer)
 TEST_F(ZilogTest, SecondProgramOnOneObjectWritesOnlyTheOptionWord)
 {
     std::fill(buffer.begin(), buffer.end(), 0x11);
-    ProbeZ8 &z = Z8();
+    ProbeZ8& z = Z8();
     ASSERT_EQ(z.Program(), 0);
     const size_t ops = chip.ProgramOps().size();
     std::fill(buffer.begin(), buffer.end(), 0x01);
@@ -553,10 +560,11 @@ TEST_F(ZilogTest, SecondProgramOnOneObjectWritesOnlyTheOptionWord)
 TEST_F(ZilogTest, InitNeedsRecordAdapterPinListsAndACountableRange)
 {
     struct Case {
-        const char *what;
-        void (*change)(XX_Q3CFG_STRUCT *);
+        const char* what;
+        void (*change)(XX_Q3CFG_STRUCT*);
         int result;
     };
+    // clang-format off
     const Case cases[] = {
         {"good", [](XX_Q3CFG_STRUCT *) {}, 1},
         {"adapter 1", [](XX_Q3CFG_STRUCT *r) { r->PinClassSelect = 1; }, 0},
@@ -564,8 +572,9 @@ TEST_F(ZilogTest, InitNeedsRecordAdapterPinListsAndACountableRange)
         {"last address 1023", [](XX_Q3CFG_STRUCT *r) { r->LastAddr = 1023; }, 1},
         {"last address 1024", [](XX_Q3CFG_STRUCT *r) { r->LastAddr = 1024; }, 0},
     };
+    // clang-format on
     std::vector<uint8_t> saved(record);
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         record = saved;
         c.change(cfg);
         Z8PE003 z(hdwObj.get(), &para, &ui);
@@ -596,7 +605,7 @@ TEST_F(ZilogTest, InitNeedsRecordAdapterPinListsAndACountableRange)
 TEST_F(ZilogTest, ActionsWithoutABufferFailUnpowered)
 {
     cfg->SelectedOptions = 0xD;
-    ProbeZ8 &z = Z8();
+    ProbeZ8& z = Z8();
     EXPECT_EQ(z.Read(nullptr), -1);
     EXPECT_EQ(z.Verify(nullptr), -1) << "no verify against the blank value instead";
     EXPECT_EQ(z.Program(nullptr), -1);
@@ -618,11 +627,11 @@ TEST_F(ZilogTest, ProgramVerifiesAtTheReadingVccAndStopsBeforeTheOptions)
     chip.SetWeakByte(9, static_cast<uint8_t>(pattern[9] | 0x01), 5.5);
     buffer[9] = static_cast<uint8_t>(pattern[9] & 0xFE);
     cfg->SelectedOptions = 0xD;
-    ProbeZ8 &z = Z8();
+    ProbeZ8& z = Z8();
     EXPECT_EQ(z.Program(), -1);
     EXPECT_EQ(chip.Byte(9), buffer[9]) << "the program pass took the byte";
     EXPECT_EQ(chip.Byte(0x3F), buffer[0x3F]) << "every byte was programmed before the verify";
-    const TAG_ALGO_ERRORINFO *e = z.GetErrorInfo();
+    const TAG_ALGO_ERRORINFO* e = z.GetErrorInfo();
     EXPECT_EQ(e->ErrAddr, 9u);
     EXPECT_EQ(e->ErrExpected, buffer[9]);
     EXPECT_EQ(e->ErrRead, static_cast<uint32_t>(buffer[9] | 0x01));
@@ -639,16 +648,15 @@ TEST_F(ZilogTest, Z8PE003BehavesExactlyAsItsZilogBase)
     const std::vector<uint8_t> pattern = Pattern(0x40);
     cfg->SelectedOptions = 0xD;
     // One object per action, as the control layer makes them.
-    auto run = [&]<class Algo>(SimZ8Chip &device) {
+    auto run = [&]<class Algo>(SimZ8Chip& device) {
         InsertChip(device);
         std::copy(pattern.begin(), pattern.end(), buffer.begin());
         sim.SetQuiet(false);
         sim.Instrument().ClearTrace();
         std::vector<short> results;
-        for (short (*action)(AlgoBaseEp &) : {+[](AlgoBaseEp &a) { return a.Program(); },
-                                              +[](AlgoBaseEp &a) { return a.Verify(); },
-                                              +[](AlgoBaseEp &a) { return a.BlankCheck(); },
-                                              +[](AlgoBaseEp &a) { return a.Read(); }}) {
+        for (short (*action)(AlgoBaseEp&) :
+             {+[](AlgoBaseEp& a) { return a.Program(); }, +[](AlgoBaseEp& a) { return a.Verify(); },
+              +[](AlgoBaseEp& a) { return a.BlankCheck(); }, +[](AlgoBaseEp& a) { return a.Read(); }}) {
             Algo a(hdwObj.get(), &para, &ui);
             a.SetAlgoCtrlData(&ctrl);
             EXPECT_EQ(a.Init(), 1);
@@ -691,11 +699,11 @@ TEST_F(ZilogTest, PinApiDrivesTheFourLatchOutputs)
     };
     HDWAPI_Z8PE003 pins(hdwObj.get());
     HDWINTERFACE_Z8PExxx none(hdwObj.get());
-    for (const Line &l : lines) {
+    for (const Line& l : lines) {
         (none.*l.set)();
         hdwObj->EndKrnlOperation();
         EXPECT_FALSE(Latch(1, l.cell, l.output)) << "the base drives nothing";
-        HDWINTERFACE_Z8PExxx &p = pins;
+        HDWINTERFACE_Z8PExxx& p = pins;
         (p.*l.set)();
         hdwObj->EndKrnlOperation();
         EXPECT_TRUE(Latch(1, l.cell, l.output)) << l.cell << l.output;

@@ -16,7 +16,7 @@ void expectIdentityRow(uint32_t ident, uint16_t size)
 {
     SCOPED_TRACE(ident);
     std::vector<uint8_t> buffer(GetMaxCfgStructSize(), 0);
-    auto *record = reinterpret_cast<T *>(buffer.data());
+    auto* record = reinterpret_cast<T*>(buffer.data());
     EXPECT_EQ(AlgoStrC<T>(record).SetIdent(), 1);
     EXPECT_EQ(record->Ident, ident);
     EXPECT_EQ(record->Size, size);
@@ -93,22 +93,22 @@ TEST(Algostrc, SizeTableSelfCheck)
 TEST(Algostrc, LastStampWinsAndBasesHaveNoIdentity)
 {
     std::vector<uint8_t> buffer(GetMaxCfgStructSize(), 0);
-    auto *ep3 = reinterpret_cast<EP3_CFG_STRUCT *>(buffer.data());
+    auto* ep3 = reinterpret_cast<EP3_CFG_STRUCT*>(buffer.data());
     ASSERT_EQ(AlgoStrC<EP3_CFG_STRUCT>(ep3).SetIdent(), 1);
     EXPECT_EQ(ep3->Ident, 5u);
     ASSERT_EQ(AlgoStrC<EP_CFG_STRUCT>(ep3).SetIdent(), 1);
     EXPECT_EQ(ep3->Ident, 3u);
     EXPECT_EQ(ep3->Size, 104u);
 
-    auto *avr = reinterpret_cast<AVR_CFG_STRUCT *>(buffer.data());
+    auto* avr = reinterpret_cast<AVR_CFG_STRUCT*>(buffer.data());
     ASSERT_EQ(AlgoStrC<I_BaseClass_CFG_STRUCT>(avr).SetIdent(), 1);
     ASSERT_EQ(AlgoStrC<AVR_CFG_STRUCT>(avr).SetIdent(), 1);
     EXPECT_EQ(avr->Ident, 10u);
     EXPECT_EQ(avr->Size, 416u);
 
     // Bases only: nothing written.
-    EXPECT_EQ(AlgoStrC<StdSeriel_CFG_STRUCT>(reinterpret_cast<StdSeriel_CFG_STRUCT *>(buffer.data())).SetIdent(), 0);
-    EXPECT_EQ(AlgoStrC<ST62_XX_CFG_STRUCT>(reinterpret_cast<ST62_XX_CFG_STRUCT *>(buffer.data())).SetIdent(), 0);
+    EXPECT_EQ(AlgoStrC<StdSeriel_CFG_STRUCT>(reinterpret_cast<StdSeriel_CFG_STRUCT*>(buffer.data())).SetIdent(), 0);
+    EXPECT_EQ(AlgoStrC<ST62_XX_CFG_STRUCT>(reinterpret_cast<ST62_XX_CFG_STRUCT*>(buffer.data())).SetIdent(), 0);
     EXPECT_EQ(avr->Ident, 10u);
     EXPECT_EQ(avr->Size, 416u);
 
@@ -166,10 +166,11 @@ TEST(AlgoCtrlData, WorkerPostsReachTheReaderInOrder)
 TEST(Algostrc, TypedAccessFollowsTheStampAndTheClassTree)
 {
     std::vector<unsigned char> buffer(GetMaxCfgStructSize(), 0);
-    auto *head = reinterpret_cast<BASE_PARAM_STRUCT *>(buffer.data());
+    auto* head = reinterpret_cast<BASE_PARAM_STRUCT*>(buffer.data());
     const struct {
         uint32_t stamp;
         bool asBase, asEp, asFlash, asPinList, asXxQ3;
+        // clang-format off
     } cases[] = {
         {0, false, false, false, false, false},  // not stamped
         {CfgIdentity<EP_CFG_STRUCT>::ident, true, true, false, false, false},
@@ -180,7 +181,8 @@ TEST(Algostrc, TypedAccessFollowsTheStampAndTheClassTree)
         {CfgIdentity<XX_Q4CFG_STRUCT>::ident, true, false, false, false, false},   // a sibling of XX_Q3CFG
         {kCfgIdentityCount, false, false, false, false, false},                   // no such type
     };
-    for (const auto &c : cases) {
+    // clang-format on
+    for (const auto& c : cases) {
         head->Ident = c.stamp;
         EXPECT_EQ(CfgRecordAs<BASE_PARAM_STRUCT>(buffer.data()) != nullptr, c.asBase) << c.stamp;
         EXPECT_EQ(CfgRecordAs<EP_CFG_STRUCT>(buffer.data()) != nullptr, c.asEp) << c.stamp;

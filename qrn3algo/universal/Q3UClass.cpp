@@ -6,7 +6,7 @@
 #include "HdwTiming.h"
 #include "UcHdwApiVariants.h"
 
-HDWAPI1 *UCWriteImpulsePin::_hdw = nullptr;
+HDWAPI1* UCWriteImpulsePin::_hdw = nullptr;
 
 void UCWriteImpulsePin::SetImpulseLength(unsigned long t)
 {
@@ -35,7 +35,7 @@ void UCWriteImpulsePin::PulseLong()
 
 // ---- life cycle ------------------------------------------------------------------
 
-Q3UClass::Q3UClass(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
+Q3UClass::Q3UClass(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
     : AlgoBaseEp(hdw, devicePara, ui), m_pHdw(hdw)
 {
     pHdwApi = nullptr;
@@ -62,8 +62,8 @@ int Q3UClass::Init()
         ShutDown();
     delete pHdwApi;
     pHdwApi = nullptr;
-    HDWAPI1 *api = m_pCfg != nullptr && m_pHdw != nullptr ? MakeUcHdwApi(m_pCfg->HdwApiVariant, m_pHdw, m_pCfg)
-                                                           : new HDWAPI_Null(m_pHdw, m_pCfg);
+    HDWAPI1* api = m_pCfg != nullptr && m_pHdw != nullptr ? MakeUcHdwApi(m_pCfg->HdwApiVariant, m_pHdw, m_pCfg)
+                                                          : new HDWAPI_Null(m_pHdw, m_pCfg);
     if (api == nullptr)
         return 0;
     pHdwApi = api;
@@ -76,7 +76,7 @@ int Q3UClass::Init()
 
 // ---- actions -----------------------------------------------------------------------
 
-short Q3UClass::Read(unsigned char *buffer)
+short Q3UClass::Read(unsigned char* buffer)
 {
     if (!m_InitOk)
         return -1;
@@ -89,7 +89,7 @@ short Q3UClass::Read(unsigned char *buffer)
     return r;
 }
 
-short Q3UClass::Program(unsigned char *buffer)
+short Q3UClass::Program(unsigned char* buffer)
 {
     if (!m_InitOk)
         return -1;
@@ -111,7 +111,7 @@ short Q3UClass::Program(unsigned char *buffer)
     return r;
 }
 
-short Q3UClass::Verify(unsigned char *buffer)
+short Q3UClass::Verify(unsigned char* buffer)
 {
     if (!m_InitOk)
         return -1;
@@ -156,14 +156,25 @@ short Q3UClass::ProcessAction(unsigned short action)
     m_ProtectMask = 0;
     if (m_pCfg == nullptr || Api() == nullptr)
         return -1;
-    const UClassActionScript &s = m_pCfg->ActionScript;
+    const UClassActionScript& s = m_pCfg->ActionScript;
     switch (action) {
-    case 0: m_Script = s.Read; break;
-    case 1: m_Script = s.Program; break;
-    case 2: m_Script = s.Verify; break;
-    case 3: m_Script = s.BlankCheck; break;
-    case 4: m_Script = s.Erase; break;
-    default: break;
+    case 0:
+        m_Script = s.Read;
+        break;
+    case 1:
+        m_Script = s.Program;
+        break;
+    case 2:
+        m_Script = s.Verify;
+        break;
+    case 3:
+        m_Script = s.BlankCheck;
+        break;
+    case 4:
+        m_Script = s.Erase;
+        break;
+    default:
+        break;
     }
     if (m_Script == nullptr)
         return -1;
@@ -183,7 +194,7 @@ short Q3UClass::ProcessAction(unsigned short action)
             break;
         case 0x3: {
             result = -1;
-            for (const UClassOpRow *row = OpTable(); row->code != 0xFFFF; ++row) {
+            for (const UClassOpRow* row = OpTable(); row->code != 0xFFFF; ++row) {
                 if (row->code == n) {
                     result = (this->*row->op)();
                     break;
@@ -229,7 +240,7 @@ short Q3UClass::Setup(unsigned long n)
 
 void Q3UClass::ShutDown()
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     api->ResetEndo();
     api->Set_Cel();
     cpu.delay(10);
@@ -251,7 +262,7 @@ void Q3UClass::FinishAction()
 
 // ---- operation table ---------------------------------------------------------------
 
-const UClassOpRow *Q3UClass::OpTable()
+const UClassOpRow* Q3UClass::OpTable()
 {
     static constexpr UClassOpRow kTable[] = {
         {0x00, &Q3UClass::test},
@@ -321,6 +332,7 @@ const UClassOpRow *Q3UClass::OpTable()
 
 UcWaitMethod Q3UClass::WaitMethod(unsigned short code)
 {
+    // clang-format off
     static constexpr UcWaitMethod kMethods[13] = {
         &Q3UClass::wait_for_READY_Null,
         &Q3UClass::wait_for_READY_Timing,
@@ -336,6 +348,7 @@ UcWaitMethod Q3UClass::WaitMethod(unsigned short code)
         &Q3UClass::wait_for_READY_RegStatus,
         &Q3UClass::wait_for_READY_VerifyDataHard,
     };
+    // clang-format on
     return code < std::size(kMethods) ? kMethods[code] : &Q3UClass::wait_for_READY_Null;
 }
 
@@ -349,14 +362,14 @@ Q3UClass::ModeText Q3UClass::ModeString(unsigned k) const
     return text;
 }
 
-const UCCmdRec *Q3UClass::CommandList(unsigned k) const
+const UCCmdRec* Q3UClass::CommandList(unsigned k) const
 {
     if (m_pCfg == nullptr || k == 0 || k > kUcCmdRecCount)
         return nullptr;
     return &m_pCfg->CmdRec[k - 1];
 }
 
-unsigned Q3UClass::ListCount(const UCCmdRec *list)
+unsigned Q3UClass::ListCount(const UCCmdRec* list)
 {
     if (list == nullptr)
         return 0;

@@ -17,18 +17,18 @@ class UCWriteImpulsePin {
 public:
     UCWriteImpulsePin() { _hdw = nullptr; }
     virtual ~UCWriteImpulsePin() = default;
-    UCWriteImpulsePin(const UCWriteImpulsePin &) = delete;
-    UCWriteImpulsePin &operator=(const UCWriteImpulsePin &) = delete;
+    UCWriteImpulsePin(const UCWriteImpulsePin&) = delete;
+    UCWriteImpulsePin& operator=(const UCWriteImpulsePin&) = delete;
 
-    static void SetHDW(HDWAPI1 *hdw) { _hdw = hdw; }
-    static HDWAPI1 *BoundHdw() { return _hdw; }
+    static void SetHDW(HDWAPI1* hdw) { _hdw = hdw; }
+    static HDWAPI1* BoundHdw() { return _hdw; }
     void SetImpulseLength(unsigned long t);
     void Pulse();
     void PulseLong();
     uint32_t length = 0;
 
 private:
-    static HDWAPI1 *_hdw;
+    static HDWAPI1* _hdw;
 };
 
 class Q3UClass;
@@ -64,10 +64,10 @@ class Q3UClass : public AlgoBaseEp {
 public:
     using Record = UC_CFG_STRUCT;
 
-    Q3UClass(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Q3UClass(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~Q3UClass() override;
-    Q3UClass(const Q3UClass &) = delete;
-    Q3UClass &operator=(const Q3UClass &) = delete;
+    Q3UClass(const Q3UClass&) = delete;
+    Q3UClass& operator=(const Q3UClass&) = delete;
 
     using AlgoBaseEp::Program;
     using AlgoBaseEp::Read;
@@ -77,9 +77,9 @@ public:
     int Config() override { return 1; }
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
     bool RecordFits() const override { return Uc() != nullptr; }
 
     short ProcessAction(unsigned short action);
@@ -88,7 +88,7 @@ public:
     void ShutDown();
 
     // The operation table, ended by code 0xFFFF.
-    static const UClassOpRow *OpTable();
+    static const UClassOpRow* OpTable();
     // The ready-wait method of a code; wait_for_READY_Null for a code without one.
     static UcWaitMethod WaitMethod(unsigned short code);
 
@@ -177,7 +177,7 @@ public:
     short WriteCommand(unsigned char c);
     short ProgrImpulse();
     short EraseImpulse();
-    short WriteDataByte_1(const char *mode, const char *verifyMode, unsigned long a, unsigned char d);
+    short WriteDataByte_1(const char* mode, const char* verifyMode, unsigned long a, unsigned char d);
     short WriteLockBits(unsigned long a, unsigned char d);
 
     // State the tests look at.
@@ -186,19 +186,19 @@ public:
     uint32_t SkipMask() const { return m_SkipMask; }
     bool Powered() const { return m_Powered != 0; }
     bool CheckId() const { return m_CheckId != 0; }
-    HDWAPI1 *HdwApi() const { return Api(); }
-    TAG_ALGO_ERRORINFO &Error() { return ErrorInfo; }
+    HDWAPI1* HdwApi() const { return Api(); }
+    TAG_ALGO_ERRORINFO& Error() { return ErrorInfo; }
 
 protected:
-    UC_CFG_STRUCT *Uc() const { return CfgRecordAs<UC_CFG_STRUCT>(pCfg); }
-    HDWAPI1 *Api() const { return static_cast<HDWAPI1 *>(pHdwApi); }
+    UC_CFG_STRUCT* Uc() const { return CfgRecordAs<UC_CFG_STRUCT>(pCfg); }
+    HDWAPI1* Api() const { return static_cast<HDWAPI1*>(pHdwApi); }
     // Mode string of command block k (0-8), closed within its field, and the block's command
     // list (blocks 1-8; block 0 has none).
     using ModeText = std::array<char, sizeof(UCCmdRec::Pattern) + 1>;
     ModeText ModeString(unsigned k) const;
-    const UCCmdRec *CommandList(unsigned k) const;
+    const UCCmdRec* CommandList(unsigned k) const;
     // Count of a command list, clamped to its six entries.
-    static unsigned ListCount(const UCCmdRec *list);
+    static unsigned ListCount(const UCCmdRec* list);
     // Regions in use, clamped to the table's room (and to the 32 bits of the masks).
     unsigned RegionCount() const;
     uint32_t AllRegionsMask() const;
@@ -212,7 +212,7 @@ protected:
     enum class RegionStep { Words, StepOver, JumpOver };
     enum class WalkEnd { Finished, ForceFailed, Cancelled, WordFailed };
     template <class Decide, class Word, class After>
-    WalkEnd WalkRegions(Decide decide, Word word, After afterRegion, short &wordResult);
+    WalkEnd WalkRegions(Decide decide, Word word, After afterRegion, short& wordResult);
     short ReadAll(bool dummyAccess);
     short VerifyAll(bool dummyAccess);
     // Raises pin word for protected areas with the 120 ms settling time.
@@ -225,12 +225,13 @@ protected:
     // protected yet, with SectorMask and OptionFlags restored after.
     short ProtectAll(short (Q3UClass::*protect)(), uint32_t all);
     // Common head of the unprotect operations: true with result when nothing remains to do.
-    bool UnprotectNotWanted(short &result, bool mb90 = false);
+    bool UnprotectNotWanted(short& result, bool mb90 = false);
     // Passes until every region verifies unprotected: pass() returns -1 to fail at once, else
     // the count of regions still protected.
     template <class Pass>
     short UnprotectPasses(Pass pass, int limit);
-    bool VerifyRegionUnprotected(uint32_t start, unsigned long delayAfterPins, bool delayAfterCe, unsigned long delayAfterRepair);
+    bool VerifyRegionUnprotected(uint32_t start, unsigned long delayAfterPins, bool delayAfterCe,
+                                 unsigned long delayAfterRepair);
     // High-voltage protection loop over the regions selected and not yet protected: attempt
     // returns true when the region verified protected.
     template <class Attempt>
@@ -242,22 +243,22 @@ protected:
     template <class Prepare, class PollOnce, class CleanUp>
     short PollFrame(unsigned long p, Prepare prepare, PollOnce poll, CleanUp cleanUp);
 
-    Hdw *m_pHdw;
-    UC_CFG_STRUCT *m_pCfg = nullptr;
+    Hdw* m_pHdw;
+    UC_CFG_STRUCT* m_pCfg = nullptr;
     uint32_t m_IdentFlags = 0;
     uint32_t m_ProtectMask = 0;
     uint32_t m_SkipMask = 0;
     uint32_t m_SavedErrCode = 0;
     uint16_t m_SavedErrKind = 0;
     uint16_t m_StartEpNumber = 0;
-    unsigned char *m_Buffer = nullptr;
+    unsigned char* m_Buffer = nullptr;
     uint32_t m_ProgramDone = 0;
     uint32_t m_Powered = 0;
     uint32_t m_CheckId = 1;
     UCWriteImpulsePin m_Pulse;
-    UC_CFG_STRUCT *m_pUc = nullptr;
+    UC_CFG_STRUCT* m_pUc = nullptr;
     uint32_t m_SetupAddr = 0;
-    const uint16_t *m_Script = nullptr;
+    const uint16_t* m_Script = nullptr;
     UcWaitMethod m_EraseWait = &Q3UClass::wait_for_READY_Null;
     UcWaitMethod m_ProgWait = &Q3UClass::wait_for_READY_Null;
     // Whether Init made a hardware API that accepted the record.

@@ -11,18 +11,15 @@ constexpr uint32_t kDeviceCodeVccTrick = 0x10022F1;
 constexpr unsigned long kLongPulseUs = 130999;
 constexpr unsigned long kCurrentAddress = 0xFFFFFFFFul;
 
-unsigned long DummyAddress(unsigned long a)
-{
-    return a == 0x7FFFF ? 0x7FFFE : 0x7FFFF;
-}
+unsigned long DummyAddress(unsigned long a) { return a == 0x7FFFF ? 0x7FFFE : 0x7FFFF; }
 
-}  // namespace
+} // namespace
 
 // ---- primitives ------------------------------------------------------------------
 
 unsigned short Q3UClass::ReadDataWord()
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     api->Reset_Cel();
     if (m_pCfg->DeviceCode == kDeviceCodeVccTrick) {
         api->VccTrick_VccOff();
@@ -43,14 +40,11 @@ unsigned short Q3UClass::ReadDataWord(unsigned long a)
     return ReadDataWord();
 }
 
-unsigned short Q3UClass::ReadDataByte(unsigned long a)
-{
-    return ReadDataWord(a) & 0xFF;
-}
+unsigned short Q3UClass::ReadDataByte(unsigned long a) { return ReadDataWord(a) & 0xFF; }
 
 unsigned short Q3UClass::ReadDataWord_ST(unsigned long a)
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     api->Reset_Cel();
     api->SetAdress(DummyAddress(a) | m_SetupAddr);
     api->Reset_Oel();
@@ -71,10 +65,7 @@ short Q3UClass::WriteDataWord(unsigned long a, unsigned short d)
     return 0;
 }
 
-short Q3UClass::WriteDataByte(unsigned long a, unsigned char d)
-{
-    return WriteDataWord(a, d);
-}
+short Q3UClass::WriteDataByte(unsigned long a, unsigned char d) { return WriteDataWord(a, d); }
 
 short Q3UClass::WriteCommand(unsigned char c)
 {
@@ -124,10 +115,10 @@ void Q3UClass::DropVpp()
 // ---- region walk --------------------------------------------------------------------
 
 template <class Decide, class Word, class After>
-Q3UClass::WalkEnd Q3UClass::WalkRegions(Decide decide, Word word, After afterRegion, short &wordResult)
+Q3UClass::WalkEnd Q3UClass::WalkRegions(Decide decide, Word word, After afterRegion, short& wordResult)
 {
     for (unsigned i = 0; i < RegionCount(); ++i) {
-        const UCRegion &region = m_pCfg->Regions[i];
+        const UCRegion& region = m_pCfg->Regions[i];
         const unsigned long start = region.Start;
         const unsigned long end = start + region.Last;
         if (GetEpAdr() < start && ForceAdr(start) == 0)
@@ -192,21 +183,15 @@ short Q3UClass::ReadAll(bool dummyAccess)
     return 0;
 }
 
-short Q3UClass::ReadArray()
-{
-    return ReadAll(false);
-}
+short Q3UClass::ReadArray() { return ReadAll(false); }
 
-short Q3UClass::ReadArray_ST()
-{
-    return ReadAll(true);
-}
+short Q3UClass::ReadArray_ST() { return ReadAll(true); }
 
 // ---- program ----------------------------------------------------------------------------
 
 short Q3UClass::ProgrArray()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     if ((c.SelectedOptions & 1) == 0)
         return 0;
     // A script of an action without a buffer (erase, blank check) has nothing to program.
@@ -250,7 +235,7 @@ short Q3UClass::ProgrArray()
     Api()->SetDeviceMode(ModeString(1).data());
     m_Pulse.SetImpulseLength(c.CmdPulse);
     m_StartEpNumber = GetEpNumber();
-    const UCCmdRec *prefix = CommandList(1);
+    const UCCmdRec* prefix = CommandList(1);
     bool raised = false;
     unsigned long lastBuffer = GetPufferAdr();
     short failed = 0;
@@ -336,14 +321,14 @@ short Q3UClass::ProgrArray()
 
 short Q3UClass::VerifyAll(bool dummyAccess)
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     if ((c.SelectedOptions & 1) == 0)
         return 0;
     if (m_Buffer == nullptr)
         return -1;
     if (ErrorInfo.ErrWord != 0 && ErrorInfo.ErrAddr >= c.LastAddr)
         return 0;
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     SetActionText(kMsgUcVerify);
     api->SetReadbackChannel(0);
     api->SetDeviceMode(ModeString(0).data());
@@ -351,9 +336,7 @@ short Q3UClass::VerifyAll(bool dummyAccess)
         return -1;
     ShowAdr(0, kCurrentAddress, 0);
     short failed = 0;
-    const auto decide = [&](unsigned i) {
-        return (m_SkipMask & (1u << i)) ? RegionStep::JumpOver : RegionStep::Words;
-    };
+    const auto decide = [&](unsigned i) { return (m_SkipMask & (1u << i)) ? RegionStep::JumpOver : RegionStep::Words; };
     const auto word = [&](unsigned long a, unsigned long p) -> short {
         const uint16_t d = BufWord(p);
         if (dummyAccess) {
@@ -393,7 +376,8 @@ short Q3UClass::VerifyAll(bool dummyAccess)
         ShowAdr(0, kCurrentAddress, 0);
         return -1;
     };
-    const WalkEnd end = WalkRegions(decide, word, [](unsigned) { return false; }, failed);
+    const WalkEnd end = WalkRegions(
+        decide, word, [](unsigned) { return false; }, failed);
     if (end == WalkEnd::ForceFailed && m_SkipMask != 0)
         SetEpNumber(m_StartEpNumber);
     if (end == WalkEnd::Cancelled)
@@ -401,20 +385,14 @@ short Q3UClass::VerifyAll(bool dummyAccess)
     return end == WalkEnd::WordFailed ? failed : short(0);
 }
 
-short Q3UClass::VerifyArray()
-{
-    return VerifyAll(false);
-}
+short Q3UClass::VerifyArray() { return VerifyAll(false); }
 
-short Q3UClass::VerifyArray_ST()
-{
-    return VerifyAll(true);
-}
+short Q3UClass::VerifyArray_ST() { return VerifyAll(true); }
 
 short Q3UClass::BCheckArray()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     m_StartEpNumber = GetEpNumber();
     SetActionText(kMsgUcBlankCheck);
     api->SetReadbackChannel(0);
@@ -423,9 +401,7 @@ short Q3UClass::BCheckArray()
         return -1;
     short failed = 0;
     bool steppedToEnd = false;
-    const auto decide = [&](unsigned i) {
-        return (m_SkipMask & (1u << i)) ? RegionStep::StepOver : RegionStep::Words;
-    };
+    const auto decide = [&](unsigned i) { return (m_SkipMask & (1u << i)) ? RegionStep::StepOver : RegionStep::Words; };
     const auto word = [&](unsigned long a, unsigned long) -> short {
         api->SetAdress(a | m_SetupAddr);
         api->LoadDataReg(c.ErasedValue);
@@ -445,7 +421,8 @@ short Q3UClass::BCheckArray()
         ShowAdr(0, kCurrentAddress, 0);
         return -1;
     };
-    const WalkEnd end = WalkRegions(decide, word, [](unsigned) { return false; }, failed);
+    const WalkEnd end = WalkRegions(
+        decide, word, [](unsigned) { return false; }, failed);
     (void)steppedToEnd;
     if (end == WalkEnd::WordFailed || end == WalkEnd::Cancelled)
         return -1;
@@ -459,8 +436,8 @@ short Q3UClass::BCheckArray()
 
 short Q3UClass::EraseArray()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     SetActionText(kMsgUcErase);
     api->SetAdress(m_SetupAddr);
     api->SetDeviceMode(ModeString(3).data());
@@ -468,8 +445,8 @@ short Q3UClass::EraseArray()
     bool raised = false;
     // Extra Vpp pins go back on every way out.
     struct Release {
-        Q3UClass &self;
-        bool &raised;
+        Q3UClass& self;
+        bool& raised;
         ~Release()
         {
             if (raised)
@@ -497,8 +474,8 @@ short Q3UClass::EraseArray()
         eraseAddress = RegionCount() > 0 ? c.Regions[0].Start : 0;
         if (m_ProtectMask != 0) {
             const uint32_t cap = c.AvailOptions, opt = c.SelectedOptions;
-            const bool refuse = ((cap & 0x1000) && !(opt & 0x1000)) || ((cap & 0x2000) && !(opt & 0x2000)) ||
-                                !(cap & 0x3000);
+            const bool refuse =
+                ((cap & 0x1000) && !(opt & 0x1000)) || ((cap & 0x2000) && !(opt & 0x2000)) || !(cap & 0x3000);
             if (refuse) {
                 Q4ShowMessage(kMsgUcSectorsNotErased);
                 m_SkipMask = m_ProtectMask;
@@ -520,7 +497,7 @@ short Q3UClass::EraseArray()
         RaiseVpp(c.EraseVppPins);
         raised = true;
     }
-    const UCCmdRec *list = CommandList(3);
+    const UCCmdRec* list = CommandList(3);
     const unsigned count = ListCount(list);
     short result = 0;
     if (c.DeviceFlags & 0x400) {
@@ -580,8 +557,8 @@ short Q3UClass::EraseArray()
 
 short Q3UClass::EraseArray_FF()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     m_Pulse.SetImpulseLength(c.CmdPulse);
     api->LoadDataReg(c.ErasedValue);
     for (unsigned long a = 0; a <= c.LastAddr; ++a) {
@@ -610,11 +587,11 @@ short Q3UClass::EraseArray_FF()
 
 short Q3UClass::EraseArray_V2()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     m_Pulse.SetImpulseLength(c.CmdPulse);
-    const UCCmdRec *prefix = CommandList(1);
-    const UCCmdRec *erase = CommandList(3);
+    const UCCmdRec* prefix = CommandList(1);
+    const UCCmdRec* erase = CommandList(3);
     const unsigned tries = c.ProgramTries == 0 ? 1u : c.ProgramTries;
     for (unsigned long a = 0; a <= c.LastAddr; ++a) {
         short r = -1;

@@ -16,7 +16,7 @@ constexpr int kMxProtectAttempts = 100;
 constexpr int kUnprotectPasses = 1000;
 constexpr int kEonUnprotectPasses = 10;
 
-}  // namespace
+} // namespace
 
 short Q3UClass::IdMismatchEntry(uint32_t expected, uint32_t read, uint16_t kind, bool clearCheck)
 {
@@ -33,7 +33,7 @@ short Q3UClass::IdMismatchEntry(uint32_t expected, uint32_t read, uint16_t kind,
 
 void Q3UClass::WriteIdEntry(bool words, bool withSetupAddr)
 {
-    const UCCmdRec *list = CommandList(8);
+    const UCCmdRec* list = CommandList(8);
     for (unsigned k = 0; k < ListCount(list); ++k) {
         const unsigned long a = withSetupAddr ? (list->Addr[k] | m_SetupAddr) : list->Addr[k];
         if (words)
@@ -47,7 +47,7 @@ void Q3UClass::WriteIdEntry(bool words, bool withSetupAddr)
 
 short Q3UClass::ReadIdentData()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     m_Pulse.SetImpulseLength(c.CmdPulse);
     WriteIdEntry(false);
     const unsigned n = c.IdByteCount > 4 ? 4u : c.IdByteCount;
@@ -79,7 +79,7 @@ short Q3UClass::ReadIdentData()
 
 short Q3UClass::AT49F001_ReadIdentData()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     m_Pulse.SetImpulseLength(c.CmdPulse);
     WriteIdEntry(false);
     cpu.delay(0);
@@ -103,7 +103,7 @@ short Q3UClass::AT49F001_ReadIdentData()
 
 short Q3UClass::V29C5100x_ReadIdentData()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     m_Pulse.SetImpulseLength(c.CmdPulse);
     WriteIdEntry(true);
     const uint32_t id = (ReadDataWord(0) << 8) | ReadDataWord(1);
@@ -125,7 +125,7 @@ short Q3UClass::V29C5100x_ReadIdentData()
 
 short Q3UClass::AM29Fx00_ReadIdentData()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     m_Pulse.SetImpulseLength(c.CmdPulse);
     WriteIdEntry(true);
     const uint32_t id = (ReadDataWord(0) << 8) | ReadDataWord(2);
@@ -143,8 +143,8 @@ short Q3UClass::AM29Fx00_ReadIdentData()
 
 short Q3UClass::MX29F040_ReadIdentData()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     m_Pulse.SetImpulseLength(c.CmdPulse);
     Disable();
     WriteIdEntry(false);
@@ -181,8 +181,8 @@ short Q3UClass::MX29F040_ReadIdentData()
 
 short Q3UClass::I28F010_ReadIdentData()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     m_Pulse.SetImpulseLength(c.CmdPulse);
     Disable();
     WriteCommand(0x90);
@@ -211,7 +211,7 @@ short Q3UClass::I28F010_ReadIdentData()
 
 short Q3UClass::MB90Fx00_ReadIdentData()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     m_Pulse.SetImpulseLength(c.CmdPulse);
     WriteIdEntry(true, true);
     for (unsigned i = 0; i < RegionCount(); ++i)
@@ -222,7 +222,7 @@ short Q3UClass::MB90Fx00_ReadIdentData()
 
 short Q3UClass::PA28F200BX_ReadIdentData()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     m_Pulse.SetImpulseLength(c.CmdPulse);
     WriteIdEntry(false);
     const uint32_t id = (ReadDataByte(0) << 8) | ReadDataByte(2);
@@ -239,7 +239,7 @@ short Q3UClass::PA28F200BX_ReadIdentData()
 
 short Q3UClass::TS87C51_ReadIdentData()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     Api()->SetDeviceMode(ModeString(8).data());
     const uint32_t id = (static_cast<uint32_t>(ReadDataByte(0x30)) << 24) | (ReadDataByte(0x31) << 16) |
                         (ReadDataByte(0x60) << 8) | ReadDataByte(0x61);
@@ -255,7 +255,7 @@ short Q3UClass::TS87C51_ReadIdentData()
 
 short Q3UClass::C505_ReadIdentData()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     Api()->SetDeviceMode(ModeString(8).data());
     const uint32_t id = (ReadDataByte(0xFC) << 16) | (ReadDataByte(0xFD) << 8) | ReadDataByte(0xFE);
     ShowDeviceID(id, 3);
@@ -270,7 +270,7 @@ short Q3UClass::C505_ReadIdentData()
 
 short Q3UClass::SST89C5x_ReadIdentData()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     Api()->SetDeviceMode(ModeString(8).data());
     const uint32_t id = (ReadDataByte(0x30) << 8) | ReadDataByte(0x31);
     ShowDeviceID(id, 2);
@@ -283,14 +283,11 @@ short Q3UClass::SST89C5x_ReadIdentData()
     return 0;
 }
 
-short Q3UClass::SST89F5x_ReadIdentData()
-{
-    return SST89C5x_ReadIdentData();
-}
+short Q3UClass::SST89F5x_ReadIdentData() { return SST89C5x_ReadIdentData(); }
 
 short Q3UClass::P89C5x_ReadIdentData()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     Api()->SetDeviceMode(ModeString(8).data());
     const uint32_t id = (ReadDataByte(0) << 8) | ReadDataByte(1);
     ShowDeviceID(id, 2);
@@ -307,7 +304,7 @@ short Q3UClass::P89C5x_ReadIdentData()
 
 short Q3UClass::ProtectBootBlock()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     if ((m_IdentFlags & 0x80) || (c.SelectedOptions & 0x80) == 0)
         return 0;
     m_Pulse.SetImpulseLength(c.CmdPulse);
@@ -315,7 +312,7 @@ short Q3UClass::ProtectBootBlock()
         uint32_t a;
         uint16_t d;
     } kCycles[] = {{0xAAAA, 0xAA}, {0x5554, 0x55}, {0xAAAA, 0x80}, {0xAAAA, 0xAA}, {0x5554, 0x55}, {0xAAAA, 0x40}};
-    for (const auto &cycle : kCycles)
+    for (const auto& cycle : kCycles)
         WriteDataWord(cycle.a, cycle.d);
     cpu.delay(1000);
     return 0;
@@ -323,10 +320,10 @@ short Q3UClass::ProtectBootBlock()
 
 short Q3UClass::AT49F001_WriteProtectBits()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     if ((c.SelectedOptions & 0x80) == 0 || m_IdentFlags == 0x80)
         return 0;
-    const UCCmdRec *list = CommandList(5);
+    const UCCmdRec* list = CommandList(5);
     for (unsigned k = 0; k < ListCount(list); ++k)
         WriteDataByte(list->Addr[k], static_cast<unsigned char>(list->Data[k]));
     cpu.delay(1000);
@@ -335,8 +332,8 @@ short Q3UClass::AT49F001_WriteProtectBits()
 
 short Q3UClass::V29C5100x_ProtectBootBlock()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     short result = 0;
     if ((m_IdentFlags & 0x80) == 0 && (c.SelectedOptions & 0x80) != 0) {
         m_Pulse.SetImpulseLength(100);
@@ -365,8 +362,8 @@ short Q3UClass::V29C5100x_ProtectBootBlock()
 
 short Q3UClass::V29C5100x_UnProtectBootBlock()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     short result = 0;
     if ((m_IdentFlags & 0x80) != 0 && (c.SelectedOptions & 0x400) != 0) {
         m_Pulse.SetImpulseLength(10000);
@@ -397,7 +394,7 @@ short Q3UClass::V29C5100x_UnProtectBootBlock()
 template <class Attempt>
 short Q3UClass::ProtectSelected(Attempt attempt, int limit)
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     if (c.ProtectStatus == 0 || (c.SelectedOptions & 0x800) == 0)
         return 0;
     int failures = 0;
@@ -417,8 +414,8 @@ short Q3UClass::ProtectSelected(Attempt attempt, int limit)
 
 short Q3UClass::HvProtect(bool amic, unsigned long pulse)
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     m_Pulse.SetImpulseLength(pulse);
     const short r = ProtectSelected(
         [&](uint32_t start) {
@@ -465,19 +462,13 @@ short Q3UClass::HvProtect(bool amic, unsigned long pulse)
     return r;
 }
 
-short Q3UClass::ProtectSectorsHV()
-{
-    return HvProtect(false, 100);
-}
+short Q3UClass::ProtectSectorsHV() { return HvProtect(false, 100); }
 
-short Q3UClass::ProtectSectorsHV_AMIC()
-{
-    return HvProtect(true, 110);
-}
+short Q3UClass::ProtectSectorsHV_AMIC() { return HvProtect(true, 110); }
 
 short Q3UClass::AM29Fx00_ProtectSectors()
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     m_Pulse.SetImpulseLength(100);
     const short r = ProtectSelected(
         [&](uint32_t start) {
@@ -509,7 +500,7 @@ short Q3UClass::AM29Fx00_ProtectSectors()
 
 short Q3UClass::MB90Fx00_ProtectSectors()
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     m_Pulse.SetImpulseLength(100);
     uint32_t lastStart = 0xFFFFFFFFu;
     const short r = ProtectSelected(
@@ -541,10 +532,10 @@ short Q3UClass::MB90Fx00_ProtectSectors()
 
 short Q3UClass::MX29F040_ProtectSectors()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     m_Pulse.SetImpulseLength(c.CmdPulse);
-    const UCCmdRec *list = CommandList(5);
+    const UCCmdRec* list = CommandList(5);
     short waitResult = 0;
     const short r = ProtectSelected(
         [&](uint32_t start) {
@@ -564,9 +555,9 @@ short Q3UClass::MX29F040_ProtectSectors()
 
 // ---- sector unprotection ------------------------------------------------------------------------
 
-bool Q3UClass::UnprotectNotWanted(short &result, bool mb90)
+bool Q3UClass::UnprotectNotWanted(short& result, bool mb90)
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     result = 0;
     if (m_ProtectMask == 0)
         return true;
@@ -581,7 +572,7 @@ bool Q3UClass::UnprotectNotWanted(short &result, bool mb90)
 
 short Q3UClass::ProtectAll(short (Q3UClass::*protect)(), uint32_t all)
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     if (m_ProtectMask == all)
         return 0;
     const uint32_t savedMask = c.ProtectStatus;
@@ -614,8 +605,8 @@ short Q3UClass::UnprotectPasses(Pass pass, int limit)
 bool Q3UClass::VerifyRegionUnprotected(uint32_t start, unsigned long delayAfterPins, bool delayAfterCe,
                                        unsigned long delayAfterRepair)
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     api->SetAdress(m_SetupAddr | start | c.UnprotectParam[3]);
     api->AddPinVpp(c.UnprotectParam[1]);
     cpu.delay(delayAfterPins);
@@ -644,19 +635,20 @@ int CountStillProtected(unsigned regions, Verify verify)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 short Q3UClass::UnProtectSectorsHV()
 {
     short r = 0;
     if (UnprotectNotWanted(r))
         return r;
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     if ((r = ProtectAll(&Q3UClass::ProtectSectorsHV, AllRegionsMask())) != 0)
         return r;
     m_Pulse.SetImpulseLength(12000);
     r = UnprotectPasses(
+        // clang-format off
         [&] {
             api->SetAdress(m_SetupAddr | c.UnprotectParam[2]);
             api->AddPinVpp(c.UnprotectParam[0]);
@@ -673,6 +665,7 @@ short Q3UClass::UnProtectSectorsHV()
                 return VerifyRegionUnprotected(c.Regions[i].Start, 0, true, 0);
             });
         },
+        // clang-format on
         kUnprotectPasses);
     WriteDataWord(0, 0xF0);
     cpu.delay(0);
@@ -684,10 +677,11 @@ short Q3UClass::UnProtectSectorsHV_AMIC()
     short r = 0;
     if (UnprotectNotWanted(r))
         return r;
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     m_Pulse.SetImpulseLength(110);
     r = UnprotectPasses(
+        // clang-format off
         [&] {
             api->SetAdress(m_SetupAddr | c.UnprotectParam[2]);
             api->AddPinVpp(c.UnprotectParam[0]);
@@ -698,6 +692,7 @@ short Q3UClass::UnProtectSectorsHV_AMIC()
                 return VerifyRegionUnprotected(c.Regions[i].Start, 5, false, 0);
             });
         },
+        // clang-format on
         kUnprotectPasses);
     WriteDataWord(0, 0xF0);
     cpu.delay(0);
@@ -709,14 +704,15 @@ short Q3UClass::UnProtectSectorsHV_98406()
     short r = 0;
     if (UnprotectNotWanted(r))
         return r;
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     if ((r = ProtectAll(&Q3UClass::ProtectSectorsHV, AllRegionsMask())) != 0)
         return r;
     m_ProtectMask = AllRegionsMask();
     api->SetVpp(10.0f);
     cpu.delay(0);
     r = UnprotectPasses(
+        // clang-format off
         [&] {
             api->SetAdress(m_SetupAddr | c.UnprotectParam[2]);
             api->AddPinVpp(c.UnprotectParam[0]);
@@ -734,6 +730,7 @@ short Q3UClass::UnProtectSectorsHV_98406()
                 return VerifyRegionUnprotected(c.Regions[i].Start, 0, true, 0);
             });
         },
+        // clang-format on
         kUnprotectPasses);
     if (r == -1 && Cancel() != 0)
         return r;
@@ -749,8 +746,8 @@ short Q3UClass::UnProtectSectorsIS()
     short r = 0;
     if (UnprotectNotWanted(r))
         return r;
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     if ((r = ProtectAll(&Q3UClass::ProtectSectorsHV, AllRegionsMask())) != 0)
         return r;
     api->SetAdress(m_SetupAddr | c.UnprotectParam[2]);
@@ -789,8 +786,8 @@ short Q3UClass::UnProtectSectorsHV_EON040()
     short r = 0;
     if (UnprotectNotWanted(r))
         return r;
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     if ((r = ProtectAll(&Q3UClass::ProtectSectorsHV, AllRegionsMask())) != 0)
         return r;
     if (m_Powered != 0)
@@ -802,6 +799,7 @@ short Q3UClass::UnProtectSectorsHV_EON040()
     m_Powered = 1;
     cpu.delay(240);
     return UnprotectPasses(
+        // clang-format off
         [&] {
             api->SetAdress(m_SetupAddr | c.UnprotectParam[2]);
             api->AddPinVpp(c.UnprotectParam[0]);
@@ -815,6 +813,7 @@ short Q3UClass::UnProtectSectorsHV_EON040()
                 return VerifyRegionUnprotected(c.Regions[i].Start, 1, true, 1);
             });
         },
+        // clang-format on
         kEonUnprotectPasses);
 }
 
@@ -823,8 +822,8 @@ short Q3UClass::AM29Fx00_UnProtectSectors()
     short r = 0;
     if (UnprotectNotWanted(r))
         return r;
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     if ((r = ProtectAll(&Q3UClass::ProtectSectorsHV, AllRegionsMask())) != 0)
         return r;
     m_Pulse.SetImpulseLength(10000);
@@ -856,8 +855,8 @@ short Q3UClass::MB90Fx00_UnProtectSectors()
     short r = 0;
     if (UnprotectNotWanted(r, true))
         return r;
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     if ((r = ProtectAll(&Q3UClass::MB90Fx00_ProtectSectors, AllRegionsMask())) != 0)
         return r;
     m_Pulse.SetImpulseLength(10000);
@@ -887,12 +886,12 @@ short Q3UClass::MX29F040_UnProtectSectors()
     short r = 0;
     if (UnprotectNotWanted(r))
         return r;
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     if ((r = ProtectAll(&Q3UClass::MX29F040_ProtectSectors, 0xFF)) != 0)
         return r;
     m_Pulse.SetImpulseLength(c.CmdPulse);
-    const UCCmdRec *list = CommandList(5);
+    const UCCmdRec* list = CommandList(5);
     r = UnprotectPasses(
         [&] {
             for (unsigned k = 0; k < ListCount(list); ++k)
@@ -918,7 +917,7 @@ namespace {
 constexpr unsigned long kSwProtectReads[] = {0x1823, 0x1820, 0x1822, 0x418, 0x41B, 0x419, 0x40A};
 constexpr unsigned long kSwUnprotectReads[] = {0x1823, 0x1820, 0x1822, 0x418, 0x41B, 0x419, 0x41A};
 
-}  // namespace
+} // namespace
 
 short Q3UClass::SW_Protect()
 {
@@ -938,9 +937,9 @@ short Q3UClass::SW_UnProtect()
 
 short Q3UClass::MB90Fx00_PreErase()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     m_Pulse.SetImpulseLength(c.CmdPulse);
-    const UCCmdRec *list = CommandList(3);
+    const UCCmdRec* list = CommandList(3);
     Disable();
     for (unsigned k = 0; k < ListCount(list); ++k)
         WriteDataWord(list->Addr[k], list->Data[k]);

@@ -21,12 +21,12 @@ uint32_t WidenLockBits(uint32_t options)
     return options;
 }
 
-}  // namespace
+} // namespace
 
-short Q3UClass::WriteDataByte_1(const char *mode, const char *verifyMode, unsigned long a, unsigned char d)
+short Q3UClass::WriteDataByte_1(const char* mode, const char* verifyMode, unsigned long a, unsigned char d)
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     const bool vppAround = (c.DeviceFlags & 0x1000) != 0;
     api->SetAdress(a | m_SetupAddr);
     api->LoadDataReg(d);
@@ -64,8 +64,8 @@ short Q3UClass::WriteDataByte_1(const char *mode, const char *verifyMode, unsign
 
 short Q3UClass::WriteLockBits(unsigned long a, unsigned char d)
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     api->SetReadbackChannel(6);
     api->SetAdress(a | m_SetupAddr);
     api->LoadDataReg(d);
@@ -99,7 +99,7 @@ short Q3UClass::WriteLockBits(unsigned long a, unsigned char d)
 
 short Q3UClass::ProgramArray_1()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     if ((c.SelectedOptions & 1) == 0) {
         FinishEpAction();
         return 0;
@@ -130,7 +130,7 @@ short Q3UClass::ProgramArray_1()
 
 short Q3UClass::ProgramEncTable_1()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     if ((c.SelectedOptions & 0x10) == 0)
         return 0;
     // The table follows the program array in the buffer: it must be there in full.
@@ -158,8 +158,8 @@ short Q3UClass::ProgramEncTable_1()
 
 short Q3UClass::EraseArray_1()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     api->SetDeviceMode(ModeString(3).data());
     SetActionText(kMsgUcErase);
     m_Pulse.SetImpulseLength(c.ErasePulse);
@@ -175,7 +175,7 @@ short Q3UClass::EraseArray_1()
 
 short Q3UClass::ReadLockBits()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     Api()->SetDeviceMode(ModeString(4).data());
     const unsigned b = ReadDataByte(0);
     c.SelectedOptions = (c.SelectedOptions & ~0xEu) | (b & 0xEu);
@@ -184,7 +184,7 @@ short Q3UClass::ReadLockBits()
 
 short Q3UClass::ProgramLockBits()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     if ((c.SelectedOptions & 0xE) == 0)
         return 0;
     c.SelectedOptions = WidenLockBits(c.SelectedOptions);
@@ -193,7 +193,7 @@ short Q3UClass::ProgramLockBits()
         unsigned long a;
         unsigned char d;
     } kSteps[] = {{0x2, 0, 2}, {0x4, 1, 6}, {0x8, 2, 14}};
-    for (const auto &step : kSteps) {
+    for (const auto& step : kSteps) {
         if ((c.SelectedOptions & step.bit) == 0)
             continue;
         short r = -1;
@@ -209,8 +209,8 @@ short Q3UClass::ProgramLockBits()
 
 short Q3UClass::ProgramLockBits_1()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     const uint32_t bits = c.SelectedOptions & 0xE;
     if (bits == 0)
         return 0;
@@ -238,7 +238,7 @@ short Q3UClass::ProgramLockBits_1()
 
 short Q3UClass::VerifyLockBits()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
+    UC_CFG_STRUCT& c = *m_pCfg;
     Api()->SetDeviceMode(ModeString(4).data());
     c.SelectedOptions = WidenLockBits(c.SelectedOptions);
     const unsigned b = ReadDataByte(0);
@@ -261,8 +261,8 @@ short Q3UClass::BCheckLockBits()
 
 short Q3UClass::C505_ProgrLockBits()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     if ((c.SelectedOptions & 0x6) == 0)
         return 0;
     api->SetVpp_OE();
@@ -288,10 +288,10 @@ short Q3UClass::C505_ProgrLockBits()
 
 short Q3UClass::SST89C5x_ProtectData()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     m_Pulse.SetImpulseLength(c.CmdPulse);
-    const auto step = [&](const char *mode, unsigned char data) -> short {
+    const auto step = [&](const char* mode, unsigned char data) -> short {
         api->SetDeviceMode(mode);
         short r = WriteDataByte(0, data);
         if (r == 0)
@@ -311,7 +311,7 @@ short Q3UClass::SST89C5x_ProtectData()
         uint32_t bit;
         unsigned block;
     } kBits[] = {{0x2, 5}, {0x4, 6}, {0x8, 7}};
-    for (const auto &b : kBits)
+    for (const auto& b : kBits)
         if ((c.SelectedOptions & b.bit) && (r = step(ModeString(b.block).data(), 0xFF)) != 0)
             return r;
     return 0;
@@ -319,16 +319,24 @@ short Q3UClass::SST89C5x_ProtectData()
 
 short Q3UClass::SST89F5x_ProtectData()
 {
-    UC_CFG_STRUCT &c = *m_pCfg;
-    HDWAPI1 *api = Api();
+    UC_CFG_STRUCT& c = *m_pCfg;
+    HDWAPI1* api = Api();
     unsigned char v = 0;
     switch (c.SelectedOptions & 0x1C000) {
     case 0:
         return 0;
-    case 0x4000: v = 0x55; break;
-    case 0x8000: v = 0xF5; break;
-    case 0x10000: v = 0x05; break;
-    default: v = 0x00; break;
+    case 0x4000:
+        v = 0x55;
+        break;
+    case 0x8000:
+        v = 0xF5;
+        break;
+    case 0x10000:
+        v = 0x05;
+        break;
+    default:
+        v = 0x00;
+        break;
     }
     api->SetDeviceMode(ModeString(1).data());
     m_Pulse.SetImpulseLength(c.CmdPulse);
@@ -383,7 +391,4 @@ short Q3UClass::test_C164CI()
     return 0;
 }
 
-short Q3UClass::test()
-{
-    return -1;
-}
+short Q3UClass::test() { return -1; }

@@ -25,10 +25,7 @@ short Q3UClass::PollFrame(unsigned long p, Prepare prepare, PollOnce poll, Clean
     return result;
 }
 
-short Q3UClass::wait_for_READY_Null(unsigned long, unsigned short)
-{
-    return 0;
-}
+short Q3UClass::wait_for_READY_Null(unsigned long, unsigned short) { return 0; }
 
 short Q3UClass::wait_for_READY_Timing(unsigned long p, unsigned short)
 {
@@ -39,7 +36,7 @@ short Q3UClass::wait_for_READY_Timing(unsigned long p, unsigned short)
 
 short Q3UClass::wait_for_READY_PollingBit7(unsigned long p, unsigned short d)
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     return PollFrame(
         p, [&] { api->Reset_Cel(); },
         [&] {
@@ -53,7 +50,7 @@ short Q3UClass::wait_for_READY_PollingBit7(unsigned long p, unsigned short d)
 
 short Q3UClass::wait_for_READY_PollingBit7Q5(unsigned long p, unsigned short d)
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     return PollFrame(
         p, [&] { api->Reset_Cel(); },
         [&] {
@@ -77,7 +74,7 @@ short Q3UClass::wait_for_READY_PollingBit7Q5(unsigned long p, unsigned short d)
 
 short Q3UClass::wait_for_READY_PollingBit7Hard(unsigned long p, unsigned short d)
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     return PollFrame(
         p,
         [&] {
@@ -95,7 +92,7 @@ short Q3UClass::wait_for_READY_PollingBit7Hard(unsigned long p, unsigned short d
 
 short Q3UClass::wait_for_READY_PollingBit7Hard_CEToggle(unsigned long p, unsigned short d)
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     return PollFrame(
         p, [&] { api->SetReadbackChannel(2); },
         [&] {
@@ -111,7 +108,7 @@ short Q3UClass::wait_for_READY_PollingBit7Hard_CEToggle(unsigned long p, unsigne
 
 short Q3UClass::wait_for_READY_PollingData(unsigned long p, unsigned short d)
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     return PollFrame(
         p, [&] { api->Reset_Cel(); },
         [&] {
@@ -125,7 +122,7 @@ short Q3UClass::wait_for_READY_PollingData(unsigned long p, unsigned short d)
 
 short Q3UClass::wait_for_READY_PollingDataHard(unsigned long p, unsigned short)
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     return PollFrame(
         p,
         [&] {
@@ -143,7 +140,7 @@ short Q3UClass::wait_for_READY_PollingDataHard(unsigned long p, unsigned short)
 
 short Q3UClass::wait_for_READY_PollingDataHard_CEToggle(unsigned long p, unsigned short)
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     return PollFrame(
         p, [&] { api->SetReadbackChannel(0); },
         [&] {
@@ -159,7 +156,7 @@ short Q3UClass::wait_for_READY_PollingDataHard_CEToggle(unsigned long p, unsigne
 
 short Q3UClass::wait_for_READY_ToggleBit6(unsigned long p, unsigned short)
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     return PollFrame(
         p,
         [&] {
@@ -181,7 +178,7 @@ short Q3UClass::wait_for_READY_ToggleBit6(unsigned long p, unsigned short)
 
 short Q3UClass::wait_for_READY_RegStatus(unsigned long p, unsigned short)
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     m_LastStatus = 0;
     const short r = PollFrame(
         p, [&] { api->Reset_Cel(); },
@@ -197,7 +194,7 @@ short Q3UClass::wait_for_READY_RegStatus(unsigned long p, unsigned short)
 
 short Q3UClass::wait_for_READY_VerifyDataHard(unsigned long p, unsigned short d)
 {
-    HDWAPI1 *api = Api();
+    HDWAPI1* api = Api();
     if (p != 0)
         ShortDelay(p);
     WriteCommand(0xC0);

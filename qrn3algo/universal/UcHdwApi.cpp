@@ -36,7 +36,7 @@ void HDWAPI1::SetLvpp() { QRN_UC_FORWARD(SetLvpp()); }
 void HDWAPI1::ResetLvpp() { QRN_UC_FORWARD(ResetLvpp()); }
 void HDWAPI1::SetEnLvpp() { QRN_UC_FORWARD(SetEnLvpp()); }
 void HDWAPI1::ResetEnLvpp() { QRN_UC_FORWARD(ResetEnLvpp()); }
-void HDWAPI1::SetDeviceMode(const char *mode)
+void HDWAPI1::SetDeviceMode(const char* mode)
 {
     if (mode != nullptr)
         QRN_UC_FORWARD(SetDeviceMode(mode));
@@ -72,10 +72,7 @@ unsigned short HDWAPI1::ReadDatenReg() { return m_pHdw ? m_pHdw->ReadDatenReg() 
 unsigned short HDWAPI1::ReadEpromData() { return m_pHdw ? m_pHdw->ReadEpromData() : 0; }
 unsigned char HDWAPI1::Busy() { return m_pHdw ? static_cast<unsigned char>(m_pHdw->Busy()) : 0; }
 
-short HDWAPI1::Setup(float, float, unsigned long, unsigned long)
-{
-    return -1;
-}
+short HDWAPI1::Setup(float, float, unsigned long, unsigned long) { return -1; }
 
 int HDWAPI1::Init()
 {
@@ -84,7 +81,7 @@ int HDWAPI1::Init()
         return 0;
     m_pCfg->GndPinMask = m_pCfg->VccPinMask = m_pCfg->VppPinMask = 0;
     // A list fills its 32-character field without its closing zero: longer than 31, refused.
-    for (const char *list : {m_pCfg->GndPins, m_pCfg->VccPins, m_pCfg->VppPins})
+    for (const char* list : {m_pCfg->GndPins, m_pCfg->VccPins, m_pCfg->VppPins})
         if (strnlen(list, kPinListSize) >= kPinListSize)
             return 0;
     uint32_t gnd = 0, vcc = 0, vpp = 0;
@@ -118,20 +115,11 @@ void HDWAPI1::ConfigVxx()
     m_Routing.ConfigVppDriverReg(m_pHdw, m_pCfg->VppPinMask);
 }
 
-uint32_t HDWAPI1::GetLogPinVcc(unsigned short wiring, unsigned short pin) const
-{
-    return ::GetLogPinVcc(wiring, pin);
-}
+uint32_t HDWAPI1::GetLogPinVcc(unsigned short wiring, unsigned short pin) const { return ::GetLogPinVcc(wiring, pin); }
 
-uint32_t HDWAPI1::GetLogPinVpp(unsigned short wiring, unsigned short pin) const
-{
-    return ::GetLogPinVpp(wiring, pin);
-}
+uint32_t HDWAPI1::GetLogPinVpp(unsigned short wiring, unsigned short pin) const { return ::GetLogPinVpp(wiring, pin); }
 
-uint32_t HDWAPI1::GetLogPinGnd(unsigned short pin) const
-{
-    return ::GetLogPinGnd(pin);
-}
+uint32_t HDWAPI1::GetLogPinGnd(unsigned short pin) const { return ::GetLogPinGnd(pin); }
 
 void HDWAPI1::SetVcc(float v)
 {
@@ -215,7 +203,4 @@ void HDWAPI1::CountedAdress(unsigned long a)
     m_LastAddr = address;
 }
 
-void HDWAPI1::SetAdress(unsigned long a)
-{
-    CountedAdress(a);
-}
+void HDWAPI1::SetAdress(unsigned long a) { CountedAdress(a); }

@@ -13,7 +13,7 @@ class Hdw;
 
 class HDWAPI1 : public HdwApiPinSetup {
 public:
-    HDWAPI1(Hdw *hdw, UC_CFG_STRUCT *cfg) : m_pHdw(hdw), m_pCfg(cfg) {}
+    HDWAPI1(Hdw* hdw, UC_CFG_STRUCT* cfg) : m_pHdw(hdw), m_pCfg(cfg) {}
     // Variants are deleted through this type (the algorithm owns one).
     ~HDWAPI1() override = default;
 
@@ -42,7 +42,7 @@ public:
     virtual void SetEnLvpp();
     virtual void ResetEnLvpp();
     virtual void SetAdress(unsigned long a);
-    virtual void SetDeviceMode(const char *mode);
+    virtual void SetDeviceMode(const char* mode);
     virtual short Setup(float vcc, float vpp, unsigned long setupAddr, unsigned long mode);
     virtual void ShutDown() {}
     virtual void GndTrick_GndOn() {}
@@ -100,7 +100,7 @@ public:
     void SetStorePin();
     void ResetStorePin();
 
-    Hdw *HdwObject() const { return m_pHdw; }
+    Hdw* HdwObject() const { return m_pHdw; }
     uint32_t LastAddr() const { return m_LastAddr; }
 
 protected:
@@ -112,8 +112,8 @@ protected:
     void Head(float vcc, float vpp);
     void Tail();
 
-    Hdw *m_pHdw;
-    UC_CFG_STRUCT *m_pCfg;
+    Hdw* m_pHdw;
+    UC_CFG_STRUCT* m_pCfg;
     uint32_t m_LastAddr = 0xFFFFFFF0u;
     SupplyRouting m_Routing;
 };
@@ -126,4 +126,4 @@ public:
 
 // The variant a selector names (0-20), HDWAPI_Null without a record or a hardware object,
 // null for 16 and above 20.
-HDWAPI1 *MakeUcHdwApi(unsigned short selector, Hdw *hdw, UC_CFG_STRUCT *cfg);
+HDWAPI1* MakeUcHdwApi(unsigned short selector, Hdw* hdw, UC_CFG_STRUCT* cfg);

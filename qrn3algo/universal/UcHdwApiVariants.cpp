@@ -6,10 +6,7 @@
 
 namespace {
 
-void Wait(unsigned long ms)
-{
-    cpu.delay(ms);
-}
+void Wait(unsigned long ms) { cpu.delay(ms); }
 
 void ShortWait(unsigned long count)
 {
@@ -17,7 +14,7 @@ void ShortWait(unsigned long count)
     ShortT.delay();
 }
 
-}  // namespace
+} // namespace
 
 void HDWAPI1::Head(float vcc, float vpp)
 {
@@ -37,41 +34,59 @@ void HDWAPI1::Tail()
     ResetGnd_OE();
 }
 
-HDWAPI1 *MakeUcHdwApi(unsigned short selector, Hdw *hdw, UC_CFG_STRUCT *cfg)
+HDWAPI1* MakeUcHdwApi(unsigned short selector, Hdw* hdw, UC_CFG_STRUCT* cfg)
 {
     if (hdw == nullptr || cfg == nullptr)
         return new HDWAPI_Null(hdw, cfg);
     switch (selector) {
-    case 0: return new HDWAPI_Default(hdw, cfg);
-    case 1: return new HDWAPI_Ep8Hdw_ReverseAddr(hdw, cfg);
-    case 2: return new HDWAPI_MB90F523Hdw(hdw, cfg);
-    case 3: return new Ep16in8BitMode(hdw, cfg);
-    case 4: return new HDWAPI_28F200B5(hdw, cfg);
-    case 5: return new HDWAPI_Ep8Hdw_VampireWE(hdw, cfg);
-    case 6: return new HDWAPI_Ep8Hdw(hdw, cfg);
-    case 7: return new HDWAPI_Ep8Hdw_v2(hdw, cfg);
-    case 8: return new HDWAPI_MB91F361(hdw, cfg);
-    case 9: return new HDWAPI_C505(hdw, cfg);
-    case 10: return new HDWAPI_C164(hdw, cfg);
-    case 11: return new HDWAPI_C513(hdw, cfg);
-    case 12: return new HDWAPI_Ep8Hdw_v3(hdw, cfg);
-    case 13: return new HDWAPI_Ep8Hdw_v4(hdw, cfg);
-    case 14: return new HDWAPI_P87C51Rx(hdw, cfg);
-    case 15: return new HDWAPI_SST89Cxx(hdw, cfg);
-    case 17: return new HDWAPI_28F200BV(hdw, cfg);
-    case 18: return new HDWAPI_nvRAM(hdw, cfg);
-    case 19: return new HDWAPI_8748(hdw, cfg);
-    case 20: return new HDWAPI_82S18Hdw(hdw, cfg);
-    default: return nullptr;
+    case 0:
+        return new HDWAPI_Default(hdw, cfg);
+    case 1:
+        return new HDWAPI_Ep8Hdw_ReverseAddr(hdw, cfg);
+    case 2:
+        return new HDWAPI_MB90F523Hdw(hdw, cfg);
+    case 3:
+        return new Ep16in8BitMode(hdw, cfg);
+    case 4:
+        return new HDWAPI_28F200B5(hdw, cfg);
+    case 5:
+        return new HDWAPI_Ep8Hdw_VampireWE(hdw, cfg);
+    case 6:
+        return new HDWAPI_Ep8Hdw(hdw, cfg);
+    case 7:
+        return new HDWAPI_Ep8Hdw_v2(hdw, cfg);
+    case 8:
+        return new HDWAPI_MB91F361(hdw, cfg);
+    case 9:
+        return new HDWAPI_C505(hdw, cfg);
+    case 10:
+        return new HDWAPI_C164(hdw, cfg);
+    case 11:
+        return new HDWAPI_C513(hdw, cfg);
+    case 12:
+        return new HDWAPI_Ep8Hdw_v3(hdw, cfg);
+    case 13:
+        return new HDWAPI_Ep8Hdw_v4(hdw, cfg);
+    case 14:
+        return new HDWAPI_P87C51Rx(hdw, cfg);
+    case 15:
+        return new HDWAPI_SST89Cxx(hdw, cfg);
+    case 17:
+        return new HDWAPI_28F200BV(hdw, cfg);
+    case 18:
+        return new HDWAPI_nvRAM(hdw, cfg);
+    case 19:
+        return new HDWAPI_8748(hdw, cfg);
+    case 20:
+        return new HDWAPI_82S18Hdw(hdw, cfg);
+    default:
+        return nullptr;
     }
 }
 
 // ---- HDWAPI_Default ----------------------------------------------------------
 
-void HDWAPI_Default::SetAdress(unsigned long a)
-{
-    m_pHdw->SetAdress(a);
-}
+void HDWAPI_Default::SetAdress(unsigned long a) { m_pHdw->SetAdress(a); }
 
 void HDWAPI_Default::VccTrick_VccOn()
 {
@@ -172,15 +187,9 @@ void HDWAPI_Ep8Hdw::ShutDown()
     Tail();
 }
 
-void HDWAPI_Ep8Hdw_ReverseAddr::SetA18()
-{
-    m_pHdw->SetA19();
-}
+void HDWAPI_Ep8Hdw_ReverseAddr::SetA18() { m_pHdw->SetA19(); }
 
-void HDWAPI_Ep8Hdw_ReverseAddr::ResetA18()
-{
-    m_pHdw->ResetA19();
-}
+void HDWAPI_Ep8Hdw_ReverseAddr::ResetA18() { m_pHdw->ResetA19(); }
 
 short HDWAPI_Ep8Hdw_VampireWE::Setup(float vcc, float vpp, unsigned long setupAddr, unsigned long mode)
 {
@@ -200,10 +209,7 @@ short HDWAPI_Ep8Hdw_VampireWE::Setup(float vcc, float vpp, unsigned long setupAd
     return 0;
 }
 
-void HDWAPI_Ep8Hdw_v2::SetAdress(unsigned long a)
-{
-    CountedAdress((a & ~0xC000ul) | ((a << 1) & 0x8000));
-}
+void HDWAPI_Ep8Hdw_v2::SetAdress(unsigned long a) { CountedAdress((a & ~0xC000ul) | ((a << 1) & 0x8000)); }
 
 short HDWAPI_nvRAM::Setup(float vcc, float vpp, unsigned long, unsigned long)
 {
@@ -233,15 +239,9 @@ void HDWAPI_nvRAM::ShutDown()
 
 // ---- HDWAPI_MB90F523Hdw, HDWAPI_MB91F361 ---------------------------------------
 
-void HDWAPI_MB90F523Hdw::Set_Cel()
-{
-    m_pHdw->SetL1_Q21();
-}
+void HDWAPI_MB90F523Hdw::Set_Cel() { m_pHdw->SetL1_Q21(); }
 
-void HDWAPI_MB90F523Hdw::Reset_Cel()
-{
-    m_pHdw->ResetL1_Q21();
-}
+void HDWAPI_MB90F523Hdw::Reset_Cel() { m_pHdw->ResetL1_Q21(); }
 
 short HDWAPI_MB90F523Hdw::Setup(float vcc, float vpp, unsigned long, unsigned long)
 {
@@ -387,7 +387,7 @@ void HDWAPI_C505::SetAdress(unsigned long a)
     Wait(0);
 }
 
-void HDWAPI_C505::SetDeviceMode(const char *mode)
+void HDWAPI_C505::SetDeviceMode(const char* mode)
 {
     if (mode == nullptr)
         return;
@@ -518,7 +518,7 @@ void HDWAPI_C164::ResetEnRst() { m_pHdw->ResetL1_Q70(); }
 namespace {
 
 // The crystal of the controller sockets: 1 L2 Q51 and Q31, 2 L2 Q60 and Q40.
-void SetCrystal(Hdw *hdw, unsigned short n)
+void SetCrystal(Hdw* hdw, unsigned short n)
 {
     if (n == 1) {
         hdw->SetL2_Q51();
@@ -529,7 +529,7 @@ void SetCrystal(Hdw *hdw, unsigned short n)
     }
 }
 
-void ResetCrystal(Hdw *hdw)
+void ResetCrystal(Hdw* hdw)
 {
     hdw->ResetL2_Q31();
     hdw->ResetL2_Q40();
@@ -538,7 +538,7 @@ void ResetCrystal(Hdw *hdw)
     hdw->ResetL2_Q60();
 }
 
-}  // namespace
+} // namespace
 
 void HDWAPI_C164::SetQuarz(unsigned short n) { SetCrystal(m_pHdw, n); }
 void HDWAPI_C164::ResetQuarz() { ResetCrystal(m_pHdw); }
@@ -671,7 +671,7 @@ void HDWAPI_P87C51Rx::ResetP3_6() { m_pHdw->ResetL1_Q51(); }
 void HDWAPI_P87C51Rx::SetP3_7() { m_pHdw->SetL1_Q60(); }
 void HDWAPI_P87C51Rx::ResetP3_7() { m_pHdw->ResetL1_Q60(); }
 
-void HDWAPI_P87C51Rx::SetDeviceMode(const char *mode)
+void HDWAPI_P87C51Rx::SetDeviceMode(const char* mode)
 {
     if (mode == nullptr)
         return;
@@ -680,13 +680,15 @@ void HDWAPI_P87C51Rx::SetDeviceMode(const char *mode)
         Line set;
         Line reset;
     };
+    // clang-format off
     static constexpr Pin kPins[7] = {
         {&HDWAPI_P87C51Rx::SetP2_6, &HDWAPI_P87C51Rx::ResetP2_6}, {&HDWAPI_P87C51Rx::SetP2_7, &HDWAPI_P87C51Rx::ResetP2_7},
         {&HDWAPI_P87C51Rx::SetP3_0, &HDWAPI_P87C51Rx::ResetP3_0}, {&HDWAPI_P87C51Rx::SetP3_1, &HDWAPI_P87C51Rx::ResetP3_1},
         {&HDWAPI_P87C51Rx::SetP3_3, &HDWAPI_P87C51Rx::ResetP3_3}, {&HDWAPI_P87C51Rx::SetP3_6, &HDWAPI_P87C51Rx::ResetP3_6},
         {&HDWAPI_P87C51Rx::SetP3_7, &HDWAPI_P87C51Rx::ResetP3_7},
     };
-    for (const Pin &pin : kPins) {
+    // clang-format on
+    for (const Pin& pin : kPins) {
         const char c = *mode++;
         if (c == '\0')
             return;
@@ -733,10 +735,7 @@ void HDWAPI_P87C51Rx::ShutDown()
 void HDWAPI_SST89Cxx::SetEnLvpp() { m_pHdw->SetL1_Q61(); }
 void HDWAPI_SST89Cxx::ResetEnLvpp() { m_pHdw->ResetL1_Q61(); }
 
-void HDWAPI_SST89Cxx::SetAdress(unsigned long a)
-{
-    m_pHdw->SetAdress(a);
-}
+void HDWAPI_SST89Cxx::SetAdress(unsigned long a) { m_pHdw->SetAdress(a); }
 
 short HDWAPI_SST89Cxx::Setup(float vcc, float vpp, unsigned long setupAddr, unsigned long)
 {

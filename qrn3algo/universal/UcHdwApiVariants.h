@@ -97,7 +97,7 @@ class HDWAPI_C505 : public HDWAPI1 {
 public:
     using HDWAPI1::HDWAPI1;
     void SetAdress(unsigned long a) override;
-    void SetDeviceMode(const char *mode) override;
+    void SetDeviceMode(const char* mode) override;
     short Setup(float vcc, float vpp, unsigned long setupAddr, unsigned long mode) override;
     void ShutDown() override;
     void SetEn_GND();
@@ -110,7 +110,7 @@ class HDWAPI_C513 : public HDWAPI_C505 {
 public:
     using HDWAPI_C505::HDWAPI_C505;
     void SetAdress(unsigned long a) override;
-    void SetDeviceMode(const char *) override {}
+    void SetDeviceMode(const char*) override {}
     void Set_Cel() override;
     void Reset_Cel() override;
     short Setup(float vcc, float vpp, unsigned long setupAddr, unsigned long mode) override;
@@ -181,7 +181,7 @@ public:
     void ResetA19() override {}
     void SetQuarz(unsigned short n) override;
     void ResetQuarz() override;
-    void SetDeviceMode(const char *mode) override;
+    void SetDeviceMode(const char* mode) override;
     short Setup(float vcc, float vpp, unsigned long setupAddr, unsigned long mode) override;
     void ShutDown() override;
     void SetP2_6();

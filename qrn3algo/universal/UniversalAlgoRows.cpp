@@ -9,9 +9,6 @@ constexpr AlgoRow kSecondStage[] = {
 };
 static_assert(AscendingAlgoRows(kSecondStage));
 
-}  // namespace
+} // namespace
 
-FamilyAlgoRows UniversalAlgoRows()
-{
-    return {{}, kSecondStage};
-}
+FamilyAlgoRows UniversalAlgoRows() { return {{}, kSecondStage}; }

@@ -14,7 +14,4 @@ static_assert(AscendingAlgoRows(kSecondStage));
 
 } // namespace
 
-FamilyAlgoRows Z8AlgoRows()
-{
-    return {{}, kSecondStage};
-}
+FamilyAlgoRows Z8AlgoRows() { return {{}, kSecondStage}; }

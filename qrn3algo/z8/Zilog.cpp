@@ -3,11 +3,9 @@
 #include "Hdw.h"
 #include "HdwTiming.h"
 
-Zilog::Zilog(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui)
-    : AlgoBaseEp(hdw, devicePara, ui),
-      pZHdw(hdw),
-      pZCfg(devicePara ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr),
-      ArrayPending(devicePara ? 1 : 0)
+Zilog::Zilog(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
+    : AlgoBaseEp(hdw, devicePara, ui), pZHdw(hdw),
+      pZCfg(devicePara ? CfgRecordAs<Record>(devicePara->CfgStruct) : nullptr), ArrayPending(devicePara ? 1 : 0)
 {
 }
 
@@ -138,7 +136,7 @@ void Zilog::StopOnCancel()
     Status = -1;
 }
 
-void Zilog::ReadArray(unsigned char *buffer)
+void Zilog::ReadArray(unsigned char* buffer)
 {
     SetDeviceMode(kZ8ModeArray);
     const uint32_t failures = Hdw::LinkFailureCount();
@@ -159,7 +157,7 @@ void Zilog::ReadArray(unsigned char *buffer)
     }
 }
 
-void Zilog::CompareArray(const unsigned char *buffer)
+void Zilog::CompareArray(const unsigned char* buffer)
 {
     SetDeviceMode(kZ8ModeArray);
     const uint16_t blank = static_cast<uint16_t>(pZCfg->BlankValue & 0xFF);
@@ -186,15 +184,9 @@ void Zilog::CompareArray(const unsigned char *buffer)
     StopOnCancel();
 }
 
-void Zilog::VerifyArray(unsigned char *buffer)
-{
-    CompareArray(buffer);
-}
+void Zilog::VerifyArray(unsigned char* buffer) { CompareArray(buffer); }
 
-void Zilog::BCheckArray()
-{
-    CompareArray(nullptr);
-}
+void Zilog::BCheckArray() { CompareArray(nullptr); }
 
 void Zilog::ProgrDataByte(unsigned char data)
 {
@@ -215,7 +207,7 @@ void Zilog::ProgrDataByte(unsigned char data)
     }
 }
 
-void Zilog::ProgrArray(unsigned char *buffer)
+void Zilog::ProgrArray(unsigned char* buffer)
 {
     SetDeviceMode(kZ8ModeArray);
     Power.SetVcc(pZCfg->Voltage3);
@@ -346,7 +338,7 @@ short Zilog::EndAction(short success)
     return -1;
 }
 
-short Zilog::Read(unsigned char *buffer)
+short Zilog::Read(unsigned char* buffer)
 {
     if (buffer == nullptr)
         return -1;
@@ -355,7 +347,7 @@ short Zilog::Read(unsigned char *buffer)
     return EndAction(0);
 }
 
-short Zilog::Verify(unsigned char *buffer)
+short Zilog::Verify(unsigned char* buffer)
 {
     // Without a buffer the compare would be a blank check.
     if (buffer == nullptr)
@@ -378,7 +370,7 @@ short Zilog::BlankCheck()
     return EndAction(1);
 }
 
-short Zilog::Program(unsigned char *buffer)
+short Zilog::Program(unsigned char* buffer)
 {
     // The option word alone needs no buffer.
     if (buffer == nullptr && ArrayPending != 0 && (Selection() & kZ8SelArray) != 0)

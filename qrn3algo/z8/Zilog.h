@@ -20,9 +20,9 @@ inline constexpr int kZ8ModeOption = 0x11;
 inline constexpr uint32_t kZ8CounterSize = 1024;
 
 // Bits of the selected-options word.
-inline constexpr uint32_t kZ8SelArray = 0x1;     // program and verify the array
-inline constexpr uint32_t kZ8SelOption15 = 0x4;  // program option bit 15
-inline constexpr uint32_t kZ8SelOption14 = 0x8;  // program option bit 14
+inline constexpr uint32_t kZ8SelArray = 0x1;    // program and verify the array
+inline constexpr uint32_t kZ8SelOption15 = 0x4; // program option bit 15
+inline constexpr uint32_t kZ8SelOption14 = 0x8; // program option bit 14
 
 inline constexpr uint16_t kZ8BlankOptionWord = 0xC000;
 inline constexpr uint16_t kZ8NoDeviceOptionWord = 0xFFFF;
@@ -30,7 +30,7 @@ inline constexpr int kZ8MaxPulses = 25;
 
 // Message ids.
 inline constexpr int kMsgZ8OptionWordError = 2341;
-inline constexpr int kMsgZ8OptionWordValues = 2409;  // expected, read
+inline constexpr int kMsgZ8OptionWordValues = 2409; // expected, read
 inline constexpr int kMsgZ8NoDevice = 2410;
 
 class Zilog : public AlgoBaseEp {
@@ -38,7 +38,7 @@ public:
     // The configuration record this class reads, as the loader of its number stamps it.
     using Record = XX_Q3CFG_STRUCT;
     bool RecordFits() const override { return RecordIs<Record>(); }
-    Zilog(Hdw *hdw, TAG_DEVICE_PARA *devicePara, TAG_UI_ALGODATA_QRN3 *ui);
+    Zilog(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~Zilog() override;
 
     using AlgoBaseEp::Program;
@@ -50,19 +50,19 @@ public:
     // 1 blank, -1 otherwise.
     short BlankCheck() override;
     // 0 success, -1 failure.
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
 
     void Setup();
     void ShutDown();
     void SetDeviceMode(int mode);
     void IncAddr();
     void SetDeviceAddr(long address);
-    void ReadArray(unsigned char *buffer);
-    void VerifyArray(unsigned char *buffer);
+    void ReadArray(unsigned char* buffer);
+    void VerifyArray(unsigned char* buffer);
     void BCheckArray();
-    void ProgrArray(unsigned char *buffer);
+    void ProgrArray(unsigned char* buffer);
     void ReadOptionsWord();
     void ProgrDataByte(unsigned char data);
     void ProgrOptionsWord();
@@ -82,7 +82,7 @@ protected:
     // clocks.
     void PgmPulse(unsigned long ms);
     // Compares the walk with the buffer, or with the blank value when buffer is null.
-    void CompareArray(const unsigned char *buffer);
+    void CompareArray(const unsigned char* buffer);
     // The address where the user cancelled: posted, and the action fails.
     void StopOnCancel();
     uint32_t Selection() const { return pZCfg ? pZCfg->SelectedOptions : 0; }
@@ -92,9 +92,9 @@ protected:
     uint32_t AdrCounter = 0;
     uint32_t DeviceMode = 0;
     DCInterface Power;
-    Hdw *pZHdw;
+    Hdw* pZHdw;
     std::unique_ptr<HDWINTERFACE_Z8PExxx> pPins;
-    XX_Q3CFG_STRUCT *pZCfg;
+    XX_Q3CFG_STRUCT* pZCfg;
     uint8_t ArrayPending;
     // The last Init succeeded: pin object, countable range and power-pin lists.
     bool InitDone = false;

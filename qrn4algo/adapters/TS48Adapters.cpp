@@ -11,8 +11,10 @@ constexpr uint32_t kFn5 = 0x100000, kFn6 = 0x200000, kFn7 = 0x400000;
 
 constexpr PinRun kSA0Pins[] = {{kFn6, 11, 11}, {kFn6, 34, 34}, {kFn5, 1, 2},   {kFn5, 20, 23}, {kFn5, 26, 26},
                                {kFn5, 28, 28}, {kFn5, 30, 33}, {kFn5, 35, 39}, {kFn7, 3, 10},  {kFn7, 12, 19}};
+// clang-format off
 constexpr PinRun kSB0Pins[] = {{kFn6, 11, 11}, {kFn5, 1, 2},   {kFn5, 20, 23}, {kFn5, 26, 26}, {kFn5, 28, 29},
                                {kFn5, 31, 39}, {kFn7, 3, 10},  {kFn7, 12, 19}};
+// clang-format on
 constexpr PinRun kDataPins[] = {{0x40, 3, 10}, {0x40, 12, 19}};
 
 } // namespace
@@ -56,7 +58,7 @@ void TS48Adapter::Setup(float vcc, float vpp, unsigned long, unsigned long)
     cpu.delay(2);
 }
 
-void HDWINTERFACE_TS48SA0Hdw::Initialize(HDW_CFG_STRUCT *config) { InitializeSocket(config, kSA0Pins, kDataPins); }
+void HDWINTERFACE_TS48SA0Hdw::Initialize(HDW_CFG_STRUCT* config) { InitializeSocket(config, kSA0Pins, kDataPins); }
 
 void HDWINTERFACE_TS48SA0Hdw::RaiseModeLines()
 {
@@ -65,7 +67,7 @@ void HDWINTERFACE_TS48SA0Hdw::RaiseModeLines()
     Set_ModeC();
 }
 
-void HDWINTERFACE_TS48SB0Hdw::Initialize(HDW_CFG_STRUCT *config) { InitializeSocket(config, kSB0Pins, kDataPins); }
+void HDWINTERFACE_TS48SB0Hdw::Initialize(HDW_CFG_STRUCT* config) { InitializeSocket(config, kSB0Pins, kDataPins); }
 
 void HDWINTERFACE_TS48SB0Hdw::RaiseModeLines()
 {
@@ -75,12 +77,15 @@ void HDWINTERFACE_TS48SB0Hdw::RaiseModeLines()
     Set_ModeC();
 }
 
-std::unique_ptr<UC4HDWInterface> MakePM16Adapter(unsigned short selector, Q4Hdw *hardware)
+std::unique_ptr<UC4HDWInterface> MakePM16Adapter(unsigned short selector, Q4Hdw* hardware)
 {
     switch (selector) {
-    case 10: return std::make_unique<HDWINTERFACE_TS48SA0Hdw>(hardware);
-    case 11: return std::make_unique<HDWINTERFACE_TS48SB0Hdw>(hardware);
-    default: return nullptr;
+    case 10:
+        return std::make_unique<HDWINTERFACE_TS48SA0Hdw>(hardware);
+    case 11:
+        return std::make_unique<HDWINTERFACE_TS48SB0Hdw>(hardware);
+    default:
+        return nullptr;
     }
 }
 

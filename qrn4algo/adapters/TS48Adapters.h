@@ -38,7 +38,7 @@ protected:
 class HDWINTERFACE_TS48SA0Hdw : public TS48Adapter {
 public:
     using TS48Adapter::TS48Adapter;
-    void Initialize(HDW_CFG_STRUCT *config) override;
+    void Initialize(HDW_CFG_STRUCT* config) override;
 
 protected:
     void RaiseModeLines() override;
@@ -47,13 +47,13 @@ protected:
 class HDWINTERFACE_TS48SB0Hdw : public TS48Adapter {
 public:
     using TS48Adapter::TS48Adapter;
-    void Initialize(HDW_CFG_STRUCT *config) override;
+    void Initialize(HDW_CFG_STRUCT* config) override;
 
 protected:
     void RaiseModeLines() override;
 };
 
 // The adapter of PM16algo for a selector (10, 11); null for any other.
-std::unique_ptr<UC4HDWInterface> MakePM16Adapter(unsigned short selector, Q4Hdw *hardware);
+std::unique_ptr<UC4HDWInterface> MakePM16Adapter(unsigned short selector, Q4Hdw* hardware);
 
 } // namespace q4

@@ -16,7 +16,7 @@ using CeOeA16A17Adapter = WithA16A17Lines<CeOeAdapter>;
 class HDWINTERFACE_Ep8Hdw : public CeOeA16A17Adapter {
 public:
     using CeOeA16A17Adapter::CeOeA16A17Adapter;
-    void Initialize(HDW_CFG_STRUCT *config) override;
+    void Initialize(HDW_CFG_STRUCT* config) override;
     void SetA19() override;
     void ResetA19() override;
     void Setup(float vcc, float vpp, unsigned long setupAddr, unsigned long mode) override;
@@ -54,7 +54,7 @@ public:
 class HDWINTERFACE_Ad846P1_A17Hdw : public CeOeA16A17Adapter {
 public:
     using CeOeA16A17Adapter::CeOeA16A17Adapter;
-    void Initialize(HDW_CFG_STRUCT *config) override;
+    void Initialize(HDW_CFG_STRUCT* config) override;
     void SetAddr(unsigned long a) override;
     void Setup(float vcc, float vpp, unsigned long setupAddr, unsigned long mode) override;
     void ShutDown() override;
@@ -72,7 +72,7 @@ public:
 class HDWINTERFACE_Ad846P1_A18Hdw : public HDWINTERFACE_Ad846P1_A17Hdw {
 public:
     using HDWINTERFACE_Ad846P1_A17Hdw::HDWINTERFACE_Ad846P1_A17Hdw;
-    void Initialize(HDW_CFG_STRUCT *config) override;
+    void Initialize(HDW_CFG_STRUCT* config) override;
     void SetA18() override;
     void ResetA18() override;
     void SetEn_A18() override;
@@ -84,7 +84,7 @@ public:
 class HDWINTERFACE_Ep16Hdw : public CeOeA16A17Adapter {
 public:
     using CeOeA16A17Adapter::CeOeA16A17Adapter;
-    void Initialize(HDW_CFG_STRUCT *config) override;
+    void Initialize(HDW_CFG_STRUCT* config) override;
     void Setup(float vcc, float vpp, unsigned long setupAddr, unsigned long mode) override;
     void ShutDown() override;
 };
@@ -92,7 +92,7 @@ public:
 class HDWINTERFACE_LPC8Hdw : public UC4Adapter {
 public:
     using UC4Adapter::UC4Adapter;
-    void Initialize(HDW_CFG_STRUCT *config) override;
+    void Initialize(HDW_CFG_STRUCT* config) override;
     void Set_RESET_() override;
     void Reset_RESET_() override;
     void Set_AhAl_() override;
@@ -109,7 +109,7 @@ public:
 class HDWINTERFACE_TMS2532Hdw : public CeOeAdapter {
 public:
     using CeOeAdapter::CeOeAdapter;
-    void Initialize(HDW_CFG_STRUCT *config) override;
+    void Initialize(HDW_CFG_STRUCT* config) override;
     void Setup(float vcc, float vpp, unsigned long setupAddr, unsigned long mode) override;
     void ShutDown() override;
 };
@@ -117,7 +117,7 @@ public:
 class HDWINTERFACE_TS40SA0Hdw : public CeOeAdapter {
 public:
     using CeOeAdapter::CeOeAdapter;
-    void Initialize(HDW_CFG_STRUCT *config) override;
+    void Initialize(HDW_CFG_STRUCT* config) override;
     void Set_RESET_() override;
     void Reset_RESET_() override;
     void Set_XAWA() override;
@@ -130,7 +130,7 @@ public:
 class HDWINTERFACE_X28cHdw : public CeOeAdapter {
 public:
     using CeOeAdapter::CeOeAdapter;
-    void Initialize(HDW_CFG_STRUCT *config) override;
+    void Initialize(HDW_CFG_STRUCT* config) override;
     void SetAddr(unsigned long a) override;
     void Setup(float vcc, float vpp, unsigned long setupAddr, unsigned long mode) override;
     void ShutDown() override;
@@ -139,12 +139,12 @@ public:
 class HDWINTERFACE_X32iHdw : public HDWINTERFACE_X28cHdw {
 public:
     using HDWINTERFACE_X28cHdw::HDWINTERFACE_X28cHdw;
-    void Initialize(HDW_CFG_STRUCT *config) override;
+    void Initialize(HDW_CFG_STRUCT* config) override;
     void SetAddr(unsigned long a) override;
     void Setup(float vcc, float vpp, unsigned long setupAddr, unsigned long mode) override;
 };
 
 // The adapter of Q4UClass for a selector (1-9, 12, 14, 15); null for any other.
-std::unique_ptr<UC4HDWInterface> MakeUC4Adapter(unsigned short selector, Q4Hdw *hardware);
+std::unique_ptr<UC4HDWInterface> MakeUC4Adapter(unsigned short selector, Q4Hdw* hardware);
 
 } // namespace q4

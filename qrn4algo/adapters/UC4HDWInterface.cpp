@@ -11,7 +11,7 @@ namespace q4 {
 namespace {
 
 template <std::size_t... I>
-int CallWithPairs(Q4Hdw *hardware, unsigned short mode, int count, const std::array<uint32_t, 80> &args,
+int CallWithPairs(Q4Hdw* hardware, unsigned short mode, int count, const std::array<uint32_t, 80>& args,
                   std::index_sequence<I...>)
 {
     return hardware->SetCpdPinsActive(mode, count, args[I]...);
@@ -19,11 +19,11 @@ int CallWithPairs(Q4Hdw *hardware, unsigned short mode, int count, const std::ar
 
 } // namespace
 
-int SendPinRuns(Q4Hdw *hardware, unsigned short mode, std::span<const PinRun> runs)
+int SendPinRuns(Q4Hdw* hardware, unsigned short mode, std::span<const PinRun> runs)
 {
     std::array<uint32_t, 80> args{};
     int count = 0;
-    for (const PinRun &run : runs)
+    for (const PinRun& run : runs)
         for (unsigned pin = run.first; pin <= run.last && count < 40; ++pin) {
             args[static_cast<std::size_t>(2 * count)] = pin;
             args[static_cast<std::size_t>(2 * count + 1)] = run.command;
@@ -32,7 +32,7 @@ int SendPinRuns(Q4Hdw *hardware, unsigned short mode, std::span<const PinRun> ru
     return CallWithPairs(hardware, mode, count, args, std::make_index_sequence<80>{});
 }
 
-void UC4HDWInterface::InitializeSocket(HDW_CFG_STRUCT *config, std::span<const PinRun> mode3,
+void UC4HDWInterface::InitializeSocket(HDW_CFG_STRUCT* config, std::span<const PinRun> mode3,
                                        std::span<const PinRun> mode1)
 {
     HDWInterface::Initialize(config);
@@ -44,10 +44,7 @@ void UC4HDWInterface::InitializeSocket(HDW_CFG_STRUCT *config, std::span<const P
     cpu.delay(100);
 }
 
-void UC4HDWInterface::CountAddr()
-{
-    pHdw->LoadAddrReg(0, 3);
-}
+void UC4HDWInterface::CountAddr() { pHdw->LoadAddrReg(0, 3); }
 
 void UC4HDWInterface::SetUpperAddr(unsigned long a)
 {

@@ -20,7 +20,7 @@ struct PinRun {
 
 class UC4HDWInterface : public HDWInterface {
 public:
-    explicit UC4HDWInterface(Q4Hdw *hardware) : HDWInterface(hardware) {}
+    explicit UC4HDWInterface(Q4Hdw* hardware) : HDWInterface(hardware) {}
 
     virtual void Set_RESET_() {}
     virtual void Reset_RESET_() {}
@@ -69,8 +69,7 @@ public:
 protected:
     // Initialize of every adapter: the base's, a new pin configuration, the adapter's socket
     // pins (mode 3, then mode 1 when given), the power pins and 100 ms.
-    void InitializeSocket(HDW_CFG_STRUCT *config, std::span<const PinRun> mode3,
-                          std::span<const PinRun> mode1);
+    void InitializeSocket(HDW_CFG_STRUCT* config, std::span<const PinRun> mode3, std::span<const PinRun> mode1);
     void CountAddr();
     // The power head of every adapter's Setup; false (nothing done) when vcc is 0.
     bool PowerHead(float vcc, float vpp);
@@ -91,7 +90,7 @@ public:
 };
 
 // One SetCpdPinsActive call in the mode with a (pin, command) pair per pin of the runs.
-int SendPinRuns(Q4Hdw *hardware, unsigned short mode, std::span<const PinRun> runs);
+int SendPinRuns(Q4Hdw* hardware, unsigned short mode, std::span<const PinRun> runs);
 
 // An adapter's data operations: the data pins read back and the comparator.
 template <class Base>

@@ -21,7 +21,7 @@ std::vector<Q4AlgoRow> Join()
         joined.insert(joined.end(), rows.begin(), rows.end());
     }
     std::stable_sort(joined.begin(), joined.end(),
-                     [](const Q4AlgoRow &a, const Q4AlgoRow &b) { return a.Number < b.Number; });
+                     [](const Q4AlgoRow& a, const Q4AlgoRow& b) { return a.Number < b.Number; });
     return joined;
 }
 
@@ -33,7 +33,4 @@ std::span<const Q4AlgoRow> Q4AlgoTable()
     return joined;
 }
 
-const Q4AlgoRow *FindQ4AlgoRow(uint32_t number)
-{
-    return FindRowByNumber(Q4AlgoTable(), number);
-}
+const Q4AlgoRow* FindQ4AlgoRow(uint32_t number) { return FindRowByNumber(Q4AlgoTable(), number); }

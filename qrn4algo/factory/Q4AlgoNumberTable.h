@@ -30,4 +30,4 @@ inline constexpr int32_t kLastQ4AlgoNumber = 40502;
 // The joined rows of every family, sorted by number.
 std::span<const Q4AlgoRow> Q4AlgoTable();
 // The row of number, or null.
-const Q4AlgoRow *FindQ4AlgoRow(uint32_t number);
+const Q4AlgoRow* FindQ4AlgoRow(uint32_t number);

@@ -7,7 +7,7 @@
 
 #include "Q4AlgoNumberTable.h"
 
-std::span<const Q4AlgoRow> Q4UniversalAlgoRows();  // universal/
-std::span<const Q4AlgoRow> Q4McuAlgoRows();        // mcu/
+std::span<const Q4AlgoRow> Q4UniversalAlgoRows(); // universal/
+std::span<const Q4AlgoRow> Q4McuAlgoRows();       // mcu/
 // The rows whose classes are not built yet: every maker is null.
-std::span<const Q4AlgoRow> Q4NotBuiltAlgoRows();   // factory/
+std::span<const Q4AlgoRow> Q4NotBuiltAlgoRows(); // factory/

@@ -9,5 +9,5 @@ class Q4Hdw;
 
 // Null without a device parameter record, for a number outside 40001-40502, a number without
 // a row, or a class not built yet. The three arguments go to the constructor unchanged.
-AbstractAlgoBase *CreateQrn4Algo(Q4Hdw *hardware, TAG_DEVICE_PARA *deviceParameters,
-                                 TAG_UI_ALGODATA_QRN3 *algorithmData);
+AbstractAlgoBase* CreateQrn4Algo(Q4Hdw* hardware, TAG_DEVICE_PARA* deviceParameters,
+                                 TAG_UI_ALGODATA_QRN3* algorithmData);

@@ -46,7 +46,4 @@ static_assert(AscendingQ4AlgoRows(kRows));
 
 } // namespace
 
-std::span<const Q4AlgoRow> Q4NotBuiltAlgoRows()
-{
-    return kRows;
-}
+std::span<const Q4AlgoRow> Q4NotBuiltAlgoRows() { return kRows; }

@@ -15,10 +15,7 @@ void HDWInterface::SendPins(unsigned long pins, uint32_t command)
     }
 }
 
-void HDWInterface::SetData(unsigned short value)
-{
-    pHdw->LoadDataReg(value, 0);
-}
+void HDWInterface::SetData(unsigned short value) { pHdw->LoadDataReg(value, 0); }
 
 void HDWInterface::AddPinVpp(unsigned long pins)
 {
@@ -44,15 +41,9 @@ void HDWInterface::RepairVpp()
     AddedVppPins = 0;
 }
 
-void HDWInterface::AddPinVpp2(unsigned long pins)
-{
-    SendPins(pins, kPinOnVcp3);
-}
+void HDWInterface::AddPinVpp2(unsigned long pins) { SendPins(pins, kPinOnVcp3); }
 
-void HDWInterface::SubPinVpp2(unsigned long pins)
-{
-    SendPins(pins, kPinSupplyOff);
-}
+void HDWInterface::SubPinVpp2(unsigned long pins) { SendPins(pins, kPinSupplyOff); }
 
 HDWInterface::~HDWInterface()
 {
@@ -65,7 +56,7 @@ HDWInterface::~HDWInterface()
     pHdw->DisableVCPs();
 }
 
-void HDWInterface::Initialize(HDW_CFG_STRUCT *config)
+void HDWInterface::Initialize(HDW_CFG_STRUCT* config)
 {
     pConfig = config;
     VccOnVcp2 = config->DriverSelect != 0;
@@ -85,15 +76,9 @@ void HDWInterface::ConfigPowerPins()
     SendPins(pConfig->PinsGnd, kPinOnGnd);
 }
 
-void HDWInterface::DisChargeVcc()
-{
-    VccOnVcp2 ? pHdw->DisChargeVCP2() : pHdw->DisChargeVCP1();
-}
+void HDWInterface::DisChargeVcc() { VccOnVcp2 ? pHdw->DisChargeVCP2() : pHdw->DisChargeVCP1(); }
 
-void HDWInterface::DisChargeVpp()
-{
-    VccOnVcp2 ? pHdw->DisChargeVCP1() : pHdw->DisChargeVCP2();
-}
+void HDWInterface::DisChargeVpp() { VccOnVcp2 ? pHdw->DisChargeVCP1() : pHdw->DisChargeVCP2(); }
 
 void HDWInterface::SetVcc(float volts)
 {
@@ -113,25 +98,13 @@ void HDWInterface::SetVpp2(float volts)
     pHdw->SetVcp3(volts);
 }
 
-void HDWInterface::SetVcc_OE()
-{
-    VccOnVcp2 ? pHdw->SetOE_VCP2() : pHdw->SetOE_VCP1();
-}
+void HDWInterface::SetVcc_OE() { VccOnVcp2 ? pHdw->SetOE_VCP2() : pHdw->SetOE_VCP1(); }
 
-void HDWInterface::ResetVcc_OE()
-{
-    VccOnVcp2 ? pHdw->ResetOE_VCP2() : pHdw->ResetOE_VCP1();
-}
+void HDWInterface::ResetVcc_OE() { VccOnVcp2 ? pHdw->ResetOE_VCP2() : pHdw->ResetOE_VCP1(); }
 
-void HDWInterface::SetVpp_OE()
-{
-    VccOnVcp2 ? pHdw->SetOE_VCP1() : pHdw->SetOE_VCP2();
-}
+void HDWInterface::SetVpp_OE() { VccOnVcp2 ? pHdw->SetOE_VCP1() : pHdw->SetOE_VCP2(); }
 
-void HDWInterface::ResetVpp_OE()
-{
-    VccOnVcp2 ? pHdw->ResetOE_VCP1() : pHdw->ResetOE_VCP2();
-}
+void HDWInterface::ResetVpp_OE() { VccOnVcp2 ? pHdw->ResetOE_VCP1() : pHdw->ResetOE_VCP2(); }
 
 void HDWInterface::SetVpp2_OE() { pHdw->SetOE_VCP3(); }
 void HDWInterface::ResetVpp2_OE() { pHdw->ResetOE_VCP3(); }
@@ -185,14 +158,8 @@ void xHDWInterface::ResetEndo()
     SetDirComp();
 }
 
-unsigned short xHDWInterface::ReadDataRegister()
-{
-    return static_cast<unsigned short>(pHdw->ReadPinData(0));
-}
+unsigned short xHDWInterface::ReadDataRegister() { return static_cast<unsigned short>(pHdw->ReadPinData(0)); }
 
-void xHDWInterface::LoadDataRegister(unsigned short value)
-{
-    pHdw->LoadDataReg(value, 0);
-}
+void xHDWInterface::LoadDataRegister(unsigned short value) { pHdw->LoadDataReg(value, 0); }
 
 } // namespace q4

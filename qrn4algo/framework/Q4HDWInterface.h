@@ -28,9 +28,9 @@ inline constexpr uint32_t kPinSupplyOff = 0x1000;
 
 class HDWInterface {
 public:
-    explicit HDWInterface(Q4Hdw *hardware) : pHdw(hardware) {}
-    HDWInterface(const HDWInterface &) = delete;
-    HDWInterface &operator=(const HDWInterface &) = delete;
+    explicit HDWInterface(Q4Hdw* hardware) : pHdw(hardware) {}
+    HDWInterface(const HDWInterface&) = delete;
+    HDWInterface& operator=(const HDWInterface&) = delete;
 
     virtual void SetData(unsigned short value);
     // Joins the pins to the Vpp supply; every pin added since the last RepairVpp is kept.
@@ -42,7 +42,7 @@ public:
     virtual void SubPinVpp2(unsigned long pins);
     // Powers the programmer's supplies down when Initialize has run.
     virtual ~HDWInterface();
-    virtual void Initialize(HDW_CFG_STRUCT *config);
+    virtual void Initialize(HDW_CFG_STRUCT* config);
     virtual void ConfigPowerPins();
     virtual void DisChargeVcc();
     virtual void DisChargeVpp();
@@ -82,8 +82,8 @@ public:
     // Pulse timer start value for a pulse of so many nanoseconds (250 ns steps, rounded up).
     static unsigned short CalcTimerWert_ns(unsigned long nanoseconds);
 
-    Q4Hdw *GetHdw() const { return pHdw; }
-    HDW_CFG_STRUCT *GetConfig() const { return pConfig; }
+    Q4Hdw* GetHdw() const { return pHdw; }
+    HDW_CFG_STRUCT* GetConfig() const { return pConfig; }
     bool IsInitialized() const { return Initialized; }
     float GetVccValue() const { return VccValue; }
     float GetVppValue() const { return VppValue; }
@@ -99,11 +99,11 @@ protected:
     float VccValue = 0.0f;
     float VppValue = 0.0f;
     float Vpp2Value = 0.0f;
-    uint64_t AddedVppPins = 0;  // bit n: socket pin n joined to Vpp by AddPinVpp
-    bool VccOnVcp2 = false;     // from the wiring flag
+    uint64_t AddedVppPins = 0; // bit n: socket pin n joined to Vpp by AddPinVpp
+    bool VccOnVcp2 = false;    // from the wiring flag
     uint32_t VppPinCommandBase = 0x400;
-    Q4Hdw *pHdw;
-    HDW_CFG_STRUCT *pConfig = nullptr;
+    Q4Hdw* pHdw;
+    HDW_CFG_STRUCT* pConfig = nullptr;
 };
 
 // The pin interface the microcontroller framework uses for data transfer.

@@ -2,7 +2,7 @@
 
 namespace q4 {
 
-Qrn4AlgoBase::Qrn4AlgoBase(Q4Hdw *, TAG_DEVICE_PARA *deviceParameters, TAG_UI_ALGODATA_QRN3 *algorithmData)
+Qrn4AlgoBase::Qrn4AlgoBase(Q4Hdw*, TAG_DEVICE_PARA* deviceParameters, TAG_UI_ALGODATA_QRN3* algorithmData)
     : AlgoBaseStdBuf(algorithmData), pDevicePara(deviceParameters)
 {
 }

@@ -15,32 +15,32 @@ namespace q4 {
 class Qrn4AlgoBase : public AlgoBaseStdBuf {
 public:
     // The hardware object is kept by the derived classes, not here.
-    Qrn4AlgoBase(Q4Hdw *hardware, TAG_DEVICE_PARA *deviceParameters, TAG_UI_ALGODATA_QRN3 *algorithmData);
+    Qrn4AlgoBase(Q4Hdw* hardware, TAG_DEVICE_PARA* deviceParameters, TAG_UI_ALGODATA_QRN3* algorithmData);
     ~Qrn4AlgoBase() override = default;
 
     using AlgoBaseStdBuf::Program;
     using AlgoBaseStdBuf::Read;
     using AlgoBaseStdBuf::Verify;
 
-    void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA *record) override { CtrlManager.SetAlgoCtrlData(record); }
+    void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA* record) override { CtrlManager.SetAlgoCtrlData(record); }
     int Init() override { return 1; }
     int Config() override { return 1; }
     // Q4 algorithms report through their results, the record's error block and messages.
-    TAG_ALGO_ERRORINFO *GetErrorInfo() override { return nullptr; }
+    TAG_ALGO_ERRORINFO* GetErrorInfo() override { return nullptr; }
     short BlankCheck() override { return kActionNotSupported; }
     short Erase() override { return kActionNotSupported; }
 
-    TAG_DEVICE_PARA *GetDevicePara() const { return pDevicePara; }
+    TAG_DEVICE_PARA* GetDevicePara() const { return pDevicePara; }
 
 protected:
-    TAG_DEVICE_PARA *pDevicePara;
+    TAG_DEVICE_PARA* pDevicePara;
     // Built without a record: until SetAlgoCtrlData every cancel query answers 1.
     AlgoDataCtrlManager CtrlManager;
 };
 
 class xAlgo : public Qrn4AlgoBase {
 public:
-    xAlgo(Q4Hdw *hardware, TAG_DEVICE_PARA *deviceParameters, TAG_UI_ALGODATA_QRN3 *algorithmData)
+    xAlgo(Q4Hdw* hardware, TAG_DEVICE_PARA* deviceParameters, TAG_UI_ALGODATA_QRN3* algorithmData)
         : Qrn4AlgoBase(hardware, deviceParameters, algorithmData)
     {
     }

@@ -61,7 +61,4 @@ static_assert(AscendingQ4AlgoRows(kRows));
 
 } // namespace
 
-std::span<const Q4AlgoRow> Q4McuAlgoRows()
-{
-    return kRows;
-}
+std::span<const Q4AlgoRow> Q4McuAlgoRows() { return kRows; }

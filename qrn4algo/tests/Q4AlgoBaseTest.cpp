@@ -13,7 +13,7 @@ namespace {
 // An algorithm that supplies only the abstract operations.
 class BareQ4Algo : public q4::xAlgo {
 public:
-    BareQ4Algo(TAG_DEVICE_PARA *dp, TAG_UI_ALGODATA_QRN3 *ui, bool *destroyed)
+    BareQ4Algo(TAG_DEVICE_PARA* dp, TAG_UI_ALGODATA_QRN3* ui, bool* destroyed)
         : xAlgo(nullptr, dp, ui), mDestroyed(destroyed)
     {
     }
@@ -26,7 +26,7 @@ public:
     int Cancelled() const { return CtrlManager.Q4Cancel(); }
 
 private:
-    bool *mDestroyed;
+    bool* mDestroyed;
 };
 
 struct Records {
@@ -83,7 +83,7 @@ TEST(Qrn4AlgoBase, DeletingThroughTheRootInterfaceRunsTheChainAndLeavesTheRecord
     TAG_DEVICE_PARA deviceBefore = r.device;
     TAG_UI_ALGODATA_QRN3 uiBefore = r.ui;
     bool destroyed = false;
-    AbstractAlgoBase *algo = new BareQ4Algo(&r.device, &r.ui, &destroyed);
+    AbstractAlgoBase* algo = new BareQ4Algo(&r.device, &r.ui, &destroyed);
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;
     algo->SetAlgoCtrlData(&ctrl);
     delete algo;

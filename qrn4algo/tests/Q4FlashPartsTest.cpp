@@ -12,17 +12,17 @@ namespace {
 using Algo = q4::Q4UniversalAlgo;
 
 struct Part {
-    const char *what;
+    const char* what;
     unsigned short number;
     unsigned selector;
-    const char *signature;
-    const char *last;
-    const char *width;
+    const char* signature;
+    const char* last;
+    const char* width;
     // A window of device words across a 64K boundary, so that the upper address bits change
     // inside one action.
     uint32_t first;
     uint32_t words;
-    const char *kind;
+    const char* kind;
 };
 
 const Part kParts[] = {
@@ -33,7 +33,7 @@ const Part kParts[] = {
      "block-locking status-register flash"},
 };
 
-void PrintTo(const Part &p, std::ostream *os) { *os << p.what; }
+void PrintTo(const Part& p, std::ostream* os) { *os << p.what; }
 
 class Q4FlashPartTest : public Q4UniversalTest, public testing::WithParamInterface<Part> {
 protected:
@@ -42,11 +42,11 @@ protected:
     void SetUp() override
     {
         Q4UniversalTest::SetUp();
-        const Part &p = GetParam();
+        const Part& p = GetParam();
         Load(p.number, Q4UniversalArgs(p.selector, 20, 40, 0, p.signature, p.last, p.width));
         made = MakeQ4UniversalChip(Rec());
         ASSERT_NE(made.chip, nullptr);
-        chip = dynamic_cast<SimFlashChip *>(made.chip.get());
+        chip = dynamic_cast<SimFlashChip*>(made.chip.get());
         ASSERT_NE(chip, nullptr);
         EXPECT_EQ(made.kind, p.kind);
         Insert(*chip, made.adapter);
@@ -72,7 +72,7 @@ protected:
     }
 
     SimQ4UniversalChip made;
-    SimFlashChip *chip = nullptr;
+    SimFlashChip* chip = nullptr;
     unsigned bytesPerWord = 1;
 };
 
@@ -80,7 +80,7 @@ protected:
 
 TEST_P(Q4FlashPartTest, ProgramReadVerifyEraseAndBlankCheckRoundTrip)
 {
-    const Part &p = GetParam();
+    const Part& p = GetParam();
     const uint32_t end = p.first + p.words;
     ASSERT_EQ(Run(&Algo::Program), 0) << ui.ErrorInfo.ErrCode;
     for (uint32_t a = p.first; a < end; ++a)
@@ -116,9 +116,10 @@ TEST_P(Q4FlashPartTest, AWrongSignatureThroughTheAdapterFailsTheProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, Q4FlashPartTest, testing::ValuesIn(kParts),
-                         [](const testing::TestParamInfo<Part> &param) {
+                         [](const testing::TestParamInfo<Part>& param) {
                              std::string name = param.param.what;
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                             std::replace_if(
+                                 name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
                              return name;
                          });
 
@@ -135,7 +136,7 @@ protected:
         Load(40502, Q4UniversalArgs(10, 20, 40, 0, "8990", "FFFFF", "16"));
         made = MakeQ4UniversalChip(Rec());
         ASSERT_NE(made.chip, nullptr);
-        chip = static_cast<SimFlashChip *>(made.chip.get());
+        chip = static_cast<SimFlashChip*>(made.chip.get());
         Insert(*chip, made.adapter);
         // 128 words at the start of block 5.
         ui.Range[0].DevStart = kBlock5;
@@ -147,7 +148,7 @@ protected:
 
     static constexpr uint32_t kBlock5 = 0x60000;
     SimQ4UniversalChip made;
-    SimFlashChip *chip = nullptr;
+    SimFlashChip* chip = nullptr;
 };
 
 } // namespace
@@ -156,7 +157,7 @@ TEST_F(Q4BlockLockTest, BlocksComeUpLockedAndEverySetupUnlocksThem)
 {
     ASSERT_EQ(chip->SectorOf(kBlock5), 5u);
     EXPECT_TRUE(chip->SectorProtected(5)) << "locked before the first power-up";
-    q4::Q4UniversalAlgo &a = MakeLoaded();
+    q4::Q4UniversalAlgo& a = MakeLoaded();
     a.Setup(2);
     q4->EndKrnlOperation();
     for (std::size_t s = 0; s < 32; ++s)

@@ -20,9 +20,9 @@
 namespace {
 
 template <class T>
-bool Is(AbstractAlgoBase *a)
+bool Is(AbstractAlgoBase* a)
 {
-    return dynamic_cast<T *>(a) != nullptr;
+    return dynamic_cast<T*>(a) != nullptr;
 }
 
 std::unique_ptr<AbstractAlgoBase> Create(uint32_t number)
@@ -32,13 +32,14 @@ std::unique_ptr<AbstractAlgoBase> Create(uint32_t number)
     return std::unique_ptr<AbstractAlgoBase>(CreateQrn4Algo(nullptr, &dp, nullptr));
 }
 
-}  // namespace
+} // namespace
 
 TEST(Q4McuRows, EachNumberCreatesTheQ4BuildOfItsClass)
 {
     struct Case {
         uint32_t number;
-        bool (*is)(AbstractAlgoBase *);
+        bool (*is)(AbstractAlgoBase*);
+        // clang-format off
     } const cases[] = {
         {40003, Is<q4::Q4MCU_8051>},       {40004, Is<q4::Q4MCU_P89C51B>},   {40005, Is<q4::Q4MCU_ST62T00>},
         {40006, Is<q4::Q4MCU_ST62T08>},    {40007, Is<q4::Q4MCU_ST62T15>},   {40008, Is<q4::Q4MCU_ST62T18>},
@@ -53,11 +54,12 @@ TEST(Q4McuRows, EachNumberCreatesTheQ4BuildOfItsClass)
         {40071, Is<q4::ATmega8515_Parallel>}, {40072, Is<q4::ATmega8515_Serial>}, {40073, Is<q4::ATmega8_Parallel>},
         {40074, Is<q4::ATmega8_Serial>},   {40075, Is<q4::ATmega16_Parallel>}, {40076, Is<q4::ATmega16_Serial>},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         auto algo = Create(c.number);
         ASSERT_NE(algo, nullptr) << c.number;
         EXPECT_TRUE(c.is(algo.get())) << c.number << " " << FindQ4AlgoRow(c.number)->ClassName;
-        EXPECT_NE(dynamic_cast<q4::stdAlgo *>(algo.get()), nullptr) << c.number;
+        EXPECT_NE(dynamic_cast<q4::stdAlgo*>(algo.get()), nullptr) << c.number;
     }
     // The leaves of one base are not each other.
     EXPECT_FALSE(Is<q4::Q4MCU_P89C51RA2>(Create(40041).get()));
@@ -78,7 +80,7 @@ TEST(Q4McuRows, ThinT89C51ClassesFixTheirSecurityByteAndExtraArrayMode)
         {std::make_unique<q4::T89C51RD2>(nullptr, &dp, nullptr), 0x18, 0x89C0},
         {std::make_unique<q4::T89C51AC2>(nullptr, &dp, nullptr), 0x38, 0x8180},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         EXPECT_EQ(c.algo->HSBReserved(), c.hsbReserved);
         EXPECT_EQ(c.algo->PGXL(), c.pgxl);
     }
@@ -97,7 +99,7 @@ TEST_F(Q4McuSimTest, EachGenerationKeepsItsOwnWritePulseInterface)
     para.AlgoNumber = 40040;
     std::unique_ptr<AlgoBase> q3algo(CreateQrn3Algo(&q3hdw, &para, &ui));
     ASSERT_NE(q3algo, nullptr);
-    EXPECT_EQ(dynamic_cast<q4::Q4MCU_8051 *>(q3algo.get()), nullptr) << "the Q3 factory makes the Q3 build";
+    EXPECT_EQ(dynamic_cast<q4::Q4MCU_8051*>(q3algo.get()), nullptr) << "the Q3 factory makes the Q3 build";
     ASSERT_EQ(q3algo->Init(), 1);
     EXPECT_EQ(q4::xWriteImpulsePin::GetHDW(), q4algo->GetPins());
     q3algo.reset();

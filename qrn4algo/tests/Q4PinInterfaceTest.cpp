@@ -55,7 +55,7 @@ TEST_F(Q4PinInterfaceTest, TheWiringFlagChoosesWhichSupplyIsVccAndWhichVpp)
         uint16_t wiring;
         int vccSupply, vppSupply;
     } cases[] = {{0, 1, 2}, {1, 2, 1}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.wiring);
         ASSERT_EQ(q4->SetCpdPinsActive(2, 4096, 0), 1);
         cfg.PinsVcc = Pins(40);
@@ -135,7 +135,7 @@ TEST_F(Q4PinInterfaceTest, PulseOutputSelectionAndPolarity)
         unsigned short n;
         bool q40, q41;
     } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         pins.SelectPgmImpPin(c.n);
         EXPECT_EQ(Line(1, 4, 0), c.q40) << c.n;
         EXPECT_EQ(Line(1, 4, 1), c.q41) << c.n;
@@ -154,11 +154,13 @@ TEST(Q4PinInterfaceTimer, TimerValuesCountTwoMicrosecondAndQuarterMicrosecondSte
     const struct {
         unsigned long t;
         unsigned short us, ns;
+        // clang-format off
     } cases[] = {
         {0, 0, 0}, {1, 0, 0xFFFF}, {3, 0xFFFF, 0xFFFF}, {200, 0xFF9C, 0xFFFF}, {250, 0xFF83, 0xFFFF},
         {251, 0xFF83, 0xFFFE}, {500, 0xFF06, 0xFFFE}, {501, 0xFF06, 0xFFFD}, {131070, 0x0001, 0xFDF3},
     };
-    for (const auto &c : cases) {
+    // clang-format on
+    for (const auto& c : cases) {
         EXPECT_EQ(q4::HDWInterface::CalcTimerWert(c.t), c.us) << c.t;
         EXPECT_EQ(q4::HDWInterface::CalcTimerWert_ns(c.t), c.ns) << c.t;
     }

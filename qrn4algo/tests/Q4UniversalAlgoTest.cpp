@@ -29,13 +29,13 @@ protected:
     {
         const auto pairs = sim.Driver().ExecutedPairs();
         return static_cast<int>(std::count_if(pairs.begin(), pairs.end(),
-                                              [code](const quarndrv::CmdPair &p) { return p.command == code; }));
+                                              [code](const quarndrv::CmdPair& p) { return p.command == code; }));
     }
 
     // Asks for a cancel once the chip has taken n bus writes (as the user pressing Cancel).
-    void CancelAfterWrites(const SimFlashChip &watched, int n)
+    void CancelAfterWrites(const SimFlashChip& watched, int n)
     {
-        sim.Instrument().AddListener([this, alive = std::weak_ptr<int>(listening), &watched, n](const SimEvent &) {
+        sim.Instrument().AddListener([this, alive = std::weak_ptr<int>(listening), &watched, n](const SimEvent&) {
             if (!alive.expired() && watched.Writes() >= n)
                 ctrl.CancelFlag = 1;
         });
@@ -92,9 +92,11 @@ TEST_F(Q4UniversalActionTest, EveryProgramWaitMethodThatWaitsProgramsTheFlash)
         uint16_t method;
         uint32_t parameter;
         short result;
+        // clang-format off
     } cases[] = {{0, 0, -1}, {1, 0, -1}, {1, 100, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0},
                  {7, 0, 0},  {8, 0, 0},  {9, 0, 0},   {10, 0, 0}, {12, 0, -1}};
-    for (const auto &c : cases) {
+    // clang-format on
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "method " << c.method << " parameter " << c.parameter);
         chip.EraseAll();
         Rec().ProgramWait = c.method;
@@ -136,7 +138,7 @@ TEST_F(Q4UniversalActionTest, AWrongSignatureFailsIdentificationAndLeavesTheChip
 TEST_F(Q4UniversalActionTest, ACellThatWillNotProgramFailsTheWaitAndKeepsTheResumePosition)
 {
     chip.SetStuckBits(0x40, 0xFF);
-    sim.Port().SetAccessNs(1'000'000);  // the 60 s bound in fewer polls
+    sim.Port().SetAccessNs(1'000'000); // the 60 s bound in fewer polls
     EXPECT_EQ(Run(&Algo::Program), -1);
     EXPECT_EQ(ui.ErrorInfo.BatchStep, 0x40u);
     EXPECT_EQ(ui.ErrorInfo.ErrCode, 0) << "the code moves to the saved code for a resumed run";
@@ -222,8 +224,9 @@ TEST_F(Q4UniversalActionTest, AScriptWithoutItsEndWordStopsAfterSixteenWords)
 TEST_F(Q4UniversalActionTest, InitRefusesWhatTheAlgorithmCannotServe)
 {
     const struct {
-        const char *what;
-        void (*change)(Q4UC_FIELDS &);
+        const char* what;
+        void (*change)(Q4UC_FIELDS&);
+        // clang-format off
     } cases[] = {
         {"no adapter for selector 13", [](Q4UC_FIELDS &r) { r.AdapterSelect = 13; }},
         {"a TSOP48 selector", [](Q4UC_FIELDS &r) { r.AdapterSelect = 10; }},
@@ -237,8 +240,9 @@ TEST_F(Q4UniversalActionTest, InitRefusesWhatTheAlgorithmCannotServe)
         {"more than 32 regions", [](Q4UC_FIELDS &r) { r.RegionCount = 33; }},
         {"a data width the walk refuses", [](Q4UC_FIELDS &r) { r.DataWidth = 12; }},
     };
+    // clang-format on
     const std::vector<unsigned char> loaded = record;
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         record = loaded;
         c.change(Rec());
@@ -269,7 +273,7 @@ TEST_F(Q4UniversalActionTest, UnlockCommandCountsAreClampedToTheBlockAndZeroSend
         Rec().UnlockCmd.Addr[j] = 0x100 + static_cast<uint32_t>(j);
         Rec().UnlockCmd.Data[j] = 0xF0;
     }
-    q4::Q4UniversalAlgo &a = Make();
+    q4::Q4UniversalAlgo& a = Make();
     const int before = chip.Writes();
     a.Setup(0);
     q4->EndKrnlOperation();
@@ -288,12 +292,12 @@ TEST_F(Q4UniversalActionTest, AnEraseThatLeavesEveryRegionProtectedTakesItsExtra
     Rec().RegionCount = 2;
     Rec().Regions[0] = {0x800, 0, 0x1FF};
     Rec().Regions[1] = {0x800, 0x200, 0x1FF};
-    Rec().IdAddr[2] = 2;  // protection status address bits
+    Rec().IdAddr[2] = 2; // protection status address bits
     Rec().AvailOptions = 0x1801;
     Rec().SelectedOptions = 0x201;
-    Rec().EraseVppPins = 3;  // extra Vpp pin: socket pin 3
+    Rec().EraseVppPins = 3; // extra Vpp pin: socket pin 3
     chip.SetSectorProtected(0, true);
-    q4::Q4UniversalAlgo &a = Make();
+    q4::Q4UniversalAlgo& a = Make();
     a.Setup(1);
     a.ReadIdentData_90();
     ASSERT_EQ(a.GetProtectMask(), 0x3u);
@@ -325,7 +329,7 @@ TEST_F(Q4UniversalActionTest, AResumedProgramContinuesAtTheDeviceAddressOfTheRes
     ui.Range[0].DevStart = 0x100;
     ui.Range[0].BufStart = 0;
     ui.Range[0].BufEnd = 0xFF;
-    Rec().ProgramWait = 1;  // a timed wait: a cell that needs a second write is found by the verify
+    Rec().ProgramWait = 1; // a timed wait: a cell that needs a second write is found by the verify
     Rec().ProgramTime = 100;
     chip.SetPulsesNeeded(0x140, 2);
     EXPECT_EQ(Run(&Algo::Program), -1);
@@ -333,7 +337,7 @@ TEST_F(Q4UniversalActionTest, AResumedProgramContinuesAtTheDeviceAddressOfTheRes
     EXPECT_EQ(ui.ErrorInfo.BatchStep, 0x40u) << "the buffer address of the failed cell";
     EXPECT_NE(chip.Cell(0x140), buffer[0x40]);
 
-    ui.ErrorInfo.ErrWord = 1;  // continue
+    ui.ErrorInfo.ErrWord = 1; // continue
     EXPECT_EQ(Run(&Algo::Program), 0) << ui.ErrorInfo.ErrCode;
     EXPECT_EQ(chip.Cell(0x140), buffer[0x40]);
     EXPECT_EQ(chip.PulsesAt(0x13F), 1) << "the words before the resume position were not written again";
@@ -346,9 +350,9 @@ TEST_F(Q4UniversalActionTest, ACancelDuringUnprotectFailsTheOperation)
     Rec().Regions[0] = {0x800, 0, 0x1FF};
     Rec().Regions[1] = {0x800, 0x200, 0x1FF};
     Rec().IdAddr[2] = 2;
-    Rec().SelectedOptions = 0x2001;  // unprotect permitted
+    Rec().SelectedOptions = 0x2001; // unprotect permitted
     chip.SetSectorProtected(0, true);
-    q4::Q4UniversalAlgo &a = Make();
+    q4::Q4UniversalAlgo& a = Make();
     a.Setup(2);
     a.ReadIdentData_90();
     ASSERT_EQ(a.GetProtectMask(), 0x3u);

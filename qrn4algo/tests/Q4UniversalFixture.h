@@ -21,12 +21,12 @@
 // The argument text of a Q4 universal line: adapter, comparator and level voltages, wiring,
 // ground, Vcc and Vpp pin words, signature, boot-block flag, Vcc, Vpp, Vcc2, last address,
 // empty value, width.
-inline std::string Q4UniversalArgs(unsigned adapter, unsigned gnd, unsigned vcc, unsigned vpp, const char *signature,
-                                   const char *last, const char *width = "8")
+inline std::string Q4UniversalArgs(unsigned adapter, unsigned gnd, unsigned vcc, unsigned vpp, const char* signature,
+                                   const char* last, const char* width = "8")
 {
     return std::to_string(adapter) + " 2.5 5 0 " + std::to_string(gnd) + " " + std::to_string(vcc) + " " +
-           std::to_string(vpp) + " " + signature + " 0 5 12 5 " + last + (std::string(width) == "16" ? " FFFF " : " FF ") +
-           width + " \n";
+           std::to_string(vpp) + " " + signature + " 0 5 12 5 " + last +
+           (std::string(width) == "16" ? " FFFF " : " FF ") + width + " \n";
 }
 
 class Q4UniversalTest : public Q4LinkTest {
@@ -58,7 +58,7 @@ protected:
         Q4LinkTest::TearDown();
     }
 
-    void Insert(SimChip &chip, SimQ4Adapter adapter = SimQ4Adapter::Dip)
+    void Insert(SimChip& chip, SimQ4Adapter adapter = SimQ4Adapter::Dip)
     {
         socket->SetAdapter(adapter);
         socket->Insert(&chip);
@@ -66,12 +66,12 @@ protected:
     }
 
     // Loads the line's arguments for number; the buffer covers the whole device.
-    void Load(unsigned short number, const std::string &args)
+    void Load(unsigned short number, const std::string& args)
     {
         std::string text = args;
         dev.AlgoNumber = number;
         ASSERT_EQ(loader.LoadArguments(number, text.data(), &dev, &ui), 1u) << loader.GetLastError();
-        Q4UC_FIELDS &r = Rec();
+        Q4UC_FIELDS& r = Rec();
         const uint32_t bytes = (r.LastAddr + 1) * (r.DataWidth / 8);
         buffer.assign(bytes, 0xFF);
         ui.ActiveRange = 0;
@@ -82,14 +82,14 @@ protected:
         handles.push_back(ui.Range[0].Data);
     }
 
-    Q4UC_FIELDS &Rec() { return *static_cast<Q4UC_FIELDS *>(dev.CfgStruct); }
+    Q4UC_FIELDS& Rec() { return *static_cast<Q4UC_FIELDS*>(dev.CfgStruct); }
 
     // A new algorithm of the loaded number, attached and initialised.
     template <class Algo = q4::Q4UClass>
-    Algo &Make(int expectedInit = 1)
+    Algo& Make(int expectedInit = 1)
     {
         auto made = std::make_unique<Algo>(q4.get(), &dev, &ui);
-        Algo &ref = *made;
+        Algo& ref = *made;
         algo = std::move(made);
         algo->SetAlgoCtrlData(&ctrl);
         EXPECT_EQ(algo->Init(), expectedInit);
@@ -98,7 +98,7 @@ protected:
 
     // Runs one action on a fresh algorithm, as the wrapper does; the result.
     // The algorithm of the loaded number, attached and initialised.
-    q4::Q4UniversalAlgo &MakeLoaded()
+    q4::Q4UniversalAlgo& MakeLoaded()
     {
         if (dev.AlgoNumber == 40502)
             return Make<q4::PM16algo>();
@@ -107,15 +107,15 @@ protected:
 
     short Run(short (q4::Q4UniversalAlgo::*action)())
     {
-        q4::Q4UniversalAlgo &a = MakeLoaded();
+        q4::Q4UniversalAlgo& a = MakeLoaded();
         const short result = (a.*action)();
         algo.reset();
         q4->EndKrnlOperation();
         return result;
     }
-    short Run(short (q4::Q4UniversalAlgo::*action)(unsigned char *))
+    short Run(short (q4::Q4UniversalAlgo::*action)(unsigned char*))
     {
-        q4::Q4UniversalAlgo &a = MakeLoaded();
+        q4::Q4UniversalAlgo& a = MakeLoaded();
         const short result = (a.*action)(buffer.data());
         algo.reset();
         q4->EndKrnlOperation();

@@ -48,8 +48,8 @@ void UcPulse::PulseLong()
 
 // ---- life cycle -----------------------------------------------------------------------------
 
-Q4UniversalAlgo::Q4UniversalAlgo(Q4Hdw *hardware, TAG_DEVICE_PARA *deviceParameters,
-                                 TAG_UI_ALGODATA_QRN3 *algorithmData, Q4UC_FIELDS *record, AdapterMaker makeAdapter)
+Q4UniversalAlgo::Q4UniversalAlgo(Q4Hdw* hardware, TAG_DEVICE_PARA* deviceParameters,
+                                 TAG_UI_ALGODATA_QRN3* algorithmData, Q4UC_FIELDS* record, AdapterMaker makeAdapter)
     : Qrn4AlgoBase(hardware, deviceParameters, algorithmData), m_pHdw(hardware),
       m_pCfg(deviceParameters != nullptr && algorithmData != nullptr ? record : nullptr), mMakeAdapter(makeAdapter)
 {
@@ -62,10 +62,7 @@ Q4UniversalAlgo::~Q4UniversalAlgo()
     m_pAdapter.reset();
 }
 
-int Q4UniversalAlgo::RegionCount() const
-{
-    return std::min<int>(m_pCfg->RegionCount, static_cast<int>(kQ4RegionMax));
-}
+int Q4UniversalAlgo::RegionCount() const { return std::min<int>(m_pCfg->RegionCount, static_cast<int>(kQ4RegionMax)); }
 
 int Q4UniversalAlgo::Init()
 {
@@ -91,7 +88,7 @@ int Q4UniversalAlgo::Init()
 
 // ---- actions --------------------------------------------------------------------------------
 
-short Q4UniversalAlgo::RunAction(unsigned short action, unsigned char *buffer)
+short Q4UniversalAlgo::RunAction(unsigned short action, unsigned char* buffer)
 {
     // An action needs the adapter of a successful Init.
     if (m_pAdapter == nullptr || m_pCfg == nullptr)
@@ -120,9 +117,9 @@ short Q4UniversalAlgo::RunAction(unsigned short action, unsigned char *buffer)
     return m_Result;
 }
 
-short Q4UniversalAlgo::Read(unsigned char *buffer) { return RunAction(0, buffer); }
-short Q4UniversalAlgo::Program(unsigned char *buffer) { return RunAction(1, buffer); }
-short Q4UniversalAlgo::Verify(unsigned char *buffer) { return RunAction(2, buffer); }
+short Q4UniversalAlgo::Read(unsigned char* buffer) { return RunAction(0, buffer); }
+short Q4UniversalAlgo::Program(unsigned char* buffer) { return RunAction(1, buffer); }
+short Q4UniversalAlgo::Verify(unsigned char* buffer) { return RunAction(2, buffer); }
 short Q4UniversalAlgo::BlankCheck() { return RunAction(3, nullptr); }
 short Q4UniversalAlgo::Erase() { return RunAction(4, nullptr); }
 
@@ -146,9 +143,11 @@ void Q4UniversalAlgo::ProcessAction(unsigned short action)
     };
     m_Result = 0;
     m_ProtectMask = 0;
-    const UClassActionScript &scripts = m_pCfg->ActionScript;
+    const UClassActionScript& scripts = m_pCfg->ActionScript;
+    // clang-format off
     const uint16_t *const byAction[] = {scripts.Read, scripts.Program, scripts.Verify, scripts.BlankCheck,
                                         scripts.Erase};
+    // clang-format on
     m_Script = action < std::size(byAction) ? byAction[action] : nullptr;
     // A script without its end word stops after its sixteenth word.
     for (std::size_t i = 0; m_Script != nullptr && i < kStepListSize && m_Result == 0; ++i) {
@@ -164,7 +163,7 @@ void Q4UniversalAlgo::ProcessAction(unsigned short action)
             ShutDown();
             break;
         case 0x3: {
-            const OpRow *row = kOpTable;
+            const OpRow* row = kOpTable;
             while (row->code != 0xFFFF && row->code != n)
                 ++row;
             if (row->op != nullptr) {
@@ -239,7 +238,7 @@ void Q4UniversalAlgo::Setup(unsigned long mode)
 
 void Q4UniversalAlgo::BlockUnlock()
 {
-    Q4UCCmdRec &unlock = m_pCfg->UnlockCmd;
+    Q4UCCmdRec& unlock = m_pCfg->UnlockCmd;
     const int count = CountOf(unlock);
     if (count == 0)
         return;
@@ -256,7 +255,7 @@ void Q4UniversalAlgo::BlockUnlock()
 
 void Q4UniversalAlgo::BlockLockClear()
 {
-    const LockBlockRun *run = LockBlocksOf(m_pCfg->DeviceSignature);
+    const LockBlockRun* run = LockBlocksOf(m_pCfg->DeviceSignature);
     for (int k = 0; run != nullptr && k < run->blocks; ++k) {
         Window window;
         window.Close();
@@ -338,10 +337,7 @@ void Q4UniversalAlgo::WriteDataWord(unsigned long a, unsigned short w)
     m_pAdapter->ResetEndo();
 }
 
-void Q4UniversalAlgo::ProgrImpulse()
-{
-    m_Pulse.Pulse();
-}
+void Q4UniversalAlgo::ProgrImpulse() { m_Pulse.Pulse(); }
 
 void Q4UniversalAlgo::ShortDelay(unsigned long count)
 {
@@ -392,7 +388,7 @@ void Q4UniversalAlgo::PollDataWithCeHeld(unsigned long p, Ready ready)
 {
     if (p != 0)
         ShortDelay(p);
-    UC4HDWInterface &io = *m_pAdapter;
+    UC4HDWInterface& io = *m_pAdapter;
     io.Reset_CE();
     io.SetDirComp();
     const bool done = PollUntilReady([&] {
@@ -411,7 +407,7 @@ void Q4UniversalAlgo::PollLine(unsigned long p, unsigned char channel, bool togg
 {
     if (p != 0)
         ShortDelay(p);
-    UC4HDWInterface &io = *m_pAdapter;
+    UC4HDWInterface& io = *m_pAdapter;
     if (toggleCe) {
         io.SetReadbackChannel(channel);
     } else if (channel == 2) {
@@ -442,7 +438,7 @@ void Q4UniversalAlgo::PollLine(unsigned long p, unsigned char channel, bool togg
 
 void Q4UniversalAlgo::PollToggleBit(unsigned long p, bool toggleCe)
 {
-    UC4HDWInterface &io = *m_pAdapter;
+    UC4HDWInterface& io = *m_pAdapter;
     io.SetDirComp();
     if (p != 0)
         ShortDelay(p);
@@ -481,7 +477,7 @@ void Q4UniversalAlgo::wait_for_READY_PollingBit7Q5(unsigned long p, unsigned sho
 {
     if (p != 0)
         ShortDelay(p);
-    UC4HDWInterface &io = *m_pAdapter;
+    UC4HDWInterface& io = *m_pAdapter;
     io.Reset_CE();
     io.SetDirComp();
     bool failedCheck = false;
@@ -532,24 +528,18 @@ void Q4UniversalAlgo::wait_for_READY_PollingDataHard_CEToggle(unsigned long p, u
     PollLine(p, 0, true, [](unsigned char busy) { return busy != 0; });
 }
 
-void Q4UniversalAlgo::wait_for_READY_ToggleBit6(unsigned long p, unsigned short)
-{
-    PollToggleBit(p, false);
-}
+void Q4UniversalAlgo::wait_for_READY_ToggleBit6(unsigned long p, unsigned short) { PollToggleBit(p, false); }
 
-void Q4UniversalAlgo::wait_for_READY_ToggleBit6_CEToggle(unsigned long p, unsigned short)
-{
-    PollToggleBit(p, true);
-}
+void Q4UniversalAlgo::wait_for_READY_ToggleBit6_CEToggle(unsigned long p, unsigned short) { PollToggleBit(p, true); }
 
 void Q4UniversalAlgo::wait_for_READY_RegStatus(unsigned long p, unsigned short)
 {
     if (p != 0)
         ShortDelay(p);
-    const Q4UC_FIELDS &cfg = *m_pCfg;
+    const Q4UC_FIELDS& cfg = *m_pCfg;
     if (CountOf(cfg.ReadStatusCmd) != 0)
         WriteDataWord(cfg.ReadStatusCmd.Addr[0], cfg.ReadStatusCmd.Data[0]);
-    UC4HDWInterface &io = *m_pAdapter;
+    UC4HDWInterface& io = *m_pAdapter;
     io.SetDirComp();
     io.Reset_CE();
     unsigned short status = 0;
@@ -580,9 +570,7 @@ bool Q4UniversalAlgo::WalkToRegion(uint32_t start)
 uint16_t Q4UniversalAlgo::BufferWord(unsigned long p) const
 {
     const int32_t size = pUiData->BufSize;
-    auto byteAt = [&](unsigned long i) -> uint16_t {
-        return static_cast<int64_t>(i) < size ? m_Buffer[i] : 0xFF;
-    };
+    auto byteAt = [&](unsigned long i) -> uint16_t { return static_cast<int64_t>(i) < size ? m_Buffer[i] : 0xFF; };
     uint16_t w = byteAt(p);
     if (m_pCfg->DataWidth == 16)
         w = static_cast<uint16_t>(w | (byteAt(p + 1) << 8));
@@ -593,7 +581,7 @@ unsigned long Q4UniversalAlgo::DeviceAddressOf(unsigned long bufferAddress) cons
 {
     if (pUiData->ActiveRange >= kBufferRangeCount)
         return bufferAddress;
-    const TAG_BUFFER_RANGE &range = pUiData->Range[pUiData->ActiveRange];
+    const TAG_BUFFER_RANGE& range = pUiData->Range[pUiData->ActiveRange];
     const DeviceSetLayout layout = LayoutFor(m_pCfg->DataWidth, pUiData->BufWidth);
     if (layout.AdrStep == 0)
         return bufferAddress;
@@ -784,7 +772,7 @@ void Q4UniversalAlgo::EraseArray_FF()
 
 // ---- commands ------------------------------------------------------------------------------
 
-void Q4UniversalAlgo::SendCommands(const Q4UCCmdRec &block, bool bytes, bool toOwnAddresses, uint32_t address)
+void Q4UniversalAlgo::SendCommands(const Q4UCCmdRec& block, bool bytes, bool toOwnAddresses, uint32_t address)
 {
     for (int j = 0; j < CountOf(block); ++j) {
         const uint32_t at = toOwnAddresses ? block.Addr[j] : address;
@@ -798,18 +786,18 @@ void Q4UniversalAlgo::SendCommands(const Q4UCCmdRec &block, bool bytes, bool toO
 // ---- factory classes -------------------------------------------------------------------------
 
 template <class Record>
-Q4UC_FIELDS *UniversalRecord(TAG_DEVICE_PARA *deviceParameters)
+Q4UC_FIELDS* UniversalRecord(TAG_DEVICE_PARA* deviceParameters)
 {
     return deviceParameters != nullptr ? CfgRecordAs<Record>(deviceParameters->CfgStruct) : nullptr;
 }
 
-Q4UClass::Q4UClass(Q4Hdw *hardware, TAG_DEVICE_PARA *deviceParameters, TAG_UI_ALGODATA_QRN3 *algorithmData)
+Q4UClass::Q4UClass(Q4Hdw* hardware, TAG_DEVICE_PARA* deviceParameters, TAG_UI_ALGODATA_QRN3* algorithmData)
     : Q4UniversalAlgo(hardware, deviceParameters, algorithmData, UniversalRecord<Record>(deviceParameters),
                       &MakeUC4Adapter)
 {
 }
 
-PM16algo::PM16algo(Q4Hdw *hardware, TAG_DEVICE_PARA *deviceParameters, TAG_UI_ALGODATA_QRN3 *algorithmData)
+PM16algo::PM16algo(Q4Hdw* hardware, TAG_DEVICE_PARA* deviceParameters, TAG_UI_ALGODATA_QRN3* algorithmData)
     : Q4UniversalAlgo(hardware, deviceParameters, algorithmData, UniversalRecord<Record>(deviceParameters),
                       &MakePM16Adapter)
 {

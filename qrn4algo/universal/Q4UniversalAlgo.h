@@ -15,8 +15,8 @@
 namespace q4 {
 
 // Message ids the algorithm posts besides those of its operations.
-inline constexpr int kMsgOperationNotFound = 2995;   // a script names no operation of the table
-inline constexpr int kMsgNoSignatureForDevice = 2996;  // the device code is in no identification list
+inline constexpr int kMsgOperationNotFound = 2995;    // a script names no operation of the table
+inline constexpr int kMsgNoSignatureForDevice = 2996; // the device code is in no identification list
 inline constexpr int kMsgVerifyStart = 2346;
 inline constexpr int kMsgBlankCheckStart = 2349;
 inline constexpr int kMsgBootBlockNotProgrammed = 2329;
@@ -28,7 +28,7 @@ inline constexpr uint16_t kErrStillNotBlank = 2357;
 // Program pulses through the algorithm's own adapter, timed in 2-microsecond steps.
 class UcPulse {
 public:
-    void Bind(HDWInterface *pins) { mPins = pins; }
+    void Bind(HDWInterface* pins) { mPins = pins; }
     void SetImpulseLength(unsigned long microseconds);
     uint32_t GetImpulseLength() const { return mLength; }
     // One timer-timed pulse, then its settle wait.
@@ -37,16 +37,16 @@ public:
     void PulseLong();
 
 private:
-    HDWInterface *mPins = nullptr;
+    HDWInterface* mPins = nullptr;
     uint32_t mLength = 0;
 };
 
-using AdapterMaker = std::unique_ptr<UC4HDWInterface> (*)(unsigned short selector, Q4Hdw *hardware);
+using AdapterMaker = std::unique_ptr<UC4HDWInterface> (*)(unsigned short selector, Q4Hdw* hardware);
 
 class Q4UniversalAlgo : public Qrn4AlgoBase {
 public:
-    Q4UniversalAlgo(Q4Hdw *hardware, TAG_DEVICE_PARA *deviceParameters, TAG_UI_ALGODATA_QRN3 *algorithmData,
-                    Q4UC_FIELDS *record, AdapterMaker makeAdapter);
+    Q4UniversalAlgo(Q4Hdw* hardware, TAG_DEVICE_PARA* deviceParameters, TAG_UI_ALGODATA_QRN3* algorithmData,
+                    Q4UC_FIELDS* record, AdapterMaker makeAdapter);
     ~Q4UniversalAlgo() override;
 
     using Qrn4AlgoBase::Program;
@@ -63,9 +63,9 @@ public:
     void SetSinglNullMode() override { m_Walk.SetSinglNullMode(); }
     short BlankCheck() override;
     short Erase() override;
-    short Program(unsigned char *buffer) override;
-    short Verify(unsigned char *buffer) override;
-    short Read(unsigned char *buffer) override;
+    short Program(unsigned char* buffer) override;
+    short Verify(unsigned char* buffer) override;
+    short Read(unsigned char* buffer) override;
 
     // Action 0 read, 1 program, 2 verify, 3 blank check, 4 erase.
     void ProcessAction(unsigned short action);
@@ -119,15 +119,15 @@ public:
         Operation op;
     };
 
-    UC4HDWInterface *GetAdapter() const { return m_pAdapter.get(); }
+    UC4HDWInterface* GetAdapter() const { return m_pAdapter.get(); }
     short GetResult() const { return m_Result; }
     uint32_t GetProtectMask() const { return m_ProtectMask; }
     uint32_t GetSkipMask() const { return m_SkipMask; }
     bool IsPowered() const { return m_Powered != 0; }
 
 private:
-    short RunAction(unsigned short action, unsigned char *buffer);
-    TAG_ALGO_ERRORINFO &Err() { return pUiData->ErrorInfo; }
+    short RunAction(unsigned short action, unsigned char* buffer);
+    TAG_ALGO_ERRORINFO& Err() { return pUiData->ErrorInfo; }
     bool Cancelled() { return CtrlManager.Q4Cancel() != 0; }
     // Polls until ready; false after 60 s of host time or on a cancel.
     template <class Poll>
@@ -155,7 +155,7 @@ private:
     uint32_t RegionEnd(int i) const { return m_pCfg->Regions[i].Start + m_pCfg->Regions[i].Last; }
     int RegionCount() const;
     bool ProtectedRegion(int i) const { return (m_ProtectMask >> i) & 1u; }
-    void SendCommands(const Q4UCCmdRec &block, bool bytes, bool toOwnAddresses, uint32_t address);
+    void SendCommands(const Q4UCCmdRec& block, bool bytes, bool toOwnAddresses, uint32_t address);
     // The device address of a buffer address of the current range and device.
     unsigned long DeviceAddressOf(unsigned long bufferAddress) const;
     void BlockLockClear();
@@ -163,11 +163,11 @@ private:
     // The walk back at the start of the device the operation started with.
     void RewindWalk();
     // Adds Vpp pins and waits; the returned mark makes the operation end with RepairVpp and 120 ms.
-    void RaiseVpp(unsigned long pins, unsigned long settleMs, bool &highVoltage);
-    void ReleaseVpp(bool &highVoltage);
+    void RaiseVpp(unsigned long pins, unsigned long settleMs, bool& highVoltage);
+    void ReleaseVpp(bool& highVoltage);
     void ProgramCommands(unsigned long a);
     // 1 when the region is protected and the operation may not touch it: skipped and the walk moved past it.
-    bool SkipRegionForProgram(int i, bool &highVoltage, bool &done);
+    bool SkipRegionForProgram(int i, bool& highVoltage, bool& done);
     void EraseRegions();
     void EraseSteppedBlocks();
     bool ProtectPulseByHand() const;
@@ -180,22 +180,22 @@ private:
     void FinishUnprotect(bool stillProtected);
 
     short m_Result = 0;
-    Q4Hdw *m_pHdw;
+    Q4Hdw* m_pHdw;
     std::unique_ptr<UC4HDWInterface> m_pAdapter;
-    Q4UC_FIELDS *m_pCfg = nullptr;
+    Q4UC_FIELDS* m_pCfg = nullptr;
     AlgoAddressManager m_Walk;
     uint32_t m_ProtectMask = 0;
     uint32_t m_SkipMask = 0;
     uint16_t m_SavedErrCode = 0;
     uint16_t m_SavedErrKind = 0;
     uint16_t m_StartEpNumber = 0;
-    unsigned char *m_Buffer = nullptr;
+    unsigned char* m_Buffer = nullptr;
     uint32_t m_ProgramDone = 0;
     uint32_t m_Powered = 0;
     uint32_t m_CheckId = 1;
     UcPulse m_Pulse;
     uint32_t m_SetupAddr = 0;
-    const uint16_t *m_Script = nullptr;
+    const uint16_t* m_Script = nullptr;
     WaitMethod m_EraseWait = &Q4UniversalAlgo::wait_for_READY_Null;
     WaitMethod m_ProgWait = &Q4UniversalAlgo::wait_for_READY_Null;
     AdapterMaker mMakeAdapter;
@@ -205,14 +205,14 @@ private:
 class Q4UClass : public Q4UniversalAlgo {
 public:
     using Record = Q4UC_CFG_STRUCT;
-    Q4UClass(Q4Hdw *hardware, TAG_DEVICE_PARA *deviceParameters, TAG_UI_ALGODATA_QRN3 *algorithmData);
+    Q4UClass(Q4Hdw* hardware, TAG_DEVICE_PARA* deviceParameters, TAG_UI_ALGODATA_QRN3* algorithmData);
 };
 
 // Algorithm 40502 over the TSOP48 adapters (selectors 10, 11).
 class PM16algo : public Q4UniversalAlgo {
 public:
     using Record = PM16_CFG_STRUCT;
-    PM16algo(Q4Hdw *hardware, TAG_DEVICE_PARA *deviceParameters, TAG_UI_ALGODATA_QRN3 *algorithmData);
+    PM16algo(Q4Hdw* hardware, TAG_DEVICE_PARA* deviceParameters, TAG_UI_ALGODATA_QRN3* algorithmData);
 };
 
 } // namespace q4

@@ -14,7 +14,4 @@ static_assert(AscendingQ4AlgoRows(kRows));
 
 } // namespace
 
-std::span<const Q4AlgoRow> Q4UniversalAlgoRows()
-{
-    return kRows;
-}
+std::span<const Q4AlgoRow> Q4UniversalAlgoRows() { return kRows; }

@@ -33,7 +33,7 @@ void Q4UniversalAlgo::RewindWalk()
     m_Walk.SetEpNumber(m_StartEpNumber);
 }
 
-void Q4UniversalAlgo::RaiseVpp(unsigned long pins, unsigned long settleMs, bool &highVoltage)
+void Q4UniversalAlgo::RaiseVpp(unsigned long pins, unsigned long settleMs, bool& highVoltage)
 {
     m_pAdapter->AddPinVpp(pins);
     if (settleMs != 0)
@@ -41,7 +41,7 @@ void Q4UniversalAlgo::RaiseVpp(unsigned long pins, unsigned long settleMs, bool 
     highVoltage = true;
 }
 
-void Q4UniversalAlgo::ReleaseVpp(bool &highVoltage)
+void Q4UniversalAlgo::ReleaseVpp(bool& highVoltage)
 {
     if (!highVoltage)
         return;
@@ -51,7 +51,7 @@ void Q4UniversalAlgo::ReleaseVpp(bool &highVoltage)
 
 void Q4UniversalAlgo::ProgramCommands(unsigned long a)
 {
-    const Q4UCCmdRec &cmd = m_pCfg->ProgramCmd;
+    const Q4UCCmdRec& cmd = m_pCfg->ProgramCmd;
     if (cmd.Addr[0] == 0) {
         WriteDataWord(a, cmd.Data[0]);
         return;
@@ -59,9 +59,9 @@ void Q4UniversalAlgo::ProgramCommands(unsigned long a)
     SendCommands(cmd, false, true, 0);
 }
 
-bool Q4UniversalAlgo::SkipRegionForProgram(int i, bool &highVoltage, bool &done)
+bool Q4UniversalAlgo::SkipRegionForProgram(int i, bool& highVoltage, bool& done)
 {
-    const Q4UC_FIELDS &cfg = *m_pCfg;
+    const Q4UC_FIELDS& cfg = *m_pCfg;
     const uint32_t attr = cfg.Regions[i].Attr;
     bool skip = false;
     if ((attr & 0x80) && ProtectedRegion(i)) {
@@ -91,7 +91,7 @@ bool Q4UniversalAlgo::SkipRegionForProgram(int i, bool &highVoltage, bool &done)
 
 void Q4UniversalAlgo::ProgrArray()
 {
-    Q4UC_FIELDS &cfg = *m_pCfg;
+    Q4UC_FIELDS& cfg = *m_pCfg;
     if ((cfg.SelectedOptions & 1) == 0 || (Err().ErrWord != 0 && Err().ErrAddr >= cfg.LastAddr))
         return;
     // The resume position is a buffer address: the walk takes the device address it maps to.
@@ -244,7 +244,7 @@ void Q4UniversalAlgo::ProgrArray()
 
 void Q4UniversalAlgo::EraseRegions()
 {
-    const Q4UC_FIELDS &cfg = *m_pCfg;
+    const Q4UC_FIELDS& cfg = *m_pCfg;
     for (int i = 0; i < RegionCount() && m_Result == 0; ++i) {
         if ((m_SkipMask >> i) & 1u)
             continue;
@@ -255,7 +255,7 @@ void Q4UniversalAlgo::EraseRegions()
         }
         (this->*m_EraseWait)(cfg.EraseTime, cfg.ErasedValue);
     }
-    const LockBlockRun *run = LockBlocksOf(cfg.DeviceSignature);
+    const LockBlockRun* run = LockBlocksOf(cfg.DeviceSignature);
     for (int k = 0; run != nullptr && k < run->blocks && m_Result == 0; ++k) {
         const uint32_t block = run->first + static_cast<uint32_t>(k) * 0x8000;
         {
@@ -270,7 +270,7 @@ void Q4UniversalAlgo::EraseRegions()
 
 void Q4UniversalAlgo::EraseSteppedBlocks()
 {
-    const Q4UC_FIELDS &cfg = *m_pCfg;
+    const Q4UC_FIELDS& cfg = *m_pCfg;
     const int count = CountOf(cfg.EraseCmd);
     if (count == 0)
         return;
@@ -291,12 +291,12 @@ void Q4UniversalAlgo::EraseSteppedBlocks()
 
 void Q4UniversalAlgo::EraseArray()
 {
-    const Q4UC_FIELDS &cfg = *m_pCfg;
+    const Q4UC_FIELDS& cfg = *m_pCfg;
     bool highVoltage = false;
     // Every way out takes the added Vpp pins off again.
     struct Release {
-        Q4UniversalAlgo &self;
-        bool &hv;
+        Q4UniversalAlgo& self;
+        bool& hv;
         ~Release() { self.ReleaseVpp(hv); }
     } release{*this, highVoltage};
 

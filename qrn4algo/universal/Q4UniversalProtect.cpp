@@ -16,6 +16,7 @@ struct CodeRange {
 };
 
 // Signatures whose identification mode is entered by the record's commands.
+// clang-format off
 constexpr CodeRange kCommandIdCodes[] = {
     {0x120, 0x120},         {0x123, 0x123},         {0x137, 0x138},         {0x13B, 0x13B},
     {0x13E, 0x13E},         {0x140, 0x140},         {0x149, 0x149},         {0x14F, 0x151},
@@ -50,6 +51,7 @@ constexpr CodeRange kCommandIdCodes[] = {
     {0xDA34, 0xDA34},       {0xDA3D, 0xDA3D},       {0xDA46, 0xDA46},       {0xDAB0, 0xDAB0},
     {0x100371A, 0x100371A}, {0x1003734, 0x1003734}, {0x100379B, 0x100379B}, {0x10037B5, 0x10037B5},
 };
+// clang-format on
 
 // Signatures whose protect and unprotect pulses are switched by hand.
 constexpr uint32_t kHandPulseCodes[] = {
@@ -61,12 +63,13 @@ constexpr uint32_t kHandPulseCodes[] = {
 constexpr struct {
     uint32_t addr;
     uint8_t data;
-} kBootLockSequence[] = {{0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0x80}, {0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0x40}};
+} kBootLockSequence[] = {{0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0x80},
+                         {0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0x40}};
 
 bool CommandIdCode(uint32_t code)
 {
     return std::any_of(std::begin(kCommandIdCodes), std::end(kCommandIdCodes),
-                       [code](const CodeRange &r) { return code >= r.first && code <= r.last; });
+                       [code](const CodeRange& r) { return code >= r.first && code <= r.last; });
 }
 
 bool OneOf(uint32_t code, std::initializer_list<uint32_t> codes)
@@ -87,7 +90,7 @@ bool Q4UniversalAlgo::ProtectPulseByHand() const
 
 void Q4UniversalAlgo::ReadIdentData_90()
 {
-    Q4UC_FIELDS &cfg = *m_pCfg;
+    Q4UC_FIELDS& cfg = *m_pCfg;
     const uint32_t code = cfg.DeviceSignature;
     m_Pulse.SetImpulseLength(cfg.CmdPulse);
     bool highVoltage = false;
@@ -145,7 +148,7 @@ void Q4UniversalAlgo::ReadIdentData_90()
 
 void Q4UniversalAlgo::BBL_Protect()
 {
-    const Q4UC_FIELDS &cfg = *m_pCfg;
+    const Q4UC_FIELDS& cfg = *m_pCfg;
     if ((cfg.SelectedOptions & (0x80 | 0x100)) == 0)
         return;
     uint32_t request = 0x40;
@@ -164,7 +167,7 @@ void Q4UniversalAlgo::BBL_Protect()
         }
         m_pAdapter->SetDirLS();
         Disable();
-        for (const auto &step : kBootLockSequence)
+        for (const auto& step : kBootLockSequence)
             WriteDataByte(step.addr, step.data);
         if (shortLock && i == 0)
             WriteDataByte(0, 0x00);
@@ -210,8 +213,9 @@ bool Q4UniversalAlgo::ReadUnderVpp(uint32_t address, unsigned long pins, bool ce
 
 void Q4UniversalAlgo::ProtectSectorsHV()
 {
-    const Q4UC_FIELDS &cfg = *m_pCfg;
-    const uint32_t *param = cfg.ProtectParam;  // Vpp pins, verify Vpp pins, address, verify address, CE low, CE high after verify
+    const Q4UC_FIELDS& cfg = *m_pCfg;
+    const uint32_t* param =
+        cfg.ProtectParam; // Vpp pins, verify Vpp pins, address, verify address, CE low, CE high after verify
     m_Pulse.SetImpulseLength(100);
     m_pAdapter->SetDirComp();
     if (cfg.ProtectSelect == 0 || (cfg.SelectedOptions & 0x800) == 0)
@@ -256,7 +260,7 @@ void Q4UniversalAlgo::ProtectSectorsHV()
 
 bool Q4UniversalAlgo::ProtectAllRegions()
 {
-    Q4UC_FIELDS &cfg = *m_pCfg;
+    Q4UC_FIELDS& cfg = *m_pCfg;
     const uint32_t keptSelect = cfg.ProtectSelect, keptOptions = cfg.SelectedOptions;
     cfg.ProtectSelect = FullRegionMask();
     cfg.SelectedOptions |= 0x800;
@@ -273,7 +277,7 @@ uint32_t Q4UniversalAlgo::FullRegionMask() const
 
 bool Q4UniversalAlgo::AnyRegionStillProtected(bool ceLow)
 {
-    const uint32_t *param = m_pCfg->UnprotectParam;
+    const uint32_t* param = m_pCfg->UnprotectParam;
     bool stillProtected = false;
     for (int i = 0; i < RegionCount(); ++i)
         stillProtected |= ReadUnderVpp(param[3] | m_SetupAddr | m_pCfg->Regions[i].Start, param[1], ceLow, ceLow);
@@ -292,7 +296,8 @@ void Q4UniversalAlgo::FinishUnprotect(bool stillProtected)
 
 void Q4UniversalAlgo::UnProtectSectorsHV()
 {
-    const uint32_t *param = m_pCfg->UnprotectParam;  // Vpp pins, verify Vpp pins, address, verify address, CE low, verify CE low
+    const uint32_t* param =
+        m_pCfg->UnprotectParam; // Vpp pins, verify Vpp pins, address, verify address, CE low, verify CE low
     if (m_ProtectMask == 0)
         return;
     if ((m_pCfg->SelectedOptions & 0x2000) == 0) {
@@ -336,7 +341,7 @@ void Q4UniversalAlgo::UnProtectSectorsHV()
 
 void Q4UniversalAlgo::UnProtectSectorsHV_98406()
 {
-    const uint32_t *param = m_pCfg->UnprotectParam;
+    const uint32_t* param = m_pCfg->UnprotectParam;
     if (m_ProtectMask == 0)
         return;
     if ((m_pCfg->SelectedOptions & 0x2000) == 0) {

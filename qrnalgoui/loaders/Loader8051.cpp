@@ -47,7 +47,7 @@ unsigned FinishMicCntrl(MicCntrl_CFG_STRUCT* rec, TAG_UI_ALGODATA_QRN3* ui, MicV
     return AlgoStrC<MicCntrl_CFG_STRUCT>(rec).SetIdent();
 }
 
-}  // namespace
+} // namespace
 
 unsigned GCLoadArguments::LoadArg_MicCntrl(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
@@ -64,16 +64,16 @@ unsigned GCLoadArguments::LoadArg_MicCntrl(char* text, TAG_DEVICE_PARA* dev, TAG
 }
 
 // The 87C5x text and the pulse-count variant share one format but the last item.
-static unsigned LoadMcup87(GCLoadArguments& self, const char* format, MicVariant v, char* text,
-                           TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
+static unsigned LoadMcup87(GCLoadArguments& self, const char* format, MicVariant v, char* text, TAG_DEVICE_PARA* dev,
+                           TAG_UI_ALGODATA_QRN3* ui)
 {
     auto* rec = GCLoadArguments::Record<MicCntrl_CFG_STRUCT>(dev);
     int32_t pulse = 0;
     uint16_t count = 0;
     uint16_t signature = 0;
-    if (!self.ScanItems(text, format, 14, &rec->HeadWord, &signature, &rec->Voltage0, &rec->Voltage1,
-                        &rec->Voltage2, &rec->Voltage3, &rec->Voltage5, &pulse, &count, &rec->AlgoOptions,
-                        &rec->LastAddr, &rec->BlankValue, &rec->DataWidth, &rec->FeatureCode))
+    if (!self.ScanItems(text, format, 14, &rec->HeadWord, &signature, &rec->Voltage0, &rec->Voltage1, &rec->Voltage2,
+                        &rec->Voltage3, &rec->Voltage5, &pulse, &count, &rec->AlgoOptions, &rec->LastAddr,
+                        &rec->BlankValue, &rec->DataWidth, &rec->FeatureCode))
         return 0;
     algoargs::SetLow16(rec->ExpectedSignature, signature);
     algoargs::SetLow16(rec->PulseCount, count);
@@ -82,14 +82,14 @@ static unsigned LoadMcup87(GCLoadArguments& self, const char* format, MicVariant
 
 unsigned GCLoadArguments::LoadArg_ALGO_MCUP87C5X(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    return LoadMcup87(*this, "%ulx %ux %f %f %f %f %f %ld %ud %ud %ulx %ux %ubd %lx\n", MicVariant::Mcup87c5x,
-                      text, dev, ui);
+    return LoadMcup87(*this, "%ulx %ux %f %f %f %f %f %ld %ud %ud %ulx %ux %ubd %lx\n", MicVariant::Mcup87c5x, text,
+                      dev, ui);
 }
 
 unsigned GCLoadArguments::LoadArg_ALGO_MCU87XTPULSE(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    return LoadMcup87(*this, "%ulx %ux %f %f %f %f %f %ld %ud %ud %ulx %ux %ubd %ulx\n",
-                      MicVariant::Mcu87xtpulse, text, dev, ui);
+    return LoadMcup87(*this, "%ulx %ux %f %f %f %f %f %ld %ud %ud %ulx %ux %ubd %ulx\n", MicVariant::Mcu87xtpulse, text,
+                      dev, ui);
 }
 
 unsigned GCLoadArguments::LoadArg_ALGO_AT87F51RC(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
@@ -97,10 +97,9 @@ unsigned GCLoadArguments::LoadArg_ALGO_AT87F51RC(char* text, TAG_DEVICE_PARA* de
     auto* rec = Record<MicCntrl_CFG_STRUCT>(dev);
     int32_t pulse = 0;
     uint16_t signature = 0;
-    if (!ScanItems(text, "%ulx %ux %f %f %f %f %f %f %ld %uld %ulx %ux %ubd %ulx\n", 14, &rec->HeadWord,
-                   &signature, &rec->Voltage0, &rec->Voltage1, &rec->Voltage2, &rec->Voltage3, &rec->Voltage4,
-                   &rec->Voltage5, &pulse, &rec->PulseCount, &rec->LastAddr, &rec->BlankValue, &rec->DataWidth,
-                   &rec->FeatureCode))
+    if (!ScanItems(text, "%ulx %ux %f %f %f %f %f %f %ld %uld %ulx %ux %ubd %ulx\n", 14, &rec->HeadWord, &signature,
+                   &rec->Voltage0, &rec->Voltage1, &rec->Voltage2, &rec->Voltage3, &rec->Voltage4, &rec->Voltage5,
+                   &pulse, &rec->PulseCount, &rec->LastAddr, &rec->BlankValue, &rec->DataWidth, &rec->FeatureCode))
         return 0;
     algoargs::SetLow16(rec->ExpectedSignature, signature);
     return FinishMicCntrl(rec, ui, MicVariant::At87f51rc, pulse);
@@ -111,9 +110,8 @@ unsigned GCLoadArguments::LoadArg_ALGO_AT89C1051(char* text, TAG_DEVICE_PARA* de
     auto* rec = Record<MicCntrl_CFG_STRUCT>(dev);
     int32_t pulse = 0;
     uint16_t signature = 0;
-    if (!ScanItems(text, "%ulx %ux %f %f %f %ld %uld %ulx %ux \n", 9, &rec->HeadWord, &signature,
-                   &rec->Voltage0, &rec->Voltage2, &rec->Voltage5, &pulse, &rec->PulseCount, &rec->LastAddr,
-                   &rec->BlankValue))
+    if (!ScanItems(text, "%ulx %ux %f %f %f %ld %uld %ulx %ux \n", 9, &rec->HeadWord, &signature, &rec->Voltage0,
+                   &rec->Voltage2, &rec->Voltage5, &pulse, &rec->PulseCount, &rec->LastAddr, &rec->BlankValue))
         return 0;
     algoargs::SetLow16(rec->ExpectedSignature, signature);
     return FinishMicCntrl(rec, ui, MicVariant::At89c1051, pulse);
@@ -134,8 +132,8 @@ unsigned GCLoadArguments::LoadArg_ALGO_PH89CxxP(char* text, TAG_DEVICE_PARA* dev
         return 0;
     auto* rec = Record<PH89CxxP_CFG_STRUCT>(dev);
     int32_t pulse = 0;
-    if (!ScanItems(rest, "%ld %ulx %ux %ubd %ulx\n", 5, &pulse, &rec->LastAddr, &rec->BlankValue,
-                   &rec->DataWidth, &rec->TailWord))
+    if (!ScanItems(rest, "%ld %ulx %ux %ubd %ulx\n", 5, &pulse, &rec->LastAddr, &rec->BlankValue, &rec->DataWidth,
+                   &rec->TailWord))
         return 0;
     rec->PulseTime = TimeToMicros(pulse);
     rec->AvailOptions = 1;

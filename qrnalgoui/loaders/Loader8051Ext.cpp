@@ -26,9 +26,9 @@ unsigned LoadAt89c51rcShaped(GCLoadArguments& self, const algoargs::OptionPreset
     if (!self.LoadBaseArguments(4, rest, text, &rec->Dc))
         return 0;
     uint16_t pinClass = 0, ext1 = 0, ext2 = 0;
-    if (!self.ScanItems(rest, "%f %f %f %f %f %f %ud %ulx %D %D %ulx %ux %ubd\n", 13, &rec->Voltage0,
-                        &rec->Voltage2, &rec->VccExtra1, &rec->VccExtra2, &rec->VccExtra3, &rec->Voltage5, &pinClass,
-                        &rec->DeviceId, &ext1, &ext2, &rec->LastAddr, &rec->BlankValue, &rec->DataWidth))
+    if (!self.ScanItems(rest, "%f %f %f %f %f %f %ud %ulx %D %D %ulx %ux %ubd\n", 13, &rec->Voltage0, &rec->Voltage2,
+                        &rec->VccExtra1, &rec->VccExtra2, &rec->VccExtra3, &rec->Voltage5, &pinClass, &rec->DeviceId,
+                        &ext1, &ext2, &rec->LastAddr, &rec->BlankValue, &rec->DataWidth))
         return 0;
     SetLow16(rec->PinClassSelect, pinClass);
     SetLow16(rec->ExtWord1, ext1);
@@ -52,16 +52,15 @@ unsigned LoadQ48051Shaped(GCLoadArguments& self, Q4Kind kind, char* text, TAG_DE
     bool ok = false;
     switch (kind) {
     case Q4Kind::I8748:
-        ok = self.ScanItems(text, "%d %f %f %ux %d %d %d %ulx %f %f %f %f %ulx %ux %ubd \n", 15, &pinClass,
-                            &hdw.Vcomp, &hdw.Vls, &hdw.DriverSelect, &gnd, &vcc, &vpp, &rec->DeviceId,
-                            &rec->Voltage0, &rec->Voltage2, &rec->Q4ExtraVoltage, &rec->Voltage5, &rec->LastAddr,
-                            &rec->BlankValue, &rec->DataWidth);
+        ok = self.ScanItems(text, "%d %f %f %ux %d %d %d %ulx %f %f %f %f %ulx %ux %ubd \n", 15, &pinClass, &hdw.Vcomp,
+                            &hdw.Vls, &hdw.DriverSelect, &gnd, &vcc, &vpp, &rec->DeviceId, &rec->Voltage0,
+                            &rec->Voltage2, &rec->Q4ExtraVoltage, &rec->Voltage5, &rec->LastAddr, &rec->BlankValue,
+                            &rec->DataWidth);
         break;
     case Q4Kind::C8051:
-        ok = self.ScanItems(text, "%d %f %f %ux %d %d %d %ulx %f %f %f %ulx %ux %ubd \n", 14, &pinClass,
-                            &hdw.Vcomp, &hdw.Vls, &hdw.DriverSelect, &gnd, &vcc, &vpp, &rec->DeviceId,
-                            &rec->Voltage0, &rec->Voltage2, &rec->Voltage5, &rec->LastAddr, &rec->BlankValue,
-                            &rec->DataWidth);
+        ok = self.ScanItems(text, "%d %f %f %ux %d %d %d %ulx %f %f %f %ulx %ux %ubd \n", 14, &pinClass, &hdw.Vcomp,
+                            &hdw.Vls, &hdw.DriverSelect, &gnd, &vcc, &vpp, &rec->DeviceId, &rec->Voltage0,
+                            &rec->Voltage2, &rec->Voltage5, &rec->LastAddr, &rec->BlankValue, &rec->DataWidth);
         break;
     case Q4Kind::P89C51Rx2:
         ok = self.ScanItems(text, "%d %f %f %ux %uld %uld %uld %ulx %f %f %f %ulx %ux %ubd \n", 14, &pinClass,
@@ -108,7 +107,7 @@ unsigned LoadQ4Z8Shaped(GCLoadArguments& self, uint32_t optAvail, char* text, TA
     return AlgoStrC<XX_Q4CFG_STRUCT>(rec).SetIdent();
 }
 
-}  // namespace
+} // namespace
 
 unsigned GCLoadArguments::LoadArg_ALGO_W78Exxx(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
@@ -117,9 +116,9 @@ unsigned GCLoadArguments::LoadArg_ALGO_W78Exxx(char* text, TAG_DEVICE_PARA* dev,
     if (!LoadBaseArguments(4, rest, text, &rec->Dc))
         return 0;
     int16_t pinClass = 0;
-    if (!ScanItems(rest, "%f %f %f %ulx %d %ux %ubd %ulx %ulx %ulx %ulx %lx\n", 12, &rec->Voltage0,
-                   &rec->Voltage2, &rec->Voltage5, &rec->DeviceId, &pinClass, &rec->BlankValue, &rec->DataWidth,
-                   &rec->MainStart, &rec->MainSpan, &rec->ExtraStart, &rec->ExtraSize, &rec->ExtWord1))
+    if (!ScanItems(rest, "%f %f %f %ulx %d %ux %ubd %ulx %ulx %ulx %ulx %lx\n", 12, &rec->Voltage0, &rec->Voltage2,
+                   &rec->Voltage5, &rec->DeviceId, &pinClass, &rec->BlankValue, &rec->DataWidth, &rec->MainStart,
+                   &rec->MainSpan, &rec->ExtraStart, &rec->ExtraSize, &rec->ExtWord1))
         return 0;
     SetLow16(rec->PinClassSelect, static_cast<uint16_t>(pinClass));
     ui->BufEnableFlags = 0x14000000;
@@ -141,9 +140,9 @@ unsigned GCLoadArguments::LoadArg_ALGO_T89C51xx2(char* text, TAG_DEVICE_PARA* de
     char* rest = nullptr;
     if (!LoadBaseArguments(4, rest, text, &rec->Dc))
         return 0;
-    if (!ScanItems(rest, "%f %f %f %ulx %ux %ulx %ulx %ux %ubd\n", 9, &rec->Voltage0, &rec->Voltage2,
-                   &rec->Voltage5, &rec->DeviceId, &rec->VariantCode, &rec->LastAddr, &rec->ExtraWord,
-                   &rec->BlankValue, &rec->DataWidth))
+    if (!ScanItems(rest, "%f %f %f %ulx %ux %ulx %ulx %ux %ubd\n", 9, &rec->Voltage0, &rec->Voltage2, &rec->Voltage5,
+                   &rec->DeviceId, &rec->VariantCode, &rec->LastAddr, &rec->ExtraWord, &rec->BlankValue,
+                   &rec->DataWidth))
         return 0;
     ui->BufEnableFlags = 0x1F000000;
     const uint32_t id = rec->DeviceId;
@@ -224,8 +223,8 @@ unsigned GCLoadArguments::LoadArg_ALGO_Z8PE003(char* text, TAG_DEVICE_PARA* dev,
     if (!LoadBaseArguments(4, rest, text, &rec->Dc))
         return 0;
     int16_t pinClass = 0;
-    if (!ScanItems(rest, "%d %f %f %f %f %ulx %ux %ubd\n", 8, &pinClass, &rec->Voltage0, &rec->Voltage3,
-                   &rec->Voltage2, &rec->Voltage5, &rec->LastAddr, &rec->BlankValue, &rec->DataWidth))
+    if (!ScanItems(rest, "%d %f %f %f %f %ulx %ux %ubd\n", 8, &pinClass, &rec->Voltage0, &rec->Voltage3, &rec->Voltage2,
+                   &rec->Voltage5, &rec->LastAddr, &rec->BlankValue, &rec->DataWidth))
         return 0;
     SetLow16(rec->PinClassSelect, static_cast<uint16_t>(pinClass));
     ui->BufEnableFlags = 0x1F000000;
@@ -244,8 +243,8 @@ unsigned GCLoadArguments::LoadArg_ALGO_mb91f36x(char* text, TAG_DEVICE_PARA* dev
     if (!LoadBaseArguments(4, rest, text, &rec->Dc))
         return 0;
     if (!ScanItems(rest, "%f %f %f %f %f %ulx %ulx %ulx %ulx %ux %ubd\n", 11, &rec->Voltage0, &rec->VccExtra1,
-                   &rec->VccExtra2, &rec->Voltage2, &rec->Voltage5, &rec->ExtWord1, &rec->ExtWord2,
-                   &rec->StartAddr, &rec->LastAddr, &rec->BlankValue, &rec->DataWidth))
+                   &rec->VccExtra2, &rec->Voltage2, &rec->Voltage5, &rec->ExtWord1, &rec->ExtWord2, &rec->StartAddr,
+                   &rec->LastAddr, &rec->BlankValue, &rec->DataWidth))
         return 0;
     rec->BufStartAddr = rec->StartAddr;
     algoargs::SetOwnWidthFlags(ui, rec->DataWidth);

@@ -70,7 +70,7 @@ constexpr ArgLoaderEntry kRows[] = {
     {40502, 40502, &L::LoadArg_Q4_ALGO_PM16, &PM16_Class_InitAlgoParameters, W, kStamps<PM16_CFG_STRUCT>},
 };
 
-}  // namespace
+} // namespace
 
 const ArgLoaderEntry* GetMcuLoaderEntries(std::size_t& count)
 {

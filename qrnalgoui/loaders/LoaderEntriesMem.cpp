@@ -126,7 +126,7 @@ constexpr ArgLoaderEntry kRows[] = {
 
 } // namespace
 
-const ArgLoaderEntry *GetMemLoaderEntries(std::size_t &count)
+const ArgLoaderEntry* GetMemLoaderEntries(std::size_t& count)
 {
     count = std::size(kRows);
     return kRows;

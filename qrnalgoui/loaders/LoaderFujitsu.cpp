@@ -26,12 +26,9 @@ void MB90FxxxSectormaps(unsigned long signature, MB90F_CFG_STRUCT* rec)
     }
 }
 
-short MB90FxxxGetKernelFile(unsigned long, unsigned char*, unsigned char, short*)
-{
-    return 2003;
-}
+short MB90FxxxGetKernelFile(unsigned long, unsigned char*, unsigned char, short*) { return 2003; }
 
-}  // namespace algoargs
+} // namespace algoargs
 
 unsigned GCLoadArguments::LoadArg_ALGO_MB90Fxxx(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {

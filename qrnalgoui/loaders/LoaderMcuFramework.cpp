@@ -38,7 +38,7 @@ const T89Preset* FindT89Preset(uint32_t signature)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 unsigned GCLoadArguments::LoadArg_ALGO_T87C5101(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
@@ -90,11 +90,11 @@ unsigned GCLoadArguments::LoadArg_ALGO_T89C51(char* text, TAG_DEVICE_PARA* dev, 
     McuFrameworkBlock& mcu = rec->Mcu;
     uint16_t vcc = 0, vpp = 0, gnd = 0;
     if (!ScanItems(text,
-                   "%ud %f %f %ud %uD %uD %uD %f %f %f %ulx %ulx %ulx %ulx %ulx %ulx %ulx %ud %uld %ux %ubd %ld\n",
-                   22, &mcu.AdapterSelect, &mcu.Hdw.Vcomp, &mcu.Hdw.Vls, &mcu.Hdw.DriverSelect, &vcc, &vpp, &gnd,
+                   "%ud %f %f %ud %uD %uD %uD %f %f %f %ulx %ulx %ulx %ulx %ulx %ulx %ulx %ud %uld %ux %ubd %ld\n", 22,
+                   &mcu.AdapterSelect, &mcu.Hdw.Vcomp, &mcu.Hdw.Vls, &mcu.Hdw.DriverSelect, &vcc, &vpp, &gnd,
                    &rec->Voltage0, &rec->Voltage2, &rec->Voltage5, &mcu.ExpectedSignature, &rec->AreaWord1,
-                   &rec->AreaWord2, &rec->AreaWord3, &rec->AreaWord4, &rec->AreaWord5, &rec->AreaWord6,
-                   &rec->HalfWord, &mcu.ImpulseLength, &mcu.BlankValue, &rec->DataWidth, &rec->T89Param))
+                   &rec->AreaWord2, &rec->AreaWord3, &rec->AreaWord4, &rec->AreaWord5, &rec->AreaWord6, &rec->HalfWord,
+                   &mcu.ImpulseLength, &mcu.BlankValue, &rec->DataWidth, &rec->T89Param))
         return 0;
     SetLow16(mcu.Hdw.PinsVcc, vcc);
     SetLow16(mcu.Hdw.PinsVpp, vpp);
@@ -128,10 +128,10 @@ unsigned GCLoadArguments::LoadArg_ALGO_P8xCxxx(char* text, TAG_DEVICE_PARA* dev,
     auto* rec = Record<P8xCxxx_CFG_STRUCT>(dev);
     HDW_CFG_STRUCT& hdw = rec->Hdw;
     uint16_t vcc = 0, vpp = 0, gnd = 0;
-    if (!ScanItems(text, "%ud %f %f %ud %uD %uD %uD %f %f %f %ulx %lx %d %ulx %ulx %ux %ubd\n", 17,
-                   &rec->AdapterSelect, &hdw.Vcomp, &hdw.Vls, &hdw.DriverSelect, &vcc, &vpp, &gnd, &rec->Voltage0,
-                   &rec->Voltage2, &rec->Voltage5, &rec->DeviceCode, &rec->P8xLast, &rec->HalfWord, &rec->P8xWord1,
-                   &rec->P8xWord2, &rec->BlankValue, &rec->DataWidth))
+    if (!ScanItems(text, "%ud %f %f %ud %uD %uD %uD %f %f %f %ulx %lx %d %ulx %ulx %ux %ubd\n", 17, &rec->AdapterSelect,
+                   &hdw.Vcomp, &hdw.Vls, &hdw.DriverSelect, &vcc, &vpp, &gnd, &rec->Voltage0, &rec->Voltage2,
+                   &rec->Voltage5, &rec->DeviceCode, &rec->P8xLast, &rec->HalfWord, &rec->P8xWord1, &rec->P8xWord2,
+                   &rec->BlankValue, &rec->DataWidth))
         return 0;
     SetLow16(hdw.PinsVcc, vcc);
     SetLow16(hdw.PinsVpp, vpp);

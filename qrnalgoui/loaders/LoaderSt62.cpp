@@ -12,11 +12,10 @@ unsigned GCLoadArguments::LoadArg_Q4_ALGO_ST62T(char* text, TAG_DEVICE_PARA* dev
     auto* rec = Record<ST62Txx_Q4CFG_STRUCT>(dev);
     HDW_CFG_STRUCT& hdw = rec->Hdw;
     int16_t pinClass = 0, gnd = 0, vcc = 0, vpp = 0;
-    if (!ScanItems(text, "%d %f %f %ux %d %d %d %f %f %f %ux %ulx %ulx %ulx %ubd %ux %ux %ux %ux %ux\n", 20,
-                   &pinClass, &hdw.Vcomp, &hdw.Vls, &hdw.DriverSelect, &gnd, &vcc, &vpp, &rec->Voltage0,
-                   &rec->Voltage2, &rec->Voltage5, &rec->BlankValue, &rec->St62Start, &rec->St62Span,
-                   &rec->St62ExtraSize, &rec->DataWidth, &rec->St62Mode, &rec->St62Word1, &rec->St62Word2,
-                   &rec->St62Word3, &rec->St62Word4))
+    if (!ScanItems(text, "%d %f %f %ux %d %d %d %f %f %f %ux %ulx %ulx %ulx %ubd %ux %ux %ux %ux %ux\n", 20, &pinClass,
+                   &hdw.Vcomp, &hdw.Vls, &hdw.DriverSelect, &gnd, &vcc, &vpp, &rec->Voltage0, &rec->Voltage2,
+                   &rec->Voltage5, &rec->BlankValue, &rec->St62Start, &rec->St62Span, &rec->St62ExtraSize,
+                   &rec->DataWidth, &rec->St62Mode, &rec->St62Word1, &rec->St62Word2, &rec->St62Word3, &rec->St62Word4))
         return 0;
     SetLow16(rec->PinClassSelect, static_cast<uint16_t>(pinClass));
     SetLow16(hdw.PinsGnd, static_cast<uint16_t>(gnd));
@@ -64,9 +63,8 @@ unsigned GCLoadArguments::LoadArg_ALGO_DSX(char* text, TAG_DEVICE_PARA* dev, TAG
     if (!LoadBaseArguments(4, rest, text, &rec->Dc))
         return 0;
     int16_t pinClass = 0;
-    if (!ScanItems(rest, "%f %f %f %d %ux %ulx %ulx %ubd %ux\n", 9, &rec->Voltage0, &rec->Voltage2,
-                   &rec->Voltage5, &pinClass, &rec->BlankValue, &rec->LastAddr, &rec->St62ExtraSize,
-                   &rec->DataWidth, &rec->St62Mode))
+    if (!ScanItems(rest, "%f %f %f %d %ux %ulx %ulx %ubd %ux\n", 9, &rec->Voltage0, &rec->Voltage2, &rec->Voltage5,
+                   &pinClass, &rec->BlankValue, &rec->LastAddr, &rec->St62ExtraSize, &rec->DataWidth, &rec->St62Mode))
         return 0;
     SetLow16(rec->PinClassSelect, static_cast<uint16_t>(pinClass));
     ui->BufEnableFlags = 0x1F000000;

@@ -17,10 +17,10 @@ unsigned LoadQ4Universal(GCLoadArguments& self, char* text, TAG_DEVICE_PARA* dev
 {
     auto* rec = GCLoadArguments::Record<Rec>(dev);
     HDW_CFG_STRUCT& hdw = rec->Hdw;
-    if (!self.ScanItems(text, "%d %f %f %ux %uld %uld %uld %ulx %ux %f %f %f %ulx %ux %ubd \n", 15,
-                        &rec->AdapterSelect, &hdw.Vcomp, &hdw.Vls, &hdw.DriverSelect, &hdw.PinsGnd, &hdw.PinsVcc,
-                        &hdw.PinsVpp, &rec->DeviceSignature, &rec->BootBlockOff, &rec->Voltage0, &rec->Voltage2,
-                        &rec->Voltage5, &rec->LastAddr, &rec->ErasedValue, &rec->DataWidth))
+    if (!self.ScanItems(text, "%d %f %f %ux %uld %uld %uld %ulx %ux %f %f %f %ulx %ux %ubd \n", 15, &rec->AdapterSelect,
+                        &hdw.Vcomp, &hdw.Vls, &hdw.DriverSelect, &hdw.PinsGnd, &hdw.PinsVcc, &hdw.PinsVpp,
+                        &rec->DeviceSignature, &rec->BootBlockOff, &rec->Voltage0, &rec->Voltage2, &rec->Voltage5,
+                        &rec->LastAddr, &rec->ErasedValue, &rec->DataWidth))
         return 0;
     algoargs::ApplyQ4WidthFlags(rec->DataWidth, rec->DeviceFlags, ui->BufEnableFlags);
     rec->SelectedOptions = rec->DefaultOptions;
@@ -31,13 +31,13 @@ template <class Rec>
 unsigned RunQ4Table(TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     gTableError.clear();
-    Rec *rec = GCLoadArguments::StampedRecord<Rec>(dev);
+    Rec* rec = GCLoadArguments::StampedRecord<Rec>(dev);
     if (rec == nullptr || ui == nullptr)
         return 0;
     return algoargs::ApplyQ4DeviceTable(*rec, ui->BufEnableFlags, gTableError);
 }
 
-}  // namespace
+} // namespace
 
 unsigned GCLoadArguments::LoadArg_ALGO_Q3UClass(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3*)
 {
@@ -68,7 +68,7 @@ unsigned GCLoadArguments::LoadArg_Q4_ALGO_PM16(char* text, TAG_DEVICE_PARA* dev,
 unsigned Q3UC_Class_InitAlgoParameters(TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     gTableError.clear();
-    UC_CFG_STRUCT *rec = GCLoadArguments::StampedRecord<UC_CFG_STRUCT>(dev);
+    UC_CFG_STRUCT* rec = GCLoadArguments::StampedRecord<UC_CFG_STRUCT>(dev);
     if (rec == nullptr || ui == nullptr)
         return 0;
     return algoargs::ApplyUcDeviceTable(*rec, ui->ProgrammerType, ui->BufEnableFlags, gTableError);
@@ -84,7 +84,4 @@ unsigned PM16_Class_InitAlgoParameters(TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN
     return RunQ4Table<PM16_CFG_STRUCT>(dev, ui);
 }
 
-const std::string& LastDeviceTableError()
-{
-    return gTableError;
-}
+const std::string& LastDeviceTableError() { return gTableError; }

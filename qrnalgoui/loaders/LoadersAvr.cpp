@@ -4,14 +4,14 @@
 
 namespace {
 
-void setFuses(AVR_CFG_STRUCT *rec, uint8_t a, uint8_t b, uint8_t c)
+void setFuses(AVR_CFG_STRUCT* rec, uint8_t a, uint8_t b, uint8_t c)
 {
     rec->FuseField0 = a;
     rec->FuseField1 = b;
     rec->FuseField2 = c;
 }
 
-void setFuses2(AVR_CFG_STRUCT *rec, uint8_t d, uint8_t e, uint8_t f)
+void setFuses2(AVR_CFG_STRUCT* rec, uint8_t d, uint8_t e, uint8_t f)
 {
     rec->FuseField3 = d;
     rec->FuseField4 = e;
@@ -19,7 +19,7 @@ void setFuses2(AVR_CFG_STRUCT *rec, uint8_t d, uint8_t e, uint8_t f)
 }
 
 // FLASH always, EEPROM when the device has one.
-void offerAreas(AVR_CFG_STRUCT *rec, uint32_t offered)
+void offerAreas(AVR_CFG_STRUCT* rec, uint32_t offered)
 {
     rec->AvrOffered = offered;
     rec->AvrDefaults = 1;
@@ -29,7 +29,7 @@ void offerAreas(AVR_CFG_STRUCT *rec, uint32_t offered)
     }
 }
 
-unsigned finishAvr(AVR_CFG_STRUCT *rec, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned finishAvr(AVR_CFG_STRUCT* rec, TAG_UI_ALGODATA_QRN3* ui)
 {
     ui->BufEnableFlags = 0x13000000;
     rec->AvrSelected = rec->AvrDefaults;
@@ -39,18 +39,18 @@ unsigned finishAvr(AVR_CFG_STRUCT *rec, TAG_UI_ALGODATA_QRN3 *ui)
 } // namespace
 
 // Header kind 1, then the five common items and, for two loaders, a sixth.
-unsigned GCLoadArguments::AvrHeadKind1(AvrSixthItem sixth, char *text, TAG_DEVICE_PARA *dev)
+unsigned GCLoadArguments::AvrHeadKind1(AvrSixthItem sixth, char* text, TAG_DEVICE_PARA* dev)
 {
-    char *rest = nullptr;
+    char* rest = nullptr;
     if (LoadBaseArguments(1, rest, text, dev) == 0)
         return 0;
-    auto *rec = Record<AVR_CFG_STRUCT>(dev);
+    auto* rec = Record<AVR_CFG_STRUCT>(dev);
     int32_t powerOn = 0;
     bool ok = false;
     switch (sixth) {
     case AvrSixthItem::None:
-        ok = ScanItems(rest, "%ld %ulx %ux %ubd %ulx\n", 5, &powerOn, &rec->LastAddr, &rec->BlankValue,
-                       &rec->DataWidth, &rec->EepromLastAddr);
+        ok = ScanItems(rest, "%ld %ulx %ux %ubd %ulx\n", 5, &powerOn, &rec->LastAddr, &rec->BlankValue, &rec->DataWidth,
+                       &rec->EepromLastAddr);
         break;
     case AvrSixthItem::PageSize:
         ok = ScanItems(rest, "%ld %ulx %ux %ubd %ulx %d\n", 6, &powerOn, &rec->LastAddr, &rec->BlankValue,
@@ -67,11 +67,11 @@ unsigned GCLoadArguments::AvrHeadKind1(AvrSixthItem sixth, char *text, TAG_DEVIC
     return 1;
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_ATmega163(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_ATmega163(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     if (!AvrHeadKind1(AvrSixthItem::PageSize, text, dev))
         return 0;
-    auto *rec = Record<AVR_CFG_STRUCT>(dev);
+    auto* rec = Record<AVR_CFG_STRUCT>(dev);
     rec->AvrOffered = 0xF;
     rec->AvrDefaults = 3;
     if (rec->DeviceCode == 0x1E9402) {
@@ -84,11 +84,11 @@ unsigned GCLoadArguments::LoadArg_ALGO_ATmega163(char *text, TAG_DEVICE_PARA *de
     return finishAvr(rec, ui);
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_AT90S1200(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_AT90S1200(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     if (!AvrHeadKind1(AvrSixthItem::None, text, dev))
         return 0;
-    auto *rec = Record<AVR_CFG_STRUCT>(dev);
+    auto* rec = Record<AVR_CFG_STRUCT>(dev);
     rec->AvrOffered = 0xF;
     rec->AvrDefaults = 3;
     switch (rec->DeviceCode) {
@@ -114,11 +114,11 @@ unsigned GCLoadArguments::LoadArg_ALGO_AT90S1200(char *text, TAG_DEVICE_PARA *de
     return finishAvr(rec, ui);
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_AT90S2333(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_AT90S2333(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     if (!AvrHeadKind1(AvrSixthItem::None, text, dev))
         return 0;
-    auto *rec = Record<AVR_CFG_STRUCT>(dev);
+    auto* rec = Record<AVR_CFG_STRUCT>(dev);
     rec->AvrOffered = 0x1700F;
     rec->AvrDefaults = 0x1003;
     rec->FuseField1 = 3;
@@ -126,11 +126,11 @@ unsigned GCLoadArguments::LoadArg_ALGO_AT90S2333(char *text, TAG_DEVICE_PARA *de
     return finishAvr(rec, ui);
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_ATx1(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_ATx1(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     if (!AvrHeadKind1(AvrSixthItem::None, text, dev))
         return 0;
-    auto *rec = Record<AVR_CFG_STRUCT>(dev);
+    auto* rec = Record<AVR_CFG_STRUCT>(dev);
     offerAreas(rec, 0xD);
     switch (rec->DeviceCode) {
     case 0x1E9003:
@@ -170,20 +170,20 @@ unsigned GCLoadArguments::LoadArg_ALGO_ATx1(char *text, TAG_DEVICE_PARA *dev, TA
     return finishAvr(rec, ui);
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_AT89_SPI(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_AT89_SPI(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     if (!AvrHeadKind1(AvrSixthItem::ClockTime, text, dev))
         return 0;
-    auto *rec = Record<AVR_CFG_STRUCT>(dev);
+    auto* rec = Record<AVR_CFG_STRUCT>(dev);
     offerAreas(rec, 0x1D);
     return finishAvr(rec, ui);
 }
 
-unsigned GCLoadArguments::LoadArg_ATmegaSPI(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ATmegaSPI(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     if (!AvrHeadKind1(AvrSixthItem::None, text, dev))
         return 0;
-    auto *rec = Record<AVR_CFG_STRUCT>(dev);
+    auto* rec = Record<AVR_CFG_STRUCT>(dev);
     offerAreas(rec, 0xD);
     if (rec->DeviceCode == 0x1E9701) {
         rec->AvrOffered |= 0x1C0000;
@@ -203,7 +203,7 @@ struct AvrDeviceRow {
     uint32_t code;
     uint32_t offered;
     uint32_t defaults;
-    int8_t fuseA, fuseB, fuseC;  // -1: unchanged
+    int8_t fuseA, fuseB, fuseC; // -1: unchanged
     int8_t fuseD, fuseE, fuseF;
     bool calibZero;
     uint32_t variant;
@@ -224,7 +224,7 @@ constexpr AvrDeviceRow kAvrRows[] = {
     {0x1E9107, 0x1000000 | 0x10000 | 0x8000000, 0, 2, 4, 2, -1, -1, -1, true, 1},
 };
 
-void setIfGiven(uint8_t &field, int8_t value)
+void setIfGiven(uint8_t& field, int8_t value)
 {
     if (value >= 0)
         field = static_cast<uint8_t>(value);
@@ -232,17 +232,17 @@ void setIfGiven(uint8_t &field, int8_t value)
 
 } // namespace
 
-unsigned GCLoadArguments::LoadArg_ALGO_AVR(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_AVR(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    auto *rec = Record<AVR_CFG_STRUCT>(dev);
+    auto* rec = Record<AVR_CFG_STRUCT>(dev);
     uint16_t pinsVcc = 0;
     uint16_t pinsVpp = 0;
     uint16_t pinsGnd = 0;
     if (!ScanItems(text, "%ud %f %f %ud %uD %uD %uD %f %f %f %ulx %lx %ud %lx %ud %ulx %ux %ubd %ld\n", 19,
                    &rec->AdapterSelect, &rec->Hdw.Vcomp, &rec->Hdw.Vls, &rec->Hdw.DriverSelect, &pinsVcc, &pinsVpp,
                    &pinsGnd, &rec->Voltage0, &rec->Voltage2, &rec->Voltage5, &rec->DeviceCode, &rec->FlashLastAddr,
-                   &rec->FlashPageSize, &rec->EepromLastAddr, &rec->EepromPageSize, &rec->PowerOnTime,
-                   &rec->BlankValue, &rec->DataWidth, &rec->ClockTime))
+                   &rec->FlashPageSize, &rec->EepromLastAddr, &rec->EepromPageSize, &rec->PowerOnTime, &rec->BlankValue,
+                   &rec->DataWidth, &rec->ClockTime))
         return 0;
     rec->Hdw.PinsVcc = pinsVcc;
     rec->Hdw.PinsVpp = pinsVpp;
@@ -253,7 +253,7 @@ unsigned GCLoadArguments::LoadArg_ALGO_AVR(char *text, TAG_DEVICE_PARA *dev, TAG
     offerAreas(rec, 1);
     rec->AvrOffered |= 0xC;
     rec->AvrVariant = 1;
-    for (const AvrDeviceRow &row : kAvrRows) {
+    for (const AvrDeviceRow& row : kAvrRows) {
         if (row.code != rec->DeviceCode)
             continue;
         rec->AvrOffered |= row.offered;
@@ -272,11 +272,11 @@ unsigned GCLoadArguments::LoadArg_ALGO_AVR(char *text, TAG_DEVICE_PARA *dev, TAG
     return finishAvr(rec, ui);
 }
 
-unsigned GCLoadArguments::LoadArg_Q4_ALGO_AVR_SPI(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_Q4_ALGO_AVR_SPI(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     if (LoadArg_ALGO_AVR(text, dev, ui) == 0)
         return 0;
-    auto *rec = Record<AVR_CFG_STRUCT>(dev);
+    auto* rec = Record<AVR_CFG_STRUCT>(dev);
     rec->AvrOffered &= ~0x1000u;
     rec->AvrDefaults &= ~0x1000u;
     rec->AvrSelected &= ~0x1000u;

@@ -11,9 +11,9 @@ uint32_t wideFlagsFor(uint8_t width) { return width > 8 ? kWideFlags & ~kByteVie
 
 } // namespace
 
-unsigned GCLoadArguments::EpromSet(const char *format, char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::EpromSet(const char* format, char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    auto *rec = Record<EP_CFG_STRUCT>(dev);
+    auto* rec = Record<EP_CFG_STRUCT>(dev);
     int32_t pulse = 0;
     int32_t over = 0;
     if (!ScanItems(text, format, 11, &rec->Voltage0, &rec->Voltage1, &rec->Voltage2, &rec->Voltage3, &rec->Voltage5,
@@ -29,33 +29,33 @@ unsigned GCLoadArguments::EpromSet(const char *format, char *text, TAG_DEVICE_PA
 
 static const char kEpromFormat[] = "%f %f %f %f %f %ld %ud %ulx %ux %ubd %ld \n";
 
-unsigned GCLoadArguments::LoadArg_ALGO_M27C1024(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_M27C1024(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     return EpromSet(kEpromFormat, text, dev, ui);
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_M27C256B(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_M27C256B(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     return EpromSet(kEpromFormat, text, dev, ui);
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_M27128A(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_M27128A(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     return EpromSet(kEpromFormat, text, dev, ui);
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_AM27C512(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_AM27C512(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     return EpromSet(kEpromFormat, text, dev, ui);
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_M27C64A(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_M27C64A(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     return EpromSet("%f %f %f %f %f %ld %ud %ulx %ux %ubd %ld\n", text, dev, ui);
 }
 
 // Keeps only the view of the device's own width.
-static void keepOwnWidthView(uint8_t width, TAG_UI_ALGODATA_QRN3 *ui)
+static void keepOwnWidthView(uint8_t width, TAG_UI_ALGODATA_QRN3* ui)
 {
     if (width == 8)
         ui->BufEnableFlags &= ~0x60000000u;
@@ -63,9 +63,9 @@ static void keepOwnWidthView(uint8_t width, TAG_UI_ALGODATA_QRN3 *ui)
         ui->BufEnableFlags &= ~0x40000000u;
 }
 
-unsigned GCLoadArguments::LaodArg_ALGO_M27C1001(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LaodArg_ALGO_M27C1001(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    auto *rec = Record<EP_CFG_STRUCT>(dev);
+    auto* rec = Record<EP_CFG_STRUCT>(dev);
     int32_t pulse = 0;
     int32_t over = 0;
     int16_t viewLimit = 0;
@@ -83,9 +83,9 @@ unsigned GCLoadArguments::LaodArg_ALGO_M27C1001(char *text, TAG_DEVICE_PARA *dev
     return AlgoStrC<EP_CFG_STRUCT>(rec).SetIdent();
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_NEP(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_NEP(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    auto *rec = Record<EP_CFG_STRUCT>(dev);
+    auto* rec = Record<EP_CFG_STRUCT>(dev);
     uint16_t head = 0;
     int32_t pulse = 0;
     int32_t over = 0;
@@ -104,9 +104,9 @@ unsigned GCLoadArguments::LoadArg_ALGO_NEP(char *text, TAG_DEVICE_PARA *dev, TAG
     return AlgoStrC<EP_CFG_STRUCT>(rec).SetIdent();
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_M27C5XX_8XX(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_M27C5XX_8XX(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    auto *rec = Record<EP2_CFG_STRUCT>(dev);
+    auto* rec = Record<EP2_CFG_STRUCT>(dev);
     if (!ScanItems(text, "%f %f %f %f %f -%uld %ud %ulx %ux %ubd %f \n", 11, &rec->Voltage0, &rec->Voltage1,
                    &rec->Voltage2, &rec->Voltage3, &rec->Voltage5, &rec->PulseTime, &rec->MaxPulses, &rec->LastAddr,
                    &rec->BlankValue, &rec->DataWidth, &rec->MarginLevel))
@@ -117,17 +117,17 @@ unsigned GCLoadArguments::LoadArg_ALGO_M27C5XX_8XX(char *text, TAG_DEVICE_PARA *
     return AlgoStrC<EP2_CFG_STRUCT>(rec).SetIdent();
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_W27E(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_W27E(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    auto *rec = Record<EP3_CFG_STRUCT>(dev);
+    auto* rec = Record<EP3_CFG_STRUCT>(dev);
     uint16_t head = 0;
     int32_t erase = 0;
     int32_t pulse = 0;
     int32_t over = 0;
     if (!ScanItems(text, "%ux %f %f %f %f %f %f %f %ld %ud %f %ld %ud %ulx %ux %ubd %ld %ux\n", 18, &head,
-                   &rec->Voltage0, &rec->Voltage1, &rec->Voltage2, &rec->Voltage3, &rec->Voltage4,
-                   &rec->EraseVoltage, &rec->AuxLevel, &erase, &rec->MaxErasePulses, &rec->Voltage5, &pulse,
-                   &rec->MaxPulses, &rec->LastAddr, &rec->BlankValue, &rec->DataWidth, &over, &rec->AlgoOptions))
+                   &rec->Voltage0, &rec->Voltage1, &rec->Voltage2, &rec->Voltage3, &rec->Voltage4, &rec->EraseVoltage,
+                   &rec->AuxLevel, &erase, &rec->MaxErasePulses, &rec->Voltage5, &pulse, &rec->MaxPulses,
+                   &rec->LastAddr, &rec->BlankValue, &rec->DataWidth, &over, &rec->AlgoOptions))
         return 0;
     rec->EpHeadWord = head;
     rec->EraseTime = TimeToMicros(erase);
@@ -139,13 +139,13 @@ unsigned GCLoadArguments::LoadArg_ALGO_W27E(char *text, TAG_DEVICE_PARA *dev, TA
     return AlgoStrC<EP3_CFG_STRUCT>(rec).SetIdent();
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_XX(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_XX(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    auto *rec = Record<EP_CFG_STRUCT>(dev);
+    auto* rec = Record<EP_CFG_STRUCT>(dev);
     int32_t pulse = 0;
-    if (!ScanItems(text, "%f %f %f %f %f %ld %ud %ulx %ux %ubd \n", 10, &rec->Voltage0, &rec->Voltage1,
-                   &rec->Voltage2, &rec->Voltage3, &rec->Voltage5, &pulse, &rec->MaxPulses, &rec->LastAddr,
-                   &rec->BlankValue, &rec->DataWidth))
+    if (!ScanItems(text, "%f %f %f %f %f %ld %ud %ulx %ux %ubd \n", 10, &rec->Voltage0, &rec->Voltage1, &rec->Voltage2,
+                   &rec->Voltage3, &rec->Voltage5, &pulse, &rec->MaxPulses, &rec->LastAddr, &rec->BlankValue,
+                   &rec->DataWidth))
         return 0;
     rec->PulseTime = TimeToMicros(pulse);
     rec->AvailOptions = 1;
@@ -156,16 +156,16 @@ unsigned GCLoadArguments::LoadArg_ALGO_XX(char *text, TAG_DEVICE_PARA *dev, TAG_
 
 // ---- flash --------------------------------------------------------------
 
-unsigned GCLoadArguments::LoadArg_FlStd(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_FlStd(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    auto *rec = Record<FlBC_CFG_STRUCT>(dev);
+    auto* rec = Record<FlBC_CFG_STRUCT>(dev);
     uint16_t id = 0;
     int32_t pulse = 0;
     int32_t erase = 0;
     if (!ScanItems(text, "%ulx %ux  %f %f %f %f %f %f %f  %ld %ud %ld %uld  %ulx %ux %ubd \n", 16, &rec->FlashConfig,
-                   &id, &rec->Voltage0, &rec->Voltage1, &rec->Voltage2, &rec->Voltage3, &rec->Voltage4,
-                   &rec->IdVoltage, &rec->Voltage5, &pulse, &rec->MaxPulses, &erase, &rec->EraseCount,
-                   &rec->LastAddr, &rec->BlankValue, &rec->DataWidth))
+                   &id, &rec->Voltage0, &rec->Voltage1, &rec->Voltage2, &rec->Voltage3, &rec->Voltage4, &rec->IdVoltage,
+                   &rec->Voltage5, &pulse, &rec->MaxPulses, &erase, &rec->EraseCount, &rec->LastAddr, &rec->BlankValue,
+                   &rec->DataWidth))
         return 0;
     rec->DeviceId = id;
     rec->PulseTime = TimeToMicros(pulse);
@@ -176,9 +176,9 @@ unsigned GCLoadArguments::LoadArg_FlStd(char *text, TAG_DEVICE_PARA *dev, TAG_UI
     return AlgoStrC<FlBC_CFG_STRUCT>(rec).SetIdent();
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_FlP(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_FlP(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    auto *rec = Record<FlBC_CFG_STRUCT>(dev);
+    auto* rec = Record<FlBC_CFG_STRUCT>(dev);
     uint16_t id = 0;
     int32_t pulse = 0;
     if (!ScanItems(text, "%ulx %ux  %f %f %f %f %f %f %ld %ulx %ux %ubd  %uld \n", 13, &rec->FlashConfig, &id,
@@ -196,15 +196,15 @@ unsigned GCLoadArguments::LoadArg_ALGO_FlP(char *text, TAG_DEVICE_PARA *dev, TAG
     return AlgoStrC<FlBC_CFG_STRUCT>(rec).SetIdent();
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_FlB(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_FlB(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    auto *rec = Record<FlBC_CFG_STRUCT>(dev);
+    auto* rec = Record<FlBC_CFG_STRUCT>(dev);
     int32_t pulse = 0;
     uint32_t erase = 0;
     if (!ScanItems(text, "%ulx %ulx  %f %f %f %f %f %f  %ld %uld %ulx %ux %ubd %ulx %d\n", 15, &rec->FlashConfig,
                    &rec->DeviceId, &rec->Voltage0, &rec->Voltage1, &rec->Voltage2, &rec->Voltage4, &rec->IdVoltage,
-                   &rec->Voltage5, &pulse, &erase, &rec->LastAddr, &rec->BlankValue, &rec->DataWidth,
-                   &rec->UserIdAddr, &rec->UserIdSize))
+                   &rec->Voltage5, &pulse, &erase, &rec->LastAddr, &rec->BlankValue, &rec->DataWidth, &rec->UserIdAddr,
+                   &rec->UserIdSize))
         return 0;
     rec->Voltage3 = rec->Voltage0;
     rec->PulseTime = TimeToMicros(pulse);
@@ -219,14 +219,14 @@ unsigned GCLoadArguments::LoadArg_ALGO_FlB(char *text, TAG_DEVICE_PARA *dev, TAG
     return AlgoStrC<FlBC_CFG_STRUCT>(rec).SetIdent();
 }
 
-unsigned GCLoadArguments::LoadArg_FlStd328_2(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_FlStd328_2(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    auto *rec = Record<FlBC_CFG_STRUCT>(dev);
+    auto* rec = Record<FlBC_CFG_STRUCT>(dev);
     uint16_t id = 0;
-    if (!ScanItems(text, "%ulx %ux  %f %f %f %f %f  %ulx %ulx %ulx %ulx %ulx   %ux %ubd \n", 14, &rec->FlashConfig,
-                   &id, &rec->Voltage0, &rec->Voltage1, &rec->Voltage2, &rec->Voltage3, &rec->Voltage5,
-                   &rec->AreaWord0, &rec->AreaWord1, &rec->AreaWord2, &rec->AreaWord3, &rec->LastAddr,
-                   &rec->BlankValue, &rec->DataWidth))
+    if (!ScanItems(text, "%ulx %ux  %f %f %f %f %f  %ulx %ulx %ulx %ulx %ulx   %ux %ubd \n", 14, &rec->FlashConfig, &id,
+                   &rec->Voltage0, &rec->Voltage1, &rec->Voltage2, &rec->Voltage3, &rec->Voltage5, &rec->AreaWord0,
+                   &rec->AreaWord1, &rec->AreaWord2, &rec->AreaWord3, &rec->LastAddr, &rec->BlankValue,
+                   &rec->DataWidth))
         return 0;
     rec->DeviceId = id;
     rec->AvailOptions = 0x8001;
@@ -235,7 +235,7 @@ unsigned GCLoadArguments::LoadArg_FlStd328_2(char *text, TAG_DEVICE_PARA *dev, T
     return AlgoStrC<FlBC_CFG_STRUCT>(rec).SetIdent();
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_FlP32B1(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_FlP32B1(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     if (LoadArguments(62, text, dev, ui) == 0)
         return 0;
@@ -247,8 +247,8 @@ unsigned GCLoadArguments::LoadArg_ALGO_FlP32B1(char *text, TAG_DEVICE_PARA *dev,
         {0x46DA, 0, 0x4000, 0x7C000, 0x80000}, {0xDA1F, 0, 0x2000, 0x3E000, 0x40000},
         {0x45DA, 0, 0x2000, 0x3E000, 0x40000},
     };
-    auto *rec = Record<FlBC_CFG_STRUCT>(dev);
-    for (const BootBlocks &b : kBoot) {
+    auto* rec = Record<FlBC_CFG_STRUCT>(dev);
+    for (const BootBlocks& b : kBoot) {
         if (rec->DeviceId == b.id) {
             rec->LowBootStart = b.lowStart;
             rec->LowBootEnd = b.lowEnd;
@@ -262,7 +262,7 @@ unsigned GCLoadArguments::LoadArg_ALGO_FlP32B1(char *text, TAG_DEVICE_PARA *dev,
     return AlgoStrC<FlBC_CFG_STRUCT>(rec).SetIdent();
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_FlB32E(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_FlB32E(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     unsigned result = LoadArguments(66, text, dev, ui);
     if (result != 0)
@@ -272,12 +272,12 @@ unsigned GCLoadArguments::LoadArg_ALGO_FlB32E(char *text, TAG_DEVICE_PARA *dev, 
 
 // ---- status-register flash and MTP EPROMs ---------------------------------
 
-unsigned GCLoadArguments::LoadArg_ALGO_I28FxxxP(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_I28FxxxP(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    char *rest = nullptr;
+    char* rest = nullptr;
     if (LoadBaseArguments(1, rest, text, dev) == 0)
         return 0;
-    auto *rec = Record<I28FxxxP_CFG_STRUCT>(dev);
+    auto* rec = Record<I28FxxxP_CFG_STRUCT>(dev);
     if (!ScanItems(rest, "%c %ulx %ux %ubd\n", 4, ScanDest::OneChar(&rec->I28Selector), &rec->LastAddr,
                    &rec->BlankValue, &rec->DataWidth))
         return 0;
@@ -288,12 +288,12 @@ unsigned GCLoadArguments::LoadArg_ALGO_I28FxxxP(char *text, TAG_DEVICE_PARA *dev
 }
 
 // The MX26C items after header kind 1; the HN28F101 text adds a write value.
-unsigned GCLoadArguments::Mx26Loader(bool hnWrite, char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::Mx26Loader(bool hnWrite, char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    char *rest = nullptr;
+    char* rest = nullptr;
     if (LoadBaseArguments(1, rest, text, dev) == 0)
         return 0;
-    auto *rec = Record<MX26CxxxP_CFG_STRUCT>(dev);
+    auto* rec = Record<MX26CxxxP_CFG_STRUCT>(dev);
     int16_t program = 0;
     int16_t write = 0;
     int16_t delay = 0;
@@ -318,27 +318,27 @@ unsigned GCLoadArguments::Mx26Loader(bool hnWrite, char *text, TAG_DEVICE_PARA *
     return AlgoStrC<MX26CxxxP_CFG_STRUCT>(rec).SetIdent();
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_MX26C(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_MX26C(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     return Mx26Loader(false, text, dev, ui);
 }
 
-unsigned GCLoadArguments::LoadArg_ALGO_HN28F101(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_HN28F101(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
     return Mx26Loader(true, text, dev, ui);
 }
 
 // ---- SX ---------------------------------------------------------------------
 
-unsigned GCLoadArguments::LoadArg_ALGO_SXx8AC(char *text, TAG_DEVICE_PARA *dev, TAG_UI_ALGODATA_QRN3 *ui)
+unsigned GCLoadArguments::LoadArg_ALGO_SXx8AC(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
 {
-    auto *rec = Record<SXx8AC_CFG_STRUCT>(dev);
+    auto* rec = Record<SXx8AC_CFG_STRUCT>(dev);
     int32_t pulse = 0;
     int32_t fuse = 0;
     int32_t erase = 0;
-    if (!ScanItems(text, "%f %f %f %f %f %ld %ud %ulx %ulx %ux %ubd %f %ld %ld\n", 14, &rec->Voltage0,
-                   &rec->Voltage1, &rec->Voltage2, &rec->Voltage3, &rec->Voltage5, &pulse, &rec->MaxPulses,
-                   &rec->LastAddr, &rec->SxWord, &rec->BlankValue, &rec->DataWidth, &rec->SxLevel, &fuse, &erase))
+    if (!ScanItems(text, "%f %f %f %f %f %ld %ud %ulx %ulx %ux %ubd %f %ld %ld\n", 14, &rec->Voltage0, &rec->Voltage1,
+                   &rec->Voltage2, &rec->Voltage3, &rec->Voltage5, &pulse, &rec->MaxPulses, &rec->LastAddr,
+                   &rec->SxWord, &rec->BlankValue, &rec->DataWidth, &rec->SxLevel, &fuse, &erase))
         return 0;
     if (rec->LastAddr < 2) {
         // The two fuse words sit in front of the last address.

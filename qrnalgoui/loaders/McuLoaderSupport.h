@@ -8,10 +8,7 @@
 namespace algoargs {
 
 // Stores v in the low half of a 32-bit field read by a 16-bit conversion.
-inline void SetLow16(uint32_t& field, uint16_t v)
-{
-    field = (field & 0xFFFF0000u) | v;
-}
+inline void SetLow16(uint32_t& field, uint16_t v) { field = (field & 0xFFFF0000u) | v; }
 
 // Buffer-view bit of a data width (8, 16, 32), or 0 for any other width.
 inline uint32_t OwnWidthBit(uint8_t dataWidth)
@@ -35,4 +32,4 @@ inline void SetOwnWidthFlags(TAG_UI_ALGODATA_QRN3* ui, uint8_t dataWidth)
         ui->BufEnableFlags = bit;
 }
 
-}  // namespace algoargs
+} // namespace algoargs

@@ -88,7 +88,7 @@ unsigned Fail(std::string& failText, const char* section)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 void Q4InsertActItem(Q4UC_FIELDS* rec, uint16_t list, uint16_t step)
 {
@@ -98,10 +98,7 @@ void Q4InsertActItem(Q4UC_FIELDS* rec, uint16_t list, uint16_t step)
 
 namespace algoargs {
 
-void Q4ResetInsertPositions()
-{
-    std::fill(std::begin(gQ4InsertPos), std::end(gQ4InsertPos), 0);
-}
+void Q4ResetInsertPositions() { std::fill(std::begin(gQ4InsertPos), std::end(gQ4InsertPos), 0); }
 
 void ApplyQ4WidthFlags(uint8_t dataWidth, uint32_t deviceFlags, uint32_t& bufEnableFlags)
 {
@@ -159,4 +156,4 @@ unsigned ApplyQ4DeviceTable(Q4UC_FIELDS& rec, uint32_t& bufEnableFlags, std::str
     return 1;
 }
 
-}  // namespace algoargs
+} // namespace algoargs

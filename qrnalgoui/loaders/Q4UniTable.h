@@ -24,4 +24,4 @@ void ApplyQ4WidthFlags(uint8_t dataWidth, uint32_t deviceFlags, uint32_t& bufEna
 // Runs the table step on `rec`. Returns 1, or 0 with the reason in failText.
 unsigned ApplyQ4DeviceTable(Q4UC_FIELDS& rec, uint32_t& bufEnableFlags, std::string& failText);
 
-}  // namespace algoargs
+} // namespace algoargs

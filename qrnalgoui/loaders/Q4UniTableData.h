@@ -14,6 +14,7 @@ inline constexpr uint32_t K = 1024;
 
 // ---- keys ------------------------------------------------------------------
 
+// clang-format off
 inline constexpr KeyRange kLayoutKeys0[] = {
     {0x1, 0x1}, {0x2, 0x3}, {0x1FC0, 0x1FC0}, {0x1FC2, 0x1FC2}, {0x1FC8, 0x1FC9},
     {0x1FD8, 0x1FD9}, {0x9D6A, 0x9D6A}, {0x9D6D, 0x9D6E}, {0xBF13, 0xBF14}, {0xBF20, 0xBF25},
@@ -25,12 +26,14 @@ inline constexpr KeyRange kLayoutKeys1[] = {
     {0x1F26, 0x1F26}, {0x1F3D, 0x1F3D}, {0xBF07, 0xBF07}, {0xBF08, 0xBF08}, {0xBF10, 0xBF10},
     {0xBF12, 0xBF12}, {0xBF3D, 0xBF3D}, {0xBF5D, 0xBF5D},
 };
+// clang-format on
 inline constexpr KeyRange kLayoutKeys2[] = {
     {0x1FBC, 0x1FBC},
 };
 inline constexpr KeyRange kLayoutKeys3[] = {
     {0xBF1B, 0xBF1C},
 };
+// clang-format off
 inline constexpr KeyRange kLayoutKeys4[] = {
     {0x137, 0x137}, {0x15B, 0x15B}, {0x45B, 0x45B}, {0x205B, 0x205B}, {0x20DC, 0x20DC},
     {0x378F, 0x378F}, {0x379B, 0x379B}, {0x7FDA, 0x7FDA}, {0xAD5B, 0xAD5B}, {0xC25B, 0xC25B},
@@ -66,21 +69,25 @@ inline constexpr KeyRange kLayoutKeys11[] = {
 inline constexpr KeyRange kLayoutKeys12[] = {
     {0x1FE0, 0x1FE0}, {0x2026, 0x2026}, {0x202C, 0x202C}, {0x89AD, 0x89AD},
 };
+// clang-format on
 inline constexpr KeyRange kLayoutKeys13[] = {
     {0x138, 0x138},
 };
+// clang-format off
 inline constexpr KeyRange kLayoutKeys14[] = {
     {0x1FE1, 0x1FE1}, {0x202D, 0x202D}, {0x202F, 0x202F}, {0x89AC, 0x89AC},
 };
 inline constexpr KeyRange kLayoutKeys15[] = {
     {0x16E, 0x16E}, {0x2023, 0x2023},
 };
+// clang-format on
 inline constexpr KeyRange kLayoutKeys16[] = {
     {0x16D, 0x16D},
 };
 inline constexpr KeyRange kLayoutKeys17[] = {
     {0x1ED, 0x1ED},
 };
+// clang-format off
 inline constexpr KeyRange kLayoutKeys18[] = {
     {0x149, 0x149}, {0x1D8, 0x1D8}, {0x449, 0x449}, {0x4D8, 0x4D8}, {0x2049, 0x2049},
     {0x9843, 0x9843}, {0xC249, 0xC249},
@@ -97,6 +104,7 @@ inline constexpr KeyRange kLayoutKeys21[] = {
     {0x153, 0x153}, {0x156, 0x156}, {0x15F, 0x15F}, {0x1F9, 0x1F9}, {0x4F9, 0x4F9},
     {0xC2A8, 0xC2A8},
 };
+// clang-format on
 inline constexpr KeyRange kLayoutKeys22[] = {
     {0x17E, 0x17E},
 };
@@ -109,6 +117,7 @@ inline constexpr KeyRange kLayoutKeys24[] = {
 inline constexpr KeyRange kLayoutKeys25[] = {
     {0x989C, 0x989C},
 };
+// clang-format off
 inline constexpr KeyRange kLayoutKeys26[] = {
     {0x8990, 0x8990}, {0x89C2, 0x89C2},
 };
@@ -130,6 +139,7 @@ inline constexpr KeyRange kLayoutKeys31[] = {
 inline constexpr KeyRange kLayoutKeys32[] = {
     {0x1F03, 0x1F03}, {0x1F87, 0x1F87}, {0xDA2F, 0xDA2F},
 };
+// clang-format on
 inline constexpr KeyRange kLayoutKeys33[] = {
     {0x1F17, 0x1F17},
 };
@@ -148,15 +158,18 @@ inline constexpr KeyRange kLayoutKeys37[] = {
 inline constexpr KeyRange kLayoutKeys38[] = {
     {0x1F08, 0x1F08},
 };
+// clang-format off
 inline constexpr KeyRange kLayoutKeys39[] = {
     {0xDA32, 0xDA32}, {0xDAB0, 0xDAB0},
 };
+// clang-format on
 inline constexpr KeyRange kLayoutKeys40[] = {
     {0x1F35, 0x1F35},
 };
 inline constexpr KeyRange kLayoutKeys41[] = {
     {0x1FBA, 0x1FBA},
 };
+// clang-format off
 inline constexpr KeyRange kLayoutKeys42[] = {
     {0x1FC4, 0x1FC4}, {0xDA46, 0xDA46},
 };
@@ -224,22 +237,26 @@ inline constexpr KeyRange kHardwareKeys12[] = {
     {0x89AC, 0x89AC}, {0x89AD, 0x89AD}, {0x89C0, 0x89C0}, {0x89C1, 0x89C1}, {0x89C2, 0x89C2},
     {0x89C3, 0x89C3}, {0x89C4, 0x89C4}, {0x89C5, 0x89C5}, {0x89CC, 0x89CC},
 };
+// clang-format on
 inline constexpr KeyRange kHardwareKeys13[] = {
     {0x1F03, 0x1F03}, {0x1F13, 0x1F13}, {0x1F17, 0x1F17}, {0x1F35, 0x1F35}, {0x1F87, 0x1F87},
     {0x1FBA, 0x1FBA}, {0x1FC4, 0x1FC4}, {0xDA2F, 0xDA2F}, {0xDA46, 0xDA46},
 };
+// clang-format off
 inline constexpr KeyRange kHardwareKeys14[] = {
     {0x1F04, 0x1F04}, {0x1F05, 0x1F05}, {0x1F07, 0x1F07}, {0x1F08, 0x1F08},
 };
 inline constexpr KeyRange kHardwareKeys15[] = {
     {0xBFC2, 0xBFC2}, {0xBFC4, 0xBFC6},
 };
+// clang-format on
 inline constexpr KeyRange kHardwareKeys16[] = {
     {0x1, 0x1},
 };
 inline constexpr KeyRange kHardwareKeys17[] = {
     {0x2, 0x3},
 };
+// clang-format off
 inline constexpr KeyRange kTimingKeys0[] = {
     {0x13B, 0x13B}, {0x149, 0x149}, {0x15B, 0x15B}, {0x17E, 0x17E}, {0x1B9, 0x1B9},
     {0x1BA, 0x1BA}, {0x1BF, 0x1BF}, {0x1C4, 0x1C4}, {0x1D2, 0x1D2}, {0x1D8, 0x1D8},
@@ -304,12 +321,14 @@ inline constexpr KeyRange kTimingKeys10[] = {
 inline constexpr KeyRange kTimingKeys11[] = {
     {0xBFC2, 0xBFC2}, {0xBFC4, 0xBFC6},
 };
+// clang-format on
 inline constexpr KeyRange kTimingKeys12[] = {
     {0x1, 0x1},
 };
 inline constexpr KeyRange kTimingKeys13[] = {
     {0x2, 0x3},
 };
+// clang-format off
 inline constexpr KeyRange kCommandKeys0[] = {
     {0x137, 0x137}, {0x138, 0x138}, {0x13E, 0x13E}, {0x140, 0x140}, {0x14F, 0x14F},
     {0x16D, 0x16D}, {0x16E, 0x16E}, {0x1B5, 0x1B5}, {0x1B6, 0x1B6}, {0x1C2, 0x1C2},
@@ -325,9 +344,11 @@ inline constexpr KeyRange kCommandKeys0[] = {
     {0xDA3D, 0xDA3D}, {0xDA46, 0xDA46}, {0xDAB0, 0xDAB0}, {0x100371A, 0x100371A},
     {0x1003734, 0x1003734}, {0x100379B, 0x100379B}, {0x10037B5, 0x10037B5},
 };
+// clang-format on
 inline constexpr KeyRange kCommandKeys1[] = {
     {0xBF07, 0xBF07},
 };
+// clang-format off
 inline constexpr KeyRange kCommandKeys2[] = {
     {0x149, 0x149}, {0x150, 0x150}, {0x153, 0x153}, {0x155, 0x155}, {0x156, 0x156},
     {0x15C, 0x15C}, {0x15F, 0x15F}, {0x17E, 0x17E}, {0x1C4, 0x1C4}, {0x1D2, 0x1D2},
@@ -346,9 +367,11 @@ inline constexpr KeyRange kCommandKeys3[] = {
     {0xADBA, 0xADBA}, {0xADDA, 0xADDA}, {0xC25B, 0xC25B}, {0xC2B9, 0xC2B9}, {0xC2BA, 0xC2BA},
     {0xC2DA, 0xC2DA},
 };
+// clang-format on
 inline constexpr KeyRange kCommandKeys4[] = {
     {0x1F26, 0x1F26}, {0x1F87, 0x1F87}, {0xBF80, 0xBF82}, {0xBF88, 0xBF88}, {0xBF89, 0xBF89},
 };
+// clang-format off
 inline constexpr KeyRange kCommandKeys5[] = {
     {0x1FE0, 0x1FE0}, {0x1FE1, 0x1FE1}, {0x2026, 0x2026}, {0x2029, 0x2029}, {0x202C, 0x202C},
     {0x202D, 0x202D}, {0x202F, 0x202F}, {0x2031, 0x2031}, {0x8990, 0x8990}, {0x8991, 0x8991},
@@ -407,6 +430,7 @@ inline constexpr KeyRange kScriptKeys3[] = {
 inline constexpr KeyRange kScriptKeys4[] = {
     {0xBFC2, 0xBFC2}, {0xBFC4, 0xBFC6},
 };
+// clang-format on
 inline constexpr KeyRange kScriptKeys5[] = {
     {0x1, 0x1},
 };
@@ -415,25 +439,27 @@ inline constexpr KeyRange kScriptKeys6[] = {
 };
 // Codes that pass no further than the layout section.
 inline constexpr KeyRange kLayoutKeysNoMapData[] = {{0x8998, 0x8998}, {0x89CC, 0x89CC}};
+// clang-format off
 inline constexpr KeyRange kLayoutKeysFailLater[] = {
     {0x120, 0x120}, {0x157, 0x158}, {0x1A4, 0x1A4}, {0x1AB, 0x1AB},
     {0x20F8, 0x20FF}, {0xADFA, 0xADFF}, {0x2098, 0x2099},
 };
+// clang-format on
 inline constexpr KeyRange kHardwareKeysFailLater[] = {{0x2098, 0x2099}};
 
 // ---- layout ------------------------------------------------------------------
 
 struct RegionRun {
     uint16_t count;
-    uint32_t size;  // device addresses
+    uint32_t size; // device addresses
     uint32_t attr;
 };
 
 enum class LayoutKind : uint8_t {
-    Regions,       // the runs below, from `start`
-    WholeDevice,   // one region from 0 to LastAddr
-    NoMapData,     // the region map is not known: refused
-    FailsLater,    // a later section has no entry
+    Regions,     // the runs below, from `start`
+    WholeDevice, // one region from 0 to LastAddr
+    NoMapData,   // the region map is not known: refused
+    FailsLater,  // a later section has no entry
 };
 
 struct LayoutEntry {
@@ -442,16 +468,23 @@ struct LayoutEntry {
     std::span<const RegionRun> runs;
     uint32_t start;
     uint32_t pageSize;
-    int8_t bootOffRun;  // run whose Attr is dropped when BootBlockOff is set; -1 none
+    int8_t bootOffRun; // run whose Attr is dropped when BootBlockOff is set; -1 none
 };
 
-inline constexpr RegionRun kRuns_16_8x2_32_64x15[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {15, 64 * K, 0x800}};
-inline constexpr RegionRun kRuns_64x15_32_8x2_16[] = {{15, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-inline constexpr RegionRun kRuns_16_8x2_32_64x7[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {7, 64 * K, 0x800}};
-inline constexpr RegionRun kRuns_64x7_32_8x2_16[] = {{7, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-inline constexpr RegionRun kRuns_16_8x2_32_64x3[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {3, 64 * K, 0x800}};
-inline constexpr RegionRun kRuns_64x3_32_8x2_16[] = {{3, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-inline constexpr RegionRun kRuns_64x3_32_8x2_16_plain[] = {{3, 64 * K, 0}, {1, 32 * K, 0}, {2, 8 * K, 0}, {1, 16 * K, 0}};
+inline constexpr RegionRun kRuns_16_8x2_32_64x15[] = {
+    {1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {15, 64 * K, 0x800}};
+inline constexpr RegionRun kRuns_64x15_32_8x2_16[] = {
+    {15, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr RegionRun kRuns_16_8x2_32_64x7[] = {
+    {1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {7, 64 * K, 0x800}};
+inline constexpr RegionRun kRuns_64x7_32_8x2_16[] = {
+    {7, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr RegionRun kRuns_16_8x2_32_64x3[] = {
+    {1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {3, 64 * K, 0x800}};
+inline constexpr RegionRun kRuns_64x3_32_8x2_16[] = {
+    {3, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr RegionRun kRuns_64x3_32_8x2_16_plain[] = {
+    {3, 64 * K, 0}, {1, 32 * K, 0}, {2, 8 * K, 0}, {1, 16 * K, 0}};
 inline constexpr RegionRun kRuns_64x8[] = {{8, 64 * K, 0x800}};
 inline constexpr RegionRun kRuns_64x8_plain[] = {{8, 64 * K, 0}};
 inline constexpr RegionRun kRuns_64x16[] = {{16, 64 * K, 0x800}};
@@ -459,15 +492,19 @@ inline constexpr RegionRun kRuns_64x16_plain[] = {{16, 64 * K, 0}};
 inline constexpr RegionRun kRuns_16x8[] = {{8, 16 * K, 0x800}};
 inline constexpr RegionRun kRuns_8_4x2_16x7[] = {{1, 8 * K, 0x800}, {2, 4 * K, 0x800}, {7, 16 * K, 0x800}};
 inline constexpr RegionRun kRuns_16x7_4x2_8[] = {{7, 16 * K, 0x800}, {2, 4 * K, 0x800}, {1, 8 * K, 0x800}};
+// clang-format off
 inline constexpr RegionRun kRuns_8_4x2_16_32x8_352_32x12[] = {
     {1, 8 * K, 0}, {2, 4 * K, 0}, {1, 16 * K, 0}, {8, 32 * K, 0}, {1, 352 * K, 0}, {12, 32 * K, 0}};
 inline constexpr RegionRun kRuns_32x12_352_32x8_16_4x2_8[] = {
     {12, 32 * K, 0}, {1, 352 * K, 0}, {8, 32 * K, 0}, {1, 16 * K, 0}, {2, 4 * K, 0}, {1, 8 * K, 0}};
+// clang-format on
 inline constexpr RegionRun kRuns_32_96_128x14_96_4x8[] = {
     {1, 32 * K, 0}, {1, 96 * K, 0}, {14, 128 * K, 0}, {1, 96 * K, 0}, {8, 4 * K, 0}};
+// clang-format off
 inline constexpr RegionRun kRuns_4x6_4_4_96_128x14_96_32[] = {
     {6, 4 * K, 0x800}, {1, 4 * K, 0}, {1, 4 * K, 0x800}, {1, 96 * K, 0x800},
     {14, 128 * K, 0x800}, {1, 96 * K, 0x800}, {1, 32 * K, 0x800}};
+// clang-format on
 inline constexpr RegionRun kRuns_4x8_96_128x3_3072_128x3_96_4x8[] = {
     {8, 4 * K, 0}, {1, 96 * K, 0}, {3, 128 * K, 0}, {1, 3072 * K, 0}, {3, 128 * K, 0}, {1, 96 * K, 0}, {8, 4 * K, 0}};
 inline constexpr RegionRun kRuns_128x4_3072_128x3_96_4x8[] = {
@@ -475,12 +512,16 @@ inline constexpr RegionRun kRuns_128x4_3072_128x3_96_4x8[] = {
 inline constexpr RegionRun kRuns_4x8_96_128x3_3072_128x4[] = {
     {8, 4 * K, 0}, {1, 96 * K, 0}, {3, 128 * K, 0}, {1, 3072 * K, 0}, {4, 128 * K, 0}};
 inline constexpr RegionRun kRuns_4x8_32x23_1280[] = {{8, 4 * K, 0}, {23, 32 * K, 0}, {1, 1280 * K, 0}};
-inline constexpr RegionRun kRuns_256_32x23_4x8_lock[] = {{1, 256 * K, 0x40000}, {23, 32 * K, 0x40000}, {8, 4 * K, 0x40000}};
-inline constexpr RegionRun kRuns_4x8_32x23_256_lock[] = {{8, 4 * K, 0x40000}, {23, 32 * K, 0x40000}, {1, 256 * K, 0x40000}};
+inline constexpr RegionRun kRuns_256_32x23_4x8_lock[] = {
+    {1, 256 * K, 0x40000}, {23, 32 * K, 0x40000}, {8, 4 * K, 0x40000}};
+inline constexpr RegionRun kRuns_4x8_32x23_256_lock[] = {
+    {8, 4 * K, 0x40000}, {23, 32 * K, 0x40000}, {1, 256 * K, 0x40000}};
 inline constexpr RegionRun kRuns_32x15_4x8_lock[] = {{15, 32 * K, 0x40000}, {8, 4 * K, 0x40000}};
 inline constexpr RegionRun kRuns_4x8_32x15_lock[] = {{8, 4 * K, 0x40000}, {15, 32 * K, 0x40000}};
-inline constexpr RegionRun kRuns_1280_32x23_4x8_lock[] = {{1, 1280 * K, 0x40000}, {23, 32 * K, 0x40000}, {8, 4 * K, 0x40000}};
-inline constexpr RegionRun kRuns_4x8_32x23_1280_lock[] = {{8, 4 * K, 0x40000}, {23, 32 * K, 0x40000}, {1, 1280 * K, 0x40000}};
+inline constexpr RegionRun kRuns_1280_32x23_4x8_lock[] = {
+    {1, 1280 * K, 0x40000}, {23, 32 * K, 0x40000}, {8, 4 * K, 0x40000}};
+inline constexpr RegionRun kRuns_4x8_32x23_1280_lock[] = {
+    {8, 4 * K, 0x40000}, {23, 32 * K, 0x40000}, {1, 1280 * K, 0x40000}};
 inline constexpr RegionRun kRuns_8b_56[] = {{1, 8 * K, 0x80}, {1, 56 * K, 0}};
 inline constexpr RegionRun kRuns_8b_120[] = {{1, 8 * K, 0x80}, {1, 120 * K, 0}};
 inline constexpr RegionRun kRuns_16b_496[] = {{1, 16 * K, 0x80}, {1, 496 * K, 0}};
@@ -566,7 +607,7 @@ struct HardwareEntry {
     std::array<uint32_t, 6> protect{};
     std::array<uint32_t, 6> unprotect{};
     uint32_t eraseVppPins = 0;
-    bool bootBlockOffDropsOption = false;  // BootBlockOff set: no 0x200, no EraseVppPins
+    bool bootBlockOffDropsOption = false; // BootBlockOff set: no 0x200, no EraseVppPins
 };
 
 inline constexpr std::array<uint32_t, 6> kProt51F_202 = {0x51F, 0x1F, 0x202, 0x202, 1, 1};
@@ -575,6 +616,7 @@ inline constexpr std::array<uint32_t, 6> kProt3A5_202 = {0x3A5, 0x25, 0x202, 0x2
 inline constexpr std::array<uint32_t, 6> kProt71E_A02 = {0x71E, 0x1E, 0xA02, 0x202, 1, 1};
 inline constexpr std::array<uint32_t, 6> kUnprot71E_A42 = {0x71E, 0x1E, 0xA42, 0x242, 1, 1};
 
+// clang-format off
 inline constexpr HardwareEntry kHardware[] = {
     {.keys = kHardwareKeys0},
     {.keys = kHardwareKeys1, .availOptions = 0x2801, .protect = kProt51F_202,
@@ -606,6 +648,7 @@ inline constexpr HardwareEntry kHardware[] = {
     {.keys = kHardwareKeys17, .modeWord = {0x20000, 0x20000, 0x20000, 0}},
     {.keys = kHardwareKeysFailLater},
 };
+// clang-format on
 
 // ---- timing ------------------------------------------------------------------
 
@@ -620,6 +663,7 @@ struct TimingEntry {
     uint16_t eraseWait = 0;
 };
 
+// clang-format off
 inline constexpr TimingEntry kTiming[] = {
     {.keys = kTimingKeys0, .programWait = 7, .eraseWait = 7},
     {.keys = kTimingKeys1, .eraseTime = 20000000, .programWait = 7, .eraseWait = 7},
@@ -637,6 +681,7 @@ inline constexpr TimingEntry kTiming[] = {
     {.keys = kTimingKeys12, .cmdPulse = 50000},
     {.keys = kTimingKeys13},
 };
+// clang-format on
 
 // ---- commands ----------------------------------------------------------------
 
@@ -656,8 +701,8 @@ struct CommandSet {
 };
 
 // JEDEC unlock sequences at A/B with the given command bytes.
-constexpr CommandSet Jedec(uint32_t a, uint32_t b, uint16_t aa, uint16_t x55, uint16_t id, uint16_t pgm,
-                           uint16_t er, uint16_t ch, std::array<uint32_t, 3> idAddr)
+constexpr CommandSet Jedec(uint32_t a, uint32_t b, uint16_t aa, uint16_t x55, uint16_t id, uint16_t pgm, uint16_t er,
+                           uint16_t ch, std::array<uint32_t, 3> idAddr)
 {
     CommandSet s{};
     s.identify = {3, {{{a, aa}, {b, x55}, {a, id}}}};
@@ -668,11 +713,13 @@ constexpr CommandSet Jedec(uint32_t a, uint32_t b, uint16_t aa, uint16_t x55, ui
 }
 
 inline constexpr CommandSet kJedec5555 = Jedec(0x5555, 0x2AAA, 0xAA, 0x55, 0x90, 0xA0, 0x80, 0x10, {0, 1, 2});
+// clang-format off
 inline constexpr CommandSet kJedec5555Sst = [] {
     CommandSet s = kJedec5555;
     s.identify = {6, {{{0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0x80}, {0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0x60}}}};
     return s;
 }();
+// clang-format on
 inline constexpr CommandSet kJedec5555AAAA = Jedec(0x5555, 0xAAAA, 0xAA, 0x55, 0x90, 0xA0, 0x80, 0x10, {0, 1, 2});
 inline constexpr CommandSet kJedecAAA = Jedec(0xAAA, 0x555, 0xAA, 0x55, 0x90, 0xA0, 0x80, 0x10, {0, 2, 4});
 inline constexpr CommandSet kJedec5555Wide =
@@ -697,6 +744,7 @@ struct CommandEntry {
     const CommandSet* set;
 };
 
+// clang-format off
 inline constexpr CommandEntry kCommand[] = {
     {kCommandKeys0, &kJedec5555},
     {kCommandKeys1, &kJedec5555Sst},
@@ -707,6 +755,7 @@ inline constexpr CommandEntry kCommand[] = {
     {kCommandKeys6, &kNoCommandsIdAddr},
     {kCommandKeys7, &kNoCommands},
 };
+// clang-format on
 
 // ---- step lists --------------------------------------------------------------
 
@@ -761,6 +810,7 @@ struct ScriptEntry {
     const StepScript* script;
 };
 
+// clang-format off
 inline constexpr ScriptEntry kScript[] = {
     {kScriptKeys0, &kScriptSectorProtect},
     {kScriptKeys1, &kScriptPlain},
@@ -770,6 +820,7 @@ inline constexpr ScriptEntry kScript[] = {
     {kScriptKeys5, &kScriptNoId},
     {kScriptKeys6, &kScriptNoIdErasable},
 };
+// clang-format on
 
 // Entry of `table` whose keys hold `code`, or null.
 template <typename Entry, std::size_t N>
@@ -781,4 +832,4 @@ inline constexpr const Entry* Find(const Entry (&table)[N], uint32_t code)
     return nullptr;
 }
 
-}  // namespace algoargs::q4table
+} // namespace algoargs::q4table

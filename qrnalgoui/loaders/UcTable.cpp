@@ -96,7 +96,7 @@ void ApplyCommands(const UcCommandSet& s, const UcPatterns* patterns, UC_CFG_STR
     }
 }
 
-}  // namespace
+} // namespace
 
 void Q3InsertActItem(UC_CFG_STRUCT* rec, unsigned short list, unsigned short step)
 {
@@ -106,10 +106,7 @@ void Q3InsertActItem(UC_CFG_STRUCT* rec, unsigned short list, unsigned short ste
 
 namespace algoargs {
 
-void Q3ResetInsertPositions()
-{
-    std::fill(std::begin(gQ3InsertPos), std::end(gQ3InsertPos), 0);
-}
+void Q3ResetInsertPositions() { std::fill(std::begin(gQ3InsertPos), std::end(gQ3InsertPos), 0); }
 
 unsigned ApplyUcDeviceTable(UC_CFG_STRUCT& rec, uint16_t programmerType, uint32_t& bufEnableFlags,
                             std::string& failText)
@@ -162,4 +159,4 @@ unsigned ApplyUcDeviceTable(UC_CFG_STRUCT& rec, uint16_t programmerType, uint32_
     return 1;
 }
 
-}  // namespace algoargs
+} // namespace algoargs

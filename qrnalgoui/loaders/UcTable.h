@@ -21,4 +21,4 @@ void Q3ResetInsertPositions();
 unsigned ApplyUcDeviceTable(UC_CFG_STRUCT& rec, uint16_t programmerType, uint32_t& bufEnableFlags,
                             std::string& failText);
 
-}  // namespace algoargs
+} // namespace algoargs

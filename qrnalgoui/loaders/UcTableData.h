@@ -103,8 +103,8 @@ inline constexpr std::span<const UcRun> kWholeDevice{};
 
 enum class UcCondition : uint8_t {
     None,
-    UnprotectInSystem,  // UnprotectMode set: in-system unprotection
-    Option2800OnQ4,     // programmer type 2 or 4 adds 0x2800
+    UnprotectInSystem, // UnprotectMode set: in-system unprotection
+    Option2800OnQ4,    // programmer type 2 or 4 adds 0x2800
 };
 
 struct UcEntry {
@@ -456,13 +456,23 @@ inline constexpr UcRun kUcMap11[] = {{8, 256 * K, 0x800}};
 inline constexpr UcRun kUcMap12[] = {{8, 64 * K, 0x800}};
 inline constexpr UcRun kUcMap13[] = {{1, 128 * K, 0x800}};
 inline constexpr UcRun kUcMap14[] = {{1, 512 * K, 0x800}};
-inline constexpr UcRun kUcMap15[] = {{3, 64 * K, 0x800, 0x10000}, {2, 64 * K, 0x800, 0x50000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap15[] = {{3, 64 * K, 0x800, 0x10000},
+                                     {2, 64 * K, 0x800, 0x50000},
+                                     {1, 32 * K, 0x800},
+                                     {2, 8 * K, 0x800},
+                                     {1, 16 * K, 0x800}};
 inline constexpr UcRun kUcMap16[] = {{1, 32 * K, 0x800, 0x70000}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-inline constexpr UcRun kUcMap17[] = {{1, 64 * K, 0x800, 0x60000}, {1, 32 * K, 0x800}, {1, 8 * K, 0x800}, {1, 7 * K, 0x800}, {2, 512, 0x800}, {1, 16 * K, 0x800}};
-inline constexpr UcRun kUcMap18[] = {{1, 64 * K, 0x800, 0x60000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-inline constexpr UcRun kUcMap19[] = {{3, 64 * K, 0x800, 0x40000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
-inline constexpr UcRun kUcMap20[] = {{3, 64 * K, 0x800, 0x40000}, {1, 32 * K, 0x800}, {1, 8 * K, 0x800}, {1, 7 * K, 0x800}, {2, 512, 0x800}, {1, 16 * K, 0x800}};
-inline constexpr UcRun kUcMap21[] = {{2, 64 * K, 0x800, 0x10000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}, {2, 64 * K, 0x800, 0x50000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap17[] = {{1, 64 * K, 0x800, 0x60000}, {1, 32 * K, 0x800}, {1, 8 * K, 0x800},
+                                     {1, 7 * K, 0x800},           {2, 512, 0x800},    {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap18[] = {
+    {1, 64 * K, 0x800, 0x60000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap19[] = {
+    {3, 64 * K, 0x800, 0x40000}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap20[] = {{3, 64 * K, 0x800, 0x40000}, {1, 32 * K, 0x800}, {1, 8 * K, 0x800},
+                                     {1, 7 * K, 0x800},           {2, 512, 0x800},    {1, 16 * K, 0x800}};
+inline constexpr UcRun kUcMap21[] = {{2, 64 * K, 0x800, 0x10000}, {1, 32 * K, 0x800},          {2, 8 * K, 0x800},
+                                     {1, 16 * K, 0x800},          {2, 64 * K, 0x800, 0x50000}, {1, 32 * K, 0x800},
+                                     {2, 8 * K, 0x800},           {1, 16 * K, 0x800}};
 inline constexpr UcRun kUcMap22[] = {{1, 254 * K, 0x0, 0x800}};
 inline constexpr UcRun kUcMap23[] = {{3, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x280}};
 inline constexpr UcRun kUcMap24[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {3, 128 * K, 0x0}};
@@ -471,7 +481,8 @@ inline constexpr UcRun kUcMap26[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96
 inline constexpr UcRun kUcMap27[] = {{7, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x280}};
 inline constexpr UcRun kUcMap28[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {7, 128 * K, 0x0}};
 inline constexpr UcPatterns kUcPatterns0 = {{"11", "11", "11", "xx", "10", "10", "10", "10", "01"}};
-inline constexpr UcPatterns kUcPatterns1 = {{"0xxxx11", "0xxxx11", "0xxxx11", "", "", "11xxx11", "11xxx00", "10xxx10", "0xxxx00"}};
+inline constexpr UcPatterns kUcPatterns1 = {
+    {"0xxxx11", "0xxxx11", "0xxxx11", "", "", "11xxx11", "11xxx00", "10xxx10", "0xxxx00"}};
 
 inline constexpr UcEntry kUcTable[] = {
     // family 1
@@ -587,6 +598,7 @@ inline constexpr UcEntry kUcTable[] = {
 
 // Listed device codes whose settings, commands, step lists or region map
 // are not known: refused.
+// clang-format off
 inline constexpr uint32_t kUcNotSupported[] = {
     0x20020F1, 0x30020F1, 0x1F03, 0x1F04, 0x1F05, 0x1F07, 0x1F08, 0x9D1D, 0x9D2D, 0xDA0B, 0x1001F04,
     0x1001F05, 0x1001F07, 0x1001F08, 0x4000, 0x4001, 0x4002, 0x4003, 0x4063, 0x40A0, 0x40A1, 0x40A2,
@@ -597,5 +609,6 @@ inline constexpr uint32_t kUcNotSupported[] = {
     0x5857BB, 0x5857FC, 0x1C92, 0x1C97, 0x1F22, 0x1FA3, 0x8748, 0x8749, 0x22C10, 0x22C12, 0xF1608,
     0xF1808, 0x1286, 0x8218, 0xBF04, 0xC164, 0xC513, 0xFFFF, 0x58C65, 0x28C64B, 0x58C265,
 };
+// clang-format on
 
-}  // namespace algoargs::uctable
+} // namespace algoargs::uctable

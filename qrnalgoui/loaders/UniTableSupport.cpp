@@ -20,8 +20,7 @@ uint16_t* StepListOf(UClassActionScript& script, uint16_t list)
     }
 }
 
-void InsertStep(UClassActionScript& script, int16_t (&positions)[kStepListCount], uint16_t list,
-                uint16_t step)
+void InsertStep(UClassActionScript& script, int16_t (&positions)[kStepListCount], uint16_t list, uint16_t step)
 {
     uint16_t* words = StepListOf(script, list);
     if (words == nullptr)
@@ -33,4 +32,4 @@ void InsertStep(UClassActionScript& script, int16_t (&positions)[kStepListCount]
     ++pos;
 }
 
-}  // namespace algoargs
+} // namespace algoargs

@@ -53,8 +53,7 @@ uint16_t* StepListOf(UClassActionScript& script, uint16_t list);
 
 // Appends at the list's insert position. A step that would take the last
 // word of a list is dropped, so every list keeps its closing 0.
-void InsertStep(UClassActionScript& script, int16_t (&positions)[kStepListCount], uint16_t list,
-                uint16_t step);
+void InsertStep(UClassActionScript& script, int16_t (&positions)[kStepListCount], uint16_t list, uint16_t step);
 
 // Appends every list of `s` through `insert`.
 template <typename Insert>
@@ -83,4 +82,4 @@ constexpr uint32_t WidthBits(uint8_t dataWidth, uint32_t deviceFlags)
     }
 }
 
-}  // namespace algoargs
+} // namespace algoargs

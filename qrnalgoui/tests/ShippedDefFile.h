@@ -21,8 +21,7 @@
 
 namespace {
 
-const std::filesystem::path kDefFile =
-    std::filesystem::path(QRN_SOURCE_DIR) / "data/quarn32.def";
+const std::filesystem::path kDefFile = std::filesystem::path(QRN_SOURCE_DIR) / "data/quarn32.def";
 
 struct DefDevice {
     std::string name;
@@ -33,7 +32,7 @@ struct DefDevice {
 
 // Every device of the file with its Q3 definition line, in file order; with "QRN4DEF" the
 // devices that have a Q4 line, with that line.
-std::vector<std::unique_ptr<DefDevice>> LoadDevices(gcDefInterpreter &def, const char *keyword = "QRN3DEF")
+std::vector<std::unique_ptr<DefDevice>> LoadDevices(gcDefInterpreter& def, const char* keyword = "QRN3DEF")
 {
     const bool q3 = std::string_view(keyword) == "QRN3DEF";
     std::vector<std::unique_ptr<DefDevice>> devices;
@@ -41,13 +40,13 @@ std::vector<std::unique_ptr<DefDevice>> LoadDevices(gcDefInterpreter &def, const
     EXPECT_NE(def.getHousingArray(), nullptr);
     def.getBufferLayoutNameArray();
     EXPECT_NE(def.getBufferLayoutArray(), nullptr);
-    gcTextContent *main = def.getMainContext();
+    gcTextContent* main = def.getMainContext();
     if (main == nullptr || main->getChilds() == nullptr)
         return devices;
-    const gcTextContentList &children = *main->getChilds();
+    const gcTextContentList& children = *main->getChilds();
     bool category = false, maker = false;
     for (auto it = children.begin(); it != children.end(); ++it) {
-        auto *s = dynamic_cast<gcTextStringContent *>(it->get());
+        auto* s = dynamic_cast<gcTextStringContent*>(it->get());
         if (s == nullptr || s->getString().empty())
             continue;
         if (s->getString().front() == ':' || s->getString().back() == ':') {
@@ -57,7 +56,7 @@ std::vector<std::unique_ptr<DefDevice>> LoadDevices(gcDefInterpreter &def, const
         if (!category || !maker)
             continue;
         auto next = std::next(it);
-        auto *block = next == children.end() ? nullptr : dynamic_cast<gcTextBlockContent *>(next->get());
+        auto* block = next == children.end() ? nullptr : dynamic_cast<gcTextBlockContent*>(next->get());
         auto d = std::make_unique<DefDevice>();
         d->name = s->getString();
         EXPECT_TRUE(def.getDeviceInformation(d->name, block, &d->info, true)) << d->name;
@@ -74,7 +73,7 @@ std::vector<std::unique_ptr<DefDevice>> LoadDevices(gcDefInterpreter &def, const
             it = next;
             continue;
         }
-        if (gcDefBufferLayoutInfo *layout = d->info.getBufferLayout(); layout && layout->getNumBuffers() > 0)
+        if (gcDefBufferLayoutInfo* layout = d->info.getBufferLayout(); layout && layout->getNumBuffers() > 0)
             d->bufferBytes = static_cast<uint32_t>(layout->getBuffer(0)->getByteSize());
         devices.push_back(std::move(d));
         it = next;
@@ -89,16 +88,16 @@ struct DeviceRecords {
     GCAlgoQrn3UiControl facade;
 
     // On a programmer of the type (2: a Q4, which a Q4 line needs).
-    bool Select(gcDeviceQRNXItem &item, int programmerType = 0)
+    bool Select(gcDeviceQRNXItem& item, int programmerType = 0)
     {
         facade.SetActiveQrnCfgDataPointer(&ui, &para);
         facade.InitAlgoDocData(&ui, &para);
         return facade.CfgAlgoDataOnDeviceSelect(programmerType, &item) != 0;
     }
-    ~DeviceRecords() { delete[] static_cast<uint8_t *>(para.CfgStruct); }
-    BASE_PARAM_STRUCT *Base() { return static_cast<BASE_PARAM_STRUCT *>(para.CfgStruct); }
+    ~DeviceRecords() { delete[] static_cast<uint8_t*>(para.CfgStruct); }
+    BASE_PARAM_STRUCT* Base() { return static_cast<BASE_PARAM_STRUCT*>(para.CfgStruct); }
     // A fresh algorithm of the device's number on the hardware object, initialised and configured.
-    std::unique_ptr<AlgoBase> Algo(Hdw *hdw, TAG_GLOBAL_ALGOCTRL_DATA &ctrl)
+    std::unique_ptr<AlgoBase> Algo(Hdw* hdw, TAG_GLOBAL_ALGOCTRL_DATA& ctrl)
     {
         std::unique_ptr<AlgoBase> a(CreateQrn3Algo(hdw, &para, &ui));
         a->SetAlgoCtrlData(&ctrl);
@@ -108,4 +107,4 @@ struct DeviceRecords {
     }
 };
 
-}  // namespace
+} // namespace

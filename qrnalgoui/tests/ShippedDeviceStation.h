@@ -14,7 +14,7 @@
 
 class ShippedDeviceStationTest : public Q3HdwTest {
 protected:
-    void StartStation(const std::vector<std::string> &images)
+    void StartStation(const std::vector<std::string>& images)
     {
         Start(0);
         sim.Q4Board().Detach();

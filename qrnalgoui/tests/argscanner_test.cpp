@@ -12,13 +12,14 @@
 namespace {
 
 struct CountCase {
-    const char *text;
-    const char *format;
+    const char* text;
+    const char* format;
     int expected;
 };
 
 TEST(ArgScanner, ItemCountsCommentsAndLineEnds)
 {
+    // clang-format off
     const CountCase cases[] = {
         {"", "%d", -1},
         {"", "", 0},
@@ -36,7 +37,8 @@ TEST(ArgScanner, ItemCountsCommentsAndLineEnds)
         {"5 \n", "%d \n", 1},
         {"%5 \n", "%%d\n", 1},                 // '%' before a non-letter is a literal
     };
-    for (const CountCase &c : cases) {
+    // clang-format on
+    for (const CountCase& c : cases) {
         int16_t a = 0;
         int16_t b = 0;
         SCOPED_TRACE(std::string("text '") + c.text + "' format '" + c.format + "'");
@@ -78,10 +80,10 @@ TEST(ArgScanner, IntegerConversionsAndWidths)
     EXPECT_EQ(u16, 0);
     EXPECT_EQ(new_sscanf("7 ", "%D", &u16), 1);
     EXPECT_EQ(u16, 7);
-    EXPECT_EQ(new_sscanf("7 ", "%lud", &u32), 1);  // modifier order does not matter
+    EXPECT_EQ(new_sscanf("7 ", "%lud", &u32), 1); // modifier order does not matter
     EXPECT_EQ(u32, 7u);
-    EXPECT_EQ(new_sscanf("0x ", "%d", &s16), 0);   // nothing after the prefix
-    EXPECT_EQ(new_sscanf("- ", "%d", &s16), 0);    // nothing after the sign
+    EXPECT_EQ(new_sscanf("0x ", "%d", &s16), 0); // nothing after the prefix
+    EXPECT_EQ(new_sscanf("- ", "%d", &s16), 0);  // nothing after the sign
     // A tab before an item fails it; a tab after a number ends it.
     EXPECT_EQ(new_sscanf("\t5 ", "%d", &s16), 0);
     EXPECT_EQ(new_sscanf("6\t", "%d", &s16), 1);
@@ -91,22 +93,24 @@ TEST(ArgScanner, IntegerConversionsAndWidths)
 TEST(ArgScanner, FloatConversions)
 {
     struct Case {
-        const char *text;
+        const char* text;
         int count;
         float value;
     };
+    // clang-format off
     const Case cases[] = {
         {"-2.5 ", 1, -2.5f}, {"5. ", 1, 5.0f}, {".5 ", 1, 0.5f}, {". ", 1, 0.0f},
         {"12.75 ", 1, 12.75f}, {"1.2.3 ", 0, 0}, {"1e3 ", 0, 0}, {"+3 ", 1, 3.0f},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         float f = -99.0f;
         SCOPED_TRACE(c.text);
         EXPECT_EQ(new_sscanf(c.text, "%f", &f), c.count);
         if (c.count == 1)
             EXPECT_FLOAT_EQ(f, c.value);
         else
-            EXPECT_EQ(f, -99.0f);  // a failed conversion stores nothing
+            EXPECT_EQ(f, -99.0f); // a failed conversion stores nothing
     }
     float f = 0;
     EXPECT_EQ(new_sscanf("-1 ", "%uf", &f), 0);
@@ -152,15 +156,15 @@ TEST(ArgScanner, Q4VariantReportsWhereItStopped)
     int16_t a = 0;
     int16_t b = 0;
     short count = 0;
-    const char *text = "5 6 rest";
-    const char *stop = new_sscanf_q4(count, text, "%d %d", &a, &b);
+    const char* text = "5 6 rest";
+    const char* stop = new_sscanf_q4(count, text, "%d %d", &a, &b);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(stop, text + 4);
     // No comments in this variant.
     stop = new_sscanf_q4(count, "5 ; 6", "%d %d", &a, &b);
     EXPECT_EQ(stop, nullptr);
     EXPECT_EQ(count, 1);
-    const char *mismatch = "5 x";
+    const char* mismatch = "5 x";
     stop = new_sscanf_q4(count, mismatch, "%d y", &a);
     EXPECT_EQ(count, -1);
     EXPECT_EQ(stop, mismatch + 2);
@@ -212,7 +216,7 @@ protected:
         CloseLex();
         std::filesystem::remove_all(dir);
     }
-    void write(const std::string &name, const std::string &bytes)
+    void write(const std::string& name, const std::string& bytes)
     {
         std::ofstream out(dir / name, std::ios::binary);
         out << bytes;
@@ -227,7 +231,7 @@ TEST_F(LexFile, TokensWordsSeparatorsAndEnd)
     char buf[16];
     fpos_t start{};
     fpos_t end{};
-    std::FILE *probe = std::tmpfile();
+    std::FILE* probe = std::tmpfile();
     std::fgetpos(probe, &start);
     std::fclose(probe);
     EXPECT_EQ(GetTokenNext(buf, sizeof buf, 0, 0, start, &end), 1);
@@ -255,10 +259,10 @@ TEST_F(LexFile, CommentsLongWordsAndNoFile)
     ASSERT_EQ(OpenLex("c.txt", dir.c_str()), 1);
     char buf[6];
     fpos_t start{};
-    std::FILE *probe = std::tmpfile();
+    std::FILE* probe = std::tmpfile();
     std::fgetpos(probe, &start);
     std::fclose(probe);
-    const char *expected[] = {"A", "B", "\n", "C", "\n"};
+    const char* expected[] = {"A", "B", "\n", "C", "\n"};
     const short kinds[] = {1, 1, 0, 1, 0};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(GetTokenNext(buf, sizeof buf, 0, i == 0 ? 0 : 1, start, nullptr), kinds[i]) << i;
@@ -288,7 +292,7 @@ TEST_F(LexFile, OpenerJoinsLongPathsAndKeepsAbsoluteNames)
     std::filesystem::path deep = dir / std::string(150, 'd');
     std::filesystem::create_directories(deep);
     std::ofstream(deep / "f.def") << "x";
-    std::FILE *f = FOpen("f.def", "rb", deep.c_str());
+    std::FILE* f = FOpen("f.def", "rb", deep.c_str());
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     std::string absolute = (deep / "f.def").string();

@@ -26,16 +26,16 @@ constexpr uint32_t kFirstQ4Number = 40001;
 
 // The factory row that answers an algorithm number: the first stage by the whole number, else
 // the second by its low 16 bits.
-const AlgoRow *FactoryRow(uint32_t number)
+const AlgoRow* FactoryRow(uint32_t number)
 {
-    if (const AlgoRow *row = FindAlgoRow(FirstStageTable(), number))
+    if (const AlgoRow* row = FindAlgoRow(FirstStageTable(), number))
         return row;
     return FindAlgoRow(SecondStageTable(), number & 0xFFFF);
 }
 
 bool InNoLoaderRange(uint32_t number)
 {
-    for (const ArgNumberRange &r : NumbersWithoutLoader())
+    for (const ArgNumberRange& r : NumbersWithoutLoader())
         if (number >= r.first && number <= r.last)
             return true;
     return false;
@@ -46,7 +46,7 @@ std::vector<ArgLoaderEntry> LoaderRows()
     std::vector<ArgLoaderEntry> rows;
     for (auto get : {GetMemLoaderEntries, GetMcuLoaderEntries}) {
         std::size_t count = 0;
-        const ArgLoaderEntry *part = get(count);
+        const ArgLoaderEntry* part = get(count);
         rows.insert(rows.end(), part, part + count);
     }
     return rows;
@@ -100,6 +100,7 @@ struct KindFamilies {
     bool eprom;
     bool flash;
 };
+// clang-format off
 constexpr KindFamilies kKindFamilies[] = {
     {SimChipKind::Eprom, true, false},          {SimChipKind::Prom, true, false},
     {SimChipKind::ErasableEprom, true, false},  {SimChipKind::LevelEprom, true, false},
@@ -107,10 +108,11 @@ constexpr KindFamilies kKindFamilies[] = {
     {SimChipKind::EmbeddedFlash, false, true},  {SimChipKind::PageEeprom, false, true},
     {SimChipKind::BootFlash, false, true},      {SimChipKind::BlockFlash, false, true},
 };
+// clang-format on
 
-const KindFamilies *FamiliesOf(SimChipKind kind)
+const KindFamilies* FamiliesOf(SimChipKind kind)
 {
-    for (const KindFamilies &k : kKindFamilies)
+    for (const KindFamilies& k : kKindFamilies)
         if (k.kind == kind)
             return &k;
     return nullptr;
@@ -130,7 +132,7 @@ bool SignatureFieldInRecord(SimSignatureFrom from, uint32_t recordIdent)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CrossTables, EveryDefinitionLineMeetsItsRows)
 {
@@ -139,12 +141,12 @@ TEST(CrossTables, EveryDefinitionLineMeetsItsRows)
     const auto devices = LoadDevices(def);
     ASSERT_FALSE(devices.empty());
     const std::set<uint32_t> notBuilt = ReadmeNotBuilt();
-    for (const auto &d : devices) {
+    for (const auto& d : devices) {
         const uint32_t number = static_cast<uint32_t>(d->item.algoNumber);
         SCOPED_TRACE(d->name + ", algorithm " + std::to_string(number));
-        const ArgLoaderEntry *loader = FindArgLoaderEntry(static_cast<unsigned short>(number));
+        const ArgLoaderEntry* loader = FindArgLoaderEntry(static_cast<unsigned short>(number));
         ASSERT_TRUE(loader != nullptr || InNoLoaderRange(number)) << "neither a loader row nor a no-loader range";
-        const AlgoRow *row = FactoryRow(number);
+        const AlgoRow* row = FactoryRow(number);
         ASSERT_NE(row, nullptr) << "no factory row";
         if (row->Make == nullptr) {
             EXPECT_TRUE(notBuilt.count(number)) << "not built and not listed in the README";
@@ -172,16 +174,16 @@ TEST(CrossTables, EveryQ4DefinitionLineMeetsItsQ4Rows)
     gcDefInterpreter def;
     ASSERT_TRUE(def.loadFile(kDefFile.string())) << kDefFile;
     const auto devices = LoadDevices(def, "QRN4DEF");
-    for (const auto &d : devices) {
+    for (const auto& d : devices) {
         const uint32_t number = static_cast<uint32_t>(d->item.algoNumber);
         SCOPED_TRACE(d->name + ", Q4 algorithm " + std::to_string(number));
         EXPECT_EQ(d->item.programmerGeneration, 4);
-        const Q4AlgoRow *row = FindQ4AlgoRow(number);
+        const Q4AlgoRow* row = FindQ4AlgoRow(number);
         ASSERT_NE(row, nullptr) << "no Q4 factory row";
         EXPECT_NE(row->Make, nullptr) << row->ClassName << " is not built";
         EXPECT_TRUE(HdwClassExists(static_cast<short>(d->item.algoData1)))
             << "no hardware object class " << d->item.algoData1;
-        const ArgLoaderEntry *loader = FindArgLoaderEntry(static_cast<unsigned short>(number));
+        const ArgLoaderEntry* loader = FindArgLoaderEntry(static_cast<unsigned short>(number));
         ASSERT_NE(loader, nullptr);
         DeviceRecords r;
         ASSERT_TRUE(r.Select(d->item, 2));
@@ -196,16 +198,16 @@ TEST(CrossTables, EveryLoaderRowMeetsAFactoryRow)
 {
     const auto rows = LoaderRows();
     ASSERT_FALSE(rows.empty());
-    for (const ArgLoaderEntry &entry : rows) {
+    for (const ArgLoaderEntry& entry : rows) {
         EXPECT_LE(entry.first, entry.last);
         EXPECT_TRUE(CfgIdentity<BASE_PARAM_STRUCT>::ident < entry.record && entry.record < kCfgIdentityCount)
             << entry.first << ": record " << entry.record;
         for (uint32_t n = entry.first; n <= entry.last; ++n) {
             EXPECT_FALSE(InNoLoaderRange(n)) << n << " has a loader row and stands in a no-loader range";
             const auto serving = std::count_if(rows.begin(), rows.end(),
-                                               [n](const ArgLoaderEntry &e) { return n >= e.first && n <= e.last; });
+                                               [n](const ArgLoaderEntry& e) { return n >= e.first && n <= e.last; });
             EXPECT_EQ(serving, 1) << n << " is served by more than one loader row";
-            const AlgoRow *row = FactoryRow(n);
+            const AlgoRow* row = FactoryRow(n);
             if (row == nullptr) {
                 EXPECT_GE(n, kFirstQ4Number) << n << ": a Q3 number without a factory row";
                 continue;
@@ -224,7 +226,7 @@ TEST(CrossTables, EveryLoaderRowMeetsAFactoryRow)
 TEST(CrossTables, EveryFactoryRowHasALoaderRow)
 {
     for (const auto table : {FirstStageTable(), SecondStageTable()}) {
-        for (const AlgoRow &row : table) {
+        for (const AlgoRow& row : table) {
             EXPECT_NE(FindArgLoaderEntry(static_cast<unsigned short>(row.Number)), nullptr)
                 << row.Number << " " << row.ClassName;
         }
@@ -236,7 +238,7 @@ TEST(CrossTables, NotBuiltRowsAreTheReadmeList)
 {
     std::set<uint32_t> unbuilt;
     for (const auto table : {FirstStageTable(), SecondStageTable()}) {
-        for (const AlgoRow &row : table) {
+        for (const AlgoRow& row : table) {
             if (row.Make == nullptr)
                 unbuilt.insert(row.Number);
             else
@@ -252,15 +254,15 @@ TEST(CrossTables, EverySocketRowFitsItsFamily)
 {
     int socketRows = 0;
     for (uint32_t number = 0; number <= 0xFFFF; ++number) {
-        const SimSocketRow *socket = FindSocketRow(number);
+        const SimSocketRow* socket = FindSocketRow(number);
         if (socket == nullptr)
             continue;
         ++socketRows;
         SCOPED_TRACE("algorithm " + std::to_string(number));
-        const AlgoRow *row = FactoryRow(number);
+        const AlgoRow* row = FactoryRow(number);
         ASSERT_NE(row, nullptr);
         ASSERT_NE(row->Make, nullptr) << "a chip model for a class not built yet";
-        const KindFamilies *families = FamiliesOf(socket->kind);
+        const KindFamilies* families = FamiliesOf(socket->kind);
         ASSERT_NE(families, nullptr);
         const bool eprom = InRows(EpromAlgoRows().SecondStage, number);
         const bool flash = InRows(FlashAlgoRows().SecondStage, number);

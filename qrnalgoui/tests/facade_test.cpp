@@ -39,23 +39,23 @@ public:
         return createResult;
     }
     void DeleteAlgo() override { ++deletes; }
-    void SetAlgo3UIData(void *record, long *ok) override
+    void SetAlgo3UIData(void* record, long* ok) override
     {
-        auto *ui = static_cast<TAG_UI_ALGODATA_QRN3 *>(record);
+        auto* ui = static_cast<TAG_UI_ALGODATA_QRN3*>(record);
         *ok = acceptUi && ui->ArgsValid != 0 ? 1 : 0;
         if (*ok)
             copy = *ui;
     }
-    void GetAlgo3UIData(void *record, long *ok) override
+    void GetAlgo3UIData(void* record, long* ok) override
     {
         *ok = returnUi ? 1 : 0;
         if (*ok) {
             copy.CreateError = createError;
-            *static_cast<TAG_UI_ALGODATA_QRN3 *>(record) = copy;
+            *static_cast<TAG_UI_ALGODATA_QRN3*>(record) = copy;
         }
     }
-    void SetDeviceParam3(void *, long *ok) override { *ok = acceptDevice ? 1 : 0; }
-    void GetDeviceParam3(void *, long *ok) override { *ok = returnDevice ? 1 : 0; }
+    void SetDeviceParam3(void*, long* ok) override { *ok = acceptDevice ? 1 : 0; }
+    void GetDeviceParam3(void*, long* ok) override { *ok = returnDevice ? 1 : 0; }
 
     bool acceptUi = true;
     bool returnUi = true;
@@ -73,7 +73,7 @@ public:
 
 class FakeInterface : public CGDllInterface {
 public:
-    AbstractAlgoControlBase *GetAlgoControl() override { return &control; }
+    AbstractAlgoControlBase* GetAlgoControl() override { return &control; }
     void ReleaseAlgoControl() override { ++releases; }
     FakeControl control;
     int releases = 0;
@@ -88,18 +88,18 @@ protected:
     {
         gMessages.clear();
         GCAlgoQrn3UiControl::SetMessageHook(recordMessage);
-        for (TAG_BUFFER_RANGE &r : ui.Range)
+        for (TAG_BUFFER_RANGE& r : ui.Range)
             r = TAG_BUFFER_RANGE{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, -1, 0};
         facade.InitAlgoDocData(&ui, &device);
         facade.SetActiveQrnCfgDataPointer(&ui, &device);
     }
     void TearDown() override
     {
-        delete[] static_cast<uint8_t *>(device.CfgStruct);
+        delete[] static_cast<uint8_t*>(device.CfgStruct);
         GCAlgoQrn3UiControl::SetMessageHook(nullptr);
     }
     // A definition line with its numbers and argument text.
-    static gcDeviceQRNXItem Line(int generation, int algo, int endMode, const std::string &args)
+    static gcDeviceQRNXItem Line(int generation, int algo, int endMode, const std::string& args)
     {
         gcDeviceQRNXItem item;
         item.algoData1 = 0x12345;
@@ -112,7 +112,7 @@ protected:
         item.defLine = "QRN3DEF 1 1 : x :" + args;
         return item;
     }
-    static std::string Eprom(const char *width, const char *last)
+    static std::string Eprom(const char* width, const char* last)
     {
         return std::string("5 5 12.75 6.25 5 -200 25 ") + last + " FF " + width;
     }
@@ -130,7 +130,7 @@ TEST_F(Facade, InitAlgoDocDataResetsTheRecords)
     EXPECT_EQ(ui.PrepState, 1u);
     EXPECT_EQ(ui.ShortTestEnable, 1u);
     ASSERT_NE(device.CfgStruct, nullptr);
-    const auto *bytes = static_cast<const uint8_t *>(device.CfgStruct);
+    const auto* bytes = static_cast<const uint8_t*>(device.CfgStruct);
     EXPECT_TRUE(std::all_of(bytes, bytes + GetMaxCfgStructSize(), [](uint8_t b) { return b == 0; }));
     EXPECT_EQ(facade.GetDeviceCfgBufferSize(), 5620u);
 }
@@ -152,17 +152,18 @@ TEST_F(Facade, DeviceSelectCopiesLineValuesAndLoads)
     EXPECT_EQ(ui.Range[0].DevStart, 0u);
     EXPECT_EQ(ui.Range[0].BufEnd, 0x7FFFu);
     EXPECT_EQ(ui.Range[0].ViewDevEnd, 0x7FFFu);
-    EXPECT_EQ(static_cast<BASE_PARAM_STRUCT *>(device.CfgStruct)->Ident, 3u);
+    EXPECT_EQ(static_cast<BASE_PARAM_STRUCT*>(device.CfgStruct)->Ident, 3u);
 }
 
 TEST_F(Facade, BufferEndModes)
 {
     struct Case {
         int mode;
-        const char *width;
-        const char *last;
+        const char* width;
+        const char* last;
         uint32_t bufEnd;
         uint32_t viewEnd;
+        // clang-format off
     } cases[] = {
         {1, "8", "7FFF", 0x7FFF, 0x7FFF},
         {2, "16", "FFFF", 0x1FFFF, 0xFFFF},
@@ -171,7 +172,8 @@ TEST_F(Facade, BufferEndModes)
         {0, "8", "7FFF", 0xFFFFFFFF, 0xFFFFFFFF},
         {5, "8", "7FFF", 0xFFFFFFFF, 0xFFFFFFFF},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         ui.Range[0].BufEnd = 0xFFFFFFFFu;
         ui.Range[0].ViewDevEnd = 0xFFFFFFFFu;
@@ -229,6 +231,7 @@ TEST_F(Facade, BufEnableFlagQueryUsesPrivateRecords)
         int algo;
         std::string args;
         int expected;
+        // clang-format off
     } cases[] = {
         {2, Eprom("8", "7FFF"), 1},
         {201, "5 5 16.5 5 5 -500 1500 5892 5891 1", 0},  // PLD loaders leave the flags 0
@@ -236,15 +239,16 @@ TEST_F(Facade, BufEnableFlagQueryUsesPrivateRecords)
         {404, "1234 5 5 7F FF 16 3 16 5", 1},
         {2, "broken", 0},
     };
+    // clang-format on
     const TAG_UI_ALGODATA_QRN3 activeBefore = ui;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.algo);
         gcDeviceQRNXItem item = Line(3, c.algo, 1, c.args);
         EXPECT_EQ(facade.GetDeviceBufEnableFlag(0, &item), c.expected);
     }
     EXPECT_EQ(ui.ArgsValid, activeBefore.ArgsValid);
     EXPECT_EQ(ui.Range[0].DevEnd, activeBefore.Range[0].DevEnd);
-    EXPECT_EQ(ui.ErrFlagB, 1u);  // the failed query marks the active record
+    EXPECT_EQ(ui.ErrFlagB, 1u); // the failed query marks the active record
 }
 
 class FacadeWithControl : public Facade {
@@ -264,7 +268,7 @@ TEST_F(FacadeWithControl, PreStartAndStart)
     EXPECT_EQ(facade.PreStartProgram(), 1);
     EXPECT_EQ(dll.control.creates, 1);
     EXPECT_EQ(dll.control.deletes, 0);
-    EXPECT_EQ(dll.control.copy.ErrorInfo.ErrAddr, 0u);  // cleared before the hand-over
+    EXPECT_EQ(dll.control.copy.ErrorInfo.ErrAddr, 0u); // cleared before the hand-over
     EXPECT_EQ(facade.StartProgram(), 1);
     EXPECT_EQ(facade.ShowProgress(), 0x1234);
     EXPECT_EQ(facade.GetAlgoTerminationFlag(), 7);
@@ -277,11 +281,12 @@ TEST_F(FacadeWithControl, PreStartAndStart)
 TEST_F(FacadeWithControl, PreStartFailures)
 {
     struct Case {
-        const char *what;
+        const char* what;
         bool acceptUi, acceptDevice, returnUi;
         int createResult;
         int16_t createError;
         int deletes;
+        // clang-format off
     } cases[] = {
         {"creation error", true, true, true, 1, 2370, 1},
         {"creation refused", true, true, true, 0, 0, 1},
@@ -289,7 +294,8 @@ TEST_F(FacadeWithControl, PreStartFailures)
         {"device refused", true, false, true, 1, 0, 0},
         {"ui not returned", true, true, false, 1, 0, 0},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dll.control.acceptUi = c.acceptUi;
         dll.control.acceptDevice = c.acceptDevice;

@@ -25,13 +25,13 @@ public:
     {
         std::fill(buffer.begin(), buffer.end(), 0);
         ui = TAG_UI_ALGODATA_QRN3{};
-        for (TAG_BUFFER_RANGE &r : ui.Range)
+        for (TAG_BUFFER_RANGE& r : ui.Range)
             r = TAG_BUFFER_RANGE{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, -1, 0};
         ui.BufEnableFlags = 0x5A000000;
     }
 
     // Loads text with the " \n" ending the definition line gives it.
-    unsigned Load(unsigned short number, const std::string &text)
+    unsigned Load(unsigned short number, const std::string& text)
     {
         Reset();
         dev.AlgoNumber = number;
@@ -40,9 +40,9 @@ public:
     }
 
     template <class T>
-    T &Rec()
+    T& Rec()
     {
-        return *reinterpret_cast<T *>(buffer.data());
+        return *reinterpret_cast<T*>(buffer.data());
     }
 
     std::vector<uint8_t> buffer;
@@ -51,7 +51,7 @@ public:
     GCLoadArguments loader;
 };
 
-inline std::vector<std::string> SplitItems(const std::string &text)
+inline std::vector<std::string> SplitItems(const std::string& text)
 {
     std::istringstream in(text);
     std::vector<std::string> items;
@@ -61,10 +61,10 @@ inline std::vector<std::string> SplitItems(const std::string &text)
     return items;
 }
 
-inline std::string JoinItems(const std::vector<std::string> &items)
+inline std::string JoinItems(const std::vector<std::string>& items)
 {
     std::string out;
-    for (const std::string &w : items)
+    for (const std::string& w : items)
         out += (out.empty() ? "" : " ") + w;
     return out;
 }
@@ -72,15 +72,14 @@ inline std::string JoinItems(const std::vector<std::string> &items)
 // One good text of a loader and what its variants must do.
 struct LoaderTextCase {
     unsigned short number;
-    const char *text;
-    bool extraIgnored = false;  // the format has no line end
-    int malformedItem = 0;      // an item that must be a number
-    int shortBy = 1;            // items to drop for a short text
+    const char* text;
+    bool extraIgnored = false; // the format has no line end
+    int malformedItem = 0;     // an item that must be a number
+    int shortBy = 1;           // items to drop for a short text
 };
 
 // A refused load keeps the record buffer and the UI record byte for byte.
-inline void ExpectRefusedUntouched(LoaderBench &bench, unsigned short number, const std::string &text,
-                                   const char *what)
+inline void ExpectRefusedUntouched(LoaderBench& bench, unsigned short number, const std::string& text, const char* what)
 {
     SCOPED_TRACE(std::string(what) + ": '" + text + "'");
     bench.Reset();
@@ -97,7 +96,7 @@ inline void ExpectRefusedUntouched(LoaderBench &bench, unsigned short number, co
 
 // Good text loads; short text, malformed number and (for formats with a line
 // end) an extra item are refused without touching the records.
-inline void ExpectTextVariants(const LoaderTextCase &c)
+inline void ExpectTextVariants(const LoaderTextCase& c)
 {
     SCOPED_TRACE("algorithm " + std::to_string(c.number));
     LoaderBench bench;

@@ -11,6 +11,7 @@ struct Range {
 };
 
 // Numbers of the microcontroller and universal loader families.
+// clang-format off
 constexpr Range kMcuNumbers[] = {
     {301, 304},     {306, 308},     {312, 313},     {320, 321},     {327, 327},     {334, 334},
     {336, 347},     {350, 351},     {355, 355},     {357, 360},     {364, 369},     {373, 373},
@@ -18,10 +19,11 @@ constexpr Range kMcuNumbers[] = {
     {40019, 40022}, {40026, 40030}, {40034, 40035}, {40040, 40043}, {40051, 40051}, {40058, 40058},
     {40066, 40069}, {40077, 40081}, {40502, 40502},
 };
+// clang-format on
 
 bool inRanges(unsigned n, std::span<const Range> ranges)
 {
-    for (const Range &r : ranges) {
+    for (const Range& r : ranges) {
         if (n >= r.first && n <= r.last)
             return true;
     }
@@ -33,9 +35,9 @@ TEST(LoaderFrame, DispatchTableSelfCheck)
     // Every number is served by exactly one of: a memory-family row, the
     // microcontroller families, or nothing.
     std::size_t memCount = 0;
-    const ArgLoaderEntry *mem = GetMemLoaderEntries(memCount);
+    const ArgLoaderEntry* mem = GetMemLoaderEntries(memCount);
     std::size_t mcuCount = 0;
-    const ArgLoaderEntry *mcu = GetMcuLoaderEntries(mcuCount);
+    const ArgLoaderEntry* mcu = GetMcuLoaderEntries(mcuCount);
     std::vector<int> owners(65536, 0);
     for (std::size_t i = 0; i < memCount; ++i) {
         ASSERT_LE(mem[i].first, mem[i].last);
@@ -49,7 +51,7 @@ TEST(LoaderFrame, DispatchTableSelfCheck)
         for (unsigned n = mcu[i].first; n <= mcu[i].last; ++n)
             EXPECT_TRUE(inRanges(n, kMcuNumbers)) << n;
     }
-    for (const ArgNumberRange &r : NumbersWithoutLoader()) {
+    for (const ArgNumberRange& r : NumbersWithoutLoader()) {
         for (unsigned n = r.first; n <= r.last; ++n)
             ++owners[n];
     }
@@ -73,9 +75,9 @@ TEST(LoaderFrame, NumbersWithoutLoaderLeaveTheRecordAlone)
 TEST(LoaderFrame, MicrocontrollerNumbersLoadOrSayNotYetSupported)
 {
     std::size_t mcuCount = 0;
-    const ArgLoaderEntry *mcu = GetMcuLoaderEntries(mcuCount);
+    const ArgLoaderEntry* mcu = GetMcuLoaderEntries(mcuCount);
     LoaderBench b;
-    for (const Range &r : kMcuNumbers) {
+    for (const Range& r : kMcuNumbers) {
         for (unsigned n = r.first; n <= r.last; ++n) {
             bool routed = false;
             for (std::size_t i = 0; i < mcuCount; ++i)
@@ -106,7 +108,8 @@ TEST(LoaderFrame, MessagesNameNumberAndItem)
 {
     LoaderBench b;
     EXPECT_EQ(b.Load(2, "5 5 12 6 5 1 25 FFFF FF"), 0u);
-    EXPECT_EQ(b.loader.GetLastError(), "algorithm 2: argument text ends after 9 of 10 items") << b.loader.GetLastError();
+    EXPECT_EQ(b.loader.GetLastError(), "algorithm 2: argument text ends after 9 of 10 items")
+        << b.loader.GetLastError();
     EXPECT_EQ(b.Load(2, "5 5 12 6 5 1 25 FFZF FF 8"), 0u);
     EXPECT_EQ(b.loader.GetLastError(),
               "algorithm 2: argument 8 (\"FFZF\") is not a number of the expected kind; the text needs 10 items");
@@ -116,7 +119,7 @@ TEST(LoaderFrame, MessagesNameNumberAndItem)
 
 class BaseArguments : public ::testing::Test {
 protected:
-    unsigned Head(unsigned short kind, std::string text, char *&cursor)
+    unsigned Head(unsigned short kind, std::string text, char*& cursor)
     {
         line = std::move(text);
         return loader.LoadBaseArguments(kind, cursor, line.data(), kind == 4 ? target4 : &bench.dev);
@@ -124,14 +127,14 @@ protected:
     LoaderBench bench;
     GCLoadArguments loader;
     std::string line;
-    void *target4 = nullptr;
+    void* target4 = nullptr;
 };
 
 TEST_F(BaseArguments, Kind1CursorAndStamp)
 {
-    char *cursor = nullptr;
+    char* cursor = nullptr;
     ASSERT_EQ(Head(1, "0 1020 3132 0132 89A2 5 5 12 6.5 5 4 7 8 \n", cursor), 1u);
-    auto &r = bench.Rec<I_BaseClass_CFG_STRUCT>();
+    auto& r = bench.Rec<I_BaseClass_CFG_STRUCT>();
     EXPECT_EQ(r.Ident, 9u);
     EXPECT_EQ(r.Size, 200u);
     EXPECT_EQ(r.DeviceCode, 0x89A2u);
@@ -159,9 +162,9 @@ TEST_F(BaseArguments, Kind1CursorAndStamp)
 
 TEST_F(BaseArguments, Kind2PairsKind3UniversalKind4Block)
 {
-    char *cursor = nullptr;
+    char* cursor = nullptr;
     ASSERT_EQ(Head(2, "1 10 20 30 ABCD 1 2 3 4 5 6 7 8 9 10 11 12 13 rest", cursor), 1u);
-    auto &r2 = bench.Rec<I_BaseClass2_CFG_STRUCT>();
+    auto& r2 = bench.Rec<I_BaseClass2_CFG_STRUCT>();
     EXPECT_EQ(r2.Ident, 8u);
     EXPECT_FLOAT_EQ(r2.VoltagePair[0].Vcc, 1);
     EXPECT_FLOAT_EQ(r2.VoltagePair[3].Vcc, 3);
@@ -174,14 +177,14 @@ TEST_F(BaseArguments, Kind2PairsKind3UniversalKind4Block)
 
     bench.Reset();
     ASSERT_EQ(Head(3, "17 1 10 20 30 ABCD 5 1 2 3 4 5 6 7 8 9 10 11 12 13 \n", cursor), 1u);
-    auto &uc = bench.Rec<UC_CFG_STRUCT>();
+    auto& uc = bench.Rec<UC_CFG_STRUCT>();
     EXPECT_EQ(uc.Ident, 26u);
     EXPECT_EQ(uc.HdwApiVariant, 17u);
     EXPECT_EQ(uc.UnprotectMode, 5u);
     EXPECT_FLOAT_EQ(uc.VoltagePair[3].Vpp, 4);
 
     bench.Reset();
-    auto &ph = bench.Rec<PHILIPS_CFG_STRUCT>();
+    auto& ph = bench.Rec<PHILIPS_CFG_STRUCT>();
     ph.Ident = 30;
     ph.Dc.DriverSelect = 0xABCD0000u;
     target4 = &ph.Dc;

@@ -2,9 +2,9 @@
 
 namespace {
 
-std::string Head(const char *code) { return std::string("0 1020 4020 0120 ") + code + " 5 5 12 5 5 5 "; }
+std::string Head(const char* code) { return std::string("0 1020 4020 0120 ") + code + " 5 5 12 5 5 5 "; }
 
-std::string Avr(const char *code, const char *eeprom)
+std::string Avr(const char* code, const char* eeprom)
 {
     return std::string("3 5.5 3.3 0 1 2 3 5 12 5 ") + code + " 1FFF 40 " + eeprom + " 4 64 FF 8 10";
 }
@@ -15,11 +15,13 @@ TEST(AvrLoaders, TextVariants)
     const std::string t354 = Head("1E9402") + "20 3FFF FF 8 0 80";
     const std::string t335 = Head("1E5106") + "20 FFF FF 8 7F -5";
     const std::string avr = Avr("1E9306", "1FF");
+    // clang-format off
     const LoaderTextCase cases[] = {
         {317, t317.c_str()}, {328, t317.c_str()}, {331, t317.c_str()}, {349, t317.c_str()},
         {354, t354.c_str()}, {335, t335.c_str()}, {40050, avr.c_str()}, {40055, avr.c_str()},
     };
-    for (const LoaderTextCase &c : cases)
+    // clang-format on
+    for (const LoaderTextCase& c : cases)
         ExpectTextVariants(c);
 }
 
@@ -28,10 +30,11 @@ TEST(AvrLoaders, PinListLineOptionsByDeviceCode)
     LoaderBench b;
     struct Case {
         unsigned short number;
-        const char *code;
-        const char *eeprom;
+        const char* code;
+        const char* eeprom;
         uint32_t offered;
         uint32_t defaults;
+        // clang-format off
     } cases[] = {
         {317, "1E9001", "3F", 0x140F, 0x1003},
         {317, "101E9001", "3F", 0x140F, 0x1403},
@@ -47,12 +50,12 @@ TEST(AvrLoaders, PinListLineOptionsByDeviceCode)
         {353, "1E9402", "1FF", 0x82163CF, 3},
         {335, "1E5106", "0", 0x1D, 1},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.number) + " " + c.code);
         const std::string sixth = c.number == 354 ? " 80" : c.number == 335 ? " -5" : "";
-        ASSERT_EQ(b.Load(c.number, Head(c.code) + "20 3FFF FF 8 " + c.eeprom + sixth), 1u)
-            << b.loader.GetLastError();
-        auto &r = b.Rec<AVR_CFG_STRUCT>();
+        ASSERT_EQ(b.Load(c.number, Head(c.code) + "20 3FFF FF 8 " + c.eeprom + sixth), 1u) << b.loader.GetLastError();
+        auto& r = b.Rec<AVR_CFG_STRUCT>();
         EXPECT_EQ(r.Ident, 10u);
         EXPECT_EQ(r.Size, 416u);
         EXPECT_EQ(r.AvrOffered, c.offered);
@@ -64,7 +67,7 @@ TEST(AvrLoaders, PinListLineOptionsByDeviceCode)
         EXPECT_EQ(b.ui.BufEnableFlags, 0x13000000u);
     }
     ASSERT_EQ(b.Load(331, Head("1E9006") + "20 3FF FF 8 0"), 1u);
-    auto &r = b.Rec<AVR_CFG_STRUCT>();
+    auto& r = b.Rec<AVR_CFG_STRUCT>();
     EXPECT_EQ(r.FuseField0, 0u);
     EXPECT_EQ(r.FuseField1, 2u);
     EXPECT_EQ(r.FuseField2, 0u);
@@ -85,7 +88,7 @@ TEST(AvrLoaders, AdapterLineRangesAndDeviceRows)
 {
     LoaderBench b;
     ASSERT_EQ(b.Load(40050, Avr("1E9306", "1FF")), 1u);
-    auto &r = b.Rec<AVR_CFG_STRUCT>();
+    auto& r = b.Rec<AVR_CFG_STRUCT>();
     EXPECT_EQ(r.Ident, 10u);
     EXPECT_EQ(r.LastAddr, 0x21FFu);
     EXPECT_EQ(r.AvrOffered, 0x1C3F73CFu);
@@ -97,7 +100,7 @@ TEST(AvrLoaders, AdapterLineRangesAndDeviceRows)
     EXPECT_FLOAT_EQ(r.Hdw.Vls, 3.3f);
     EXPECT_EQ(r.Hdw.PinsVcc, 1u);
     EXPECT_EQ(r.Hdw.PinsGnd, 3u);
-    EXPECT_EQ(r.PowerOnTime, 0x64u);  // stored unchanged
+    EXPECT_EQ(r.PowerOnTime, 0x64u); // stored unchanged
     EXPECT_EQ(r.FlashPageSize, 40u);
     EXPECT_EQ(r.ClockTime, 10);
     EXPECT_EQ(r.FuseField0, 1u);
@@ -112,10 +115,11 @@ TEST(AvrLoaders, AdapterLineRangesAndDeviceRows)
     EXPECT_EQ(r.AvrDefaults, 0x41001u);
 
     struct Case {
-        const char *code;
+        const char* code;
         uint32_t offered;
         uint32_t defaults;
         uint32_t variant;
+        // clang-format off
     } cases[] = {
         {"1E9402", 0x82173CF, 0x1003, 1},
         {"1E9401", 0x2173CF, 0x1003, 1},
@@ -124,7 +128,8 @@ TEST(AvrLoaders, AdapterLineRangesAndDeviceRows)
         {"1E9403", 0xCFD73CF, 0x841003, 2},
         {"1E9999", 0xF, 3, 1},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_EQ(b.Load(40050, Avr(c.code, "1FF")), 1u);
         EXPECT_EQ(r.AvrOffered, c.offered);

@@ -3,7 +3,7 @@
 namespace {
 
 // Kind-1 head: driver select, ground, Vcc and Vpp pins, device code, six voltages.
-std::string Head(const char *code) { return std::string("0 1020 3132 0132 ") + code + " 5 5 12 6.5 5 5 "; }
+std::string Head(const char* code) { return std::string("0 1020 3132 0132 ") + code + " 5 5 12 6.5 5 5 "; }
 
 const char kEprom[] = "5 5 12.75 6.25 5 -200 25 7FFF FF 8 2";
 
@@ -34,7 +34,7 @@ TEST(EpromFlashLoaders, TextVariants)
         {326, hn.c_str()},
         {501, "5 5 12.5 5 5 -100 3 7FF 1234 FFF 12 2.5 100 -100"},
     };
-    for (const LoaderTextCase &c : cases)
+    for (const LoaderTextCase& c : cases)
         ExpectTextVariants(c);
 }
 
@@ -42,7 +42,7 @@ TEST(EpromFlashLoaders, EpromSetValuesAndWidthFlags)
 {
     LoaderBench b;
     ASSERT_EQ(b.Load(1, kEprom), 1u);
-    auto &ep = b.Rec<EP_CFG_STRUCT>();
+    auto& ep = b.Rec<EP_CFG_STRUCT>();
     EXPECT_EQ(ep.Ident, 3u);
     EXPECT_EQ(ep.Size, 104u);
     EXPECT_FLOAT_EQ(ep.Voltage2, 12.75f);
@@ -63,8 +63,9 @@ TEST(EpromFlashLoaders, EpromSetValuesAndWidthFlags)
 
     struct Case {
         unsigned short number;
-        const char *text;
+        const char* text;
         uint32_t flags;
+        // clang-format off
     } cases[] = {
         {12, "5 5 12 6 5 1 25 FFFF FF 8 0 1", 0x1F000000},
         {12, "5 5 12 6 5 1 25 FFFF FF 16 0 1", 0x2F000000},
@@ -74,7 +75,8 @@ TEST(EpromFlashLoaders, EpromSetValuesAndWidthFlags)
         {2, "5 5 12 6 5 1 25 FFFF FF 8", 0x7F000000},
         {2, "5 5 12 6 5 1 25 FFFF FF 16", 0x6F000000},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(b.Load(c.number, c.text), 1u) << b.loader.GetLastError();
         EXPECT_EQ(b.ui.BufEnableFlags, c.flags);
@@ -85,7 +87,7 @@ TEST(EpromFlashLoaders, TimeItemsAndLiteralPulse)
 {
     LoaderBench b;
     ASSERT_EQ(b.Load(3, "5 5 12.75 6.25 5 -150 25 FFFF FF 8 7.5"), 1u);
-    auto &ep2 = b.Rec<EP2_CFG_STRUCT>();
+    auto& ep2 = b.Rec<EP2_CFG_STRUCT>();
     EXPECT_EQ(ep2.Ident, 4u);
     EXPECT_EQ(ep2.PulseTime, 150u);
     EXPECT_FLOAT_EQ(ep2.MarginLevel, 7.5f);
@@ -93,7 +95,7 @@ TEST(EpromFlashLoaders, TimeItemsAndLiteralPulse)
     ExpectRefusedUntouched(b, 3, "5 5 12.75 6.25 5 150 25 FFFF FF 8 7.5", "pulse without its minus");
 
     ASSERT_EQ(b.Load(35, "0001 5 5 12 6 14 14 3 100 20 5 1 25 FFFF FF 8 0 30"), 1u);
-    auto &ep3 = b.Rec<EP3_CFG_STRUCT>();
+    auto& ep3 = b.Rec<EP3_CFG_STRUCT>();
     EXPECT_EQ(ep3.Ident, 5u);
     EXPECT_EQ(ep3.Size, 128u);
     EXPECT_EQ(ep3.EpHeadWord, 1u);
@@ -109,7 +111,7 @@ TEST(EpromFlashLoaders, FlashValues)
 {
     LoaderBench b;
     ASSERT_EQ(b.Load(62, "8000 A41F 5 5 12 12 12 5 -100 1FFFF FF 8 0"), 1u);
-    auto &fl = b.Rec<FlBC_CFG_STRUCT>();
+    auto& fl = b.Rec<FlBC_CFG_STRUCT>();
     EXPECT_EQ(fl.Ident, 21u);
     EXPECT_EQ(fl.EraseCount, 0x20000u);
     EXPECT_FLOAT_EQ(fl.Voltage3, fl.Voltage0);
@@ -162,7 +164,7 @@ TEST(EpromFlashLoaders, PinListLinesAndSx)
 {
     LoaderBench b;
     ASSERT_EQ(b.Load(323, Head("89A2") + "B 7FFFF FF 8"), 1u);
-    auto &i28 = b.Rec<I28FxxxP_CFG_STRUCT>();
+    auto& i28 = b.Rec<I28FxxxP_CFG_STRUCT>();
     EXPECT_EQ(i28.Ident, 13u);
     EXPECT_EQ(i28.I28Selector, 'B');
     EXPECT_STREQ(i28.VccPins, "3132");
@@ -171,12 +173,12 @@ TEST(EpromFlashLoaders, PinListLinesAndSx)
     EXPECT_EQ(b.ui.BufEnableFlags, 0x7F000000u);
 
     ASSERT_EQ(b.Load(324, Head("C2") + "1FFFF FF 16 100 10 -1"), 1u);
-    auto &mx = b.Rec<MX26CxxxP_CFG_STRUCT>();
+    auto& mx = b.Rec<MX26CxxxP_CFG_STRUCT>();
     EXPECT_EQ(mx.Ident, 14u);
     EXPECT_EQ(mx.ProgramParam, 100u);
     EXPECT_EQ(mx.HnWriteParam, 0u);
-    EXPECT_EQ(mx.ErasePulses, 0xFFFFu);  // upper half stays 0
-    EXPECT_EQ(b.ui.BufEnableFlags, 0x7F000000u);  // not cleared by width
+    EXPECT_EQ(mx.ErasePulses, 0xFFFFu);          // upper half stays 0
+    EXPECT_EQ(b.ui.BufEnableFlags, 0x7F000000u); // not cleared by width
 
     ASSERT_EQ(b.Load(326, Head("1907") + "1FFFF FF 8 100 5 10 25"), 1u);
     EXPECT_EQ(mx.HnWriteParam, 5u);
@@ -185,7 +187,7 @@ TEST(EpromFlashLoaders, PinListLinesAndSx)
     EXPECT_EQ(b.ui.BufEnableFlags, 0x1F000000u);
 
     ASSERT_EQ(b.Load(501, "5 5 12.5 5 5 -100 3 7FF 1234 FFF 12 2.5 100 -100"), 1u);
-    auto &sx = b.Rec<SXx8AC_CFG_STRUCT>();
+    auto& sx = b.Rec<SXx8AC_CFG_STRUCT>();
     EXPECT_EQ(sx.Ident, 25u);
     EXPECT_EQ(sx.FuseBufferIndex, 0xFFAu);
     EXPECT_EQ(sx.EraseTime, 100u);
@@ -204,7 +206,7 @@ TEST(EpromFlashLoaders, SxWithoutRoomForFuseWordsIsRefused)
 {
     // A last address below 2 would wrap the fuse word position.
     LoaderBench b;
-    for (const char *last : {"0", "1"}) {
+    for (const char* last : {"0", "1"}) {
         std::string text = std::string("5 5 12.5 5 5 -100 3 ") + last + " 1234 FFF 12 2.5 100 -100";
         ExpectRefusedUntouched(b, 501, text, "last address below 2");
         EXPECT_NE(b.loader.GetLastError().find("fuse"), std::string::npos);
@@ -216,7 +218,7 @@ TEST(EpromFlashLoaders, SxWithoutRoomForFuseWordsIsRefused)
 TEST(EpromFlashLoaders, WidthsThatWouldDivideByZeroAreRefused)
 {
     LoaderBench b;
-    for (const char *width : {"0", "4", "7"}) {
+    for (const char* width : {"0", "4", "7"}) {
         std::string text = std::string("5 5 12 6 5 1 25 FFFF FF ") + width;
         ExpectRefusedUntouched(b, 2, text, "narrow width");
         EXPECT_NE(b.loader.GetLastError().find("data width"), std::string::npos) << b.loader.GetLastError();

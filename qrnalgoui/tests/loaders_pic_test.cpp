@@ -3,19 +3,16 @@
 namespace {
 
 // The sixteen common items; data EEPROM last address as given.
-std::string Common(const char *dataLast, const char *width = "16")
+std::string Common(const char* dataLast, const char* width = "16")
 {
     return std::string("5 5 13 5.5 5 -250 25 7FF 3FFF ") + width + " 5.5 " + dataLast + " -3 3 2000 3F7F";
 }
 
 const char kPins[] = " 0 1020 1120 0420";
 
-std::string Pic18(const char *width)
-{
-    return Common("0", width) + kPins + " 5 1 2 3 -4 1 2 3 4 5 6 7 8";
-}
+std::string Pic18(const char* width) { return Common("0", width) + kPins + " 5 1 2 3 -4 1 2 3 4 5 6 7 8"; }
 
-std::string Univ(const char *features)
+std::string Univ(const char* features)
 {
     return Common("0") + kPins + " 3 1234 5 0 1FFF 2000 2003 7 2007 2007 2100 21FF 32 6 7 8 " + features +
            " 2 1 2 3 4 5 6 7";
@@ -44,7 +41,7 @@ TEST(PicLoaders, TextVariants)
         {378, p18f.c_str()},
         {500, "5 5 13 5 5 -100 8 1FF FFF FFF 12 1.5 10 -3 1"},
     };
-    for (const LoaderTextCase &c : cases)
+    for (const LoaderTextCase& c : cases)
         ExpectTextVariants(c);
 }
 
@@ -72,7 +69,7 @@ TEST(PicLoaders, OptionWordsByDataArea)
         {388, Univ("1"), 0x608, 0x608},
         {388, Univ("3"), 0x800608, 0x800608},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.number) + " " + c.text);
         ASSERT_EQ(b.Load(c.number, c.text), 1u) << b.loader.GetLastError();
         EXPECT_EQ(b.Rec<BASE_PARAM_STRUCT>().AvailOptions, c.avail);
@@ -85,7 +82,7 @@ TEST(PicLoaders, FieldsAndStamps)
 {
     LoaderBench b;
     ASSERT_EQ(b.Load(309, Common("3F") + kPins), 1u);
-    auto &p = b.Rec<Pic16C6x_CFG_STRUCT>();
+    auto& p = b.Rec<Pic16C6x_CFG_STRUCT>();
     EXPECT_EQ(p.Ident, 22u);
     EXPECT_EQ(p.PulseTime, 250u);
     EXPECT_EQ(p.MaxPulses, 25u);
@@ -105,7 +102,7 @@ TEST(PicLoaders, FieldsAndStamps)
     EXPECT_EQ(b.Rec<Pic16C8x_CFG_STRUCT>().DataPulseTime, 40u);
 
     ASSERT_EQ(b.Load(388, Univ("73")), 1u);
-    auto &u = b.Rec<Pic16F_Univ_CFG_STRUCT>();
+    auto& u = b.Rec<Pic16F_Univ_CFG_STRUCT>();
     EXPECT_EQ(u.Ident, 46u);
     EXPECT_EQ(u.UnivMask, 0x3F7Fu);
     EXPECT_EQ(u.ConfigMask, 0u);
@@ -123,7 +120,7 @@ TEST(PicLoaders, FieldsAndStamps)
     EXPECT_EQ(p.Pic14000Word, 0x1234u);
 
     ASSERT_EQ(b.Load(500, "5 5 13 5 5 -100 8 1FF FFF FFF 12 1.5 10 -3 1"), 1u);
-    auto &c5 = b.Rec<PIC16C5X_CFG_STRUCT>();
+    auto& c5 = b.Rec<PIC16C5X_CFG_STRUCT>();
     EXPECT_EQ(c5.Ident, 6u);
     EXPECT_EQ(c5.AvailOptions, 0x209u);
     EXPECT_EQ(c5.SelectedOptions, 0x201u);
@@ -143,17 +140,17 @@ TEST(PicLoaders, Pic18StampsAsPic16AndFlagsByWidth)
 {
     LoaderBench b;
     struct Case {
-        const char *width;
+        const char* width;
         uint32_t flags;
     } cases[] = {{"8", 0x1F000000}, {"16", 0x2F000000}, {"32", 0x4F000000}, {"24", 0x0F000000}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         ASSERT_EQ(b.Load(372, Pic18(c.width)), 1u);
         EXPECT_EQ(b.ui.BufEnableFlags, c.flags);
         EXPECT_EQ(b.Rec<BASE_PARAM_STRUCT>().Ident, 22u);
         EXPECT_EQ(b.Rec<BASE_PARAM_STRUCT>().Size, 228u);
     }
-    auto &p18 = b.Rec<Pic18Fxxx_CFG_STRUCT>();
+    auto& p18 = b.Rec<Pic18Fxxx_CFG_STRUCT>();
     EXPECT_EQ(p18.AvailOptions, 0x608u);
     EXPECT_EQ(p18.P18EraseWord, 5u);
     EXPECT_EQ(p18.P18UserIdCount, -4);

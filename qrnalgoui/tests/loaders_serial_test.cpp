@@ -24,7 +24,7 @@ TEST(SerialLoaders, TextVariants)
         {37, "5 5 7FFF 55 8 1 2 3 4 3.5", true},
         {316, at90.c_str()},
     };
-    for (const LoaderTextCase &c : cases)
+    for (const LoaderTextCase& c : cases)
         ExpectTextVariants(c);
 }
 
@@ -32,17 +32,17 @@ TEST(SerialLoaders, WriteTimeConversion)
 {
     LoaderBench b;
     struct Case {
-        const char *time;
+        const char* time;
         float ms;
     } cases[] = {{"10", 10.0f}, {"-1500", 1.0f}, {"-999", 0.0f}, {"0", 0.0f}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
         ASSERT_EQ(b.Load(401, std::string("A0 1234 5 5 7F FF 8 6 ") + c.time), 1u);
-        auto &r = b.Rec<St93_CFG_STRUCT>();
+        auto& r = b.Rec<St93_CFG_STRUCT>();
         EXPECT_FLOAT_EQ(r.WriteTime, c.ms);
         EXPECT_EQ(r.WriteTimeIn, 0);
     }
-    auto &st = b.Rec<St93_CFG_STRUCT>();
+    auto& st = b.Rec<St93_CFG_STRUCT>();
     EXPECT_EQ(st.Ident, 18u);
     EXPECT_EQ(st.SerAddrWord, 0xA0u);
     EXPECT_EQ(st.SerDeviceId, 0x1234u);
@@ -52,7 +52,7 @@ TEST(SerialLoaders, WriteTimeConversion)
     EXPECT_EQ(b.ui.BufEnableFlags, 0x6F000000u);
 
     ASSERT_EQ(b.Load(414, "A0 A1 1234 5 5 7FF FF 8 -2000 3 -1 20 100 200 5 300 6"), 1u);
-    auto &c65 = b.Rec<Ser24C65_CFG_STRUCT>();
+    auto& c65 = b.Rec<Ser24C65_CFG_STRUCT>();
     EXPECT_EQ(c65.Ident, 42u);
     EXPECT_FLOAT_EQ(c65.WriteTime, 2.0f);
     EXPECT_EQ(c65.I2cOption, -1);
@@ -70,7 +70,7 @@ TEST(SerialLoaders, SequenceLinesFlagsByWidth)
     LoaderBench b;
     struct Case {
         unsigned short number;
-        const char *text;
+        const char* text;
         bool ok;
         uint32_t flags;
         uint32_t avail;
@@ -89,7 +89,7 @@ TEST(SerialLoaders, SequenceLinesFlagsByWidth)
         {408, "1234 5 5 7F FF 16 3 16 5", true, 0x0F000000, 1},
         {408, "1234 5 5 7F FF 8 3 16 5", true, 0x0F000000, 1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.number) + " " + c.text);
         if (!c.ok) {
             ExpectRefusedUntouched(b, c.number, c.text, "width");
@@ -116,7 +116,7 @@ TEST(SerialLoaders, SequenceTextsAreBounded)
     const std::string seq93(93, 'S');
     const std::string head = "1234 5 5 7FF FF 8 3 1 ";
     ASSERT_EQ(b.Load(403, head + seq93 + " R"), 1u);
-    auto &r = b.Rec<St24_25_Seq_CFG_STRUCT>();
+    auto& r = b.Rec<St24_25_Seq_CFG_STRUCT>();
     EXPECT_EQ(r.Ident, 20u);
     EXPECT_EQ(std::string(r.SeqText0), seq93);
     EXPECT_STREQ(r.SeqText1, "R");
@@ -131,7 +131,7 @@ TEST(SerialLoaders, SerialPromAndZeroPower)
 {
     LoaderBench b;
     ASSERT_EQ(b.Load(406, "1234 5 6.5 5 1FFFF 0 8 40 3 4 1"), 1u);
-    auto &at17 = b.Rec<St24_25_CFG_STRUCT>();
+    auto& at17 = b.Rec<St24_25_CFG_STRUCT>();
     EXPECT_EQ(at17.Ident, 19u);
     EXPECT_FLOAT_EQ(at17.AccessLevel, 6.5f);
     EXPECT_EQ(at17.SeqLimit, 4u);
@@ -140,7 +140,7 @@ TEST(SerialLoaders, SerialPromAndZeroPower)
     EXPECT_EQ(b.ui.BufEnableFlags, 0x10000000u);
 
     ASSERT_EQ(b.Load(412, "1 5 5 4.5 12 5 1FFFF 100 200 40 8 2 12345 -50 7"), 1u);
-    auto &xc = b.Rec<Ser37LVxx_CFG_STRUCT>();
+    auto& xc = b.Rec<Ser37LVxx_CFG_STRUCT>();
     EXPECT_EQ(xc.Ident, 23u);
     EXPECT_EQ(xc.XcIdMode, 1u);
     EXPECT_FLOAT_EQ(xc.VerifyLevel, 4.5f);
@@ -153,7 +153,7 @@ TEST(SerialLoaders, SerialPromAndZeroPower)
     EXPECT_EQ(xc.FamilyFlags, 0x200u);
 
     ASSERT_EQ(b.Load(37, "5 5 7FFF 55 8 1 2 3 4 3.5"), 1u);
-    auto &zp = b.Rec<Zeropower_CFG_STRUCT>();
+    auto& zp = b.Rec<Zeropower_CFG_STRUCT>();
     EXPECT_EQ(zp.Ident, 24u);
     EXPECT_EQ(zp.ZpDataWord, 0x55u);
     EXPECT_EQ(zp.ZpLongA, 1u);
@@ -167,7 +167,7 @@ TEST(SerialLoaders, AttachedItemsOfTheSerialMicrocontrollers)
     LoaderBench b;
     const std::string seq = kSeq404;
     ASSERT_EQ(b.Load(316, seq + " 1FF 6 0102030405"), 1u);
-    auto &r = b.Rec<St93_CFG_STRUCT>();
+    auto& r = b.Rec<St93_CFG_STRUCT>();
     EXPECT_EQ(r.Ident, 18u);
     EXPECT_EQ(r.SeqLimit, 15u);
     EXPECT_EQ(r.ExtraMemWord, 0x1FFu);

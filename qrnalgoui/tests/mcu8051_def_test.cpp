@@ -19,7 +19,8 @@
 
 namespace {
 
-const std::set<int> kDirectNumbers = {301, 302, 303, 304, 306, 307, 308, 312, 313, 320, 321, 327, 334, 347, 351, 355, 357, 367, 368, 40026, 40051};
+const std::set<int> kDirectNumbers = {301, 302, 303, 304, 306, 307, 308, 312, 313,   320,  321,
+                                      327, 334, 347, 351, 355, 357, 367, 368, 40026, 40051};
 
 class Mcu8051DefTest : public ShippedDeviceStationTest {
 protected:
@@ -36,12 +37,12 @@ protected:
 constexpr uint32_t kWindowLast = 0x7FF;
 
 // Shortens the code walk to the window; the serial part walks its code area by its own field.
-void Window(DeviceRecords &r)
+void Window(DeviceRecords& r)
 {
-    auto *base = static_cast<BASE_PARAM_STRUCT *>(r.para.CfgStruct);
+    auto* base = static_cast<BASE_PARAM_STRUCT*>(r.para.CfgStruct);
     if (CfgRecordAs<PHILIPS_CFG_STRUCT>(base) != nullptr)
         return;
-    if (auto *w = CfgRecordAs<W78Exxx_CFG_STRUCT>(base)) {
+    if (auto* w = CfgRecordAs<W78Exxx_CFG_STRUCT>(base)) {
         w->MainSpan = std::min(w->MainSpan, kWindowLast);
         w->LastAddr = w->MainStart + w->MainSpan + (w->ExtraSize != 0 ? 1 + w->ExtraSize : 0);
     } else {
@@ -50,7 +51,7 @@ void Window(DeviceRecords &r)
     r.ui.Range[r.ui.ActiveRange].BufEnd = std::min(r.ui.Range[r.ui.ActiveRange].BufEnd, base->LastAddr);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(Mcu8051DefTest, EveryShippedControllerFitsItsChipAndTakesAToolBuiltProgram)
 {
@@ -58,7 +59,7 @@ TEST_F(Mcu8051DefTest, EveryShippedControllerFitsItsChipAndTakesAToolBuiltProgra
     ASSERT_TRUE(def.loadFile(kDefFile.string()));
     const std::vector<uint8_t> program = BuildHex("sdcc", "blink51.c", 0x400);
     std::set<int> numbers;
-    for (const auto &d : LoadDevices(def)) {
+    for (const auto& d : LoadDevices(def)) {
         const int number = d->item.algoNumber;
         if (!kDirectNumbers.contains(number))
             continue;
@@ -77,7 +78,7 @@ TEST_F(Mcu8051DefTest, EveryShippedControllerFitsItsChipAndTakesAToolBuiltProgra
 
         std::unique_ptr<AbstractHdwBase> made(
             MakeHdwObject(static_cast<short>(d->item.algoData1), static_cast<short>(d->item.algoData2)));
-        std::unique_ptr<Hdw> hdwObject(dynamic_cast<Hdw *>(made.release()));
+        std::unique_ptr<Hdw> hdwObject(dynamic_cast<Hdw*>(made.release()));
         ASSERT_NE(hdwObject, nullptr);
         ASSERT_EQ(hdwObject->LoadFPGA(), -1);
         sim.Instrument().SetDataWidth(8);

@@ -13,8 +13,8 @@ struct LoaderCase {
     uint32_t ident;
     uint16_t size;
     uint32_t bufEnableFlags;
-    int badWord = -1;   // word replaced by a malformed number; -1 the last
-    int shortDrop = 1;  // words dropped for the short text
+    int badWord = -1;  // word replaced by a malformed number; -1 the last
+    int shortDrop = 1; // words dropped for the short text
 };
 
 // Heads shared by several texts.
@@ -114,4 +114,4 @@ TEST_P(McuLoaderTable, BrokenTextFailsAndLeavesRecordsAlone)
 INSTANTIATE_TEST_SUITE_P(Loaders, McuLoaderTable, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return "Algo" + std::to_string(p.param.number); });
 
-}  // namespace
+} // namespace

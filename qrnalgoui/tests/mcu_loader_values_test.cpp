@@ -23,11 +23,13 @@ TEST(MicCntrlLoader, TimeRuleAndFeatureCodeOptions)
         uint32_t pulseTime;
         uint32_t avail;
     };
+    // clang-format off
     const Case cases[] = {
         {"5", "0", 5000, 1},           {"-300", "0", 300, 1},       {"0", "0", 0, 1},
         {"1", "10230", 1000, 0x800F1}, {"1", "110", 1000, 0x31},    {"1", "20", 1000, 0x61},
         {"1", "300", 1000, 1},         {"1", "40", 1000, 1},        {"1", "20000", 1000, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         LoadedDevice d;
         ASSERT_EQ(d.Load(301, MicText(c.pulse, c.feature)), 1u) << c.pulse << " " << c.feature;
@@ -106,8 +108,7 @@ TEST(PinListLoaders, Ph89CxxpAndPh89c51rx)
     const char* head = "0 20 40 31 15";
     for (const char* low : {"00", "A1"}) {
         LoadedDevice d;
-        const std::string text =
-            std::string(head) + low + " 5 12 5 12 5 12 5 12 5 12 5 12 5 FFFF FF 8 1 2 3 -4 \n";
+        const std::string text = std::string(head) + low + " 5 12 5 12 5 12 5 12 5 12 5 12 5 FFFF FF 8 1 2 3 -4 \n";
         ASSERT_EQ(d.Load(327, text), 1u) << d.loader.GetLastError();
         const auto& x = d.Rec<PH89C51RX_CFG_STRUCT>();
         const bool boot = std::string(low) != "00";
@@ -278,8 +279,8 @@ TEST(Extended8051Loaders, Z8FamiliesSetTheirOptionsAndCopyVcc)
 {
     for (auto [number, avail] : {std::pair<unsigned short, uint32_t>{40002, 0xD}, {40068, 1}, {360, 0xD}}) {
         LoadedDevice d;
-        const char* text = number == 360 ? "0 20 40 31 1 5 4.5 12.5 5 FFF FF 8 \n"
-                                         : "2.5 5 0 20 40 31 1 5 4.5 12.5 5 FFF FF 8 \n";
+        const char* text =
+            number == 360 ? "0 20 40 31 1 5 4.5 12.5 5 FFF FF 8 \n" : "2.5 5 0 20 40 31 1 5 4.5 12.5 5 FFF FF 8 \n";
         ASSERT_EQ(d.Load(number, text), 1u) << number;
         const auto& r = d.Rec<XX_CFG_STRUCT>();
         EXPECT_EQ(r.OptAvail, avail);
@@ -322,6 +323,7 @@ TEST(St62Loader, ModeAndPresetBuildTheOptions)
         uint32_t lastAddr;
         std::size_t entries;
     };
+    // clang-format off
     const Case cases[] = {
         {"7FF", "0", "13", 0x926E8, 0x90000, 0x7FF, 7},
         {"7FF", "0", "12", 0xA2288, 0xA0000, 0x7FF, 7},
@@ -330,10 +332,11 @@ TEST(St62Loader, ModeAndPresetBuildTheOptions)
         {"FFF", "0", "73", 0x90000, 0x90000, 0xFFF, 0},
         {"FFF", "0", "5", 0x80000, 0x80000, 0xFFF, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         LoadedDevice d;
-        const std::string text = std::string("1 2.5 5 0 1 2 3 5 13 5 FF 0 ") + c.span + " " + c.extra + " 8 " +
-                                 c.mode + " 1 2 3 4 \n";
+        const std::string text =
+            std::string("1 2.5 5 0 1 2 3 5 13 5 FF 0 ") + c.span + " " + c.extra + " 8 " + c.mode + " 1 2 3 4 \n";
         ASSERT_EQ(d.Load(40005, text), 1u) << text;
         const auto& r = d.Rec<ST62Txx_Q4CFG_STRUCT>();
         EXPECT_EQ(r.OptAvail, c.optAvail) << c.mode;
@@ -389,11 +392,13 @@ TEST(FrameworkLoaders, T89c51PresetsBySignature)
         uint8_t fifth;
         uint16_t word;
     };
+    // clang-format off
     const Case cases[] = {
         {"58D7FC", 0x61, 1, 0xDF, 0xFC, 0xFF, 0},           {"58D7F7EF", 0x1079, 0x1001, 0x35F, 0xF8, 0xFF, 0xC9C0},
         {"58D7FBFF", 0x1079, 0x1001, 0x35F, 0xF8, 0xFF, 0xC9C0}, {"58D7F7FF", 0x30FF, 0x1001, 0x247, 0xF8, 0xFF, 0xE9C0},
         {"58D7BB", 0x377F, 0x1001, 0x25F, 0xF8, 0xFE, 0},   {"123", 0, 1, 0, 0xFF, 0xFF, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         LoadedDevice d;
         const std::string text = std::string(kFrameworkHead) + c.sig + " 0 7FFF 7FF 0 0 FFFF 9 100 FF 8 -5 \n";
@@ -443,7 +448,8 @@ TEST(FrameworkLoaders, T87c5101At89sxxCy7c63Options)
         uint32_t avail;
         uint16_t w1, w2, w3;
     };
-    const Case cases[] = {{40020, "5857BB", 7, 0x40, 0, 0}, {40020, "5857BC", 0, 0, 0, 0}, {40058, "1E5106", 3, 0, 1, 1}};
+    const Case cases[] = {
+        {40020, "5857BB", 7, 0x40, 0, 0}, {40020, "5857BC", 0, 0, 0, 0}, {40058, "1E5106", 3, 0, 1, 1}};
     for (const Case& c : cases) {
         LoadedDevice d;
         ASSERT_EQ(d.Load(c.number, std::string(kFrameworkHead) + c.sig + " 100 7FFF 100 FF 8 \n"), 1u);
@@ -509,8 +515,10 @@ TEST(FujitsuLoaders, ParallelLoaderPicksTheSectorMap)
         uint32_t mbAvail;
         uint32_t areaStart;
     };
+    // clang-format off
     const Case cases[] = {{"90F598", 7, 0x17, 0x60000}, {"90F591", 12, 7, 0x10000}, {"90F5981", 5, 0x17, 0x60000},
                           {"89485", 0, 1, 0x1234},     {"90F000", 0, 7, 0}};
+    // clang-format on
     for (const Case& c : cases) {
         LoadedDevice d;
         ASSERT_EQ(d.Load(40022, std::string(kFrameworkHead) + c.sig + " 1234 7FFFF 100 FF 8 \n"), 1u);
@@ -561,7 +569,7 @@ TEST(FujitsuLoaders, SerialKernelDevicesAreRefused)
         EXPECT_EQ(direct.loader.LoadArg_ALGO_MB90FxxxSer(t.data(), &direct.dev, &direct.ui), 0u);
         const auto& r = direct.Rec<MB90F_CFG_STRUCT>();
         EXPECT_EQ(r.Ident, 0u);
-        EXPECT_EQ(r.MbAvail, 0x500013u);  // the map adds 0x10 after the default was taken
+        EXPECT_EQ(r.MbAvail, 0x500013u); // the map adds 0x10 after the default was taken
         EXPECT_EQ(r.MbDefault, 0x500003u);
         EXPECT_EQ(r.SectorCount, 7);
         const bool two = std::string(adapter) == "2";
@@ -582,4 +590,4 @@ TEST(FujitsuLoaders, KernelRequestWritesNothing)
     }
 }
 
-}  // namespace
+} // namespace

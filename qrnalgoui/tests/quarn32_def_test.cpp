@@ -26,13 +26,15 @@
 namespace {
 
 // Every EPROM, PROM and flash algorithm number the library serves.
+// clang-format off
 constexpr int kServedNumbers[] = {
     1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27, 30, 31,
     32, 35, 36, 38, 39, 40, 50, 51, 52, 54, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 74, 75, 77, 78, 79, 80,
     81, 323, 324, 325, 326, 384, 389, 390, 391,
 };
+// clang-format on
 
-}  // namespace
+} // namespace
 
 TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
 {
@@ -41,10 +43,10 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
     const auto devices = LoadDevices(def);
     ASSERT_FALSE(devices.empty());
     std::map<int, int> numbers;
-    for (const auto &d : devices) {
+    for (const auto& d : devices) {
         DeviceRecords r;
         ASSERT_TRUE(r.Select(d->item)) << d->name;
-        const BASE_PARAM_STRUCT *cfg = r.Base();
+        const BASE_PARAM_STRUCT* cfg = r.Base();
         EXPECT_NE(cfg->Ident, 0u) << d->name;
         EXPECT_NE(cfg->Size, 0u) << d->name;
         // The record's last address and width agree with the device's buffer; a PLD's buffer is
@@ -55,28 +57,29 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
         const bool pic = CfgRecordAs<Pic16C6x_CFG_STRUCT>(r.para.CfgStruct) != nullptr;
         // A serial PROM's buffer carries one row past the data for its reset-polarity fuse, a
         // configuration EEPROM's one byte for its reset option.
-        const auto *prom = CfgRecordAs<Ser37LVxx_CFG_STRUCT>(r.para.CfgStruct);
+        const auto* prom = CfgRecordAs<Ser37LVxx_CFG_STRUCT>(r.para.CfgStruct);
         const uint64_t fuseRow = prom != nullptr ? prom->XcMode : d->item.algoNumber == 406 ? 1 : 0;
         // An AT90S in serial mode keeps its EEPROM behind the FLASH; its FLASH is area 0x400.
-        const auto *at90s = CfgRecordAs<St93_CFG_STRUCT>(r.para.CfgStruct);
+        const auto* at90s = CfgRecordAs<St93_CFG_STRUCT>(r.para.CfgStruct);
         const uint32_t eeprom = at90s != nullptr && (cfg->AvailOptions & 0x800) != 0 ? at90s->ExtraMemWord : 0;
         if (!pic) {
-            EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (pld ? 1u : cfg->DataWidth / 8u) + fuseRow + eeprom, d->bufferBytes)
+            EXPECT_EQ((uint64_t{cfg->LastAddr} + 1) * (pld ? 1u : cfg->DataWidth / 8u) + fuseRow + eeprom,
+                      d->bufferBytes)
                 << d->name;
             // The array is selected; a microcontroller record keeps its options in OptSelected.
             // An AVR record keeps them in AvrSelected. The serial OTP record chooses its code
             // area by 0x400, the one-time-programmable 8051 record by bit 31 of its own word.
-            const auto *mcu = CfgRecordAs<XX_CFG_STRUCT>(r.para.CfgStruct);
-            const auto *avr = CfgRecordAs<AVR_CFG_STRUCT>(r.para.CfgStruct);
-            const auto *otp = CfgRecordAs<P8xCxxx_CFG_STRUCT>(r.para.CfgStruct);
+            const auto* mcu = CfgRecordAs<XX_CFG_STRUCT>(r.para.CfgStruct);
+            const auto* avr = CfgRecordAs<AVR_CFG_STRUCT>(r.para.CfgStruct);
+            const auto* otp = CfgRecordAs<P8xCxxx_CFG_STRUCT>(r.para.CfgStruct);
             const uint32_t selected = mcu != nullptr   ? mcu->OptSelected
                                       : avr != nullptr ? avr->AvrSelected
                                       : otp != nullptr ? otp->P8xSelected
                                                        : cfg->SelectedOptions;
             const uint32_t array = CfgRecordAs<PHILIPS_CFG_STRUCT>(r.para.CfgStruct) != nullptr ? 0x400u
-                                   : otp != nullptr                                           ? 0x80000000u
-                                   : eeprom != 0                                              ? 0x400u
-                                                                                               : 1u;
+                                   : otp != nullptr                                             ? 0x80000000u
+                                   : eeprom != 0                                                ? 0x400u
+                                                                                                : 1u;
             // The timekeepers walk their whole memory and read no area word.
             const bool timekeeper = d->item.algoNumber >= 344 && d->item.algoNumber <= 346;
             EXPECT_TRUE(timekeeper || (selected & array) == array) << d->name;
@@ -129,7 +132,7 @@ protected:
     std::unique_ptr<SimQ3Socket> socket;
 };
 
-}  // namespace
+} // namespace
 
 // One device of each hardware object and file that the number's lines name: the job runs on the
 // object the line names, so a line with the wrong object fails here.
@@ -140,7 +143,7 @@ TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
     const auto devices = LoadDevices(def);
     bool found = false;
     std::set<std::pair<int, int>> objects;
-    for (const auto &d : devices) {
+    for (const auto& d : devices) {
         const int number = d->item.algoNumber;
         if (number != GetParam() || !objects.emplace(d->item.algoData1, d->item.algoData2).second)
             continue;
@@ -149,17 +152,17 @@ TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
                      std::to_string(d->item.algoData2));
         DeviceRecords r;
         ASSERT_TRUE(r.Select(d->item));
-        const BASE_PARAM_STRUCT *cfg = r.Base();
+        const BASE_PARAM_STRUCT* cfg = r.Base();
         const int width = cfg->DataWidth;
         // The socket holds what the program's simulated socket gives the device.
-        const SimSocketRow *row = FindSocketRow(static_cast<uint32_t>(number));
+        const SimSocketRow* row = FindSocketRow(static_cast<uint32_t>(number));
         ASSERT_NE(row, nullptr) << "no simulated chip for algorithm " << number;
         const bool flash = row->kind >= SimChipKind::PulseFlash;
 
         std::unique_ptr<AbstractHdwBase> made(
             MakeHdwObject(static_cast<short>(d->item.algoData1), static_cast<short>(d->item.algoData2)));
         ASSERT_NE(made, nullptr);
-        std::unique_ptr<Hdw> hdwObject(dynamic_cast<Hdw *>(made.get()));
+        std::unique_ptr<Hdw> hdwObject(dynamic_cast<Hdw*>(made.get()));
         ASSERT_NE(hdwObject, nullptr) << "not a Q3 hardware object";
         made.release();
         ASSERT_EQ(hdwObject->LoadFPGA(), -1);
@@ -171,8 +174,8 @@ TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
         // The erasable EPROMs' erase walks the whole part: a 256-word chip keeps it short.
         request.lastAddr = row->erasePin ? 0xFF : cfg->LastAddr;
         request.width = width;
-        request.flashId = static_cast<const FlBC_CFG_STRUCT *>(r.para.CfgStruct)->DeviceId;
-        request.deviceCode = static_cast<const I_BaseClass_CFG_STRUCT *>(r.para.CfgStruct)->DeviceCode;
+        request.flashId = static_cast<const FlBC_CFG_STRUCT*>(r.para.CfgStruct)->DeviceId;
+        request.deviceCode = static_cast<const I_BaseClass_CFG_STRUCT*>(r.para.CfgStruct)->DeviceCode;
         std::unique_ptr<SimParallelChip> chip = MakeSocketChip(request);
         ASSERT_NE(chip, nullptr);
         socket->Insert(chip.get());
@@ -180,7 +183,7 @@ TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
         // The erasable parts' erase and the flash erase's pre-programming walk the whole
         // device: a 256-word part keeps them short.
         if (row->erasePin || flash)
-            static_cast<BASE_PARAM_STRUCT *>(r.para.CfgStruct)->LastAddr = 0xFF;
+            static_cast<BASE_PARAM_STRUCT*>(r.para.CfgStruct)->LastAddr = 0xFF;
 
         // A window of 256 words at the start of the device.
         const size_t bytes = 0x100 * static_cast<size_t>(width / 8);
@@ -230,4 +233,4 @@ TEST_P(Quarn32DefSimTest, FirstDeviceOfTheNumberRunsEveryAction)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNumber, Quarn32DefSimTest, testing::ValuesIn(kServedNumbers),
-                         [](const testing::TestParamInfo<int> &i) { return "Algo" + std::to_string(i.param); });
+                         [](const testing::TestParamInfo<int>& i) { return "Algo" + std::to_string(i.param); });

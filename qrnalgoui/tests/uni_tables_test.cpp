@@ -19,6 +19,7 @@ using algoargs::KeyRange;
 // ---- Q4 table: data -------------------------------------------------------
 
 // The signatures that pass all five sections.
+// clang-format off
 constexpr KeyRange kQ4Supported[] = {
     {0x1, 0x3}, {0x137, 0x138}, {0x13B, 0x13B}, {0x13E, 0x13E}, {0x140, 0x140}, {0x149, 0x149},
     {0x14F, 0x150}, {0x153, 0x153}, {0x155, 0x156}, {0x15B, 0x15C}, {0x15F, 0x15F}, {0x16D, 0x16E},
@@ -46,6 +47,7 @@ constexpr KeyRange kQ4Supported[] = {
     {0xDA34, 0xDA34}, {0xDA3D, 0xDA3D}, {0xDA46, 0xDA46}, {0xDAB0, 0xDAB0}, {0x100371A, 0x100371A},
     {0x1003734, 0x1003734}, {0x100379B, 0x100379B}, {0x10037B5, 0x10037B5},
 };
+// clang-format on
 
 std::vector<uint32_t> Expand(std::span<const KeyRange> keys)
 {
@@ -88,8 +90,10 @@ TEST(Q4DeviceTableData, EverySectionHoldsEachSupportedSignatureOnce)
 TEST(Q4DeviceTableData, RegionMapsAddUpToTheirStatedCounts)
 {
     using namespace algoargs::q4table;
+    // clang-format off
     const uint16_t stated[] = {1,  1,  1,  1,  19, 19, 11, 11, 7,  7,  7,  8,  8,  16, 16, 8,  10, 10, 25, 25, 25, 25,
                                25, 17, 17, 32, 32, 32, 23, 23, 32, 32, 2,  2,  2,  2,  2,  2,  2,  2,  3,  3,  3,  3};
+    // clang-format on
     ASSERT_EQ(std::size(stated) + 2, std::size(kLayout));
     for (std::size_t i = 0; i < std::size(stated); ++i) {
         const LayoutEntry& e = kLayout[i];
@@ -122,8 +126,7 @@ TEST(Q4DeviceTableData, StepListsLeaveRoomForTheirEnd)
 
 // ---- Q4 table: results ----------------------------------------------------
 
-std::string Q4Text(const char* sig, const char* bootOff = "0", const char* width = "8",
-                   const char* last = "FFFFF")
+std::string Q4Text(const char* sig, const char* bootOff = "0", const char* width = "8", const char* last = "FFFFF")
 {
     return std::string("1 2.5 5 0 1 2 3 ") + sig + " " + bootOff + " 5 12 5 " + last + " FF " + width + " \n";
 }
@@ -202,9 +205,11 @@ TEST(Q4DeviceTable, BootBlockOffChangesSixDevices)
         int region;
         uint32_t attr;
     };
+    // clang-format off
     const Case cases[] = {{"1F04", "0", 0x281, 5, 1, 0x80}, {"1F04", "1", 0x81, 0, 1, 0x80},
                           {"DA34", "0", 1, 0, 1, 0x80},     {"DA34", "1", 1, 0, 1, 0},
                           {"DA3D", "1", 1, 0, 2, 0x80}};
+    // clang-format on
     for (const Case& c : cases) {
         LoadedDevice d;
         ASSERT_EQ(d.Load(40001, Q4Text(c.sig, c.off)), 1u) << c.sig;
@@ -249,7 +254,7 @@ TEST(Q4DeviceTable, TableStepIsRepeatable)
     ASSERT_EQ(Q4UC_Class_InitAlgoParameters(&d.dev, &d.ui), 1u);
     EXPECT_EQ(d.buffer, first);
     EXPECT_EQ(d.ui.BufEnableFlags, flags);
-    EXPECT_EQ(algoargs::q4table::kScriptBootBlock.program[12], 0x2000);  // the 13-code list
+    EXPECT_EQ(algoargs::q4table::kScriptBootBlock.program[12], 0x2000); // the 13-code list
     EXPECT_EQ(d.Rec<Q4UC_CFG_STRUCT>().ActionScript.Program[12], 0x2000);
     EXPECT_EQ(d.Rec<Q4UC_CFG_STRUCT>().ActionScript.Program[13], 0);
 }
@@ -372,11 +377,10 @@ TEST(UcDeviceTableData, RegionsAndListsFitTheRecord)
 
 // ---- Q3 table: results ------------------------------------------------------
 
-std::string UcText(const char* code, const char* unprotect = "0", const char* width = "8",
-                   const char* last = "3FFFF")
+std::string UcText(const char* code, const char* unprotect = "0", const char* width = "8", const char* last = "3FFFF")
 {
-    return std::string("3 0 20 40 31 ") + code + " " + unprotect + " 5 12 5 12 5 12 5 12 5 12 5 12 5 " + last +
-           " FF " + width + " x \n";
+    return std::string("3 0 20 40 31 ") + code + " " + unprotect + " 5 12 5 12 5 12 5 12 5 12 5 12 5 " + last + " FF " +
+           width + " x \n";
 }
 
 TEST(UcDeviceTable, SectorFlashWithInSystemUnprotection)
@@ -446,8 +450,10 @@ TEST(UcDeviceTable, AttemptsAndProgrammerTypeOptions)
         uint16_t eraseTries;
         uint32_t avail;
     };
+    // clang-format off
     const Case cases[] = {{"89B4", 0, 25, 1000, 1}, {"8970", 0, 1, 1, 0x201}, {"2020", 0, 1, 1, 1},
                           {"2020", 2, 1, 1, 0x2801}, {"2020", 4, 1, 1, 0x2801}, {"2097", 2, 1, 1, 1}};
+    // clang-format on
     for (const Case& c : cases) {
         LoadedDevice d;
         d.ui.ProgrammerType = c.programmerType;
@@ -504,4 +510,4 @@ TEST(UcLoader, HeaderOfNineteenItemsFails)
     EXPECT_EQ(d.Rec<UC_CFG_STRUCT>().Ident, 0u);
 }
 
-}  // namespace
+} // namespace

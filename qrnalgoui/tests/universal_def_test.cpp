@@ -28,7 +28,7 @@
 namespace {
 
 // The socket station on the board's wiring.
-std::unique_ptr<SimSocketStation> MakeStation(SimInstrument &instrument)
+std::unique_ptr<SimSocketStation> MakeStation(SimInstrument& instrument)
 {
     return std::make_unique<SimSocketStation>(instrument, std::span<const uint32_t, 41>(PinVCP1DefArray),
                                               std::span<const uint32_t, 41>(PinVCP2DefArray),
@@ -55,14 +55,14 @@ protected:
 
     // Selects the device as the program does, fits its chip model and makes its hardware object.
     struct Fitted {
-        UC_CFG_STRUCT *rec = nullptr;
-        SimParallelChip *chip = nullptr;
+        UC_CFG_STRUCT* rec = nullptr;
+        SimParallelChip* chip = nullptr;
         std::unique_ptr<Hdw> hdw;
     };
-    Fitted Fit(const DefDevice &d, DeviceRecords &r)
+    Fitted Fit(const DefDevice& d, DeviceRecords& r)
     {
         Fitted f;
-        EXPECT_TRUE(r.Select(const_cast<gcDeviceQRNXItem &>(d.item)));
+        EXPECT_TRUE(r.Select(const_cast<gcDeviceQRNXItem&>(d.item)));
         f.rec = CfgRecordAs<UC_CFG_STRUCT>(r.para.CfgStruct);
         if (f.rec == nullptr)
             return f;
@@ -78,14 +78,14 @@ protected:
         f.chip = station->MemoryChip();
         std::unique_ptr<AbstractHdwBase> made(
             MakeHdwObject(static_cast<short>(d.item.algoData1), static_cast<short>(d.item.algoData2)));
-        f.hdw.reset(dynamic_cast<Hdw *>(made.release()));
+        f.hdw.reset(dynamic_cast<Hdw*>(made.release()));
         if (f.hdw != nullptr) {
             EXPECT_EQ(f.hdw->LoadFPGA(), -1);
         }
         return f;
     }
     // One buffer range over the whole buffer.
-    static uint32_t Range(DeviceRecords &r, std::vector<uint8_t> &buffer)
+    static uint32_t Range(DeviceRecords& r, std::vector<uint8_t>& buffer)
     {
         r.ui.BufSize = static_cast<int32_t>(buffer.size());
         r.ui.RangeCount = 1;
@@ -97,7 +97,7 @@ protected:
         r.ui.Range[0].Data = handle;
         return handle;
     }
-    std::unique_ptr<AlgoBase> Make(Fitted &f, DeviceRecords &r)
+    std::unique_ptr<AlgoBase> Make(Fitted& f, DeviceRecords& r)
     {
         std::unique_ptr<AlgoBase> a(CreateQrn3Algo(f.hdw.get(), &r.para, &r.ui));
         a->SetAlgoCtrlData(&ctrl);
@@ -111,14 +111,14 @@ protected:
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(UniversalDefTest, EveryUniversalDeviceFitsItsChipAndRunsEveryAction)
 {
     gcDefInterpreter def;
     ASSERT_TRUE(def.loadFile(kDefFile.string()));
     int devices = 0;
-    for (const auto &d : LoadDevices(def)) {
+    for (const auto& d : LoadDevices(def)) {
         if (d->item.algoNumber != 6661)
             continue;
         ++devices;
@@ -128,7 +128,7 @@ TEST_F(UniversalDefTest, EveryUniversalDeviceFitsItsChipAndRunsEveryAction)
         ASSERT_NE(f.rec, nullptr);
         ASSERT_NE(f.chip, nullptr);
         ASSERT_NE(f.hdw, nullptr);
-        SimParallelChip *chip = f.chip;
+        SimParallelChip* chip = f.chip;
         EXPECT_EQ(chip->Words(), f.rec->LastAddr + 1);
         // Erase pre-programming walks the whole part: a 256-word window keeps it short.
         f.rec->LastAddr = 0xFF;
@@ -156,7 +156,7 @@ TEST_F(UniversalDefTest, EveryUniversalDeviceFitsItsChipAndRunsEveryAction)
 TEST_F(UniversalDefTest, ARecordNoModelFitsLeavesTheSocketEmpty)
 {
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto *rec = reinterpret_cast<UC_CFG_STRUCT *>(record.data());
+    auto* rec = reinterpret_cast<UC_CFG_STRUCT*>(record.data());
     AlgoStrC<UC_CFG_STRUCT>(rec).SetIdent();
     rec->DataWidth = 8;
     rec->LastAddr = 0x7FFF;
@@ -178,32 +178,35 @@ TEST_F(UniversalDefTest, ARecordNoModelFitsLeavesTheSocketEmpty)
 TEST_F(UniversalDefTest, ShippedDevicesAgreeWithTheirDatasheets)
 {
     struct Sheet {
-        const char *name;
+        const char* name;
         uint8_t maker, device;
         uint32_t bytes;
         uint32_t blocks, blockBytes;
-        std::vector<uint16_t> program, erase, identify;  // data of each command's bus writes
-        uint32_t unlock1, unlock2;                         // on the decoded address lines (0: none)
-        uint32_t decoded;                                  // address lines the commands use
-        const char *vppPins;
+        std::vector<uint16_t> program, erase, identify; // data of each command's bus writes
+        uint32_t unlock1, unlock2;                      // on the decoded address lines (0: none)
+        uint32_t decoded;                               // address lines the commands use
+        const char* vppPins;
         float programVpp;
     };
+    // clang-format off
     const Sheet sheets[] = {
         {"M29F010B (universal)", 0x20, 0x20, 128 * 1024, 8, 16 * 1024, {0xAA, 0x55, 0xA0},
          {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, 0x555, 0x2AA, 0x7FF, "00", 0.0f},
         {"28F010 (universal)", 0x89, 0xB4, 128 * 1024, 1, 128 * 1024, {0x40}, {0x20, 0x20}, {0x90}, 0, 0, 0,
          "05", 12.0f},
     };
+    // clang-format on
     gcDefInterpreter def;
     ASSERT_TRUE(def.loadFile(kDefFile.string()));
     const auto devices = LoadDevices(def);
-    for (const Sheet &sheet : sheets) {
+    for (const Sheet& sheet : sheets) {
         SCOPED_TRACE(sheet.name);
-        const auto it = std::find_if(devices.begin(), devices.end(), [&](const auto &d) { return d->name == sheet.name; });
+        const auto it =
+            std::find_if(devices.begin(), devices.end(), [&](const auto& d) { return d->name == sheet.name; });
         ASSERT_NE(it, devices.end());
         DeviceRecords r;
         ASSERT_TRUE(r.Select((*it)->item));
-        const auto *rec = CfgRecordAs<UC_CFG_STRUCT>(r.para.CfgStruct);
+        const auto* rec = CfgRecordAs<UC_CFG_STRUCT>(r.para.CfgStruct);
         ASSERT_NE(rec, nullptr);
         EXPECT_EQ(rec->DeviceCode, static_cast<uint32_t>(sheet.maker << 8 | sheet.device));
         EXPECT_EQ(rec->LastAddr + 1, sheet.bytes);
@@ -212,7 +215,7 @@ TEST_F(UniversalDefTest, ShippedDevicesAgreeWithTheirDatasheets)
             EXPECT_EQ(rec->Regions[b].Start, b * sheet.blockBytes) << b;
             EXPECT_EQ(rec->Regions[b].Last, sheet.blockBytes - 1) << b;
         }
-        const auto commands = [&](const UCCmdRec &list, const std::vector<uint16_t> &want, const char *what) {
+        const auto commands = [&](const UCCmdRec& list, const std::vector<uint16_t>& want, const char* what) {
             SCOPED_TRACE(what);
             ASSERT_EQ(list.Count, want.size());
             for (size_t k = 0; k < want.size(); ++k) {
@@ -242,12 +245,14 @@ TEST_F(UniversalDefTest, SrecCatImageRoundTripsOnTheShippedFlash)
     const std::filesystem::path work = dir / "srec";
     std::filesystem::create_directories(work);
     const auto srec = work / "image.s19", bin = work / "image.bin";
-    const auto run = [](const std::string &command) {
+    const auto run = [](const std::string& command) {
         ASSERT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
     };
     const std::string tool = QRN_SREC_CAT;
-    run(tool + " -generate 0 0x300 -repeat-string 'universal flash image ' -generate 0x300 0x400 -l-e-constant 0x12345678 4"
-        " -o '" + srec.string() + "' -Motorola");
+    run(tool +
+        " -generate 0 0x300 -repeat-string 'universal flash image ' -generate 0x300 0x400 -l-e-constant 0x12345678 4"
+        " -o '" +
+        srec.string() + "' -Motorola");
     run(tool + " '" + srec.string() + "' -Motorola -o '" + bin.string() + "' -binary");
     std::ifstream in(bin, std::ios::binary);
     const std::vector<uint8_t> reference((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -256,8 +261,8 @@ TEST_F(UniversalDefTest, SrecCatImageRoundTripsOnTheShippedFlash)
     gcDefInterpreter def;
     ASSERT_TRUE(def.loadFile(kDefFile.string()));
     const auto devices = LoadDevices(def);
-    const auto it = std::find_if(devices.begin(), devices.end(),
-                                 [](const auto &d) { return d->name == "M29F010B (universal)"; });
+    const auto it =
+        std::find_if(devices.begin(), devices.end(), [](const auto& d) { return d->name == "M29F010B (universal)"; });
     ASSERT_NE(it, devices.end());
     DeviceRecords r;
     Fitted f = Fit(**it, r);
@@ -299,21 +304,21 @@ protected:
     std::unique_ptr<SimSocketStation> station;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Q4UniversalDefTest, EveryQ4UniversalDeviceFitsItsChipAndRunsEveryAction)
 {
     gcDefInterpreter def;
     ASSERT_TRUE(def.loadFile(kDefFile.string()));
     int devices = 0;
-    for (const auto &d : LoadDevices(def, "QRN4DEF")) {
+    for (const auto& d : LoadDevices(def, "QRN4DEF")) {
         if (d->item.algoNumber != 40001 && d->item.algoNumber != 40502)
             continue;
         ++devices;
         SCOPED_TRACE(d->name);
         DeviceRecords r;
         ASSERT_TRUE(r.Select(d->item, 2));
-        auto *rec = static_cast<Q4UC_FIELDS *>(r.para.CfgStruct);
+        auto* rec = static_cast<Q4UC_FIELDS*>(r.para.CfgStruct);
 
         SelectedDevice selected;
         selected.name = d->name;
@@ -323,14 +328,14 @@ TEST_F(Q4UniversalDefTest, EveryQ4UniversalDeviceFitsItsChipAndRunsEveryAction)
         selected.record = rec;
         const std::string line = FitChipForDevice(selected, *station);
         EXPECT_NE(line.find("inserted"), std::string::npos) << line;
-        SimParallelChip *chip = station->MemoryChip();
+        SimParallelChip* chip = station->MemoryChip();
         ASSERT_NE(chip, nullptr);
         EXPECT_EQ(chip->Words(), rec->LastAddr + 1);
         EXPECT_EQ(chip->Width(), rec->DataWidth);
 
         std::unique_ptr<AbstractHdwBase> made(
             MakeHdwObject(static_cast<short>(d->item.algoData1), static_cast<short>(d->item.algoData2)));
-        std::unique_ptr<Q4Hdw> hdwObject(dynamic_cast<Q4Hdw *>(made.release()));
+        std::unique_ptr<Q4Hdw> hdwObject(dynamic_cast<Q4Hdw*>(made.release()));
         ASSERT_NE(hdwObject, nullptr);
         ASSERT_EQ(hdwObject->LoadFPGA(), -1);
         hdwObject->SetCalibDataStruct(&calib);
@@ -358,8 +363,8 @@ TEST_F(Q4UniversalDefTest, EveryQ4UniversalDeviceFitsItsChipAndRunsEveryAction)
         };
         EXPECT_EQ(make()->Program(), 0) << "program";
         for (uint32_t a = 0; a < 0x100 / bytesPerWord; ++a) {
-            const uint16_t word = bytesPerWord == 2 ? static_cast<uint16_t>(pattern[2 * a] | pattern[2 * a + 1] << 8)
-                                                    : pattern[a];
+            const uint16_t word =
+                bytesPerWord == 2 ? static_cast<uint16_t>(pattern[2 * a] | pattern[2 * a + 1] << 8) : pattern[a];
             ASSERT_EQ(chip->Cell(a), word) << a;
         }
         EXPECT_EQ(make()->Verify(), 0) << "verify";

@@ -7,34 +7,28 @@ int32_t iPossibleDevices = 0;
 int32_t iPlainDevices = 0;
 int32_t iDevicesWithVariousPackages = 0;
 
-void handleError(std::string text)
-{
-    std::cout << "Error: " << text << std::endl;
-}
+void handleError(std::string text) { std::cout << "Error: " << text << std::endl; }
 
-void handleWarning(std::string text)
-{
-    handleError("  + " + text);
-}
+void handleWarning(std::string text) { handleError("  + " + text); }
 
-void testDef(gcDefInterpreter *interpreter, gcStringList *housings)
+void testDef(gcDefInterpreter* interpreter, gcStringList* housings)
 {
     if (interpreter)
         buildDeviceTree_v2(interpreter, interpreter->getMainContext(), housings);
 }
 
-void buildDeviceTree_v2(gcDefInterpreter *interpreter, gcTextContent *context, gcStringList *housings)
+void buildDeviceTree_v2(gcDefInterpreter* interpreter, gcTextContent* context, gcStringList* housings)
 {
     if (!interpreter || !context || !context->getChilds())
         return;
     std::string category;
     std::string maker;
-    const gcTextContentList &children = *context->getChilds();
+    const gcTextContentList& children = *context->getChilds();
     for (auto it = children.begin(); it != children.end(); ++it) {
-        auto *s = dynamic_cast<gcTextStringContent *>(it->get());
+        auto* s = dynamic_cast<gcTextStringContent*>(it->get());
         if (!s)
             continue;
-        const std::string &text = s->getString();
+        const std::string& text = s->getString();
         if (!text.empty() && text.front() == ':') {
             category = text.substr(1);
             continue;
@@ -50,7 +44,7 @@ void buildDeviceTree_v2(gcDefInterpreter *interpreter, gcTextContent *context, g
             return;
         ++iPossibleDevices;
         gcDefDeviceInfo record;
-        auto *block = dynamic_cast<gcTextBlockContent *>(element->get());
+        auto* block = dynamic_cast<gcTextBlockContent*>(element->get());
         if (interpreter->getDeviceInformation(text, block, &record, true))
             addDevice(text, &record, housings);
         else
@@ -59,11 +53,11 @@ void buildDeviceTree_v2(gcDefInterpreter *interpreter, gcTextContent *context, g
     }
 }
 
-void addDevice(std::string name, gcDefDeviceInfo *record, gcStringList *housings)
+void addDevice(std::string name, gcDefDeviceInfo* record, gcStringList* housings)
 {
     if (!record || !housings)
         return;
-    if (gcDefBufferLayoutInfo *layout = record->getBufferLayout()) {
+    if (gcDefBufferLayoutInfo* layout = record->getBufferLayout()) {
         bool physicalSeen = false;
         for (int i = 0; i < layout->getNumBuffers(); ++i) {
             if (!layout->getBuffer(i)->isVirtual()) {
@@ -88,7 +82,7 @@ void addDevice(std::string name, gcDefDeviceInfo *record, gcStringList *housings
     }
 }
 
-int runDefCheck(const std::string &path)
+int runDefCheck(const std::string& path)
 {
     iPossibleDevices = 0;
     iPlainDevices = 0;
@@ -97,14 +91,14 @@ int runDefCheck(const std::string &path)
     auto interpreter = std::make_unique<gcDefInterpreter>();
     std::cout << "LoadFile: " << (interpreter->loadFile(path) ? 1 : 0) << std::endl;
     interpreter->getAdapterArray();
-    gcStringList *housings = interpreter->getHousingArray();
+    gcStringList* housings = interpreter->getHousingArray();
     interpreter->getBufferLayoutNameArray();
-    gcDefBufferLayoutList *layouts = interpreter->getBufferLayoutArray();
+    gcDefBufferLayoutList* layouts = interpreter->getBufferLayoutArray();
     if (!layouts) {
         std::cout << "No Layouts!" << std::endl;
     } else {
         std::cout << "Num Layouts: " << layouts->size() << std::endl;
-        for (const auto &layout : *layouts) {
+        for (const auto& layout : *layouts) {
             std::cout << "  + Name: " << layout->getName() << std::endl;
             std::cout << "    * Anzahl Puffer: " << layout->getNumBuffers() << std::endl;
         }

@@ -1,7 +1,4 @@
 // defcheck: checks the definition file at its fixed place. Takes no arguments.
 #include "defcheck.h"
 
-int main()
-{
-    return runDefCheck(defCheckPath);
-}
+int main() { return runDefCheck(defCheckPath); }

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string runCaptured(const std::string &path)
+std::string runCaptured(const std::string& path)
 {
     ::testing::internal::CaptureStdout();
     int rc = runDefCheck(path);
@@ -44,25 +44,20 @@ TEST(DefCheck, ReportsSampleFile)
 TEST(DefCheck, UnreadableFile)
 {
     TempDir dir;
-    EXPECT_EQ(runCaptured((dir.path() / "missing.def").string()),
-              "LoadFile: 0\n"
-              "No Layouts!\n"
-              "Possible Plain Devices: 0\n"
-              "OK Plain Devices: 0\n"
-              "  + With Package Variants: 0\n"
-              "~gcDefInterpreter\n");
+    EXPECT_EQ(runCaptured((dir.path() / "missing.def").string()), "LoadFile: 0\n"
+                                                                  "No Layouts!\n"
+                                                                  "Possible Plain Devices: 0\n"
+                                                                  "OK Plain Devices: 0\n"
+                                                                  "  + With Package Variants: 0\n"
+                                                                  "~gcDefInterpreter\n");
 }
 
-TEST(DefCheck, FixedPath)
-{
-    EXPECT_STREQ(defCheckPath, "/mnt/quarn-software/ui/mainwidget/quarn32.def");
-}
+TEST(DefCheck, FixedPath) { EXPECT_STREQ(defCheckPath, "/mnt/quarn-software/ui/mainwidget/quarn32.def"); }
 
-struct WalkCase
-{
-    const char *label;
+struct WalkCase {
+    const char* label;
     std::string text;
-    std::string errors;  // the lines between the layout list and the counters
+    std::string errors; // the lines between the layout list and the counters
     int possible, plain, variants;
 };
 
@@ -85,7 +80,7 @@ TEST(DefCheck, DeviceWalk)
          "Error: Package ID out of range for device A\n", 1, 1, 2},
         {"no_def_lines", head + ":C\nM:\nA { }\n", "", 1, 1, 0},
     };
-    for (const WalkCase &c : cases) {
+    for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir dir;
         std::string out = runCaptured(dir.write("t.def", c.text));

@@ -55,6 +55,7 @@ TEST(DefLine, CommaListsAndLowSixteenBits)
 
 TEST(DefLine, IncompleteOrMalformedLinesFail)
 {
+    // clang-format off
     const char *bad[] = {
         "",
         "QRN3DEF:",
@@ -65,8 +66,9 @@ TEST(DefLine, IncompleteOrMalformedLinesFail)
         "QRN3DEF: 7 0 0 5 1 2 3 17 0 1F 0 8 GG 0 A : a", // device word 2 not hexadecimal
         "QRN3DEF: 7 0 0 5 1 2 3 17 0 1F 0 8 FF 0 Z : a", // value 16 not hexadecimal
     };
+    // clang-format on
     gcDefDeviceInfo d;
-    for (const char *line : bad) {
+    for (const char* line : bad) {
         SCOPED_TRACE(line);
         gcDeviceQRNXItem item;
         EXPECT_FALSE(d.getQrnXLineInformation(line, &item));
@@ -76,12 +78,12 @@ TEST(DefLine, IncompleteOrMalformedLinesFail)
 
 TEST(DefLine, GenerationFromAnyMentionLastWins)
 {
-    struct Case
-    {
-        const char *keyword;
-        const char *arguments;
+    struct Case {
+        const char* keyword;
+        const char* arguments;
         int generation;
     };
+    // clang-format off
     const Case cases[] = {
         {"QRN3DEF:", "x", 1},
         {"QRN4DEF:", "x", 2},
@@ -89,8 +91,9 @@ TEST(DefLine, GenerationFromAnyMentionLastWins)
         {"QRN4DEF:", "Qrn5Def", 3},
         {"QRNXDEF:", "x", 0},
     };
+    // clang-format on
     gcDefDeviceInfo d;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         gcDeviceQRNXItem item;
         std::string line = std::string(c.keyword) + " 7 0 0 5 1 2 3 17 0 1F 0 8 FF 0 A : " + c.arguments;
         SCOPED_TRACE(line);
@@ -101,10 +104,9 @@ TEST(DefLine, GenerationFromAnyMentionLastWins)
 
 TEST(DefLine, ArgumentText)
 {
-    struct Case
-    {
-        const char *line;
-        const char *arguments;  // null: none
+    struct Case {
+        const char* line;
+        const char* arguments; // null: none
     };
     const Case cases[] = {
         {"QRN3DEF: 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 : VPP=12, X", " VPP=12, X \n"},
@@ -113,7 +115,7 @@ TEST(DefLine, ArgumentText)
         {"QRN3DEF: 1 0", nullptr},
         {"", nullptr},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         gcDeviceQRNXItem item;
         item.defLine = c.line;
@@ -141,8 +143,7 @@ TEST(DefLine, HasPackageComparesSixteenBitIds)
     EXPECT_FALSE(item.valid());
 }
 
-class DeviceLines : public ::testing::Test
-{
+class DeviceLines : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -156,14 +157,14 @@ protected:
 
 TEST_F(DeviceLines, ChoosesFirstParsingLineForKeywordAndPackage)
 {
-    struct Case
-    {
-        const char *keyword;
+    struct Case {
+        const char* keyword;
         int package;
         bool found;
         int algoNumber;
-        const char *trace;
+        const char* trace;
     };
+    // clang-format off
     const Case cases[] = {
         {"QRN3DEF", 1, true, 5, "W\xe4hle Def-Line 0f\xfcr Package-ID 1.\n"},
         {"qrn3def", 2, true, 7, "W\xe4hle Def-Line 2f\xfcr Package-ID 2.\n"},  // line 1 lists 2 but does not parse
@@ -172,7 +173,8 @@ TEST_F(DeviceLines, ChoosesFirstParsingLineForKeywordAndPackage)
         {"QRN4DEF", 0, false, 0, ""},
         {"QRN3DEF", -1, false, 0, ""},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keyword) + " " + std::to_string(c.package));
         gcDeviceQRNXItem item;
         item.algoNumber = 99;
@@ -182,7 +184,8 @@ TEST_F(DeviceLines, ChoosesFirstParsingLineForKeywordAndPackage)
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(item.algoNumber, c.algoNumber) << "cleared when nothing is chosen";
         if (found)
-            EXPECT_EQ(item.getQRNXDefLine(), device.getDefLines()[0] == item.defLine ? device.getDefLines()[0] : item.defLine);
+            EXPECT_EQ(item.getQRNXDefLine(),
+                      device.getDefLines()[0] == item.defLine ? device.getDefLines()[0] : item.defLine);
         else
             EXPECT_EQ(item.getQRNXDefLine(), "");
     }

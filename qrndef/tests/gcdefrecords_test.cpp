@@ -8,27 +8,24 @@
 
 namespace {
 
-struct BufferCase
-{
-    const char *label;
-    const char *definition;
-    const char *parameters;  // null: no parameter block
-    const char *arguments;   // null: no argument block
+struct BufferCase {
+    const char* label;
+    const char* definition;
+    const char* parameters; // null: no parameter block
+    const char* arguments;  // null: no argument block
     gcStringList names;
     bool ok;
     std::string name;
     long start, visible, size, byteSize, org;
     bool isVirtual;
-    friend void PrintTo(const BufferCase &c, std::ostream *os) { *os << c.label; }
+    friend void PrintTo(const BufferCase& c, std::ostream* os) { *os << c.label; }
 };
 
-class BufferResolve : public ::testing::TestWithParam<BufferCase>
-{
-};
+class BufferResolve : public ::testing::TestWithParam<BufferCase> {};
 
 TEST_P(BufferResolve, ResolvesDefinitionAgainstArguments)
 {
-    const BufferCase &c = GetParam();
+    const BufferCase& c = GetParam();
     auto definition = makeBlock(c.definition, 1);
     auto parameters = c.parameters ? makeBlock(c.parameters) : nullptr;
     auto arguments = c.arguments ? makeBlock(c.arguments) : nullptr;
@@ -49,24 +46,124 @@ TEST_P(BufferResolve, ResolvesDefinitionAgainstArguments)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BufferResolve,
     ::testing::Values(
-        BufferCase{"physical_8bit", "\"P\" , 0 , 0 , 256 , 0", nullptr, nullptr, {"Code"}, true, "Code", 0, 0, 256, 256, 0, false},
-        BufferCase{"physical_16bit", "\"P\" , 0 , 0 , 256 , 1", nullptr, nullptr, {"Code"}, true, "Code", 0, 0, 256, 512, 1, false},
-        BufferCase{"fuse_map", "\"P\" , 0 , 0 , 10 , 2", nullptr, nullptr, {"Fuses"}, true, "Fuses", 0, 0, 10, 20, 2, false},
+        BufferCase{"physical_8bit",
+                   "\"P\" , 0 , 0 , 256 , 0",
+                   nullptr,
+                   nullptr,
+                   {"Code"},
+                   true,
+                   "Code",
+                   0,
+                   0,
+                   256,
+                   256,
+                   0,
+                   false},
+        BufferCase{"physical_16bit",
+                   "\"P\" , 0 , 0 , 256 , 1",
+                   nullptr,
+                   nullptr,
+                   {"Code"},
+                   true,
+                   "Code",
+                   0,
+                   0,
+                   256,
+                   512,
+                   1,
+                   false},
+        BufferCase{
+            "fuse_map", "\"P\" , 0 , 0 , 10 , 2", nullptr, nullptr, {"Fuses"}, true, "Fuses", 0, 0, 10, 20, 2, false},
         BufferCase{"four_bytes", "\"P\" , 0 , 4 , 10 , 3", nullptr, nullptr, {"W"}, true, "W", 4, 4, 10, 40, 3, false},
         BufferCase{"unknown_org", "\"P\" , 0 , 0 , 10 , 9", nullptr, nullptr, {"W"}, true, "W", 0, 0, 10, 10, 9, false},
-        BufferCase{"image_virtual", "\"IM\" , 1 , 0x400 , 8 , 1", nullptr, nullptr, {"A", "B"}, true, "B", 1024, 0, 8, 16, 1, true},
-        BufferCase{"mapped_virtual", "\"M\" , 0 , 0X10 , 4 , 0", nullptr, nullptr, {"A"}, true, "A", 16, 16, 4, 4, 0, true},
-        BufferCase{"parameters", "\"P\" , 0 , 0 , size , org", "size , org", "0x100 , 1", {"A"}, true, "A", 0, 0, 256, 512, 1, false},
-        BufferCase{"kind_parameter", "kind , 0 , start , 2 , 0", "start , kind", "0x20 , \"IM\"", {"A"}, true, "A", 32, 0, 2, 2, 0, true},
-        BufferCase{"byte_size_overflows", "\"P\" , 0 , 0 , 0x7FFFFFFFFFFFFFFF , 3", nullptr, nullptr, {"W"}, true, "W", 0, 0, 0x7FFFFFFFFFFFFFFF, -1, 3, false},
-        BufferCase{"name_index_beyond", "\"P\" , 3 , 0 , 1 , 0", nullptr, nullptr, {"A"}, true, "???", 0, 0, 1, 1, 0, false},
-        BufferCase{"sign_makes_a_variable", "\"P\" , -1 , 0 , 1 , 0", nullptr, nullptr, {"A"}, false, "", 0, 0, 0, 0, 0, false},
-        BufferCase{"quoted_number", "\"P\" , 0 , 0 , \"256\" , 0", nullptr, nullptr, {"A"}, false, "", 0, 0, 0, 0, 0, false},
+        BufferCase{"image_virtual",
+                   "\"IM\" , 1 , 0x400 , 8 , 1",
+                   nullptr,
+                   nullptr,
+                   {"A", "B"},
+                   true,
+                   "B",
+                   1024,
+                   0,
+                   8,
+                   16,
+                   1,
+                   true},
+        BufferCase{
+            "mapped_virtual", "\"M\" , 0 , 0X10 , 4 , 0", nullptr, nullptr, {"A"}, true, "A", 16, 16, 4, 4, 0, true},
+        BufferCase{"parameters",
+                   "\"P\" , 0 , 0 , size , org",
+                   "size , org",
+                   "0x100 , 1",
+                   {"A"},
+                   true,
+                   "A",
+                   0,
+                   0,
+                   256,
+                   512,
+                   1,
+                   false},
+        BufferCase{"kind_parameter",
+                   "kind , 0 , start , 2 , 0",
+                   "start , kind",
+                   "0x20 , \"IM\"",
+                   {"A"},
+                   true,
+                   "A",
+                   32,
+                   0,
+                   2,
+                   2,
+                   0,
+                   true},
+        BufferCase{"byte_size_overflows",
+                   "\"P\" , 0 , 0 , 0x7FFFFFFFFFFFFFFF , 3",
+                   nullptr,
+                   nullptr,
+                   {"W"},
+                   true,
+                   "W",
+                   0,
+                   0,
+                   0x7FFFFFFFFFFFFFFF,
+                   -1,
+                   3,
+                   false},
+        BufferCase{
+            "name_index_beyond", "\"P\" , 3 , 0 , 1 , 0", nullptr, nullptr, {"A"}, true, "???", 0, 0, 1, 1, 0, false},
+        BufferCase{"sign_makes_a_variable",
+                   "\"P\" , -1 , 0 , 1 , 0",
+                   nullptr,
+                   nullptr,
+                   {"A"},
+                   false,
+                   "",
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   false},
+        BufferCase{
+            "quoted_number", "\"P\" , 0 , 0 , \"256\" , 0", nullptr, nullptr, {"A"}, false, "", 0, 0, 0, 0, 0, false},
         BufferCase{"bad_hex", "\"P\" , 0 , 0xZZ , 1 , 0", nullptr, nullptr, {"A"}, false, "", 0, 0, 0, 0, 0, false},
         BufferCase{"unbound_variable", "\"P\" , 0 , 0 , size , 0", "org", "1", {"A"}, false, "", 0, 0, 0, 0, 0, false},
-        BufferCase{"parameter_without_arguments", "\"P\" , 0 , 0 , size , 0", "size", nullptr, {"A"}, false, "", 0, 0, 0, 0, 0, false},
+        BufferCase{"parameter_without_arguments",
+                   "\"P\" , 0 , 0 , size , 0",
+                   "size",
+                   nullptr,
+                   {"A"},
+                   false,
+                   "",
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   false},
         BufferCase{"unquoted_kind", "M , 0 , 0 , 1 , 0", nullptr, nullptr, {"A"}, false, "", 0, 0, 0, 0, 0, false}),
-    [](const auto &p) { return std::string(p.param.label); });
+    [](const auto& p) { return std::string(p.param.label); });
 
 TEST(BufferInfo, ItemWalkStopsAtNestedBlocks)
 {
@@ -90,26 +187,23 @@ TEST(BufferInfo, ItemWalkStopsAtNestedBlocks)
     EXPECT_FALSE(unbound.tryUse(nullptr, nullptr, nullptr)) << "no definition block";
 }
 
-struct CheckCase
-{
-    const char *label;
-    std::vector<const char *> buffers;
-    const char *parameters;
+struct CheckCase {
+    const char* label;
+    std::vector<const char*> buffers;
+    const char* parameters;
     std::string expected;
-    friend void PrintTo(const CheckCase &c, std::ostream *os) { *os << c.label; }
+    friend void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.label; }
 };
 
-class LayoutCheck : public ::testing::TestWithParam<CheckCase>
-{
-};
+class LayoutCheck : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(LayoutCheck, ReportsFirstProblem)
 {
-    const CheckCase &c = GetParam();
+    const CheckCase& c = GetParam();
     auto parameters = makeBlock(c.parameters);
     std::vector<std::unique_ptr<gcTextBlockContent>> blocks;
     gcDefBufferLayoutInfo layout("BLYT_T", parameters.get());
-    for (const char *b : c.buffers) {
+    for (const char* b : c.buffers) {
         blocks.push_back(makeBlock(b, 1));
         layout.addBufferDesc(blocks.back().get());
     }
@@ -118,12 +212,17 @@ TEST_P(LayoutCheck, ReportsFirstProblem)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutCheck,
-    ::testing::Values(
-        CheckCase{"fine", {"\"P\" , 0 , 0 , size , 0", "\"M\" , 1 , 0 , 4 , 0 , 9"}, "size", ""},
-        CheckCase{"undefined_variable", {"\"P\" , 0 , 0 , size , orgx"}, "size , org", "In Layout BLYT_T : undefined variable orgx"},
-        CheckCase{"too_few", {"\"P\" , 0 , 0 , 1 , 0", "\"P\" , 0 , 0 , 1"}, "", "In Layout BLYT_T / 2. bufferdef: too few parameters"},
-        CheckCase{"no_commas", {"\"P\" 0 0 1 0"}, "", "internal 1"}),
-    [](const auto &p) { return std::string(p.param.label); });
+    ::testing::Values(CheckCase{"fine", {"\"P\" , 0 , 0 , size , 0", "\"M\" , 1 , 0 , 4 , 0 , 9"}, "size", ""},
+                      CheckCase{"undefined_variable",
+                                {"\"P\" , 0 , 0 , size , orgx"},
+                                "size , org",
+                                "In Layout BLYT_T : undefined variable orgx"},
+                      CheckCase{"too_few",
+                                {"\"P\" , 0 , 0 , 1 , 0", "\"P\" , 0 , 0 , 1"},
+                                "",
+                                "In Layout BLYT_T / 2. bufferdef: too few parameters"},
+                      CheckCase{"no_commas", {"\"P\" 0 0 1 0"}, "", "internal 1"}),
+    [](const auto& p) { return std::string(p.param.label); });
 
 TEST(BufferLayout, ApplyStopsAtFirstFailureAndCopiesAreResolvedOnly)
 {
@@ -186,9 +285,8 @@ TEST(DeviceInfo, CopyAndClearOwnTheirLayout)
     EXPECT_EQ(copy.getBufferLayout(), nullptr);
 }
 
-struct AdapterCase
-{
-    const char *entry;
+struct AdapterCase {
+    const char* entry;
     long id, type;
     std::string name, maker;
 };
@@ -202,7 +300,7 @@ TEST(AdapterInfo, SplitsEntryIntoIdTypeNameMaker)
         {"x ADPz NULLA BNULLC", 0, 0, "A", "BC"},
         {"", 0, 0, "", ""},
     };
-    for (const AdapterCase &c : cases) {
+    for (const AdapterCase& c : cases) {
         SCOPED_TRACE(c.entry);
         gcDefAdapterInfo a(c.entry);
         EXPECT_EQ(a.getId(), c.id);
@@ -215,19 +313,20 @@ TEST(AdapterInfo, SplitsEntryIntoIdTypeNameMaker)
 
 TEST(StringNode, NumberConversions)
 {
-    struct Case
-    {
-        const char *text;
+    struct Case {
+        const char* text;
         long dec;
         long hex;
         bool hexOk;
     };
+    // clang-format off
     const Case cases[] = {
         {"123abc", 123, 0x123abc, true}, {"  -42", -42, 0, false}, {"0x1F", 0, 0x1f, true},
         {"ff", 0, 0xff, true},           {"zz", 0, 0, false},     {"", 0, 0, false},
         {"0x", 0, 0, false},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         gcTextStringContent s;
         s.setString(c.text, false, false, false);

@@ -10,17 +10,16 @@
 
 namespace {
 
-struct ReadCase
-{
-    const char *label;
+struct ReadCase {
+    const char* label;
     std::string bytes;
     gcTextFile::tFileType type;
     std::vector<std::string> lines;
     unsigned long maxLength;
-    friend void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.label; }
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
 };
 
-std::vector<std::string> readAll(gcTextFile &f)
+std::vector<std::string> readAll(gcTextFile& f)
 {
     std::vector<std::string> lines;
     std::string line;
@@ -29,13 +28,11 @@ std::vector<std::string> readAll(gcTextFile &f)
     return lines;
 }
 
-class TextFileRead : public ::testing::TestWithParam<ReadCase>
-{
-};
+class TextFileRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(TextFileRead, DetectsLineEndsCountsAndDeliversLines)
 {
-    const ReadCase &c = GetParam();
+    const ReadCase& c = GetParam();
     TempDir dir;
     gcTextFile f;
     ASSERT_TRUE(f.tryOpenRead(dir.write("in.txt", c.bytes)));
@@ -56,8 +53,7 @@ TEST_P(TextFileRead, DetectsLineEndsCountsAndDeliversLines)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextFileRead,
     ::testing::Values(
-        ReadCase{"empty", "", gcTextFile::ftNone, {}, 0},
-        ReadCase{"one_line_no_end", "abc", gcTextFile::ftNone, {}, 0},
+        ReadCase{"empty", "", gcTextFile::ftNone, {}, 0}, ReadCase{"one_line_no_end", "abc", gcTextFile::ftNone, {}, 0},
         ReadCase{"no_end_in_first_16383", std::string(16383, 'x'), gcTextFile::ftNone, {}, 0},
         ReadCase{"unix", "a\nb", gcTextFile::ftUnix, {"a", "b"}, 1},
         ReadCase{"unix_final_lf", "a\nb\n", gcTextFile::ftUnix, {"a", "b"}, 1},
@@ -69,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"dos_then_lf_only_lines", "a\r\nb\r\nc\nd\ne\n", gcTextFile::ftDos, {"a", " b", " c", "d", "e"}, 2},
         ReadCase{"dos_cr_only_lines", "a\rb\rc\r", gcTextFile::ftDos, {"a", "b", "c"}, 1},
         ReadCase{"high_bytes_kept", "\xf0\xfc\xff\n", gcTextFile::ftUnix, {"\xf0\xfc\xff"}, 3}),
-    [](const auto &p) { return std::string(p.param.label); });
+    [](const auto& p) { return std::string(p.param.label); });
 
 TEST(TextFile, LongestReadableLineAndOverLongLine)
 {
@@ -78,7 +74,7 @@ TEST(TextFile, LongestReadableLineAndOverLongLine)
     const std::string tooLong(16383, 'b');
     gcTextFile f;
     ASSERT_TRUE(f.tryOpenRead(dir.write("long.txt", "x\n" + fits + "\n" + tooLong + "\nafter\n")));
-    EXPECT_EQ(f.getNumLines(), 2u);  // counting stops at the over-long line
+    EXPECT_EQ(f.getNumLines(), 2u); // counting stops at the over-long line
     EXPECT_EQ(f.getMaxLineLength(), 16382u);
 
     std::string line;
@@ -219,7 +215,7 @@ TEST(TextFile, WritesIndentedLinesByteExact)
     f.closeCurrentFile();
     EXPECT_EQ(TempDir::read(name), "    x\r\nyz\r\n");
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(name.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0002, 0u) << "never world-writable";
 }
@@ -246,8 +242,7 @@ TEST(TextFile, WriteIndentationWidthAndTypeChecks)
 
 TEST(TextFile, LineDelimiterFollowsType)
 {
-    struct Probe : gcTextFile
-    {
+    struct Probe : gcTextFile {
         std::string delimited()
         {
             std::string s = "q";
@@ -268,8 +263,7 @@ TEST(TextFile, LineDelimiterFollowsType)
 
 TEST(TextFile, HookSeesEveryLineNumber)
 {
-    struct Recorder : gcTextFile
-    {
+    struct Recorder : gcTextFile {
         std::vector<unsigned long> seen;
         void handleTextLineRead(unsigned long line) override { seen.push_back(line); }
     };

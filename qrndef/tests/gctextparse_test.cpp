@@ -10,8 +10,7 @@
 
 namespace {
 
-class RecordingParse : public gcDefParse
-{
+class RecordingParse : public gcDefParse {
 public:
     std::vector<std::string> errors;
     std::vector<unsigned long> lines;
@@ -19,28 +18,25 @@ public:
     void handleLineChange(unsigned long line) override { lines.push_back(line); }
 };
 
-struct TokenCase
-{
-    const char *label;
+struct TokenCase {
+    const char* label;
     std::string text;
     bool loads;
-    std::string tree;  // dump of the root; "-" when the root is not available
+    std::string tree; // dump of the root; "-" when the root is not available
     std::vector<std::string> errors;
-    friend void PrintTo(const TokenCase &c, std::ostream *os) { *os << c.label; }
+    friend void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.label; }
 };
 
-class DefTokenize : public ::testing::TestWithParam<TokenCase>
-{
-};
+class DefTokenize : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(DefTokenize, BuildsTreeAndReportsErrors)
 {
-    const TokenCase &c = GetParam();
+    const TokenCase& c = GetParam();
     TempDir dir;
     RecordingParse p;
     EXPECT_EQ(p.loadFile(dir.write("t.def", c.text)), c.loads);
     EXPECT_EQ(p.errors, c.errors);
-    gcTextContent *root = p.getMainContext();
+    gcTextContent* root = p.getMainContext();
     if (c.tree == "-")
         EXPECT_EQ(root, nullptr);
     else
@@ -52,16 +48,18 @@ const std::string longLine(16383, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefTokenize,
     ::testing::Values(
-        TokenCase{"empty_file", "", true, "", {}},
-        TokenCase{"no_line_end", "abc", true, "", {}},
+        TokenCase{"empty_file", "", true, "", {}}, TokenCase{"no_line_end", "abc", true, "", {}},
         TokenCase{"block_after_word", "a{b c}\n", true, "^a {b c}", {}},
         TokenCase{"last_of_line", "x y\n", true, "^x y$", {}},
         TokenCase{"comment_and_blank_lines", "   \n// only comment\n; also\n\t\n", true, "", {}},
         TokenCase{"comment_ends_line", "x ; y\n", true, "^x$", {}},
         TokenCase{"quoted_name_and_block", "\"PIC 16F84\" {\n}\n", true, "^<PIC 16F84> {}", {}},
         TokenCase{"line_quote_keeps_rest", "QRN3DEF: 1 2 ; note\n", true, "^QRN3DEF: 1 2 ; note$", {}},
-        TokenCase{"line_quote_in_block", "dev {\n  QRN4DEF: 1,2 : a \"q\" (b)\n}\n", true,
-                  "^dev {^QRN4DEF: 1,2 : a \"q\" (b)$}", {}},
+        TokenCase{"line_quote_in_block",
+                  "dev {\n  QRN4DEF: 1,2 : a \"q\" (b)\n}\n",
+                  true,
+                  "^dev {^QRN4DEF: 1,2 : a \"q\" (b)$}",
+                  {}},
         TokenCase{"line_quote_inside_word", "AQRN3DEFB c\n", true, "^A QRN3DEFB c$", {}},
         TokenCase{"line_quote_lower_case_is_a_word", "qrn3def: 1\n", true, "^qrn3def: 1$", {}},
         TokenCase{"quoted_keyword_is_text", "\"QRN3DEF x\" y\n", true, "^<QRN3DEF x> y$", {}},
@@ -75,30 +73,63 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"glued_quotes", "a\"b c\"d \"\" \"x\"\"y\"\n", true, "^<ab cd> <> <xy>$", {}},
         TokenCase{"specials_inside_quotes", "\"{a}(b);//,\"\n", true, "^<{a}(b);//,>$", {}},
         TokenCase{"tab_inside_quotes", "\"a\tb\"\n", true, "^<a\tb>$", {}},
-        TokenCase{"latin1_bytes_exact", "\"Gr\xf6\xdf" "e \xfc\xf0\xfc\xfd\xff\" \xf6\xf3\n", true,
-                  "^<Gr\xf6\xdf" "e \xfc\xf0\xfc\xfd\xff> \xf6\xf3$", {}},
+        TokenCase{"latin1_bytes_exact",
+                  "\"Gr\xf6\xdf"
+                  "e \xfc\xf0\xfc\xfd\xff\" \xf6\xf3\n",
+                  true,
+                  "^<Gr\xf6\xdf"
+                  "e \xfc\xf0\xfc\xfd\xff> \xf6\xf3$",
+                  {}},
         TokenCase{"dos_lines", "a b\r\nc\r\n", true, "^a b$ ^c$", {}},
         TokenCase{"nested_blocks_span_lines", "a (\n b { c }\n)\n", true, "^a (^b {c})", {}},
-        TokenCase{"missing_quote", "a\nb\nc\nd\ne\nf\n\"g\n", false, "^a$ ^b$ ^c$ ^d$ ^e$ ^f$",
+        TokenCase{"missing_quote",
+                  "a\nb\nc\nd\ne\nf\n\"g\n",
+                  false,
+                  "^a$ ^b$ ^c$ ^d$ ^e$ ^f$",
                   {"parse error - missing quote (first quote in line 7)"}},
-        TokenCase{"wrong_close", "a\n{ )\n", false, "-",
+        TokenCase{"wrong_close",
+                  "a\n{ )\n",
+                  false,
+                  "-",
                   {"syntax error - invqlid block-close sequence (line 2)",
                    "parse error - missing close block sequence (block opened in line 2)"}},
-        TokenCase{"surplus_close_fails_the_load", "a\nb }\nc {\n}\n", false, "^a$ ^b",
+        TokenCase{"surplus_close_fails_the_load",
+                  "a\nb }\nc {\n}\n",
+                  false,
+                  "^a$ ^b",
                   {"syntax error - unexpected context close [no parent context] (line 2)"}},
-        TokenCase{"unclosed_block", "x { a\n", false, "-", {"parse error - missing close block sequence (block opened in line 1)"}},
-        TokenCase{"unclosed_block_names_its_line", "a {\n}\nb {\n c {\n }\n", false, "-",
+        TokenCase{"unclosed_block",
+                  "x { a\n",
+                  false,
+                  "-",
+                  {"parse error - missing close block sequence (block opened in line 1)"}},
+        TokenCase{"unclosed_block_names_its_line",
+                  "a {\n}\nb {\n c {\n }\n",
+                  false,
+                  "-",
                   {"parse error - missing close block sequence (block opened in line 3)"}},
-        TokenCase{"zero_byte_names_its_line", std::string("a\nb\0 c\n", 7), false, "^a$",
+        TokenCase{"zero_byte_names_its_line",
+                  std::string("a\nb\0 c\n", 7),
+                  false,
+                  "^a$",
                   {"parse error - zero byte in line 2"}},
         TokenCase{"mixed_line_ends_keep_every_line", "a {\r\n b\r\n}\nc {\n d\n}\n", true, "^a {^b$} ^c {^d$}", {}},
-        TokenCase{"over_long_line", "a\nb\n" + longLine + "\nc\n", false, "^a$ ^b$",
+        TokenCase{"over_long_line",
+                  "a\nb\n" + longLine + "\nc\n",
+                  false,
+                  "^a$ ^b$",
                   {"parse error - line 3 too long (more than 16382 characters)"}},
-        TokenCase{"over_long_first_line", std::string(20000, 'y') + "\n", false, "",
+        TokenCase{"over_long_first_line",
+                  std::string(20000, 'y') + "\n",
+                  false,
+                  "",
                   {"parse error - line 1 too long (more than 16382 characters)"}},
-        TokenCase{"over_long_quoted_text", "a\n\"" + longLine + "\"\n", false, "^a$",
+        TokenCase{"over_long_quoted_text",
+                  "a\n\"" + longLine + "\"\n",
+                  false,
+                  "^a$",
                   {"parse error - line 2 too long (more than 16382 characters)"}}),
-    [](const auto &p) { return std::string(p.param.label); });
+    [](const auto& p) { return std::string(p.param.label); });
 
 TEST(DefTokenize, LastErrorIsKeptForTheCaller)
 {
@@ -149,7 +180,7 @@ TEST(DefTokenize, DeepNestingIsReleasedWithoutRecursion)
     RecordingParse p;
     ASSERT_TRUE(p.loadFile(dir.write("deep.def", text)));
     gcTextPosition pos;
-    gcTextContent *key = p.findKey("key", &pos, nullptr, 0);
+    gcTextContent* key = p.findKey("key", &pos, nullptr, 0);
     ASSERT_NE(key, nullptr);
     EXPECT_FALSE(pos.isNull());
 }
@@ -158,9 +189,9 @@ TEST(DefDialect, SpecialListAndMarkers)
 {
     gcDefParse p;
     p.allocateSpecialStrings();
-    const auto *specials = p.getSpecials();
+    const auto* specials = p.getSpecials();
     ASSERT_NE(specials, nullptr);
-    const char *expected[] = {" ", "\"", "{", "}", "(", ")", "QRN3DEF", "QRN4DEF", "//", ";", "\\", ","};
+    const char* expected[] = {" ", "\"", "{", "}", "(", ")", "QRN3DEF", "QRN4DEF", "//", ";", "\\", ","};
     ASSERT_EQ(specials->size(), std::size(expected));
     for (size_t i = 0; i < specials->size(); ++i)
         EXPECT_EQ((*specials)[i]->getSpecialString(), expected[i]);
@@ -184,8 +215,7 @@ TEST(DefDialect, SpecialListAndMarkers)
 TEST(TextParse, UserDialectThroughSpecialList)
 {
     // A dialect given only by its list: <> blocks, # comments, kind 0 reported as 1.
-    struct Angle : gcTextParse
-    {
+    struct Angle : gcTextParse {
         void allocateUserSpecialStrings() override
         {
             addSpecial(std::make_unique<gcTextParseSpecial>("<", gcTextParseSpecial::BlockOpen, 0));
@@ -207,18 +237,18 @@ TEST(TextParse, UserDialectThroughSpecialList)
     EXPECT_EQ(dumpTree(plain.getMainContext()), "^{ a } \"b c\"$");
 }
 
-class TreeQueries : public ::testing::Test
-{
+class TreeQueries : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(p.loadFile(dir.write("q.def", "Housing_List { \"A\" , \"B\" }\nouter { inner ( 1 ) last }\nx y\n")));
+        ASSERT_TRUE(
+            p.loadFile(dir.write("q.def", "Housing_List { \"A\" , \"B\" }\nouter { inner ( 1 ) last }\nx y\n")));
         root = p.getMainContext();
         ASSERT_NE(root, nullptr);
     }
     TempDir dir;
     RecordingParse p;
-    gcTextContent *root = nullptr;
+    gcTextContent* root = nullptr;
 };
 
 TEST_F(TreeQueries, FindKeyDepthFirstWithCase)
@@ -226,11 +256,11 @@ TEST_F(TreeQueries, FindKeyDepthFirstWithCase)
     gcTextPosition pos;
     EXPECT_EQ(p.findKey("housing_list", &pos, nullptr, 0), nullptr);
     EXPECT_TRUE(pos.isNull());
-    gcTextContent *key = p.findKeyNoCaseSensitive("housing_list", &pos, nullptr, 0);
+    gcTextContent* key = p.findKeyNoCaseSensitive("housing_list", &pos, nullptr, 0);
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(p.getStringContent(&pos), key);
 
-    gcTextContent *inner = p.findKey("inner", &pos, root, 0);
+    gcTextContent* inner = p.findKey("inner", &pos, root, 0);
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(p.isStringContent(inner)->getString(), "inner");
     EXPECT_NE(p.findKey("nne", &pos, root, 1), nullptr) << "mode 1 finds a text that contains the key";
@@ -242,18 +272,18 @@ TEST_F(TreeQueries, FindKeyDepthFirstWithCase)
 TEST_F(TreeQueries, WalkingNextElements)
 {
     gcTextPosition pos;
-    gcTextContent *key = p.findKey("outer", &pos, root, 0);
+    gcTextContent* key = p.findKey("outer", &pos, root, 0);
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(p.getNextStringContent(key, &pos), nullptr) << "a block follows";
     EXPECT_EQ(p.getStringContent(&pos), key) << "position put back";
-    gcTextBlockContent *block = p.getNextSubBlockContent(key, &pos);
+    gcTextBlockContent* block = p.getNextSubBlockContent(key, &pos);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->getKind(), 1);
     EXPECT_EQ(p.getStringContent(&pos)->getString(), "inner") << "position on the block's first child";
 
-    gcTextStringContent *x = p.isStringContent(p.findKey("x", &pos, root, 0));
+    gcTextStringContent* x = p.isStringContent(p.findKey("x", &pos, root, 0));
     ASSERT_NE(x, nullptr);
-    gcTextStringContent *y = p.getNextStringContent(x, &pos);
+    gcTextStringContent* y = p.getNextStringContent(x, &pos);
     ASSERT_NE(y, nullptr);
     EXPECT_EQ(y->getString(), "y");
     EXPECT_EQ(p.getNextStringContent(y, &pos), nullptr) << "last element of the list";
@@ -264,7 +294,7 @@ TEST_F(TreeQueries, WalkingNextElements)
     EXPECT_EQ(p.getNextStringContent(y, &null), nullptr);
     EXPECT_EQ(p.getNextStringContent(y, nullptr), nullptr);
     EXPECT_FALSE(p.isStringContent(&null));
-    EXPECT_FALSE(p.isSubBlockContent(static_cast<gcTextPosition *>(nullptr)));
+    EXPECT_FALSE(p.isSubBlockContent(static_cast<gcTextPosition*>(nullptr)));
 
     // An empty block leaves the position at the end of its (empty) list.
     ASSERT_TRUE(p.loadFile(dir.write("e.def", "k { }\n")));
@@ -277,7 +307,7 @@ TEST_F(TreeQueries, WalkingNextElements)
 
 TEST_F(TreeQueries, GetContextIgnoresCase)
 {
-    gcTextBlockContent *b = p.getContext("OUTER", nullptr);
+    gcTextBlockContent* b = p.getContext("OUTER", nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(dumpTree(b), "inner (1) last");
     EXPECT_EQ(p.getContext("x", nullptr), nullptr) << "a string follows";
@@ -286,10 +316,9 @@ TEST_F(TreeQueries, GetContextIgnoresCase)
 
 TEST(TextParse, CompareStrings)
 {
-    struct Case
-    {
-        const char *a;
-        const char *b;
+    struct Case {
+        const char* a;
+        const char* b;
         bool caseSensitive;
         int mode;
         bool match;
@@ -303,7 +332,7 @@ TEST(TextParse, CompareStrings)
         {"abc", "abcd", false, 0, false},
         {"", "", true, 0, true},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
         EXPECT_EQ(gcTextParse::compareStrings(c.a, c.b, c.caseSensitive, c.mode), c.match);
     }

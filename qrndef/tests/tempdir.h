@@ -9,8 +9,7 @@
 
 #include <unistd.h>
 
-class TempDir
-{
+class TempDir {
 public:
     TempDir()
     {
@@ -21,13 +20,13 @@ public:
         std::filesystem::create_directories(m_path);
     }
     ~TempDir() { std::filesystem::remove_all(m_path); }
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path &path() const { return m_path; }
+    const std::filesystem::path& path() const { return m_path; }
 
     // Writes the bytes to a file in the folder and returns its full name.
-    std::string write(const std::string &name, std::string_view bytes) const
+    std::string write(const std::string& name, std::string_view bytes) const
     {
         auto p = m_path / name;
         std::filesystem::create_directories(p.parent_path());
@@ -36,7 +35,7 @@ public:
         return p.string();
     }
 
-    static std::string read(const std::string &file)
+    static std::string read(const std::string& file)
     {
         std::ifstream in(file, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

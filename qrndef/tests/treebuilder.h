@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-inline std::unique_ptr<gcTextBlockContent> makeBlock(const std::string &items, int kind = 2)
+inline std::unique_ptr<gcTextBlockContent> makeBlock(const std::string& items, int kind = 2)
 {
     auto block = std::make_unique<gcTextBlockContent>(kind);
     std::istringstream in(items);

@@ -7,21 +7,21 @@
 
 #include <string>
 
-inline std::string dumpTree(gcTextContent *node)
+inline std::string dumpTree(gcTextContent* node)
 {
     std::string out;
     if (!node || !node->getChilds())
         return out;
-    for (const auto &child : *node->getChilds()) {
+    for (const auto& child : *node->getChilds()) {
         if (!out.empty())
             out += ' ';
-        if (auto *s = dynamic_cast<gcTextStringContent *>(child.get())) {
+        if (auto* s = dynamic_cast<gcTextStringContent*>(child.get())) {
             if (s->isFirstOfLine())
                 out += '^';
             out += s->isQuoted() ? "<" + s->getString() + ">" : s->getString();
             if (s->isLastOfLine())
                 out += '$';
-        } else if (auto *b = dynamic_cast<gcTextBlockContent *>(child.get())) {
+        } else if (auto* b = dynamic_cast<gcTextBlockContent*>(child.get())) {
             bool braces = b->getKind() == 1;
             out += braces ? "{" : "(";
             out += dumpTree(b);

@@ -20,8 +20,7 @@ namespace {
 
 // Keeps the messages instead of printing them.
 template <class Format>
-class Recording : public Format
-{
+class Recording : public Format {
 public:
     std::string messages;
     void handleError(std::string text) override { messages += "E: " + text + "\n"; }
@@ -29,16 +28,18 @@ public:
 };
 
 struct FormatCase {
-    const char *name;
+    const char* name;
     std::function<std::unique_ptr<gcDataFile>()> make;
-    std::function<std::string &(gcDataFile &)> messages;
+    std::function<std::string&(gcDataFile&)> messages;
 };
 
 template <class Format>
-FormatCase formatCase(const char *name)
+FormatCase formatCase(const char* name)
 {
+    // clang-format off
     return {name, [] { return std::make_unique<Recording<Format>>(); },
             [](gcDataFile &f) -> std::string & { return static_cast<Recording<Format> &>(f).messages; }};
+    // clang-format on
 }
 
 const FormatCase formats[] = {
@@ -47,10 +48,10 @@ const FormatCase formats[] = {
     formatCase<gcDFBin>("binary"),
 };
 
-std::vector<std::string> filesIn(const TempDir &dir)
+std::vector<std::string> filesIn(const TempDir& dir)
 {
     std::vector<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(dir.path()))
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -58,7 +59,7 @@ std::vector<std::string> filesIn(const TempDir &dir)
 
 // Under a file size limit the write fails midway; exit status 0 when it
 // failed with a message naming the file, 1 when it succeeded, 2 otherwise.
-[[noreturn]] void saveUnderLimit(const FormatCase &c, const std::string &name, bool paged)
+[[noreturn]] void saveUnderLimit(const FormatCase& c, const std::string& name, bool paged)
 {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit lim{4096, 4096};
@@ -84,7 +85,7 @@ std::vector<std::string> filesIn(const TempDir &dir)
 
 TEST(FailedSave, WriteFailingMidwayKeepsTheOldFile)
 {
-    for (const FormatCase &c : formats) {
+    for (const FormatCase& c : formats) {
         for (bool paged : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (paged ? ", paged" : ", flat"));
             TempDir dir;
@@ -108,7 +109,7 @@ TEST(FailedSave, RefusedWindowKeepsTheOldFileAndSaysWhy)
         {formats[0], 0xFFFFFFF0u, "E: invalid buffer settings"},
         {formats[1], 0xFFFFFFF0u, "E: write operation failed"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.format.name);
         TempDir dir;
         const std::string name = dir.file("old.dat");
@@ -124,7 +125,7 @@ TEST(FailedSave, RefusedWindowKeepsTheOldFileAndSaysWhy)
 
 TEST(FailedSave, SuccessfulSaveReplacesTheFile)
 {
-    for (const FormatCase &c : formats) {
+    for (const FormatCase& c : formats) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string name = dir.file("old.dat");
@@ -145,7 +146,7 @@ TEST(FailedSave, SuccessfulSaveReplacesTheFile)
 // The replaced file keeps its permission bits, and a link keeps pointing at it.
 TEST(FailedSave, ReplacedFileKeepsModeAndLink)
 {
-    for (const FormatCase &c : formats) {
+    for (const FormatCase& c : formats) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string name = dir.file("old.dat");
@@ -167,7 +168,7 @@ TEST(FailedSave, ReplacedFileKeepsModeAndLink)
 TEST(FailedLoad, BufferAndMemoryStayAsTheyWere)
 {
     struct Case {
-        const char *name;
+        const char* name;
         FormatCase format;
         std::string file;
         std::string message;
@@ -181,7 +182,7 @@ TEST(FailedLoad, BufferAndMemoryStayAsTheyWere)
         {"S-records, check sum error on line 3", formats[1],
          lines({srec(1, 0, 2, {1, 2}), srec(1, 2, 2, {3, 4}), "S1050004050600"}), "E: check sum error (line 3)"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string name = dir.file("in.dat");
@@ -201,7 +202,7 @@ TEST(FailedLoad, BufferAndMemoryStayAsTheyWere)
 
 TEST(DataFileFolder, ReadAndWriteSayItIsAFolder)
 {
-    for (const FormatCase &c : formats) {
+    for (const FormatCase& c : formats) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string folder = dir.file("sub");
@@ -210,8 +211,10 @@ TEST(DataFileFolder, ReadAndWriteSayItIsAFolder)
         std::vector<char> buffer(4, 'U');
         EXPECT_FALSE(f->doReadFile(folder, std::span<char>(buffer), 0, 3, 0));
         EXPECT_FALSE(f->doWriteFile(folder, std::span<const char>(buffer), 0, 3, 0));
-        EXPECT_EQ(c.messages(*f), "E: unable to open file (" + folder + " is a directory)\n"
-                                  "E: unable to open file for writing (" + folder + " is a directory)\n");
+        EXPECT_EQ(c.messages(*f), "E: unable to open file (" + folder +
+                                      " is a directory)\n"
+                                      "E: unable to open file for writing (" +
+                                      folder + " is a directory)\n");
         EXPECT_TRUE(std::filesystem::is_directory(folder));
         EXPECT_EQ(filesIn(dir), std::vector<std::string>{"sub"});
     }

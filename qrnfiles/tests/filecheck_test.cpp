@@ -9,10 +9,9 @@ using namespace testutil;
 
 namespace {
 
-std::pair<std::string, std::string> runCheck(const TempDir &dir)
+std::pair<std::string, std::string> runCheck(const TempDir& dir)
 {
-    const std::string cmd =
-        "cd '" + dir.path().string() + "' && '" + QRN_FILECHECK + "' > out.txt 2> err.txt";
+    const std::string cmd = "cd '" + dir.path().string() + "' && '" + QRN_FILECHECK + "' > out.txt 2> err.txt";
     EXPECT_EQ(run(cmd), 0);
     return {readFile(dir.file("out.txt")), readFile(dir.file("err.txt"))};
 }
@@ -20,10 +19,11 @@ std::pair<std::string, std::string> runCheck(const TempDir &dir)
 TEST(FileCheck, ProgramProbesAndReadsItsFile)
 {
     struct Case {
-        const char *name;
+        const char* name;
         std::string content; // empty: no file
         std::string out, err;
     };
+    // clang-format off
     const Case cases[] = {
         {"S-records inside the window", lines({"S0030000FC", srec(1, 0x10, 2, {1, 2}), "S9030000FC"}),
          "file: Motorola s-record file\n  + read: 1\n", ""},
@@ -31,7 +31,8 @@ TEST(FileCheck, ProgramProbesAndReadsItsFile)
          "file: Motorola s-record file\n  + read: 1\n", "Warning: hex-data ignored (1 bytes outside the window) (1.mhx)\n"},
         {"missing file", "", "file: Binaray file\n  + read: 0\n", "Error: unable to open file (1.mhx)\n"},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         TempDir dir;
         if (!c.content.empty())
             writeFile(dir.file("1.mhx"), c.content);
@@ -50,7 +51,7 @@ TEST(FileCheck, PatchListPrintout)
     printPatchList(&f);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     char b[0x100];
-    ASSERT_TRUE(f.doReadFile(dir.file("in.s"), static_cast<void *>(b), 0, 0xFF, 0));
+    ASSERT_TRUE(f.doReadFile(dir.file("in.s"), static_cast<void*>(b), 0, 0xFF, 0));
     testing::internal::CaptureStdout();
     printPatchList(&f);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),

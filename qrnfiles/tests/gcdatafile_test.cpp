@@ -9,7 +9,7 @@ namespace {
 
 using Blocks = std::vector<std::pair<uint64_t, uint64_t>>;
 
-Blocks blocksOf(gcDataFile &f)
+Blocks blocksOf(gcDataFile& f)
 {
     Blocks b;
     for (int i = 0; i < f.getNumPatchBlocks(); ++i)
@@ -20,10 +20,11 @@ Blocks blocksOf(gcDataFile &f)
 TEST(gcDataFile, PatchListMergesOnlyBlocksThatContinueAnExistingOne)
 {
     struct Case {
-        const char *name;
+        const char* name;
         Blocks added;
         Blocks expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"continuation merges", {{0, 16}, {16, 16}}, {{0, 32}}},
         {"block before an existing one stays apart", {{16, 16}, {0, 16}}, {{16, 16}, {0, 16}}},
@@ -38,7 +39,8 @@ TEST(gcDataFile, PatchListMergesOnlyBlocksThatContinueAnExistingOne)
         {"blocks taking turns", {{0, 1}, {10, 1}, {1, 1}, {11, 1}, {2, 1}, {12, 1}}, {{0, 3}, {10, 3}}},
         {"block at the top end", {{UINT64_MAX - 1, 1}, {UINT64_MAX, 1}}, {{UINT64_MAX - 1, 2}}},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         gcDataFile f;
         for (auto [s, n] : c.added)
             f.addPatch(new gcDFPatchEntry(s, n));
@@ -114,8 +116,8 @@ TEST(gcDataFile, BaseClassDefaultsAndOptions)
     EXPECT_FALSE(f.doProbeFileType("x"));
     EXPECT_EQ(f.doReadFileInfo("x"), nullptr);
     char b[4] = {};
-    EXPECT_FALSE(f.doReadFile("x", static_cast<void *>(b), 0, 3, 0));
-    EXPECT_FALSE(f.doWriteFile("x", static_cast<void *>(b), 0, 3, 0));
+    EXPECT_FALSE(f.doReadFile("x", static_cast<void*>(b), 0, 3, 0));
+    EXPECT_FALSE(f.doWriteFile("x", static_cast<void*>(b), 0, 3, 0));
 
     EXPECT_TRUE(f.getCheck4CheckSum());
     f.setCheck4CheckSum(false);
@@ -124,9 +126,9 @@ TEST(gcDataFile, BaseClassDefaultsAndOptions)
     struct Case {
         gcDataFile::tFileWatch mode;
         bool watch, ask;
-        const char *name;
+        const char* name;
     };
-    for (const Case &c : {Case{0, false, false, ""}, Case{1, true, false, "a.hex"}, Case{2, true, true, "a.hex"}}) {
+    for (const Case& c : {Case{0, false, false, ""}, Case{1, true, false, "a.hex"}, Case{2, true, true, "a.hex"}}) {
         f.setFileWatch("a.hex", c.mode);
         EXPECT_EQ(f.isFileWatch(), c.watch);
         EXPECT_EQ(f.isFileWatchAskBeforeReload(), c.ask);

@@ -23,7 +23,7 @@ std::string pattern(size_t n)
 TEST(gcDFBin, ReadsTheWindowFromTheOffset)
 {
     struct Case {
-        const char *name;
+        const char* name;
         size_t fileSize;
         uint64_t bufStart, bufEnd, fileOffset;
         bool ok;
@@ -41,7 +41,7 @@ TEST(gcDFBin, ReadsTheWindowFromTheOffset)
         {"window upside down", 100, 5, 4, 0, false, 0, "Error: invalid buffer settings\n"},
     };
     TempDir dir;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string content = pattern(c.fileSize);
         writeFile(dir.file("in.bin"), content);
@@ -66,7 +66,7 @@ TEST(gcDFBin, ReadsTheWindowFromTheOffset)
     gcDFBin f;
     char b[4];
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(f.doReadFile(dir.file("missing.bin"), static_cast<void *>(b), 0, 3, 0));
+    EXPECT_FALSE(f.doReadFile(dir.file("missing.bin"), static_cast<void*>(b), 0, 3, 0));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: unable to open file (" + dir.file("missing.bin") + ")\n");
 }
 
@@ -99,19 +99,19 @@ TEST(gcDFBin, WritesTheWindowAfterZeros)
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(f.doWriteFile(dir.file("bad.bin"), std::span<const char>(data.data(), data.size()), 5, 4, 0));
-    EXPECT_FALSE(f.doWriteFile(dir.file("all.bin"), static_cast<void *>(nullptr), 0, UINT64_MAX, 0));
+    EXPECT_FALSE(f.doWriteFile(dir.file("all.bin"), static_cast<void*>(nullptr), 0, UINT64_MAX, 0));
     EXPECT_FALSE(f.doWriteFile(dir.file("big.bin"), std::span<const char>(data.data(), data.size()), 0, 0x40, 0));
     EXPECT_FALSE(f.doWriteFile(dir.file("no/dir.bin"), std::span<const char>(data.data(), data.size()), 0, 1, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), named("Error: invalid buffer settings\n", dir.file("bad.bin")) +
-                                                          named("Error: invalid buffer settings\n", dir.file("all.bin")) +
-                                                          named("Error: invalid buffer settings\n", dir.file("big.bin")) +
-                                                          named("Error: unable to open file for writing\n",
-                                                                dir.file("no/dir.bin")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              named("Error: invalid buffer settings\n", dir.file("bad.bin")) +
+                  named("Error: invalid buffer settings\n", dir.file("all.bin")) +
+                  named("Error: invalid buffer settings\n", dir.file("big.bin")) +
+                  named("Error: unable to open file for writing\n", dir.file("no/dir.bin")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("bad.bin")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("big.bin")));
 }
 
-std::unique_ptr<gcVMM> memoryOf(gcVMemoryModell *model)
+std::unique_ptr<gcVMM> memoryOf(gcVMemoryModell* model)
 {
     auto vmm = std::make_unique<gcVMM>();
     testing::internal::CaptureStderr();
@@ -155,9 +155,9 @@ TEST(gcDFBin, PagedWriteEqualsFlatWriteOverEveryModel)
                               fileOffset));
     const std::string expected = readFile(dir.file("flat.bin"));
     ASSERT_EQ(expected.size(), fileOffset + bufEnd - bufStart + 1);
-    for (gcVMemoryModell *model :
-         {static_cast<gcVMemoryModell *>(new gcVMM32BitCompact), static_cast<gcVMemoryModell *>(new gcVMM32BitFast),
-          static_cast<gcVMemoryModell *>(new gcVMM32BitSmall)}) {
+    for (gcVMemoryModell* model :
+         {static_cast<gcVMemoryModell*>(new gcVMM32BitCompact), static_cast<gcVMemoryModell*>(new gcVMM32BitFast),
+          static_cast<gcVMemoryModell*>(new gcVMM32BitSmall)}) {
         auto vmm = memoryOf(model);
         testing::internal::CaptureStderr();
         for (vmm_int a : addrs)

@@ -13,7 +13,7 @@ TEST(gcDFHexBase, DigitConversion)
     struct Case {
         int index, offset, byte;
     };
-    for (const Case &c : {Case{0, 0, 0x0A}, Case{1, 0, 0xFF}, Case{2, 0, -1}, Case{0, 1, 0xAF}, Case{3, 0, -1},
+    for (const Case& c : {Case{0, 0, 0x0A}, Case{1, 0, 0xFF}, Case{2, 0, -1}, Case{0, 1, 0xAF}, Case{3, 0, -1},
                           Case{-1, 0, -1}, Case{2, 1, -1}}) {
         EXPECT_EQ(f.getHexByte(&line, c.index, c.offset), c.byte) << c.index << "/" << c.offset;
     }
@@ -83,8 +83,8 @@ TEST(gcDFHexMotorola, LineAccessors)
         uint64_t address;
         int type;
     };
-    for (const Case &c : {Case{0xFFFE, 1}, Case{0xFFFF, 2}, Case{0xFFFFFE, 2}, Case{0xFFFFFF, 3},
-                          Case{0xFFFFFFFE, 3}, Case{0xFFFFFFFF, -1}})
+    for (const Case& c : {Case{0xFFFE, 1}, Case{0xFFFF, 2}, Case{0xFFFFFE, 2}, Case{0xFFFFFF, 3}, Case{0xFFFFFFFE, 3},
+                          Case{0xFFFFFFFF, -1}})
         EXPECT_EQ(f.getPreferredTypeFromAddress(c.address), c.type) << std::hex << c.address;
     EXPECT_EQ(f.getMaxAddressFromType(2), 0xFFFFFFu);
     EXPECT_EQ(f.getMaxAddressFromType(0), 0u);

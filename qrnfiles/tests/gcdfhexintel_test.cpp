@@ -16,7 +16,7 @@ using namespace testutil;
 namespace {
 
 struct ReadCase {
-    const char *name;
+    const char* name;
     std::string file;
     uint64_t bufStart, bufEnd, fileOffset;
     bool check;
@@ -27,7 +27,7 @@ struct ReadCase {
     std::string messages;
 };
 
-std::vector<std::pair<uint64_t, uint64_t>> blocksOf(gcDataFile &f)
+std::vector<std::pair<uint64_t, uint64_t>> blocksOf(gcDataFile& f)
 {
     std::vector<std::pair<uint64_t, uint64_t>> b;
     for (int i = 0; i < f.getNumPatchBlocks(); ++i)
@@ -39,6 +39,7 @@ const std::string eof = ":00000001FF";
 
 TEST(gcDFHexIntel, ReadsRecordsIntoTheWindow)
 {
+    // clang-format off
     const std::vector<ReadCase> cases = {
         {"no end record", lines({ihex(0, 0x10, {1, 2, 3})}), 0, 0xFF, 0, true, true, {{0x10, 1}, {0x12, 3}},
          {{0x10, 3}}, ""},
@@ -97,8 +98,9 @@ TEST(gcDFHexIntel, ReadsRecordsIntoTheWindow)
         {"zero byte in a line", ihex(0, 0, {1}) + "\n" + std::string(":01000\0", 7) + "\n" + eof + "\n", 0, 0xFF, 0,
          true, false, {{0, 0xEE}}, {}, "Error: zero byte in line (line 2)\n"},
     };
+    // clang-format on
     TempDir dir;
-    for (const ReadCase &c : cases) {
+    for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(dir.file("in.hex"), c.file);
         std::vector<char> buffer(0x40000, static_cast<char>(0xEE));
@@ -120,12 +122,13 @@ TEST(gcDFHexIntel, ReadFailuresNameTheirCause)
     gcDFHexIntel f;
     char b[16];
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(f.doReadFile(dir.file("missing.hex"), static_cast<void *>(b), 0, 15, 0));
+    EXPECT_FALSE(f.doReadFile(dir.file("missing.hex"), static_cast<void*>(b), 0, 15, 0));
     // A line longer than a text line can be is not taken for the end of the file.
     writeFile(dir.file("long.hex"), lines({ihex(0, 0, {1}), ":" + std::string(20000, '0'), ihex(0, 1, {2})}));
-    EXPECT_FALSE(f.doReadFile(dir.file("long.hex"), static_cast<void *>(b), 0, 15, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), named("Error: unable to open file\n", dir.file("missing.hex")) +
-                                                          named("Error: line too long (line 2)\n", dir.file("long.hex")));
+    EXPECT_FALSE(f.doReadFile(dir.file("long.hex"), static_cast<void*>(b), 0, 15, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              named("Error: unable to open file\n", dir.file("missing.hex")) +
+                  named("Error: line too long (line 2)\n", dir.file("long.hex")));
 }
 
 TEST(gcDFHexIntel, WindowMustFitTheCallersBuffer)
@@ -179,7 +182,7 @@ TEST(gcDFHexIntel, InfoReadAndProbeKeepTheUsersSettings)
 TEST(gcDFHexIntel, ProbeLooksAtThirtyTokensAtMost)
 {
     struct Case {
-        const char *name;
+        const char* name;
         std::string file;
         bool found;
     };
@@ -195,7 +198,7 @@ TEST(gcDFHexIntel, ProbeLooksAtThirtyTokensAtMost)
         {"empty file", "", false},
     };
     TempDir dir;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         writeFile(dir.file("p.hex"), c.file);
         gcDFHexIntel f;
         EXPECT_EQ(f.doProbeFileType(dir.file("p.hex")), c.found) << c.name;
@@ -205,11 +208,11 @@ TEST(gcDFHexIntel, ProbeLooksAtThirtyTokensAtMost)
     // The over-long probe file still reads normally.
     writeFile(dir.file("p.hex"), lines(comments30));
     char b[4] = {};
-    EXPECT_TRUE(f.doReadFile(dir.file("p.hex"), static_cast<void *>(b), 0, 3, 0));
+    EXPECT_TRUE(f.doReadFile(dir.file("p.hex"), static_cast<void*>(b), 0, 3, 0));
     EXPECT_EQ(b[0], 1);
 }
 
-std::string writeFlat(const std::vector<char> &data, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset,
+std::string writeFlat(const std::vector<char>& data, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset,
                       bool expectOk = true)
 {
     TempDir dir;
@@ -243,9 +246,11 @@ TEST(gcDFHexIntel, WrittenRecordsAreByteExact)
               lines({":02000004000FEB", rec(0xFFF0, 0), ":020000040010EA", rec(0, 16), eof}));
     // A record is never split across 64 KiB when the start is not aligned:
     // the part past the boundary gets its own record after a new base.
+    // clang-format off
     EXPECT_EQ(writeFlat(d32, 0, 0x0F, 0x1FFF8), lines({":020000021000EC", ihex(0, 0xFFF8, {0, 1, 2, 3, 4, 5, 6, 7}),
                                                        ":020000022000DC", ihex(0, 0, {8, 9, 10, 11, 12, 13, 14, 15}),
                                                        eof}));
+    // clang-format on
 }
 
 TEST(gcDFHexIntel, WriteRecordLengthsAndBadWindows)
@@ -261,17 +266,18 @@ TEST(gcDFHexIntel, WriteRecordLengthsAndBadWindows)
     gcDFHexIntel f;
     testing::internal::CaptureStderr();
     // A refused write creates nothing.
-    EXPECT_FALSE(f.doWriteFile(dir.file("bad.hex"), static_cast<void *>(d.data()), 5, 4, 0));
+    EXPECT_FALSE(f.doWriteFile(dir.file("bad.hex"), static_cast<void*>(d.data()), 5, 4, 0));
     EXPECT_FALSE(std::filesystem::exists(dir.file("bad.hex")));
     // Intel hex addresses end at 4 GiB.
-    EXPECT_FALSE(f.doWriteFile(dir.file("high.hex"), static_cast<void *>(d.data()), 0, 15, 0xFFFFFFF8u));
-    EXPECT_TRUE(f.doWriteFile(dir.file("top.hex"), static_cast<void *>(d.data()), 0, 15, 0xFFFFFFF0u));
-    EXPECT_FALSE(f.doWriteFile(dir.file("nodir/x.hex"), static_cast<void *>(d.data()), 0, 15, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), named("Error: invalid buffer settings\n", dir.file("bad.hex")) +
-                                                          named("Error: invalid buffer settings\n", dir.file("high.hex")) +
-                                                          named("Error: unable to open file for writing\n",
-                                                                dir.file("nodir/x.hex")));
-    EXPECT_EQ(readFile(dir.file("top.hex")), lines({":02000004FFFFFC", ihex(0, 0xFFF0, std::vector<unsigned>(16, 'a')), eof}));
+    EXPECT_FALSE(f.doWriteFile(dir.file("high.hex"), static_cast<void*>(d.data()), 0, 15, 0xFFFFFFF8u));
+    EXPECT_TRUE(f.doWriteFile(dir.file("top.hex"), static_cast<void*>(d.data()), 0, 15, 0xFFFFFFF0u));
+    EXPECT_FALSE(f.doWriteFile(dir.file("nodir/x.hex"), static_cast<void*>(d.data()), 0, 15, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              named("Error: invalid buffer settings\n", dir.file("bad.hex")) +
+                  named("Error: invalid buffer settings\n", dir.file("high.hex")) +
+                  named("Error: unable to open file for writing\n", dir.file("nodir/x.hex")));
+    EXPECT_EQ(readFile(dir.file("top.hex")),
+              lines({":02000004FFFFFC", ihex(0, 0xFFF0, std::vector<unsigned>(16, 'a')), eof}));
 }
 
 TEST(gcDFHexIntel, PagedWriteLeavesGapsOut)
@@ -306,11 +312,10 @@ TEST(gcDFHexIntel, LineBufferMakesRecordsOfSixteen)
 }
 
 // Fails every data record from the given one on.
-class FailingIntel : public gcDFHexIntel
-{
+class FailingIntel : public gcDFHexIntel {
 public:
     explicit FailingIntel(int failFrom) : m_failFrom(failFrom) {}
-    bool writeHexLines(uint64_t address, const char *data, uint64_t count) override
+    bool writeHexLines(uint64_t address, const char* data, uint64_t count) override
     {
         if (++m_records >= m_failFrom)
             return false;
@@ -326,8 +331,8 @@ TEST(gcDFHexIntel, FailedRecordFailsThePagedWrite)
 {
     auto vmm = fastMemory();
     std::vector<char> page(4096, 'p');
-    vmm->setBlock(0x1000, page.data(), 4096);   // whole page
-    vmm->setBlock(0x2100, page.data(), 100);    // partly written page
+    vmm->setBlock(0x1000, page.data(), 4096); // whole page
+    vmm->setBlock(0x2100, page.data(), 100);  // partly written page
     TempDir dir;
     for (int failFrom : {1, 200, 258, 263}) {
         FailingIntel f(failFrom);
@@ -345,9 +350,9 @@ TEST(gcDFHexIntel, PagedRoundTripOverEveryMemoryModelAndOrder)
     for (int m = 0; m < 3; ++m) {
         auto vmm = std::make_unique<gcVMM>();
         testing::internal::CaptureStderr();
-        vmm->setMemoryModell(m == 0 ? static_cast<gcVMemoryModell *>(new gcVMM32BitCompact)
-                             : m == 1 ? static_cast<gcVMemoryModell *>(new gcVMM32BitFast)
-                                      : static_cast<gcVMemoryModell *>(new gcVMM32BitSmall));
+        vmm->setMemoryModell(m == 0   ? static_cast<gcVMemoryModell*>(new gcVMM32BitCompact)
+                             : m == 1 ? static_cast<gcVMemoryModell*>(new gcVMM32BitFast)
+                                      : static_cast<gcVMemoryModell*>(new gcVMM32BitSmall));
         for (vmm_int a : addrs)
             for (vmm_int i = 0; i < 20; ++i)
                 vmm->setByte(a + i, static_cast<char>(a + i));
@@ -391,7 +396,7 @@ TEST(gcDFHexIntel, PagedReadKeepsToTheMemorysAddresses)
 
 // Writes the data as Intel hex and as S-records under a file size limit;
 // exit status bit 0: the Intel write succeeded, bit 1: the S-record write.
-[[noreturn]] void writeUnderLimit(rlim_t limit, const std::string &name, const std::vector<char> &d)
+[[noreturn]] void writeUnderLimit(rlim_t limit, const std::string& name, const std::vector<char>& d)
 {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit lim{limit, limit};

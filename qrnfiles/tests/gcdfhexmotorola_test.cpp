@@ -12,7 +12,7 @@ using namespace testutil;
 
 namespace {
 
-std::vector<std::pair<uint64_t, uint64_t>> blocksOf(gcDataFile &f)
+std::vector<std::pair<uint64_t, uint64_t>> blocksOf(gcDataFile& f)
 {
     std::vector<std::pair<uint64_t, uint64_t>> b;
     for (int i = 0; i < f.getNumPatchBlocks(); ++i)
@@ -21,7 +21,7 @@ std::vector<std::pair<uint64_t, uint64_t>> blocksOf(gcDataFile &f)
 }
 
 struct ReadCase {
-    const char *name;
+    const char* name;
     std::string file;
     bool check;
     bool ok;
@@ -33,6 +33,7 @@ struct ReadCase {
 
 TEST(gcDFHexMotorola, ReadsRecords)
 {
+    // clang-format off
     const std::vector<ReadCase> cases = {
         {"S1 records around an S9", lines({srec(1, 0x10, 2, {1, 2}), "S9030000FC", srec(1, 0x12, 2, {3})}), true,
          true, {{0x10, 1}, {0x12, 3}}, {{0x10, 3}}, "", ""},
@@ -65,8 +66,9 @@ TEST(gcDFHexMotorola, ReadsRecords)
         {"unix line ends, empty header", "S0030000FC\n" + srec(1, 0x20, 2, {5, 6}) + "\n", true, true,
          {{0x20, 5}, {0x21, 6}}, {{0x20, 2}}, "", ""},
     };
+    // clang-format on
     TempDir dir;
-    for (const ReadCase &c : cases) {
+    for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(dir.file("in.s"), c.file);
         std::vector<char> buffer(0x30000, static_cast<char>(0xEE));
@@ -109,8 +111,8 @@ TEST(gcDFHexMotorola, InfoCarriesTheHeaderAndKeepsTheUsersSettings)
     EXPECT_FALSE(g.isMuted());
 }
 
-std::string writeFlat(const std::vector<char> &data, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset,
-                      const char *signature = nullptr)
+std::string writeFlat(const std::vector<char>& data, uint64_t bufStart, uint64_t bufEnd, uint64_t fileOffset,
+                      const char* signature = nullptr)
 {
     TempDir dir;
     gcDFHexMotorola f;
@@ -166,7 +168,7 @@ TEST(gcDFHexMotorola, RecordTypeFollowsTheEndAddress)
         {0xFFF000, 0xFFD, "S2", "S804000000FB"},
         {0xFFF000, 0x1000, "S3", "S70500000000FA"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::vector<char> d(c.count, 'q');
         const std::string out = writeFlat(d, 0, c.count - 1, c.start);
         EXPECT_EQ(out.substr(0, 2), "S0");

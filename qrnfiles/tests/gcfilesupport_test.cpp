@@ -16,8 +16,10 @@ namespace {
 TEST(gcFileSupport, ListsTheThreeFormatsForBothOperations)
 {
     gcFileSupport reg;
-    const char *descs[] = {"Intel hex-file", "Motorola s-record file", "Binaray file"};
-    const char *filters[] = {"*.hex *.HEX *.ihx", "*.mhx *.MHX *.ms1 *.ms2 *.ms3 *.s1 *.s2 *.s3 *.s19 *.s28 *.s37 *.srec *.mot", "*.bin *.BIN *.*"};
+    const char* descs[] = {"Intel hex-file", "Motorola s-record file", "Binaray file"};
+    const char* filters[] = {"*.hex *.HEX *.ihx",
+                             "*.mhx *.MHX *.ms1 *.ms2 *.ms3 *.s1 *.s2 *.s3 *.s19 *.s28 *.s37 *.srec *.mot",
+                             "*.bin *.BIN *.*"};
     for (gcFileSupport::tFOperation op : {gcFileSupport::foRead, gcFileSupport::foWrite}) {
         EXPECT_EQ(reg.getNumFileTypes(op), 3);
         for (unsigned i = 0; i < 3; ++i) {
@@ -47,7 +49,7 @@ TEST(gcFileSupport, CreatesFormatsFromFilterLines)
         {"Motorola s-record file (*.mhx)", "Motorola s-record file"},
         {"Autodetect (*)", ""},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::unique_ptr<gcDataFile> f(reg.createFileSupport(c.text));
         if (c.desc.empty()) {
             EXPECT_EQ(f, nullptr) << c.text;
@@ -63,7 +65,7 @@ TEST(gcFileSupport, ProbesInRegistryOrderWithoutPrinting)
 {
     TempDir dir;
     struct Case {
-        const char *name;
+        const char* name;
         std::string content;
         std::string desc;
     };
@@ -76,7 +78,7 @@ TEST(gcFileSupport, ProbesInRegistryOrderWithoutPrinting)
         {"binary.bin", std::string("\x00\x01\x02:\xFF\n", 6), "Binaray file"},
     };
     gcFileSupport reg;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         writeFile(dir.file(c.name), c.content);
         testing::internal::CaptureStderr();
         std::unique_ptr<gcDataFile> f(reg.doAutoProbeFileType(dir.file(c.name)));

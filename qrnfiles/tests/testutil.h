@@ -19,8 +19,7 @@
 namespace testutil {
 
 // A fresh folder under the system's temporary folder, removed afterwards.
-class TempDir
-{
+class TempDir {
 public:
     TempDir()
     {
@@ -32,20 +31,20 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);
     }
-    std::string file(const std::string &name) const { return (m_path / name).string(); }
-    const std::filesystem::path &path() const { return m_path; }
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
+    const std::filesystem::path& path() const { return m_path; }
 
 private:
     std::filesystem::path m_path;
 };
 
-inline void writeFile(const std::string &name, const std::string &content)
+inline void writeFile(const std::string& name, const std::string& content)
 {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
-inline std::string readFile(const std::string &name)
+inline std::string readFile(const std::string& name)
 {
     std::ifstream in(name, std::ios::binary | std::ios::ate);
     if (!in)
@@ -57,7 +56,7 @@ inline std::string readFile(const std::string &name)
 }
 
 // Messages as a read or write of file gives them: each line names the file.
-inline std::string named(const std::string &messages, const std::string &file)
+inline std::string named(const std::string& messages, const std::string& file)
 {
     std::string out;
     for (char c : messages) {
@@ -78,15 +77,12 @@ inline std::unique_ptr<gcVMM> fastMemory()
     return vmm;
 }
 
-inline std::vector<char> bytes(const std::string &s)
-{
-    return std::vector<char>(s.begin(), s.end());
-}
+inline std::vector<char> bytes(const std::string& s) { return std::vector<char>(s.begin(), s.end()); }
 
 // Full path of a program on PATH, or empty.
-inline std::string findProgram(const std::string &name)
+inline std::string findProgram(const std::string& name)
 {
-    const char *path = std::getenv("PATH");
+    const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";
     size_t start = 0;
     while (start <= dirs.size()) {
@@ -103,7 +99,7 @@ inline std::string findProgram(const std::string &name)
 }
 
 // Runs a shell command; its exit status.
-inline int run(const std::string &command)
+inline int run(const std::string& command)
 {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -112,9 +108,9 @@ inline int run(const std::string &command)
 } // namespace testutil
 
 // Fails the test when a peer program is missing (the test command installs it).
-#define REQUIRE_PEER(name)                                                                                     \
-    const std::string name##_path = testutil::findProgram(#name);                                              \
-    if (name##_path.empty()) {                                                                                 \
+#define REQUIRE_PEER(name) \
+    const std::string name##_path = testutil::findProgram(#name); \
+    if (name##_path.empty()) { \
         FAIL() << "the peer program " #name " is not on PATH; install srecord and binutils (scripts/deps.sh)"; \
     }
 
@@ -122,7 +118,7 @@ namespace testutil {
 
 // The helpers below append to one string instead of adding temporaries: g++ 12
 // at -O3 reports a false -Wrestrict on `"literal" + std::string&&`.
-inline void appendHexByte(std::string &s, unsigned v)
+inline void appendHexByte(std::string& s, unsigned v)
 {
     static const char d[] = "0123456789ABCDEF";
     s.push_back(d[(v >> 4) & 0xF]);
@@ -137,7 +133,7 @@ inline std::string hexByte(unsigned v)
 }
 
 // One Intel hex record with a correct checksum.
-inline std::string ihex(unsigned type, unsigned address, const std::vector<unsigned> &data)
+inline std::string ihex(unsigned type, unsigned address, const std::vector<unsigned>& data)
 {
     unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
     std::string s(1, ':');
@@ -154,7 +150,7 @@ inline std::string ihex(unsigned type, unsigned address, const std::vector<unsig
 }
 
 // One S-record with a correct checksum; addressBytes 2, 3 or 4.
-inline std::string srec(unsigned type, uint64_t address, int addressBytes, const std::vector<unsigned> &data)
+inline std::string srec(unsigned type, uint64_t address, int addressBytes, const std::vector<unsigned>& data)
 {
     const unsigned count = static_cast<unsigned>(data.size()) + static_cast<unsigned>(addressBytes) + 1;
     unsigned sum = count;
@@ -174,10 +170,10 @@ inline std::string srec(unsigned type, uint64_t address, int addressBytes, const
     return s;
 }
 
-inline std::string lines(const std::vector<std::string> &ls, const char *end = "\r\n")
+inline std::string lines(const std::vector<std::string>& ls, const char* end = "\r\n")
 {
     std::string s;
-    for (const auto &l : ls)
+    for (const auto& l : ls)
         s.append(l).append(end);
     return s;
 }

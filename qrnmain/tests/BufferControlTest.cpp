@@ -19,7 +19,7 @@ TEST(BufferControl, IdsCountUpAndNewBuffersAreNotCurrent)
     EXPECT_TRUE(bc.ChooseBuffer(1));
     EXPECT_EQ(bc.GetSize(), 16);
     EXPECT_FALSE(bc.ChooseBuffer(7));
-    EXPECT_EQ(bc.GetSize(), 16);  // the current buffer stays
+    EXPECT_EQ(bc.GetSize(), 16); // the current buffer stays
 }
 
 TEST(BufferControl, DefaultBufferIsFourMebibytesOfZeros)
@@ -28,7 +28,7 @@ TEST(BufferControl, DefaultBufferIsFourMebibytesOfZeros)
     const int id = bc.CreateBuffer();
     ASSERT_TRUE(bc.ChooseBuffer(id));
     ASSERT_EQ(bc.GetSize(), 0x400000);
-    const unsigned char *p = bc.GetPointer();
+    const unsigned char* p = bc.GetPointer();
     EXPECT_TRUE(std::all_of(p, p + 0x400000, [](unsigned char b) { return b == 0; }));
 }
 
@@ -73,7 +73,7 @@ TEST(BufferControl, FillWritesTheLowByteOrNothing)
         ASSERT_EQ(bc.GetData(i), 0xFF) << i;
     EXPECT_EQ(bc.FillBuffer(0, bc.GetSize(), 0), 0);
     EXPECT_EQ(bc.GetData(0), 0xFF);
-    EXPECT_EQ(bc.FillBuffer(10, 5, 0), 1);  // empty range
+    EXPECT_EQ(bc.FillBuffer(10, 5, 0), 1); // empty range
     EXPECT_EQ(bc.GetData(5), 0xFF);
     EXPECT_EQ(bc.FillBuffer(-1000, 1, 0x12), 1);
     EXPECT_EQ(bc.GetData(0), 0x12);
@@ -99,7 +99,7 @@ TEST(BufferControl, SetDataBufferGrowsTheArrayFirst)
     bc.ChooseBuffer(bc.CreateBuffer(2));
     std::vector<unsigned char> data = {1, 2, 3, 4, 5, 6};
     bc.SetDataBuffer(data.data(), 6);
-    unsigned char *p = nullptr;
+    unsigned char* p = nullptr;
     ASSERT_EQ(bc.GetDataBuffer(&p), 6);
     EXPECT_EQ(p, bc.GetPointer());
     EXPECT_TRUE(std::equal(data.begin(), data.end(), p));
@@ -115,7 +115,7 @@ TEST(BufferControl, WithoutACurrentArrayNothingHappens)
     GCBufferControl bc;
     bc.CreateBuffer(4);
     unsigned char byte = 9;
-    unsigned char *p = &byte;
+    unsigned char* p = &byte;
     EXPECT_EQ(bc.GetPointer(), nullptr);
     EXPECT_EQ(bc.GetPointerHandle(), 0u);
     EXPECT_EQ(bc.GetDataBuffer(&p), 0);

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         TestAlgoMaker::Reset(log);
-        SetDebugOutputSink([](const char *) {});
+        SetDebugOutputSink([](const char*) {});
         GCQrn3WrapAlgo::SetAlgoMaker(&TestAlgoMaker::Make);
         facade = std::make_unique<GCAlgoQrn3UiControl>();
         ASSERT_NE(facade->UseAlgoDLLCtrl(&iface), nullptr);
@@ -41,7 +41,7 @@ protected:
     {
         facade->CancelAlgoExecution();
         facade->DeleteAlgo();
-        facade.reset();  // hands its control back
+        facade.reset(); // hands its control back
         iface.ReleaseBufferControl();
         GCQrn3WrapAlgo::SetAlgoMaker(nullptr);
         SetDebugOutputSink(nullptr);
@@ -64,7 +64,7 @@ protected:
     TestAlgoLog log;
     CQrnmainInterface iface;
     std::unique_ptr<GCAlgoQrn3UiControl> facade;
-    AbstractBufferControlBase *buffers = nullptr;
+    AbstractBufferControlBase* buffers = nullptr;
     int bufferId = 0;
     TAG_UI_ALGODATA_QRN3 ui{};
     std::vector<unsigned char> cfg = std::vector<unsigned char>(GetMaxCfgStructSize(), 0);
@@ -75,12 +75,12 @@ TEST_F(FacadeJob, ReadRunsToItsEndAndEveryJobAfterItToo)
 {
     for (int job = 0; job < 3; ++job) {
         SCOPED_TRACE(job);
-        facade->CancelAlgoExecution();  // the plug-in reaps the earlier worker first
+        facade->CancelAlgoExecution(); // the plug-in reaps the earlier worker first
         ASSERT_EQ(facade->PreStartRead(), 1);
         ASSERT_EQ(facade->StartRead(), 1);
         ASSERT_TRUE(WaitForEnd());
         EXPECT_EQ(facade->ShowProgress(), 63);
-        facade->DeleteAlgo();  // as the plug-in does when it sees the end
+        facade->DeleteAlgo(); // as the plug-in does when it sees the end
         EXPECT_EQ(pAlgoWrapFktInterface, nullptr);
     }
     EXPECT_EQ(log.actions, 3);
@@ -103,7 +103,7 @@ TEST_F(FacadeJob, CancelledJobEndsAndLeavesNothingRunning)
 TEST_F(FacadeJob, CreationErrorsFailThePreStart)
 {
     struct Case {
-        const char *what;
+        const char* what;
         uint32_t generation;
         int checkProcess;
         int16_t expected;
@@ -111,7 +111,7 @@ TEST_F(FacadeJob, CreationErrorsFailThePreStart)
         {"range outside the buffer", 3, 2370, 2370},
         {"no Q4 algorithms", 4, 0, kWrapErrNoAlgorithm},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ui.Generation = c.generation;
         ui.ErrFlagB = 0;

@@ -23,7 +23,7 @@
 namespace {
 
 // Starts action n (1 Read, 2 Verify, 3 Program, 4 Erase, 5 Blank).
-int StartAction(AbstractAlgoControlBase &control, int n)
+int StartAction(AbstractAlgoControlBase& control, int n)
 {
     switch (n) {
     case 1:
@@ -39,7 +39,7 @@ int StartAction(AbstractAlgoControlBase &control, int n)
     }
 }
 
-bool WaitForTermination(AbstractAlgoControlBase &control)
+bool WaitForTermination(AbstractAlgoControlBase& control)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (control.GetAlgoTerminationFlag() == 0) {
@@ -55,10 +55,10 @@ protected:
     void SetUp() override
     {
         TestAlgoMaker::Reset(log);
-        SetDebugOutputSink([](const char *) {});  // the read worker's diagnostics
+        SetDebugOutputSink([](const char*) {}); // the read worker's diagnostics
         GCQrn3WrapAlgo::SetAlgoMaker(&TestAlgoMaker::Make);
         control = iface.GetAlgoControl();
-        buffers = static_cast<GCBufferControl *>(iface.GetBufferControl());
+        buffers = static_cast<GCBufferControl*>(iface.GetBufferControl());
         bufferId = buffers->CreateBuffer(256);
         ui.ArgsValid = 1;
         ui.Generation = 3;
@@ -92,7 +92,7 @@ protected:
         ASSERT_EQ(control->CreateAlgo(), 1);
     }
 
-    const unsigned char *BufferBytes()
+    const unsigned char* BufferBytes()
     {
         buffers->ChooseBuffer(bufferId);
         return buffers->GetPointer();
@@ -100,8 +100,8 @@ protected:
 
     TestAlgoLog log;
     CQrnmainInterface iface;
-    AbstractAlgoControlBase *control = nullptr;
-    GCBufferControl *buffers = nullptr;
+    AbstractAlgoControlBase* control = nullptr;
+    GCBufferControl* buffers = nullptr;
     int bufferId = 0;
     TAG_UI_ALGODATA_QRN3 ui{};
     std::vector<unsigned char> cfg = std::vector<unsigned char>(GetMaxCfgStructSize(), 0);
@@ -124,7 +124,7 @@ TEST_F(AlgoControl, EachActionRunsOnItsWorkerPostsProgressAndMessagesAndEnds)
         EXPECT_EQ(control->GetKindOfMessage(), 3);
         EXPECT_EQ(control->lGetParam1OfMessage(), i + 1);
         EXPECT_EQ(control->lGetParam2OfMessage(), 64);
-        EXPECT_EQ(control->ContinueThread(), 0);  // handle 0: no event to set
+        EXPECT_EQ(control->ContinueThread(), 0); // handle 0: no event to set
         EXPECT_EQ(control->ForceToShowProgress(), 0);
         EXPECT_EQ(control->ContinueThreadAfterMessageDisplay(), 0);
         EXPECT_EQ(control->ForceToShowMessageId(), 0);
@@ -133,7 +133,7 @@ TEST_F(AlgoControl, EachActionRunsOnItsWorkerPostsProgressAndMessagesAndEnds)
     }
     EXPECT_EQ(log.actions, 5);
     // The read went through the buffer id to the buffer control's bytes.
-    const unsigned char *bytes = BufferBytes();
+    const unsigned char* bytes = BufferBytes();
     EXPECT_EQ(bytes[0], 0xA0);
     EXPECT_EQ(bytes[63], 0xAF);
     EXPECT_EQ(bytes[64], 0x00);
@@ -144,7 +144,7 @@ TEST_F(AlgoControl, StartWhileAWorkerExistsFailsAndRunsNothing)
     Prepare();
     ASSERT_EQ(control->Read(), 1);
     ASSERT_TRUE(WaitForTermination(*control));
-    EXPECT_EQ(control->Program(), 0);  // the finished read's worker is not reaped yet
+    EXPECT_EQ(control->Program(), 0); // the finished read's worker is not reaped yet
     control->PostActionFkt();
     EXPECT_EQ(log.actions, 1);
     EXPECT_EQ(log.lastAction, 1);
@@ -157,7 +157,7 @@ TEST_F(AlgoControl, StartWhileAWorkerExistsFailsAndRunsNothing)
 TEST_F(AlgoControl, AThreadThatCannotStartIsAFailedStart)
 {
     Prepare();
-    tThread::SetThreadCreator([](pthread_t *, const pthread_attr_t *, void *(*)(void *), void *) { return EAGAIN; });
+    tThread::SetThreadCreator([](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; });
     EXPECT_EQ(control->Read(), 0);
     tThread::SetThreadCreator(nullptr);
     EXPECT_EQ(control->GetAlgoTerminationFlag(), 0);
@@ -170,7 +170,7 @@ TEST_F(AlgoControl, AThreadThatCannotStartIsAFailedStart)
 TEST_F(AlgoControl, AWorkerWithoutAWrapperStillEndsTheJob)
 {
     std::string said;
-    SetDebugOutputSink([&said](const char *text) { said += text; });
+    SetDebugOutputSink([&said](const char* text) { said += text; });
     control->DeleteAlgo();
     ASSERT_EQ(pAlgoWrapFktInterface, nullptr);
     EXPECT_EQ(control->Read(), 1);
@@ -212,8 +212,8 @@ TEST_F(AlgoControl, AnActionStartsWithoutTheResultsOfTheJobBefore)
 
 TEST_F(AlgoControl, ReplacingTheHardwareObjectFirstReleasesTheAlgorithmThatHoldsIt)
 {
-    AbstractQuarnControlBase *q = iface.GetQuarnControl();
-    InterfaceDat.HdwDir = nullptr;  // no image to load: every switch fails at once
+    AbstractQuarnControlBase* q = iface.GetQuarnControl();
+    InterfaceDat.HdwDir = nullptr; // no image to load: every switch fails at once
     // A prepared job, and an ended one whose worker was not reaped yet.
     for (bool run : {false, true}) {
         SCOPED_TRACE(run);
@@ -223,7 +223,7 @@ TEST_F(AlgoControl, ReplacingTheHardwareObjectFirstReleasesTheAlgorithmThatHolds
             ASSERT_TRUE(WaitForTermination(*control));
         }
         ASSERT_EQ(log.live, run ? 0 : 1);
-        q->ConfigFpgaFkt(11, 9);  // no programmer here: the switch itself fails
+        q->ConfigFpgaFkt(11, 9); // no programmer here: the switch itself fails
         EXPECT_EQ(log.live, 0);
         EXPECT_EQ(pAlgoWrapFktInterface, nullptr) << "no wrapper outlives the hardware object";
         control->PostActionFkt();
@@ -233,7 +233,7 @@ TEST_F(AlgoControl, ReplacingTheHardwareObjectFirstReleasesTheAlgorithmThatHolds
     iface.ReleaseQuarnControl();
     EXPECT_EQ(log.live, 0);
     EXPECT_EQ(pAlgoWrapFktInterface, nullptr);
-    GlobelErrorCount = 0;  // the failed switches' hardware errors
+    GlobelErrorCount = 0; // the failed switches' hardware errors
 }
 
 TEST_F(AlgoControl, CancelWithoutAWorkerReturnsOneAndClearsTheFlag)
@@ -275,7 +275,7 @@ TEST_F(AlgoControl, DestroyingAControlStopsItsRunningWorker)
 // worker returning from the wrapper does.
 class LingeringWrapper : public GCAlgoWrapFktInterface {
 public:
-    explicit LingeringWrapper(std::atomic<int> &leftAtDelete) : mLeftAtDelete(leftAtDelete) {}
+    explicit LingeringWrapper(std::atomic<int>& leftAtDelete) : mLeftAtDelete(leftAtDelete) {}
     ~LingeringWrapper() override { mLeftAtDelete = mLeft.load(); }
     int CreateAlgo() override { return 1; }
     int Read() override { return Linger(); }
@@ -293,7 +293,7 @@ private:
         return 0;
     }
     std::atomic<int> mLeft{0};
-    std::atomic<int> &mLeftAtDelete;
+    std::atomic<int>& mLeftAtDelete;
 };
 
 TEST_F(AlgoControl, WrapperIsDeletedOnlyAfterTheWorkerHasLeftIt)
@@ -303,7 +303,7 @@ TEST_F(AlgoControl, WrapperIsDeletedOnlyAfterTheWorkerHasLeftIt)
     ASSERT_EQ(control->Verify(), 1);
     ASSERT_TRUE(WaitForTermination(*control));
     // As the plug-in does on seeing the flag, and from another control.
-    AbstractAlgoControlBase *other = iface.GetAlgoControl();
+    AbstractAlgoControlBase* other = iface.GetAlgoControl();
     other->DeleteAlgo();
     EXPECT_EQ(leftAtDelete, 1);
     delete other;
@@ -314,10 +314,10 @@ TEST_F(AlgoControl, NoSecondWorkerWhileAnotherControlsActionRuns)
     TestAlgoMaker::Settings().untilCancel = true;
     Prepare();
     ASSERT_EQ(control->Read(), 1);
-    AbstractAlgoControlBase *other = iface.GetAlgoControl();
+    AbstractAlgoControlBase* other = iface.GetAlgoControl();
     EXPECT_EQ(other->Program(), 0);
     long ok = -1;
-    other->SetAlgo3UIData(&ui, &ok);  // the running action's records are not replaced
+    other->SetAlgo3UIData(&ui, &ok); // the running action's records are not replaced
     EXPECT_EQ(ok, 0);
     other->SetDeviceParam3(&device, &ok);
     EXPECT_EQ(ok, 0);
@@ -330,7 +330,7 @@ TEST_F(AlgoControl, NoSecondWorkerWhileAnotherControlsActionRuns)
 // A wrapper standing in for the one that exists before CreateAlgo.
 class SentinelWrapper : public GCAlgoWrapFktInterface {
 public:
-    SentinelWrapper(int &created, bool &deleted) : mCreated(created), mDeleted(deleted) {}
+    SentinelWrapper(int& created, bool& deleted) : mCreated(created), mDeleted(deleted) {}
     ~SentinelWrapper() override { mDeleted = true; }
     int CreateAlgo() override { return ++mCreated; }
     int Read() override { return 0; }
@@ -340,8 +340,8 @@ public:
     int Blank() override { return 0; }
 
 private:
-    int &mCreated;
-    bool &mDeleted;
+    int& mCreated;
+    bool& mDeleted;
 };
 
 TEST_F(AlgoControl, CreateAlgoFollowsTheGenerationWord)
@@ -352,13 +352,15 @@ TEST_F(AlgoControl, CreateAlgoFollowsTheGenerationWord)
         bool sentinelDeleted;
         Kind kind;
         int result;
+        // clang-format off
     } cases[] = {
         {3, true, Q3, 1},         // a new Q3 wrapper, whose algorithm is made
         {4, true, Q4, 0},         // the Q4 wrapper: no Q4 algorithms in the program
         {2, false, Sentinel, 1},  // other words keep the wrapper and ask it again
         {0, false, Sentinel, 1},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.generation);
         int created = 0;
         bool deleted = false;
@@ -368,8 +370,8 @@ TEST_F(AlgoControl, CreateAlgoFollowsTheGenerationWord)
         EXPECT_EQ(control->CreateAlgo(), c.result);
         EXPECT_EQ(deleted, c.sentinelDeleted);
         EXPECT_EQ(created, c.kind == Sentinel ? 1 : 0);
-        EXPECT_EQ(dynamic_cast<GCQrn3WrapAlgo *>(pAlgoWrapFktInterface) != nullptr, c.kind == Q3);
-        EXPECT_EQ(dynamic_cast<GCQrn4WrapAlgo *>(pAlgoWrapFktInterface) != nullptr, c.kind == Q4);
+        EXPECT_EQ(dynamic_cast<GCQrn3WrapAlgo*>(pAlgoWrapFktInterface) != nullptr, c.kind == Q3);
+        EXPECT_EQ(dynamic_cast<GCQrn4WrapAlgo*>(pAlgoWrapFktInterface) != nullptr, c.kind == Q4);
         if (c.kind == Q4) {
             EXPECT_EQ(UiAlgoDataQrn3.CreateError, kWrapErrNoAlgorithm);
         }
@@ -415,7 +417,7 @@ TEST_F(AlgoControl, BufferRangesAreBoundByIdAndUnknownIdsAreRefused)
     EXPECT_EQ(buffers->GetSize(), 256);
 
     struct Case {
-        const char *what;
+        const char* what;
         uint32_t count;
         int32_t id1;
     } refused[] = {
@@ -423,7 +425,7 @@ TEST_F(AlgoControl, BufferRangesAreBoundByIdAndUnknownIdsAreRefused)
         {"id -1", 2, -1},
         {"more ranges than the record holds", 5, second},
     };
-    for (const Case &c : refused) {
+    for (const Case& c : refused) {
         SCOPED_TRACE(c.what);
         TAG_UI_ALGODATA_QRN3 bad = ui;
         bad.RangeCount = c.count;
@@ -458,7 +460,7 @@ TEST_F(AlgoControl, DeviceParametersCopyTheRecordContentsNotThePointer)
     long ok = -1;
     control->SetDeviceParam3(&device, &ok);
     ASSERT_EQ(ok, 1);
-    EXPECT_NE(DeviceParam3.CfgStruct, static_cast<void *>(cfg.data()));
+    EXPECT_NE(DeviceParam3.CfgStruct, static_cast<void*>(cfg.data()));
 
     std::vector<unsigned char> out(cfg.size(), 0);
     TAG_DEVICE_PARA copy{};
@@ -468,7 +470,7 @@ TEST_F(AlgoControl, DeviceParametersCopyTheRecordContentsNotThePointer)
     EXPECT_EQ(copy.AlgoNumber, 0x12345u);
     EXPECT_EQ(copy.DeviceInfo, 0xBEEF);
     EXPECT_EQ(copy.ShortTestPins, 0x01020304u);
-    EXPECT_EQ(copy.CfgStruct, static_cast<void *>(out.data()));
+    EXPECT_EQ(copy.CfgStruct, static_cast<void*>(out.data()));
     EXPECT_EQ(out, cfg);
 
     TAG_DEVICE_PARA noBuffer{};
@@ -480,7 +482,7 @@ TEST_F(AlgoControl, DeviceParametersCopyTheRecordContentsNotThePointer)
 
 TEST_F(AlgoControl, TheRecordBufferOutlivesEitherOfTwoControls)
 {
-    AbstractAlgoControlBase *other = iface.GetAlgoControl();
+    AbstractAlgoControlBase* other = iface.GetAlgoControl();
     delete other;
     // The facade's control still has its record buffer.
     long ok = -1;
@@ -488,7 +490,7 @@ TEST_F(AlgoControl, TheRecordBufferOutlivesEitherOfTwoControls)
     control->SetDeviceParam3(&device, &ok);
     ASSERT_EQ(ok, 1);
     ASSERT_NE(DeviceParam3.CfgStruct, nullptr);
-    EXPECT_EQ(static_cast<unsigned char *>(DeviceParam3.CfgStruct)[100], 0x5A);
+    EXPECT_EQ(static_cast<unsigned char*>(DeviceParam3.CfgStruct)[100], 0x5A);
 }
 
 TEST_F(AlgoControl, MessageParametersReadAsIntegersOrFloatBits)
@@ -531,7 +533,7 @@ TEST_F(AlgoControl, CancelAtRandomPointsEndsEveryJob)
     std::uniform_int_distribution<int> pick(1, 5);
     std::uniform_int_distribution<int> delay(0, 300);
     for (int run = 0; run < 1000; ++run) {
-        ASSERT_EQ(control->Cancel(), 1);  // the plug-in reaps the last job first
+        ASSERT_EQ(control->Cancel(), 1); // the plug-in reaps the last job first
         Prepare();
         ASSERT_EQ(StartAction(*control, pick(random)), 1) << run;
         const int wait = delay(random);

@@ -22,21 +22,21 @@ TEST(QrnmainInterface, AnswersTheInterfaceTest)
 TEST(QrnmainInterface, ReleaseDeletesOnlyTheControlHandedOutLast)
 {
     CQrnmainInterface iface;
-    AbstractAlgoControlBase *first = iface.GetAlgoControl();
-    AbstractAlgoControlBase *second = iface.GetAlgoControl();
+    AbstractAlgoControlBase* first = iface.GetAlgoControl();
+    AbstractAlgoControlBase* second = iface.GetAlgoControl();
     EXPECT_NE(first, second);
     EXPECT_EQ(pcAC, second);
     iface.ReleaseAlgoControl();
     EXPECT_EQ(pcAC, nullptr);
-    EXPECT_EQ(first->Cancel(), 1);  // still alive
-    iface.ReleaseAlgoControl();     // nothing left to release
+    EXPECT_EQ(first->Cancel(), 1); // still alive
+    iface.ReleaseAlgoControl();    // nothing left to release
     delete first;
 
-    AbstractBufferControlBase *buffers = iface.GetBufferControl();
+    AbstractBufferControlBase* buffers = iface.GetBufferControl();
     EXPECT_EQ(pcBC, buffers);
     iface.ReleaseBufferControl();
     EXPECT_EQ(pcBC, nullptr);
-    iface.ReleaseBufferControl();  // with none, nothing happens
+    iface.ReleaseBufferControl(); // with none, nothing happens
 }
 
 TEST(QrnmainInterface, AControlDeletedByItsHolderIsForgotten)
@@ -55,8 +55,8 @@ TEST(QrnmainInterface, AControlDeletedByItsHolderIsForgotten)
 
 TEST(QrnmainInterface, ProcessWideObjectIsCounted)
 {
-    CQrnmainInterface *a = GetInterfaceClassPointer();
-    CQrnmainInterface *b = GetInterfaceClassPointer();
+    CQrnmainInterface* a = GetInterfaceClassPointer();
+    CQrnmainInterface* b = GetInterfaceClassPointer();
     EXPECT_EQ(a, b);
     EXPECT_EQ(MainDllRefCounter, 2);
     ReleaseInterfaceClassPointer();
@@ -64,9 +64,9 @@ TEST(QrnmainInterface, ProcessWideObjectIsCounted)
     ReleaseInterfaceClassPointer();
     EXPECT_EQ(pQrnmainInterface, nullptr);
     EXPECT_EQ(MainDllRefCounter, 0);
-    ReleaseInterfaceClassPointer();  // unmatched: ignored
+    ReleaseInterfaceClassPointer(); // unmatched: ignored
     EXPECT_EQ(MainDllRefCounter, 0);
-    CQrnmainInterface *c = GetInterfaceClassPointer();
+    CQrnmainInterface* c = GetInterfaceClassPointer();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->TestInterface(), 42);
     ReleaseInterfaceClassPointer();
@@ -75,8 +75,8 @@ TEST(QrnmainInterface, ProcessWideObjectIsCounted)
 TEST(QrnmainInterface, ProgrammerControlForwardsToTheHardwareLayer)
 {
     CQrnmainInterface iface;
-    AbstractQuarnControlBase *q = iface.GetQuarnControl();
-    GCHdwCtrl *hdw = GetHdwCtrlClass();
+    AbstractQuarnControlBase* q = iface.GetQuarnControl();
+    GCHdwCtrl* hdw = GetHdwCtrlClass();
     const int32_t savedType = hdw->QuarnType;
     for (int32_t type : {0, 1, 2, 4}) {
         hdw->QuarnType = type;

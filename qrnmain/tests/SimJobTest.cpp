@@ -26,21 +26,21 @@ protected:
     {
         EpromAlgoTest::SetUp();
         sim.SetQuiet(true);
-        SetDebugOutputSink([](const char *) {});
-        GCHdwCtrl *hdwCtrl = GetHdwCtrlClass();
-        ASSERT_EQ(hdwCtrl->CreateHdwClass(3, 2), 1);  // the byte-wide EPROM object and image
+        SetDebugOutputSink([](const char*) {});
+        GCHdwCtrl* hdwCtrl = GetHdwCtrlClass();
+        ASSERT_EQ(hdwCtrl->CreateHdwClass(3, 2), 1); // the byte-wide EPROM object and image
         ASSERT_EQ(hdwCtrl->GetCurrentHdw()->LoadFPGA(), -1);
         chip = std::make_unique<SimEpromChip>(0x8000, 8, SimPackage{28, 28, 1, 24}, SimEpromOptions{});
         chip->SetPulsesNeeded(3, 3);
         InsertChip(*chip);
-        auto *cfg = Record<EP_CFG_STRUCT>(8, kWords - 1);
+        auto* cfg = Record<EP_CFG_STRUCT>(8, kWords - 1);
         cfg->PulseTime = 100;
         cfg->MaxPulses = 25;
         cfg->BlankValue = 0xFF;
         para.AlgoNumber = kM27C256B;
 
         control = iface.GetAlgoControl();
-        buffers = static_cast<GCBufferControl *>(iface.GetBufferControl());
+        buffers = static_cast<GCBufferControl*>(iface.GetBufferControl());
         source = buffers->CreateBuffer(kWords);
         target = buffers->CreateBuffer(kWords);
         pattern = Pattern(kWords);
@@ -94,10 +94,7 @@ protected:
     }
 
     // What the instrument holds now, with nothing flushed on the test's behalf.
-    bool SuppliesOnNow()
-    {
-        return sim.Instrument().LatchOutput(2, 1, 0) || sim.Instrument().LatchOutput(2, 2, 0);
-    }
+    bool SuppliesOnNow() { return sim.Instrument().LatchOutput(2, 1, 0) || sim.Instrument().LatchOutput(2, 2, 0); }
 
     TAG_UI_ALGODATA_QRN3 Returned()
     {
@@ -110,8 +107,8 @@ protected:
 
     std::unique_ptr<SimEpromChip> chip;
     CQrnmainInterface iface;
-    AbstractAlgoControlBase *control = nullptr;
-    GCBufferControl *buffers = nullptr;
+    AbstractAlgoControlBase* control = nullptr;
+    GCBufferControl* buffers = nullptr;
     int source = 0;
     int target = 0;
     std::vector<uint8_t> pattern;
@@ -123,7 +120,7 @@ TEST_F(SimJob, ProgramVerifyAndReadRunOnTheWorker)
     for (uint32_t a = 0; a < kWords; ++a)
         ASSERT_EQ(chip->Cell(a), pattern[a]) << "cell " << a;
     EXPECT_EQ(control->ShowProgress(), static_cast<int>(kWords - 1));
-    EXPECT_EQ(control->GetProgressMessageId(), 2373);  // the verify after programming
+    EXPECT_EQ(control->GetProgressMessageId(), 2373); // the verify after programming
     EXPECT_EQ(Returned().ErrorInfo.ErrCode, 0);
     EXPECT_FALSE(SuppliesOnNow());
 
@@ -153,7 +150,7 @@ TEST_F(SimJob, NoAlgorithmOrNoHardwareObjectIsACreationError)
 {
     long ok = 0;
     control->SetAlgo3UIData(&ui, &ok);
-    para.AlgoNumber = 4;  // a number that makes no object
+    para.AlgoNumber = 4; // a number that makes no object
     control->SetDeviceParam3(&para, &ok);
     EXPECT_EQ(control->CreateAlgo(), 0);
     EXPECT_EQ(UiAlgoDataQrn3.CreateError, kWrapErrNoAlgorithm);

@@ -15,7 +15,7 @@
 namespace {
 
 std::atomic<int> gCalls{0};
-unsigned int CountCall(void *arg)
+unsigned int CountCall(void* arg)
 {
     ++gCalls;
     if (arg != nullptr)
@@ -24,7 +24,7 @@ unsigned int CountCall(void *arg)
 }
 
 // Waits (bounded) until the thread body has left; false when it never did.
-bool WaitUntilEnded(tThread &t)
+bool WaitUntilEnded(tThread& t)
 {
     for (int i = 0; i < 20000 && t.isAlive(); ++i)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -39,13 +39,13 @@ protected:
 
 TEST_F(ThreadObject, RunOnceCallsItsProcedureOnceAndEndsByItself)
 {
-    tThread *t = tThread::createThread(&CountCall, nullptr);
+    tThread* t = tThread::createThread(&CountCall, nullptr);
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->wasStarted());
     ASSERT_TRUE(WaitUntilEnded(*t));
     EXPECT_EQ(gCalls, 1);
-    t->stop();  // returns at once: the body has ended
-    t->stop();  // joined already: nothing to join again
+    t->stop(); // returns at once: the body has ended
+    t->stop(); // joined already: nothing to join again
     EXPECT_EQ(gCalls, 1);
     delete t;
 }
@@ -79,11 +79,11 @@ TEST_F(ThreadObject, KeepRunningLoopsUntilStopAfterTheCurrentPass)
 
 TEST_F(ThreadObject, NullProcedureKeepRunningLoopsUntilStop)
 {
-    auto *t = new tThread(nullptr, nullptr, true);
+    auto* t = new tThread(nullptr, nullptr, true);
     t->start();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(t->isAlive());
-    delete t;  // the destructor stops and joins
+    delete t; // the destructor stops and joins
 }
 
 TEST_F(ThreadObject, StartOnARunningThreadStopsItFirst)
@@ -103,8 +103,8 @@ TEST_F(ThreadObject, StartOnARunningThreadStopsItFirst)
 
 TEST_F(ThreadObject, RefusedThreadCreationRunsNothing)
 {
-    tThread::SetThreadCreator([](pthread_t *, const pthread_attr_t *, void *(*)(void *), void *) { return EAGAIN; });
-    tThread *t = tThread::createThread(&CountCall, nullptr);
+    tThread::SetThreadCreator([](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; });
+    tThread* t = tThread::createThread(&CountCall, nullptr);
     ASSERT_NE(t, nullptr);
     EXPECT_FALSE(t->wasStarted());
     EXPECT_FALSE(t->isAlive());
@@ -114,7 +114,7 @@ TEST_F(ThreadObject, RefusedThreadCreationRunsNothing)
 }
 
 std::atomic<int> gNice{100};
-unsigned int RecordNice(void *)
+unsigned int RecordNice(void*)
 {
     errno = 0;
     gNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
@@ -124,10 +124,10 @@ unsigned int RecordNice(void *)
 TEST_F(ThreadObject, WorkerRaisesItsPriorityOrSaysOnceThatItMayNot)
 {
     std::string said;
-    SetDebugOutputSink([&said](const char *text) { said += text; });
+    SetDebugOutputSink([&said](const char* text) { said += text; });
     const int ownNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
     for (int run = 0; run < 3; ++run) {
-        tThread *t = tThread::createThread(&RecordNice, nullptr);
+        tThread* t = tThread::createThread(&RecordNice, nullptr);
         t->stop();
         delete t;
         if (gNice != -20) {

@@ -11,10 +11,9 @@
 
 namespace {
 
-class PageLog : public gcVMMPageHandler
-{
+class PageLog : public gcVMMPageHandler {
 public:
-    bool handlePage(gcVMMPage *page) override
+    bool handlePage(gcVMMPage* page) override
     {
         bases.push_back(page->getVAddr());
         return true;
@@ -35,7 +34,7 @@ std::unique_ptr<gcVMM> makeMemory()
     return vmm;
 }
 
-std::vector<vmm_int> walk(gcVMM &vmm)
+std::vector<vmm_int> walk(gcVMM& vmm)
 {
     PageLog log;
     EXPECT_TRUE(vmm.forAllMappedPages(&log, false));
@@ -44,8 +43,7 @@ std::vector<vmm_int> walk(gcVMM &vmm)
 }
 
 template <class Model>
-class MemoryModel : public testing::Test
-{
+class MemoryModel : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -67,10 +65,12 @@ TYPED_TEST_SUITE(MemoryModel, Models);
 
 TYPED_TEST(MemoryModel, BytesAtTheEdgesOfPagesRegionsAndAddressSpace)
 {
-    gcVMM &vmm = *this->memory;
+    gcVMM& vmm = *this->memory;
+    // clang-format off
     const vmm_int addrs[] = {0,          1,          0xFFF,      0x1000,     0xFFFF,     0x10000,
                              0x00FFFFFF, 0x01000000, 0x12345678, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE,
                              0xFFFFFFFF};
+    // clang-format on
     testing::internal::CaptureStderr();
     for (vmm_int a : addrs)
         vmm.setByte(a, static_cast<char>(a * 7 + 3));
@@ -88,7 +88,7 @@ TYPED_TEST(MemoryModel, BytesAtTheEdgesOfPagesRegionsAndAddressSpace)
 
 TYPED_TEST(MemoryModel, UnknownAddressReadsZeroAndCreatesNothing)
 {
-    gcVMM &vmm = *this->memory;
+    gcVMM& vmm = *this->memory;
     const vmm_int before = vmm.getUsedPhysicalMemory();
     EXPECT_EQ(vmm.getByte(0x40000000), 0);
     EXPECT_FALSE(vmm.isByteMapped(0x40000000));
@@ -101,7 +101,7 @@ TYPED_TEST(MemoryModel, UnknownAddressReadsZeroAndCreatesNothing)
 
 TYPED_TEST(MemoryModel, BlockAcrossAPageBoundaryMarksExactlyItsBytes)
 {
-    gcVMM &vmm = *this->memory;
+    gcVMM& vmm = *this->memory;
     const vmm_int P = this->pageSize;
     const char src[4] = {'a', 'b', 'c', 'd'};
     vmm.setBlock(P - 2, src, 4);
@@ -116,7 +116,7 @@ TYPED_TEST(MemoryModel, BlockAcrossAPageBoundaryMarksExactlyItsBytes)
 
 TYPED_TEST(MemoryModel, OnePageBlockMapsOnlyItsPage)
 {
-    gcVMM &vmm = *this->memory;
+    gcVMM& vmm = *this->memory;
     const vmm_int P = this->pageSize;
     std::vector<char> src(P, 'x');
     vmm.setBlock(P, src.data(), P);
@@ -127,7 +127,7 @@ TYPED_TEST(MemoryModel, OnePageBlockMapsOnlyItsPage)
 
 TYPED_TEST(MemoryModel, TopPageBlockAndBlocksPastTheEnd)
 {
-    gcVMM &vmm = *this->memory;
+    gcVMM& vmm = *this->memory;
     const vmm_int P = this->pageSize;
     std::vector<char> src(P);
     for (vmm_int i = 0; i < P; ++i)
@@ -150,7 +150,7 @@ TYPED_TEST(MemoryModel, TopPageBlockAndBlocksPastTheEnd)
 
 TYPED_TEST(MemoryModel, EmptyBlockMakesThePageAndStoresNothing)
 {
-    gcVMM &vmm = *this->memory;
+    gcVMM& vmm = *this->memory;
     const char c = 1;
     testing::internal::CaptureStderr();
     vmm.setBlock(0x00300010, &c, 0);
@@ -162,7 +162,7 @@ TYPED_TEST(MemoryModel, EmptyBlockMakesThePageAndStoresNothing)
 
 TYPED_TEST(MemoryModel, RandomBlocksReadBackAndGapsStayUnmapped)
 {
-    gcVMM &vmm = *this->memory;
+    gcVMM& vmm = *this->memory;
     std::mt19937 rng(7);
     struct Block {
         vmm_int addr;
@@ -172,13 +172,13 @@ TYPED_TEST(MemoryModel, RandomBlocksReadBackAndGapsStayUnmapped)
     const size_t sizes[] = {5000, 0x30000, 0x200, 0x1FFFF};
     for (size_t i = 0; i < blocks.size(); ++i) {
         blocks[i].data.resize(sizes[i]);
-        for (char &c : blocks[i].data)
+        for (char& c : blocks[i].data)
             c = static_cast<char>(rng());
         testing::internal::CaptureStderr();
         vmm.setBlock(blocks[i].addr, blocks[i].data.data(), static_cast<vmm_int>(sizes[i]));
         testing::internal::GetCapturedStderr();
     }
-    for (const Block &b : blocks) {
+    for (const Block& b : blocks) {
         std::vector<char> back(b.data.size() + 2);
         vmm.getBlock(b.addr - 1, back.data(), static_cast<vmm_int>(back.size()));
         EXPECT_EQ(back[0], 0);
@@ -192,7 +192,7 @@ TYPED_TEST(MemoryModel, RandomBlocksReadBackAndGapsStayUnmapped)
 
 TYPED_TEST(MemoryModel, ReadingABlockMakesItsPagesVisibleToTheWalk)
 {
-    gcVMM &vmm = *this->memory;
+    gcVMM& vmm = *this->memory;
     const vmm_int P = this->pageSize;
     std::vector<char> dst(P * 2, 0x55);
     vmm.getBlock(4 * P, dst.data(), P * 2);
@@ -201,14 +201,11 @@ TYPED_TEST(MemoryModel, ReadingABlockMakesItsPagesVisibleToTheWalk)
     EXPECT_FALSE(vmm.isByteMapped(4 * P));
 }
 
-TYPED_TEST(MemoryModel, FirstWalkVisitsThePrototypePage)
-{
-    EXPECT_EQ(walk(*this->memory), std::vector<vmm_int>{0});
-}
+TYPED_TEST(MemoryModel, FirstWalkVisitsThePrototypePage) { EXPECT_EQ(walk(*this->memory), std::vector<vmm_int>{0}); }
 
 TYPED_TEST(MemoryModel, StopKeepsTheDataAndASecondModelIsRefused)
 {
-    gcVMM &vmm = *this->memory;
+    gcVMM& vmm = *this->memory;
     vmm.setByte(0x123456, 'q');
     vmm.stopVMM();
     EXPECT_EQ(vmm.getMemoryModell(), nullptr);
@@ -222,12 +219,12 @@ TYPED_TEST(MemoryModel, StopKeepsTheDataAndASecondModelIsRefused)
 
 TYPED_TEST(MemoryModel, DestroyingTheMemoryReleasesEverything)
 {
-    gcVMM &vmm = *this->memory;
+    gcVMM& vmm = *this->memory;
     vmm.setByte(0x01000000, 1);
     vmm.setByte(0x90000000, 1);
     // Counters go back to zero as the tree is torn down.
     struct Watch : gcVMM {
-        vmm_int *out;
+        vmm_int* out;
         ~Watch() override
         {
             unsetMemoryModell();
@@ -262,19 +259,21 @@ TEST(gcVMM, WithoutModelEverythingIsEmpty)
     EXPECT_FALSE(vmm.forAllMappedPages(&log, false));
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string rule = "gcVMMBase::translateVirtualAddress(vmm_int iAddr): NO TRANSLATION RULES!\n";
-    EXPECT_EQ(err, rule + rule + rule + "forAllMappedPages(vmm_page_handler handlePage): NO ADDRESS TRANSLATION RULES!\n");
+    EXPECT_EQ(err,
+              rule + rule + rule + "forAllMappedPages(vmm_page_handler handlePage): NO ADDRESS TRANSLATION RULES!\n");
     EXPECT_TRUE(log.bases.empty());
     EXPECT_TRUE(vmm.forAllMappedPages(nullptr, true));
 }
 
 TEST(gcVMM, InstalledModelsCostWhatTheirTablesSay)
 {
-    const vmm_int ptr = sizeof(void *);
+    const vmm_int ptr = sizeof(void*);
     struct Case {
         std::unique_ptr<gcVMM> (*make)();
         vmm_int pageSize;
         vmm_int staticBytes, dynamicBytes;
     };
+    // clang-format off
     const Case cases[] = {
         {makeMemory<gcVMM32BitCompact>, 4096,
          vmm_int(4096 * ptr + sizeof(gcVMMPageTable)), vmm_int(sizeof(gcVMMPageDir) + ptr + 3 * ptr)},
@@ -283,7 +282,8 @@ TEST(gcVMM, InstalledModelsCostWhatTheirTablesSay)
         {makeMemory<gcVMM32BitSmall>, 65536,
          vmm_int(256 * ptr + sizeof(gcVMMPageTable)), vmm_int(sizeof(gcVMMPageDir) + ptr + 3 * ptr)},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         auto vmm = c.make();
         EXPECT_EQ(vmm->getPageSize(), c.pageSize);
         EXPECT_EQ(vmm->getStaticTableBytes(), c.staticBytes);
@@ -296,15 +296,15 @@ TEST(gcVMM, InstalledModelsCostWhatTheirTablesSay)
 TEST(gcVMM, TableLinesPerModel)
 {
     struct Case {
-        gcVMemoryModell *model;
-        const char *lines;
+        gcVMemoryModell* model;
+        const char* lines;
     };
     const Case cases[] = {
         {new gcVMM32BitCompact, "Create space for 4096 base Entrys...\n"},
         {new gcVMM32BitFast, "Create space for 256 base Entrys...\nCreate space for 4096 base Entrys...\n"},
         {new gcVMM32BitSmall, "Create space for 256 base Entrys...\n"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         EXPECT_FALSE(c.model->getShortDescription().empty());
         gcVMM vmm;
         testing::internal::CaptureStderr();
@@ -323,8 +323,8 @@ TEST(gcVMM, SmallModelCostOfOneByte)
     testing::internal::CaptureStderr();
     vmm->setByte(0x12345678, 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Create space for 256 base Entrys...\n");
-    EXPECT_EQ(vmm->getStaticTableBytes() - s, 256 * sizeof(void *) + sizeof(gcVMMPageTable));
-    EXPECT_EQ(vmm->getDynamicTableBytes() - d, 3 * sizeof(void *));
+    EXPECT_EQ(vmm->getStaticTableBytes() - s, 256 * sizeof(void*) + sizeof(gcVMMPageTable));
+    EXPECT_EQ(vmm->getDynamicTableBytes() - d, 3 * sizeof(void*));
     EXPECT_EQ(vmm->getPageBytes() - p, sizeof(gcVMMPage) + 73728u);
 }
 
@@ -333,7 +333,7 @@ TEST(gcVMM, WalkOrderFollowsTheModel)
     auto compact = makeMemory<gcVMM32BitCompact>();
     auto fast = makeMemory<gcVMM32BitFast>();
     testing::internal::CaptureStderr();
-    for (gcVMM *vmm : {compact.get(), fast.get()}) {
+    for (gcVMM* vmm : {compact.get(), fast.get()}) {
         vmm->setByte(0x02000000, 1);
         vmm->setByte(0x01000000, 1);
         vmm->setByte(0x00005000, 1);
@@ -343,12 +343,11 @@ TEST(gcVMM, WalkOrderFollowsTheModel)
     EXPECT_EQ(walk(*fast), (std::vector<vmm_int>{0, 0x5000, 0x01000000, 0x02000000}));
 }
 
-class StopAtFirst : public gcVMMPageHandler
-{
+class StopAtFirst : public gcVMMPageHandler {
 public:
-    explicit StopAtFirst(int *destroyed) : m_destroyed(destroyed) {}
+    explicit StopAtFirst(int* destroyed) : m_destroyed(destroyed) {}
     ~StopAtFirst() override { ++*m_destroyed; }
-    bool handlePage(gcVMMPage *) override
+    bool handlePage(gcVMMPage*) override
     {
         ++pages;
         return false;
@@ -358,7 +357,7 @@ public:
     int finished = 0;
 
 private:
-    int *m_destroyed;
+    int* m_destroyed;
 };
 
 TEST(gcVMM, HandlerThatStopsStaysWithTheCaller)
@@ -366,7 +365,7 @@ TEST(gcVMM, HandlerThatStopsStaysWithTheCaller)
     auto vmm = makeMemory<gcVMM32BitFast>();
     vmm->setByte(0x9000, 1);
     int destroyed = 0;
-    auto *h = new StopAtFirst(&destroyed);
+    auto* h = new StopAtFirst(&destroyed);
     EXPECT_FALSE(vmm->forAllMappedPages(h, true));
     EXPECT_EQ(h->pages, 1);
     EXPECT_EQ(h->finished, 0);
@@ -375,10 +374,10 @@ TEST(gcVMM, HandlerThatStopsStaysWithTheCaller)
 
     // A complete walk deletes the handler when asked to.
     struct Counting : gcVMMPageHandler {
-        int *d;
+        int* d;
         ~Counting() override { ++*d; }
     };
-    auto *c = new Counting;
+    auto* c = new Counting;
     c->d = &destroyed;
     EXPECT_TRUE(vmm->forAllMappedPages(c, true));
     EXPECT_EQ(destroyed, 2);

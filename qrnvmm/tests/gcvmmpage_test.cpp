@@ -19,7 +19,7 @@ std::vector<char> counting(size_t n)
     return v;
 }
 
-unsigned bitmapByte(gcVMMPage &page, vmm_int i)
+unsigned bitmapByte(gcVMMPage& page, vmm_int i)
 {
     return static_cast<unsigned char>(page.getPageBuffer()[page.getMaxSize() + i]);
 }
@@ -44,7 +44,7 @@ TEST(gcVMMPage, BlockPartStoresBytesAndMarksBitmap)
         {0x0000, 0, 16, {{0, 0xFF}, {1, 0xFF}}, {{0, 0}, {15, 15}}},
         {0x3000, 0x3007, 2, {{0, 0x01}, {1, 0x80}}, {{7, 0}, {8, 1}}},
     };
-    for (const BlockCase &c : cases) {
+    for (const BlockCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "page 0x" << c.pageBase << " block 0x" << c.start);
         gcVMMPage page(nullptr, 0xFFF, c.pageBase);
         const auto src = counting(c.length);
@@ -110,7 +110,7 @@ TEST(gcVMMPage, IsInPageAtTheEdges)
         {0x2000, 0x2FFF, 0x3000, true},
         {0x2000, 0x1000, 0x5000, true},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         gcVMMPage page(nullptr, 0xFFF, c.base);
         EXPECT_EQ(page.isInPage(c.start, c.end), c.in) << std::hex << c.base << " " << c.start << " " << c.end;
     }
@@ -148,6 +148,7 @@ TEST(gcVMMPageBase, MaskArithmetic)
     struct Case {
         vmm_int mask, shift, size, inverse;
     };
+    // clang-format off
     const Case cases[] = {
         {0x00FFF000, 12, 4096, 0xFF000000},
         {0x00FF0000, 16, 256, 0xFF000000},
@@ -156,7 +157,8 @@ TEST(gcVMMPageBase, MaskArithmetic)
         {0x0000FFFF, 0, 65536, 0xFFFF0000},
         {0, 0, 0, 0},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         gcVMMPageBase node(nullptr, c.mask, 0);
         EXPECT_EQ(node.getShiftFromMask(c.mask), c.shift) << std::hex << c.mask;
         EXPECT_EQ(node.getSizeFromMask(c.mask), c.size) << std::hex << c.mask;
@@ -174,9 +176,9 @@ TEST(gcVMMPageTable, BuildAndDestroyLeavesCountersBalanced)
         gcVMMPageTable table(&vmm, 0x00FFF000, 0);
         gcVMMPage proto(&vmm, 0xFFF, 0);
         table.setNextTranslator(&proto);
-        EXPECT_EQ(vmm.getStaticTableBytes(), 4096 * sizeof(void *) + sizeof(gcVMMPageTable));
-        gcVMMPageBase *a = table.mapPageRecursive(0x00123456);
-        gcVMMPageBase *b = table.mapPageRecursive(0x00123FFF);
+        EXPECT_EQ(vmm.getStaticTableBytes(), 4096 * sizeof(void*) + sizeof(gcVMMPageTable));
+        gcVMMPageBase* a = table.mapPageRecursive(0x00123456);
+        gcVMMPageBase* b = table.mapPageRecursive(0x00123FFF);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a, b);
         EXPECT_EQ(a->getVAddr(), 0x00123000u);
@@ -195,10 +197,10 @@ TEST(gcVMMPageDir, FindsEveryChildAndBalancesCounters)
         gcVMMPage proto(&vmm, 0x00FFFFFF, 0);
         dir.setNextTranslator(&proto);
         const vmm_int regions[] = {0x05000000, 0x01000000, 0xFF000000, 0x00000000};
-        std::vector<gcVMMPageBase *> made;
+        std::vector<gcVMMPageBase*> made;
         for (vmm_int r : regions)
             made.push_back(dir.mapPageObject(r + 0x10));
-        EXPECT_EQ(vmm.getDynamicTableBytes(), sizeof(gcVMMPageDir) + sizeof(void *) + 4 * 3 * sizeof(void *));
+        EXPECT_EQ(vmm.getDynamicTableBytes(), sizeof(gcVMMPageDir) + sizeof(void*) + 4 * 3 * sizeof(void*));
         // The first child is found by scanning past the cached last one.
         for (size_t i = 0; i < made.size(); ++i) {
             EXPECT_EQ(dir.getPageObject(regions[i] + 0x123), made[i]);

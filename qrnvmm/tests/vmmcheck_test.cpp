@@ -16,8 +16,7 @@
 
 namespace {
 
-class ScratchDir
-{
+class ScratchDir {
 public:
     ScratchDir() : m_old(std::filesystem::current_path())
     {
@@ -31,14 +30,14 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);
     }
-    std::string file(const std::string &name) const { return (m_path / name).string(); }
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
 
 private:
     std::filesystem::path m_old;
     std::filesystem::path m_path;
 };
 
-std::string slurp(const std::string &name)
+std::string slurp(const std::string& name)
 {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -54,7 +53,7 @@ std::unique_ptr<gcVMM> fastMemory()
 }
 
 // Runs the check program in the scratch folder; its exit status and error output.
-std::pair<int, std::string> runCheck(const ScratchDir &dir)
+std::pair<int, std::string> runCheck(const ScratchDir& dir)
 {
     const std::string cmd = std::string("cd '") + dir.file("") + "' && '" + QRN_VMMCHECK + "' 2> err.txt";
     const int status = std::system(cmd.c_str());
@@ -106,7 +105,7 @@ TEST(VmmCheck, ProgramNeedsItsSourceFile)
 TEST(VmmCheck, ProgramFailsWhenItsFilesAreUnusable)
 {
     struct Case {
-        const char *what;
+        const char* what;
         bool sourceIsFolder;
         bool targetIsFolder;
         int status;
@@ -115,7 +114,7 @@ TEST(VmmCheck, ProgramFailsWhenItsFilesAreUnusable)
         {"source.in is a folder", true, false, 77},
         {"test.bin is a folder", false, true, 1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
         if (c.sourceIsFolder)
@@ -139,7 +138,7 @@ TEST(VmmCheck, PageCounterCountsEveryPage)
     vmm->setByte(0x4001, 0x41);
     vmm->setByte(0xFFFF, 0x50);
     vmm->setByte(0x10001, 0x65);
-    auto *counter = new gcPageCountHandler;
+    auto* counter = new gcPageCountHandler;
     EXPECT_TRUE(vmm->forAllMappedPages(counter, false));
     EXPECT_EQ(counter->getCount(), 5u);
     testing::internal::CaptureStderr();

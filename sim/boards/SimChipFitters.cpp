@@ -18,21 +18,12 @@ namespace {
 
 // One line per family, in the order they are tried.
 constexpr std::array kFitters{
-    &FitGalChip,
-    &FitMcu8051Chip,
-    &FitPicChip,
-    &FitSerialChip,
-    &FitSerialPromChip,
-    &FitTimekeeperChip,
-    &FitAvrChip,
-    &FitAt90sSerialChip,
-    &FitOldAvrParallelChip,
-    &FitMcu8051Direct,
-    &FitUniversalChip,
-    &FitQ4UniversalChip,
+    &FitGalChip,        &FitMcu8051Chip,     &FitPicChip,         &FitSerialChip,         &FitSerialPromChip,
+    &FitTimekeeperChip, &FitAvrChip,         &FitAt90sSerialChip, &FitOldAvrParallelChip, &FitMcu8051Direct,
+    &FitUniversalChip,  &FitQ4UniversalChip,
 };
 
-}  // namespace
+} // namespace
 
 std::span<const SimChipFitter> SimFamilyFitters() { return kFitters; }
 

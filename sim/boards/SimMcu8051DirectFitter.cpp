@@ -162,9 +162,11 @@ std::unique_ptr<SimChip> MakeChip(const SelectedDevice& d, SimSocketStation& sta
         station.Instrument().SetTimerTickNs(250);
         kind = "8051, self-timed writes";
         return std::make_unique<SimMcuXChip>(
+            // clang-format off
             station.Instrument(), SimAt89C51RcConfig(size, {static_cast<uint8_t>(r->DeviceId >> 16),
                                                             static_cast<uint8_t>(r->DeviceId >> 8),
                                                             static_cast<uint8_t>(r->DeviceId)}));
+        // clang-format on
     }
     case 367:
     case 368: {
@@ -172,8 +174,8 @@ std::unique_ptr<SimChip> MakeChip(const SelectedDevice& d, SimSocketStation& sta
         const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
         if (size == 0)
             return nullptr;
-        const std::array<uint8_t, 3> sig{static_cast<uint8_t>(r->DeviceId >> 16), static_cast<uint8_t>(r->DeviceId >> 8),
-                                         static_cast<uint8_t>(r->DeviceId)};
+        const std::array<uint8_t, 3> sig{static_cast<uint8_t>(r->DeviceId >> 16),
+                                         static_cast<uint8_t>(r->DeviceId >> 8), static_cast<uint8_t>(r->DeviceId)};
         kind = "8051, device-timed writes";
         return std::make_unique<SimMcuXChip>(station.Instrument(), number == 367 ? SimDs89C420Config(size, sig)
                                                                                  : SimIs89C54Config(size, sig));
@@ -196,16 +198,19 @@ std::unique_ptr<SimChip> MakeChip(const SelectedDevice& d, SimSocketStation& sta
             return nullptr;
         kind = "8051, one-time programmable";
         if (number == 40051)
-            return std::make_unique<SimMcuXChip>(
-                station.Instrument(),
-                SimMx10FmaxdConfig(size, {static_cast<uint8_t>(r->DeviceCode >> 8), static_cast<uint8_t>(r->DeviceCode)}));
+            return std::make_unique<SimMcuXChip>(station.Instrument(),
+                                                 SimMx10FmaxdConfig(size, {static_cast<uint8_t>(r->DeviceCode >> 8),
+                                                                           static_cast<uint8_t>(r->DeviceCode)}));
         const auto table = static_cast<uint32_t>(static_cast<uint16_t>(r->HalfWord));
         return std::make_unique<SimMcuXChip>(
-            station.Instrument(), SimP87C51Ra2Config(size,
+            station.Instrument(),
+            SimP87C51Ra2Config(size,
+                               // clang-format off
                                                      {static_cast<uint8_t>(r->DeviceCode >> 16),
                                                       static_cast<uint8_t>(r->DeviceCode >> 8),
                                                       static_cast<uint8_t>(r->DeviceCode)},
-                                                     table));
+                               // clang-format on
+                               table));
     }
     default:
         return nullptr;
@@ -242,7 +247,7 @@ bool OurNumber(uint32_t number)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> FitMcu8051Direct(const SelectedDevice& device, SimSocketStation& station)
 {

@@ -13,7 +13,7 @@ constexpr SimLine kPgminv{1, 3, 1};
 constexpr SimLine kSpim0{1, 4, 0};
 constexpr SimLine kSpim1{1, 4, 1};
 
-}  // namespace
+} // namespace
 
 struct SimQ3Socket::Model {
     SimInstrument& inst;

@@ -33,8 +33,7 @@ constexpr const char* kTestImageName = "4TEST1.HDW";
 
 } // namespace
 
-SimQ4Board::SimQ4Board(SimClock& clock, SimInstrument& instrument)
-    : m_clock(clock), m_inst(instrument), m_eeprom(clock)
+SimQ4Board::SimQ4Board(SimClock& clock, SimInstrument& instrument) : m_clock(clock), m_inst(instrument), m_eeprom(clock)
 {
     m_inst.AddListener([this](const SimEvent& e) {
         if (m_attached)
@@ -58,21 +57,17 @@ void SimQ4Board::Attach()
     // regulation comparator, 8 the VCP1/VCP2 window comparator.
     m_inst.SetReadbackSource(0, [this] { return m_eeprom.Sda(); });
     m_inst.SetReadbackSource(4, [this] { return VcpsOn() && ChannelVolts(Vcp1) < m_supply; });
+    // clang-format off
     m_inst.SetReadbackSource(8, [this] {
         return VcpOutput(Vcp1) > m_compareRef && VcpOutput(Vcp2) > m_compareRef;
     });
+    // clang-format on
     UpdateCharge();
 }
 
-bool SimQ4Board::VcpsOn() const
-{
-    return m_inst.LatchOutput(kVcpOn.latch, kVcpOn.cell, kVcpOn.out);
-}
+bool SimQ4Board::VcpsOn() const { return m_inst.LatchOutput(kVcpOn.latch, kVcpOn.cell, kVcpOn.out); }
 
-bool SimQ4Board::PinDriversEnabled() const
-{
-    return m_inst.LatchOutput(kOeGlobe.latch, kOeGlobe.cell, kOeGlobe.out);
-}
+bool SimQ4Board::PinDriversEnabled() const { return m_inst.LatchOutput(kOeGlobe.latch, kOeGlobe.cell, kOeGlobe.out); }
 
 double SimQ4Board::ChannelVolts(int channel) const
 {
@@ -84,10 +79,7 @@ double SimQ4Board::ChannelVolts(int channel) const
     return kOffset[channel] + kGain[channel] * v;
 }
 
-double SimQ4Board::VcpOutput(int channel) const
-{
-    return VcpsOn() ? std::min(ChannelVolts(channel), m_supply) : 0.0;
-}
+double SimQ4Board::VcpOutput(int channel) const { return VcpsOn() ? std::min(ChannelVolts(channel), m_supply) : 0.0; }
 
 void SimQ4Board::SetBatteryVolts(double v)
 {
@@ -108,7 +100,9 @@ uint16_t SimQ4Board::ActivePinWord(int pin) const
 
 uint16_t SimQ4Board::RegisterSetPinWord(int set, int pin) const
 {
-    return (set >= 0 && set <= 1 && pin >= 1 && pin <= 40) ? m_cpdSet[static_cast<size_t>(set)][static_cast<size_t>(pin)] : 0;
+    return (set >= 0 && set <= 1 && pin >= 1 && pin <= 40)
+               ? m_cpdSet[static_cast<size_t>(set)][static_cast<size_t>(pin)]
+               : 0;
 }
 
 void SimQ4Board::Record(SimQ4Event e)

@@ -14,7 +14,7 @@ constexpr std::array<uint32_t, 41> kNoPins{};
 constexpr SimLine kSupplyOutputs[4] = {simlines::GndOe, simlines::Vcp1Oe, simlines::Vcp2Oe, {3, 7, 1}};
 constexpr SimLine kXlde{1, 6, 0};
 
-}  // namespace
+} // namespace
 
 // The TSOP48 adapter's extension register.
 struct SimQ4Socket::Extension {

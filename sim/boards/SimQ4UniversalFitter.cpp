@@ -19,9 +19,9 @@ constexpr uint32_t kLockableBlock = 0x40000;
 
 bool Tsop48Selector(uint16_t selector) { return selector == 10 || selector == 11; }
 
-}  // namespace
+} // namespace
 
-SimQ4UniversalChip MakeQ4UniversalChip(const Q4UC_FIELDS &r)
+SimQ4UniversalChip MakeQ4UniversalChip(const Q4UC_FIELDS& r)
 {
     SimQ4UniversalChip made;
     const uint32_t words = r.LastAddr + 1;
@@ -63,7 +63,7 @@ SimQ4UniversalChip MakeQ4UniversalChip(const Q4UC_FIELDS &r)
     if (r.ReadStatusCmd.Count != 0) {
         o.style = SimFlashStyle::StatusRegister;
         o.blockLock = std::any_of(r.Regions, r.Regions + regions,
-                                  [](const UCRegion &g) { return (g.Attr & kLockableBlock) != 0; });
+                                  [](const UCRegion& g) { return (g.Attr & kLockableBlock) != 0; });
         made.kind = o.blockLock ? "block-locking status-register flash" : "status-register flash";
     } else {
         o.style = SimFlashStyle::Embedded;
@@ -82,11 +82,11 @@ SimQ4UniversalChip MakeQ4UniversalChip(const Q4UC_FIELDS &r)
     return made;
 }
 
-std::optional<std::string> FitQ4UniversalChip(const SelectedDevice &d, SimSocketStation &station)
+std::optional<std::string> FitQ4UniversalChip(const SelectedDevice& d, SimSocketStation& station)
 {
     if (d.number != kQ4UniversalNumber && d.number != kPm16Number)
         return std::nullopt;
-    const Q4UC_FIELDS *r = nullptr;
+    const Q4UC_FIELDS* r = nullptr;
     if (d.number == kQ4UniversalNumber)
         r = CfgRecordAs<Q4UC_CFG_STRUCT>(d.record);
     else

@@ -23,6 +23,6 @@ struct SimQ4UniversalChip {
 };
 
 // No chip for a record whose size, width or pins no model fits.
-SimQ4UniversalChip MakeQ4UniversalChip(const Q4UC_FIELDS &record);
+SimQ4UniversalChip MakeQ4UniversalChip(const Q4UC_FIELDS& record);
 
-std::optional<std::string> FitQ4UniversalChip(const SelectedDevice &device, SimSocketStation &station);
+std::optional<std::string> FitQ4UniversalChip(const SelectedDevice& device, SimSocketStation& station);

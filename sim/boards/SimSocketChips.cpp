@@ -98,7 +98,7 @@ static_assert(NumbersAreUnique());
 
 bool IsFlash(SimChipKind kind) { return kind >= SimChipKind::PulseFlash; }
 
-}  // namespace
+} // namespace
 
 const SimSocketRow* FindSocketRow(uint32_t number)
 {
@@ -160,18 +160,22 @@ std::unique_ptr<SimParallelChip> MakeSocketChip(const SimSocketRequest& request)
         chip = std::make_unique<SimEpromChip>(words, request.width, row->package, o);
     }
     if (row->signature == SimSignatureFrom::FlashId)
-        chip->SetSignature(static_cast<uint16_t>(request.flashId & 0xFF), static_cast<uint16_t>((request.flashId >> 8) & 0xFF));
+        chip->SetSignature(static_cast<uint16_t>(request.flashId & 0xFF),
+                           static_cast<uint16_t>((request.flashId >> 8) & 0xFF));
     else if (row->signature == SimSignatureFrom::DeviceCode)
-        chip->SetSignature(static_cast<uint16_t>((request.deviceCode >> 8) & 0xFF), static_cast<uint16_t>(request.deviceCode & 0xFF));
+        chip->SetSignature(static_cast<uint16_t>((request.deviceCode >> 8) & 0xFF),
+                           static_cast<uint16_t>(request.deviceCode & 0xFF));
     return chip;
 }
 
 std::string DescribeSocketChip(const SimSocketRow& row, const SimSocketRequest& request)
 {
+    // clang-format off
     static constexpr const char* kNames[] = {"EPROM", "PROM", "electrically erasable EPROM",
                                              "multiple-time programmable EPROM", "flash", "flash",
                                              "embedded-algorithm flash", "page-write EEPROM", "boot-block flash",
                                              "block flash"};
+    // clang-format on
     static_assert(std::size(kNames) == static_cast<std::size_t>(SimChipKind::BlockFlash) + 1);
     char text[128];
     std::snprintf(text, sizeof text, "blank %d-bit %s, %u words, %d pins", request.width,

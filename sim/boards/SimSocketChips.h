@@ -10,16 +10,16 @@
 #include "SimParallelChip.h"
 
 enum class SimChipKind : uint8_t {
-    Eprom,          // UV EPROM / OTP
-    Prom,           // reads only
-    ErasableEprom,  // erased by a pulse with the erase voltage on its erase pin
-    LevelEprom,     // multiple-time programmable, erased under the held pulse level
-    PulseFlash,     // command bytes written with the programming voltage
-    PulseWeFlash,   // command bytes written by the programming pulse itself
-    EmbeddedFlash,  // embedded algorithm (unlock cycles), with or without page writes
-    PageEeprom,     // page writes by the programming pulse, only the loaded bytes replaced
-    BootFlash,      // status register, boot-block layout, written by the pulse
-    BlockFlash,     // status register, four blocks
+    Eprom,         // UV EPROM / OTP
+    Prom,          // reads only
+    ErasableEprom, // erased by a pulse with the erase voltage on its erase pin
+    LevelEprom,    // multiple-time programmable, erased under the held pulse level
+    PulseFlash,    // command bytes written with the programming voltage
+    PulseWeFlash,  // command bytes written by the programming pulse itself
+    EmbeddedFlash, // embedded algorithm (unlock cycles), with or without page writes
+    PageEeprom,    // page writes by the programming pulse, only the loaded bytes replaced
+    BootFlash,     // status register, boot-block layout, written by the pulse
+    BlockFlash,    // status register, four blocks
 };
 
 // Where the chip's signature comes from: nowhere, the flash record's identifier word (maker in
@@ -32,8 +32,8 @@ struct SimSocketRow {
     SimPackage package;
     SimLine we = simlines::A18;
     int8_t erasePin = 0;
-    uint16_t page = 0;                       // page-write part: bytes per page
-    int8_t remapFrom = -1, remapTo = -1;     // device address bit taken from another line
+    uint16_t page = 0;                   // page-write part: bytes per page
+    int8_t remapFrom = -1, remapTo = -1; // device address bit taken from another line
     SimSignatureFrom signature = SimSignatureFrom::None;
 };
 
@@ -44,7 +44,7 @@ const SimSocketRow* FindSocketRow(uint32_t number);
 // fields of its configuration record (the row says which one is the signature).
 struct SimSocketRequest {
     uint32_t number = 0;
-    uint32_t lastAddr = 0;  // in words
+    uint32_t lastAddr = 0; // in words
     int width = 8;
     uint32_t flashId = 0;
     uint32_t deviceCode = 0;

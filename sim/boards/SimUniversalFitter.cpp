@@ -29,12 +29,12 @@ int LastListedPin(const char (&list)[32])
     return (hi - '0') * 10 + (lo - '0');
 }
 
-}  // namespace
+} // namespace
 
 std::vector<uint32_t> SectorStartsOf(std::span<const UCRegion> regions, uint32_t words)
 {
     std::vector<uint32_t> sectors;
-    for (const UCRegion &g : regions)
+    for (const UCRegion& g : regions)
         if (g.Start < words && (sectors.empty() || g.Start > sectors.back()))
             sectors.push_back(g.Start);
     if (sectors.empty() || sectors.front() != 0)
@@ -42,7 +42,7 @@ std::vector<uint32_t> SectorStartsOf(std::span<const UCRegion> regions, uint32_t
     return sectors;
 }
 
-std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT &r, std::string &kind)
+std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT& r, std::string& kind)
 {
     const uint32_t words = r.LastAddr + 1;
     if (words == 0 || words > kMaxWords || (r.DataWidth != 8 && r.DataWidth != 16))
@@ -55,8 +55,8 @@ std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT &r, std::
     const int offset = (40 - pins) / 2;
     const int vppSocket = LastListedPin(r.VppPins);
     SimPackage package{pins, pins, vppSocket > offset ? vppSocket - offset : 0, 0};
-    const UCCmdRec &program = r.CmdRec[0];
-    const UCCmdRec &identify = r.CmdRec[7];
+    const UCCmdRec& program = r.CmdRec[0];
+    const UCCmdRec& identify = r.CmdRec[7];
     const uint16_t maker = static_cast<uint16_t>((r.DeviceCode >> 8) & 0xFF);
     const uint16_t device = static_cast<uint16_t>(r.DeviceCode & 0xFF);
     if (program.Count == 0 && r.CmdRec[2].Count == 0) {
@@ -85,18 +85,18 @@ std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT &r, std::
         }
     }
     (void)identify;
-    o.sectors = SectorStartsOf(std::span<const UCRegion>(r.Regions, std::min<unsigned>(r.RegionCount, kUcRegionMax)),
-                               words);
+    o.sectors =
+        SectorStartsOf(std::span<const UCRegion>(r.Regions, std::min<unsigned>(r.RegionCount, kUcRegionMax)), words);
     auto chip = std::make_unique<SimFlashChip>(words, r.DataWidth, package, o);
     chip->SetSignature(maker, device);
     return chip;
 }
 
-std::optional<std::string> FitUniversalChip(const SelectedDevice &d, SimSocketStation &station)
+std::optional<std::string> FitUniversalChip(const SelectedDevice& d, SimSocketStation& station)
 {
     if ((d.number & 0xFFFF) != kUniversalNumber)
         return std::nullopt;
-    const auto *r = CfgRecordAs<UC_CFG_STRUCT>(d.record);
+    const auto* r = CfgRecordAs<UC_CFG_STRUCT>(d.record);
     std::string kind;
     std::unique_ptr<SimParallelChip> chip = r ? MakeUniversalChip(*r, kind) : nullptr;
     if (chip == nullptr) {

@@ -20,6 +20,6 @@ struct UCRegion;
 std::vector<uint32_t> SectorStartsOf(std::span<const UCRegion> regions, uint32_t words);
 
 // Null for a record whose size, width or pins no model fits; kind names the model made.
-std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT &record, std::string &kind);
+std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT& record, std::string& kind);
 
-std::optional<std::string> FitUniversalChip(const SelectedDevice &device, SimSocketStation &station);
+std::optional<std::string> FitUniversalChip(const SelectedDevice& device, SimSocketStation& station);

@@ -28,11 +28,9 @@ constexpr uint8_t kLock1 = 0b1111;
 constexpr uint8_t kLock2 = 0b1100;
 constexpr uint8_t kErase = 0b1000;
 
-}  // namespace
+} // namespace
 
-SimAt89C1051Chip::SimAt89C1051Chip(const SimAt89C1051Config& config) : mCfg(config), mCode(config.codeSize, 0xFF)
-{
-}
+SimAt89C1051Chip::SimAt89C1051Chip(const SimAt89C1051Config& config) : mCfg(config), mCode(config.codeSize, 0xFF) {}
 
 bool SimAt89C1051Chip::Powered(const SimSocket& s) const
 {
@@ -98,8 +96,8 @@ void SimAt89C1051Chip::Apply(const SimSocket& s, uint64_t lengthNs)
         return;
     }
     const double vpp = s.PinVolts(kRstPin);
-    const bool width = role == Role::Erase ? lengthNs >= mCfg.eraseMinNs
-                                           : lengthNs >= mCfg.pulseMinNs && lengthNs <= mCfg.pulseMaxNs;
+    const bool width =
+        role == Role::Erase ? lengthNs >= mCfg.eraseMinNs : lengthNs >= mCfg.pulseMinNs && lengthNs <= mCfg.pulseMaxNs;
     const bool took = Powered(s) && vpp >= mCfg.vppMin && vpp <= mCfg.vppMax && width;
     const uint8_t data = s.DataDriven() ? static_cast<uint8_t>(s.DataRegister()) : 0xFF;
     mPulses.push_back({role, mCounter, data, took});

@@ -44,9 +44,9 @@ struct SimAvrVariant {
     std::array<uint8_t, 4> calibration{0xA1, 0xA2, 0xA3, 0xA4};
     uint64_t flashWriteNs = 4'500'000;  // write cycle of a FLASH page or byte
     uint64_t eepromWriteNs = 9'000'000; // write cycle of an EEPROM byte or page
-    uint64_t fuseWriteNs = 4'500'000;  // write cycle of a fuse or lock byte (0: done with the pulse)
-    uint64_t maxWriteNs = 1'000'000;   // longest write pulse the device takes
-    unsigned entryClocks = 6;          // XTAL1 clocks the parallel entry needs
+    uint64_t fuseWriteNs = 4'500'000;   // write cycle of a fuse or lock byte (0: done with the pulse)
+    uint64_t maxWriteNs = 1'000'000;    // longest write pulse the device takes
+    unsigned entryClocks = 6;           // XTAL1 clocks the parallel entry needs
     // The AT90S lock bits: bit 1 lock bit 1, bit 2 lock bit 2 of the written byte (in serial
     // mode the lock instruction's second byte).
     bool at90sLocks = false;

@@ -59,7 +59,7 @@ constexpr std::array<At90sPart, 6> kAt90sParts{{{0x1E9101, 0x800, 0x80},
                                                 {0x1E9303, 0x2000, 0x200}}};
 
 // The first socket pin of a pin list of two-digit numbers, 0 when there is none.
-int FirstPin(const char *list)
+int FirstPin(const char* list)
 {
     const bool digits = list[0] >= '0' && list[0] <= '9' && list[1] >= '0' && list[1] <= '9';
     const int pin = digits ? (list[0] - '0') * 10 + (list[1] - '0') : 0;
@@ -68,22 +68,22 @@ int FirstPin(const char *list)
 
 bool PageSizeOk(uint32_t n) { return n == 0 || (n <= 256 && (n & (n - 1)) == 0); }
 
-}  // namespace
+} // namespace
 
-std::optional<std::string> FitAvrChip(const SelectedDevice &device, SimSocketStation &station)
+std::optional<std::string> FitAvrChip(const SelectedDevice& device, SimSocketStation& station)
 {
-    const AvrNumber *number = nullptr;
-    for (const AvrNumber &n : kNumbers)
+    const AvrNumber* number = nullptr;
+    for (const AvrNumber& n : kNumbers)
         if (n.number == device.number)
             number = &n;
     if (number == nullptr)
         return std::nullopt;
-    const auto *record = CfgRecordAs<AVR_CFG_STRUCT>(device.record);
-    const AvrPart *part = nullptr;
-    for (const AvrPart &p : kParts)
+    const auto* record = CfgRecordAs<AVR_CFG_STRUCT>(device.record);
+    const AvrPart* part = nullptr;
+    for (const AvrPart& p : kParts)
         if (record != nullptr && p.signature == (record->DeviceCode & 0xFFFFFF))
             part = &p;
-    auto refuse = [&](const std::string &why) -> std::string {
+    auto refuse = [&](const std::string& why) -> std::string {
         station.Place(nullptr);
         return "Simulated socket: " + device.name + ": " + why + "; the socket stays empty";
     };
@@ -109,28 +109,28 @@ std::optional<std::string> FitAvrChip(const SelectedDevice &device, SimSocketSta
     w.vccPin = static_cast<int>(record->Hdw.PinsVcc & 0x3F);
     w.resetPin = static_cast<int>(record->Hdw.PinsVpp & 0x3F);
     w.serial = number->serial;
-    station.Place(nullptr);  // the old model lets go of the read-back channels first
+    station.Place(nullptr); // the old model lets go of the read-back channels first
     station.Place(std::make_unique<SimAvrChip>(station.Instrument(), v, w));
     return "Simulated socket: a blank AVR (" + std::string(number->serial ? "serial" : "parallel") + " mode) for " +
            device.name + (station.InQ4Socket() ? " (Q4 socket)" : "");
 }
 
-std::optional<std::string> FitAt90sSerialChip(const SelectedDevice &device, SimSocketStation &station)
+std::optional<std::string> FitAt90sSerialChip(const SelectedDevice& device, SimSocketStation& station)
 {
     if (device.number != 316)
         return std::nullopt;
-    auto refuse = [&](const std::string &why) -> std::string {
+    auto refuse = [&](const std::string& why) -> std::string {
         station.Place(nullptr);
         return "Simulated socket: " + device.name + ": " + why + "; the socket stays empty";
     };
-    const auto *record = CfgRecordAs<St93_CFG_STRUCT>(device.record);
+    const auto* record = CfgRecordAs<St93_CFG_STRUCT>(device.record);
     if (record == nullptr)
         return refuse("no AT90S configuration record");
     // The record keeps the identity with signature byte 0 in its low byte.
     const uint32_t id = record->SerDeviceId;
     const uint32_t signature = (id & 0xFF) << 16 | (id & 0xFF00) | (id >> 16 & 0xFF);
-    const At90sPart *part = nullptr;
-    for (const At90sPart &p : kAt90sParts)
+    const At90sPart* part = nullptr;
+    for (const At90sPart& p : kAt90sParts)
         if (p.signature == signature)
             part = &p;
     if (part == nullptr)
@@ -168,19 +168,19 @@ constexpr std::array<OldAvrPart, 4> kOldAvrParts{{{317, 0x1E9001, 0x400, 0x40, S
 
 } // namespace
 
-std::optional<std::string> FitOldAvrParallelChip(const SelectedDevice &device, SimSocketStation &station)
+std::optional<std::string> FitOldAvrParallelChip(const SelectedDevice& device, SimSocketStation& station)
 {
     if (device.number != 317 && device.number != 328 && device.number != 354)
         return std::nullopt;
-    auto refuse = [&](const std::string &why) -> std::string {
+    auto refuse = [&](const std::string& why) -> std::string {
         station.Place(nullptr);
         return "Simulated socket: " + device.name + ": " + why + "; the socket stays empty";
     };
-    const auto *record = CfgRecordAs<AVR_CFG_STRUCT>(device.record);
+    const auto* record = CfgRecordAs<AVR_CFG_STRUCT>(device.record);
     if (record == nullptr)
         return refuse("no AVR configuration record");
-    const OldAvrPart *part = nullptr;
-    for (const OldAvrPart &p : kOldAvrParts)
+    const OldAvrPart* part = nullptr;
+    for (const OldAvrPart& p : kOldAvrParts)
         if (p.number == device.number && p.signature == (record->DeviceCode & 0xFFFFFF))
             part = &p;
     if (part == nullptr)

@@ -10,14 +10,14 @@
 
 class SimSocketStation;
 
-std::optional<std::string> FitAvrChip(const SelectedDevice &device, SimSocketStation &station);
+std::optional<std::string> FitAvrChip(const SelectedDevice& device, SimSocketStation& station);
 
 // The same for the AT90S controllers in serial mode (316): the serial model on the AT90S
 // adapter's lines, its supply on the first pin of the record's pin list.
-std::optional<std::string> FitAt90sSerialChip(const SelectedDevice &device, SimSocketStation &station);
+std::optional<std::string> FitAt90sSerialChip(const SelectedDevice& device, SimSocketStation& station);
 
 // The same for the older AVR line in parallel mode (317 AT90S1200, 328 AT90S2333, 354
 // ATmega163): the model
 // under the line's wiring on the 20-pin adapter, its supply and reset pins from the record's
 // pin lists.
-std::optional<std::string> FitOldAvrParallelChip(const SelectedDevice &device, SimSocketStation &station);
+std::optional<std::string> FitOldAvrParallelChip(const SelectedDevice& device, SimSocketStation& station);

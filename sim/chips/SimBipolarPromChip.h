@@ -7,8 +7,8 @@
 #include "SimParallelChip.h"
 
 struct SimBipolarPromOptions {
-    double fuseVolts = 9.5;      // supply level that blows fuses
-    double readMaxVolts = 5.5;   // highest supply level the outputs answer at
+    double fuseVolts = 9.5;    // supply level that blows fuses
+    double readMaxVolts = 5.5; // highest supply level the outputs answer at
     // Program pulse width in microseconds the fuses need, within 5 % (0: any).
     uint32_t pulseUs = 0;
 };

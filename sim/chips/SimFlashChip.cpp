@@ -297,7 +297,7 @@ void SimFlashChip::CommitPage(uint64_t at)
         return;
     const uint32_t first = mPage * mOptions.pageSize;
     if (SectorProtected(SectorOf(first))) {
-        mPageData.clear();  // a locked block ignores the page
+        mPageData.clear(); // a locked block ignores the page
         return;
     }
     if (mOptions.pageErase) {
@@ -435,7 +435,7 @@ void SimFlashChip::WritePulse(uint32_t a, uint16_t d, const SimSocket& s)
     case 0x20:
         mPendingErase = true;
         break;
-    default:  // 0x00 and 0xFF read, 0xA0 and 0xC0 verify: all read the array
+    default: // 0x00 and 0xFF read, 0xA0 and 0xC0 verify: all read the array
         mMode = Mode::Read;
         break;
     }

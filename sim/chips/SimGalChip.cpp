@@ -9,37 +9,75 @@
 namespace simgal {
 // name, protocol, fuses, inputs, terms, row bits, UES row/fuse/bits/reversed, arch bits, PES bits,
 // edit/Vcc/GND socket pins, bit before clock, Std row-60 order.
-const SimGalGeometry kGal16v8{"GAL16V8", SimGalProtocol::ParallelRow, 2194, 32, 64, 64, 32, 2056, 64, false, 82, 64,
-                              12, 30, 20, false, false};
-const SimGalGeometry kGal16v8Std{"GAL16V8 Std", SimGalProtocol::ParallelRow, 2194, 32, 64, 64, 32, 2056, 64, false,
-                                 82, 64, 12, 30, 20, false, true};
-const SimGalGeometry kGal20v8{"GAL20V8", SimGalProtocol::ParallelRow, 2706, 40, 64, 64, 40, 2568, 64, false, 82, 64,
-                              10, 32, 20, false, false};
-const SimGalGeometry kGal20v8Std{"GAL20V8 Std", SimGalProtocol::ParallelRow, 2706, 40, 64, 64, 40, 2568, 64, false,
-                                 82, 64, 10, 32, 20, false, true};
-const SimGalGeometry kGal22v10{"GAL22V10", SimGalProtocol::SerialRow, 5892, 44, 132, 132, 44, 5828, 64, false, 20, 132,
-                               10, 32, 20, false, false};
-const SimGalGeometry kAtf16v8{"ATF16V8", SimGalProtocol::ParallelRow, 2194, 32, 64, 64, 32, 2056, 64, false, 82, 64,
-                              12, 30, 20, true, false};
-const SimGalGeometry kAtf22v10{"ATF22V10", SimGalProtocol::SerialRow, 5892, 44, 132, 132, 44, 5828, 64, true, 20, 132,
-                               10, 32, 20, false, false};
+const SimGalGeometry kGal16v8{
+    "GAL16V8", SimGalProtocol::ParallelRow, 2194, 32, 64, 64, 32, 2056, 64, false, 82, 64, 12, 30, 20, false, false};
+const SimGalGeometry kGal16v8Std{
+    "GAL16V8 Std", SimGalProtocol::ParallelRow, 2194, 32, 64, 64, 32, 2056, 64, false, 82, 64, 12, 30, 20, false, true};
+const SimGalGeometry kGal20v8{
+    "GAL20V8", SimGalProtocol::ParallelRow, 2706, 40, 64, 64, 40, 2568, 64, false, 82, 64, 10, 32, 20, false, false};
+const SimGalGeometry kGal20v8Std{
+    "GAL20V8 Std", SimGalProtocol::ParallelRow, 2706, 40, 64, 64, 40, 2568, 64, false, 82, 64, 10, 32, 20, false, true};
+const SimGalGeometry kGal22v10{
+    "GAL22V10", SimGalProtocol::SerialRow, 5892, 44, 132, 132, 44, 5828, 64, false, 20, 132, 10, 32, 20, false, false};
+const SimGalGeometry kAtf16v8{
+    "ATF16V8", SimGalProtocol::ParallelRow, 2194, 32, 64, 64, 32, 2056, 64, false, 82, 64, 12, 30, 20, true, false};
+const SimGalGeometry kAtf22v10{
+    "ATF22V10", SimGalProtocol::SerialRow, 5892, 44, 132, 132, 44, 5828, 64, true, 20, 132, 10, 32, 20, false, false};
 
-const SimGalGeometry kGal6001{"GAL6001", SimGalProtocol::Register6000, 8294, 78, 64, 119, 97, 8222, 72, false, 68, 119,
-                              10, 32, 20, false, false};
-const SimGalGeometry kAtf16v8cz{"ATF16V8CZ", SimGalProtocol::ParallelRow, 2195, 32, 64, 64, 32, 2056, 64, false, 82, 64,
-                                12, 30, 20, false, false, true, 59, 2194, 0};
-const SimGalGeometry kAtf22v10cz{"ATF22V10CZ", SimGalProtocol::SerialRowCz, 5893, 44, 132, 132, 44, 5828, 64, true, 20,
-                                 132, 10, 32, 20, true, false, true, 59, 5892, 46};
+const SimGalGeometry kGal6001{
+    "GAL6001", SimGalProtocol::Register6000, 8294, 78, 64, 119, 97, 8222, 72, false, 68, 119, 10, 32, 20, false, false};
+const SimGalGeometry kAtf16v8cz{"ATF16V8CZ",
+                                SimGalProtocol::ParallelRow,
+                                2195,
+                                32,
+                                64,
+                                64,
+                                32,
+                                2056,
+                                64,
+                                false,
+                                82,
+                                64,
+                                12,
+                                30,
+                                20,
+                                false,
+                                false,
+                                true,
+                                59,
+                                2194,
+                                0};
+const SimGalGeometry kAtf22v10cz{"ATF22V10CZ",
+                                 SimGalProtocol::SerialRowCz,
+                                 5893,
+                                 44,
+                                 132,
+                                 132,
+                                 44,
+                                 5828,
+                                 64,
+                                 true,
+                                 20,
+                                 132,
+                                 10,
+                                 32,
+                                 20,
+                                 true,
+                                 false,
+                                 true,
+                                 59,
+                                 5892,
+                                 46};
 
-const SimGalGeometry *FindGeometry(std::string_view name)
+const SimGalGeometry* FindGeometry(std::string_view name)
 {
-    for (const SimGalGeometry *g : {&kGal16v8, &kGal16v8Std, &kGal20v8, &kGal20v8Std, &kGal22v10, &kAtf16v8, &kAtf22v10,
+    for (const SimGalGeometry* g : {&kGal16v8, &kGal16v8Std, &kGal20v8, &kGal20v8Std, &kGal22v10, &kAtf16v8, &kAtf22v10,
                                     &kGal6001, &kAtf16v8cz, &kAtf22v10cz})
         if (name == g->Name)
             return g;
     return nullptr;
 }
-}  // namespace simgal
+} // namespace simgal
 
 namespace {
 
@@ -51,7 +89,7 @@ constexpr SimLine kArch{2, 3, 1};
 constexpr SimLine kPessave{1, 0, 0};
 constexpr SimLine kClr{1, 0, 1};
 constexpr SimLine kBe{1, 7, 1};
-constexpr SimLine kAndBe{2, 4, 0};  // the AND line of the 6001/6002
+constexpr SimLine kAndBe{2, 4, 0}; // the AND line of the 6001/6002
 constexpr SimLine kOr{2, 4, 1};
 constexpr int kPesRow = 58;
 constexpr int kArchRow = 60;
@@ -64,7 +102,7 @@ constexpr int kReg6000 = 119;
 constexpr int kMarker6000 = 23;
 constexpr int kPesRow6000 = 96;
 constexpr int kSecurityRow6000 = 98;
-constexpr int kOrRowBase = 1000;  // OR row k is row kOrRowBase + k
+constexpr int kOrRowBase = 1000; // OR row k is row kOrRowBase + k
 
 // The 68 architecture fuses of the 6001/6002 in register order, built from their runs.
 std::vector<int> Arch6000Fuses()
@@ -121,14 +159,14 @@ std::vector<int> Row60Fuses(bool orderB)
     return f;
 }
 
-}  // namespace
+} // namespace
 
 struct SimGalChip::Model {
-    SimInstrument &inst;
-    const SimGalGeometry &g;
+    SimInstrument& inst;
+    const SimGalGeometry& g;
     SimGalParams p;
     std::vector<uint8_t> fuses;
-    std::vector<int> archFuse;  // fuse of each architecture-row bit
+    std::vector<int> archFuse; // fuse of each architecture-row bit
     bool secured = false;
     int stuckRow = -1;
     bool attached = true;
@@ -136,19 +174,19 @@ struct SimGalChip::Model {
     // Pins and lines as last seen.
     bool sclk = false, ragClk = false, pv = false;
     int row = 0;
-    std::vector<uint8_t> in;   // bits clocked in since the last strobe
-    std::vector<uint8_t> out;  // the row loaded for SDOUT
+    std::vector<uint8_t> in;  // bits clocked in since the last strobe
+    std::vector<uint8_t> out; // the row loaded for SDOUT
     int clocksOut = 0;
     bool outValid = false;
     bool outBeforeClock = false;
-    std::vector<uint8_t> pes6000;  // the 6001's PES row by register position
-    uint64_t accumNs = 0;      // strobe time on the present write
+    std::vector<uint8_t> pes6000; // the 6001's PES row by register position
+    uint64_t accumNs = 0;         // strobe time on the present write
     bool opDone = false;
 
-    std::map<int, std::vector<uint8_t>> extraRows;  // rows written that hold no fuse
+    std::map<int, std::vector<uint8_t>> extraRows; // rows written that hold no fuse
     unsigned erases = 0, rowsProgrammed = 0, refused = 0, overstressed = 0, readStrobes = 0;
 
-    Model(SimInstrument &i, const SimGalGeometry &geo, SimGalParams params) : inst(i), g(geo), p(std::move(params))
+    Model(SimInstrument& i, const SimGalGeometry& geo, SimGalParams params) : inst(i), g(geo), p(std::move(params))
     {
         fuses.assign(g.Fuses, 1);
         if (g.Protocol == SimGalProtocol::Register6000) {
@@ -168,12 +206,12 @@ struct SimGalChip::Model {
     }
 
     bool Line(SimLine l) const { return inst.LatchOutput(l.latch, l.cell, l.output); }
-    bool Powered(const SimSocket &s) const
+    bool Powered(const SimSocket& s) const
     {
         return std::fabs(s.PinVolts(g.VccPin) - 5.0) < 0.6 && s.PinGrounded(g.GndPin);
     }
-    bool EditMode(const SimSocket &s) const { return Powered(s) && s.PinVolts(g.EditPin) >= p.EditMin; }
-    bool AtVolts(const SimSocket &s, double v) const { return std::fabs(s.PinVolts(g.EditPin) - v) <= kVoltTolerance; }
+    bool EditMode(const SimSocket& s) const { return Powered(s) && s.PinVolts(g.EditPin) >= p.EditMin; }
+    bool AtVolts(const SimSocket& s, double v) const { return std::fabs(s.PinVolts(g.EditPin) - v) <= kVoltTolerance; }
 
     // Fuse of shifted bit k of a row (-1: none); arch selects the architecture row.
     int FuseOf(int r, int k, bool arch) const
@@ -201,7 +239,7 @@ struct SimGalChip::Model {
             return q >= 0 && q < static_cast<int>(archFuse.size()) ? archFuse[static_cast<size_t>(q)] : -1;
         if (r >= 0 && r < g.Inputs) {
             if (q >= 24 && q <= 87)
-                return 114 * (87 - q) + r;  // product term 87 - q
+                return 114 * (87 - q) + r; // product term 87 - q
             if (q == 88)
                 return 8076 + r;
             if (q >= 89 && q <= 98)
@@ -244,7 +282,7 @@ struct SimGalChip::Model {
         }
         return selected;
     }
-    void SetPes6000(const std::vector<uint8_t> &bytes)
+    void SetPes6000(const std::vector<uint8_t>& bytes)
     {
         // PES bit 20 + i sits at position 98 - i (bit i of the given bytes); the rest reads 1.
         pes6000.assign(kReg6000, 1);
@@ -367,7 +405,7 @@ struct SimGalChip::Model {
         }
     }
 
-    void Program(int r, bool arch, const std::vector<uint8_t> &bits, uint64_t widthNs)
+    void Program(int r, bool arch, const std::vector<uint8_t>& bits, uint64_t widthNs)
     {
         const uint64_t least = uint64_t{p.ProgramUs} * 1000;
         if (r == stuckRow && !arch)
@@ -379,7 +417,7 @@ struct SimGalChip::Model {
             if (f < 0)
                 continue;
             if (widthNs > least * p.MaxPulseFactor)
-                fuses[static_cast<size_t>(f)] = 0;  // overstressed: the row is lost
+                fuses[static_cast<size_t>(f)] = 0; // overstressed: the row is lost
             else if (bits[static_cast<size_t>(k)] == 0)
                 fuses[static_cast<size_t>(f)] = 0;
         }
@@ -402,7 +440,7 @@ struct SimGalChip::Model {
         return false;
     }
 
-    void Strobe(const SimSocket &s)
+    void Strobe(const SimSocket& s)
     {
         if (s.PulseOutput() != 1 || !s.PulseActiveLow() || !EditMode(s)) {
             if (pv)
@@ -428,7 +466,7 @@ struct SimGalChip::Model {
             if (accumNs >= uint64_t{p.EraseUs} * 1000) {
                 std::fill(fuses.begin(), fuses.end(), uint8_t{1});
                 if (g.Protocol == SimGalProtocol::Register6000)
-                    pes6000.assign(kReg6000, 1);  // the PES goes with the array
+                    pes6000.assign(kReg6000, 1); // the PES goes with the array
                 secured = false;
                 ++erases;
                 opDone = true;
@@ -474,7 +512,7 @@ struct SimGalChip::Model {
         opDone = false;
     }
 
-    void OnEvent(const SimEvent &e, const SimSocket &s)
+    void OnEvent(const SimEvent& e, const SimSocket& s)
     {
         if (!attached)
             return;
@@ -508,7 +546,7 @@ struct SimGalChip::Model {
     }
 };
 
-SimGalChip::SimGalChip(SimInstrument &instrument, const SimGalGeometry &geometry, SimGalParams params)
+SimGalChip::SimGalChip(SimInstrument& instrument, const SimGalGeometry& geometry, SimGalParams params)
     : m(std::make_shared<Model>(instrument, geometry, std::move(params)))
 {
     std::weak_ptr<Model> weak = m;
@@ -524,8 +562,8 @@ SimGalChip::~SimGalChip()
     m->inst.SetReadbackSource(10, nullptr);
 }
 
-void SimGalChip::OnEvent(const SimEvent &e, const SimSocket &socket) { m->OnEvent(e, socket); }
-const SimGalGeometry &SimGalChip::Geometry() const { return m->g; }
+void SimGalChip::OnEvent(const SimEvent& e, const SimSocket& socket) { m->OnEvent(e, socket); }
+const SimGalGeometry& SimGalChip::Geometry() const { return m->g; }
 std::span<const uint8_t> SimGalChip::Fuses() const { return m->fuses; }
 void SimGalChip::SetFuses(std::span<const uint8_t> fuses)
 {
@@ -557,7 +595,4 @@ unsigned SimGalChip::RowsProgrammed() const { return m->rowsProgrammed; }
 unsigned SimGalChip::RefusedPulses() const { return m->refused; }
 unsigned SimGalChip::OverstressedRows() const { return m->overstressed; }
 unsigned SimGalChip::ReadStrobes() const { return m->readStrobes; }
-void SimGalChip::ClearCounts()
-{
-    m->erases = m->rowsProgrammed = m->refused = m->overstressed = m->readStrobes = 0;
-}
+void SimGalChip::ClearCounts() { m->erases = m->rowsProgrammed = m->refused = m->overstressed = m->readStrobes = 0; }

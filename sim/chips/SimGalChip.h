@@ -31,27 +31,27 @@ enum class SimGalProtocol : uint8_t {
 
 // Shape of one device type.
 struct SimGalGeometry {
-    const char *Name;
+    const char* Name;
     SimGalProtocol Protocol;
-    uint16_t Fuses;        // JEDEC fuse count
-    uint16_t Inputs;       // array rows the device addresses (inputs of the AND array)
-    uint16_t Terms;        // bits per array row (product terms)
-    uint16_t RowBits;      // bits shifted per row
-    uint16_t UesRow;       // row of the user signature
-    uint16_t UesFuse;      // its first fuse
-    uint16_t UesBits;      // its fuses
-    bool UesReversed;      // signature fuse m is row bit RowBits - 1 - m
-    uint16_t ArchBits;     // bits of the architecture row
-    uint16_t PesBits;      // bits of the PES row
-    uint8_t EditPin;       // socket pins (40-pin socket, device at the bottom)
+    uint16_t Fuses;    // JEDEC fuse count
+    uint16_t Inputs;   // array rows the device addresses (inputs of the AND array)
+    uint16_t Terms;    // bits per array row (product terms)
+    uint16_t RowBits;  // bits shifted per row
+    uint16_t UesRow;   // row of the user signature
+    uint16_t UesFuse;  // its first fuse
+    uint16_t UesBits;  // its fuses
+    bool UesReversed;  // signature fuse m is row bit RowBits - 1 - m
+    uint16_t ArchBits; // bits of the architecture row
+    uint16_t PesBits;  // bits of the PES row
+    uint8_t EditPin;   // socket pins (40-pin socket, device at the bottom)
     uint8_t VccPin;
     uint8_t GndPin;
-    bool BitBeforeClock;   // a bit shows before its clock (ATF), else after the rising edge
-    bool Row60OrderB;      // 16V8/20V8 architecture row in the order of the Std parts
-    bool PesBeforeClock = false;    // the PES and power-down rows show a bit before its clock
-    uint16_t PowerDownRow = 0;      // row of the power-down cell (0: none)
-    uint16_t PowerDownFuse = 0;     // its fuse
-    uint16_t SecurityReadRow = 0;   // row whose first bit reads 0 on a secured part (0: none)
+    bool BitBeforeClock;          // a bit shows before its clock (ATF), else after the rising edge
+    bool Row60OrderB;             // 16V8/20V8 architecture row in the order of the Std parts
+    bool PesBeforeClock = false;  // the PES and power-down rows show a bit before its clock
+    uint16_t PowerDownRow = 0;    // row of the power-down cell (0: none)
+    uint16_t PowerDownFuse = 0;   // its fuse
+    uint16_t SecurityReadRow = 0; // row whose first bit reads 0 on a secured part (0: none)
 };
 
 // The geometry table: 16V8 (and in Std order), 20V8 (and Std), 22V10, 6001/6002, ATF16V8,
@@ -68,8 +68,8 @@ extern const SimGalGeometry kGal6001;
 extern const SimGalGeometry kAtf16v8cz;
 extern const SimGalGeometry kAtf22v10cz;
 // The geometry of a name in the table, or null.
-const SimGalGeometry *FindGeometry(std::string_view name);
-}  // namespace simgal
+const SimGalGeometry* FindGeometry(std::string_view name);
+} // namespace simgal
 
 // One chip's identity and programming characteristics.
 struct SimGalParams {
@@ -84,16 +84,16 @@ struct SimGalParams {
 
 class SimGalChip : public SimChip {
 public:
-    SimGalChip(SimInstrument &instrument, const SimGalGeometry &geometry, SimGalParams params);
+    SimGalChip(SimInstrument& instrument, const SimGalGeometry& geometry, SimGalParams params);
     ~SimGalChip() override;
-    SimGalChip(const SimGalChip &) = delete;
-    SimGalChip &operator=(const SimGalChip &) = delete;
+    SimGalChip(const SimGalChip&) = delete;
+    SimGalChip& operator=(const SimGalChip&) = delete;
 
-    void OnEvent(const SimEvent &e, const SimSocket &socket) override;
-    std::optional<uint16_t> Output(const SimSocket &) override { return std::nullopt; }
+    void OnEvent(const SimEvent& e, const SimSocket& socket) override;
+    std::optional<uint16_t> Output(const SimSocket&) override { return std::nullopt; }
     int Width() const override { return 8; }
 
-    const SimGalGeometry &Geometry() const;
+    const SimGalGeometry& Geometry() const;
     // The cells in JEDEC numbering, one byte (0 or 1) per fuse.
     std::span<const uint8_t> Fuses() const;
     void SetFuses(std::span<const uint8_t> fuses);
@@ -109,10 +109,10 @@ public:
 
     // What the chip saw: the bits last written to a row that holds no fuse (empty: none).
     std::vector<uint8_t> RowWritten(int row) const;
-    unsigned Erases() const;            // completed bulk erases
-    unsigned RowsProgrammed() const;    // completed row programs
-    unsigned RefusedPulses() const;     // write strobes refused (voltage, no edit mode)
-    unsigned OverstressedRows() const;  // rows corrupted by too long a pulse
+    unsigned Erases() const;           // completed bulk erases
+    unsigned RowsProgrammed() const;   // completed row programs
+    unsigned RefusedPulses() const;    // write strobes refused (voltage, no edit mode)
+    unsigned OverstressedRows() const; // rows corrupted by too long a pulse
     unsigned ReadStrobes() const;
     void ClearCounts();
 

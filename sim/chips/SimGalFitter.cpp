@@ -16,14 +16,14 @@ constexpr uint64_t kDefaultTickNs = 2000;
 
 struct GalFit {
     uint32_t Number;
-    const SimGalGeometry *Geometry;
+    const SimGalGeometry* Geometry;
     std::array<uint8_t, 9> Pes;
     double Vpp;
     double EraseVpp;
     uint32_t ProgramUs;
     uint32_t EraseUs;
     uint64_t TickNs;
-    uint32_t MinCount = 0;  // least fuse count of the line (0: the geometry's fuses)
+    uint32_t MinCount = 0; // least fuse count of the line (0: the geometry's fuses)
 };
 
 // GAL PES: b0, algorithm code 2 (16.5 V, 10 ms) or 0 on the 22V10, type code, maker. ATF PES:
@@ -49,11 +49,11 @@ const std::array<GalFit, 12> kFits = {{
 // The PALCE devices: geometry and an identification of the 9.25 V parts.
 struct PalceFit {
     uint32_t Number;
-    const SimPalceGeometry *Geometry;
+    const SimPalceGeometry* Geometry;
 };
 constexpr std::array<PalceFit, 2> kPalceFits = {{{200, &simpalce::kPalce16v8}, {212, &simpalce::kPalce20v8}}};
 
-std::optional<std::string> Refuse(const SelectedDevice &device, SimSocketStation &station, uint32_t count,
+std::optional<std::string> Refuse(const SelectedDevice& device, SimSocketStation& station, uint32_t count,
                                   uint32_t least)
 {
     station.Place(nullptr);
@@ -61,9 +61,9 @@ std::optional<std::string> Refuse(const SelectedDevice &device, SimSocketStation
            " does not hold the device's " + std::to_string(least) + " fuses; the socket stays empty";
 }
 
-std::optional<std::string> FitPalceChip(const SelectedDevice &device, SimSocketStation &station, const PalceFit &fit)
+std::optional<std::string> FitPalceChip(const SelectedDevice& device, SimSocketStation& station, const PalceFit& fit)
 {
-    const auto *record = CfgRecordAs<PALCE_CFG_STRUCT>(device.record);
+    const auto* record = CfgRecordAs<PALCE_CFG_STRUCT>(device.record);
     const uint32_t count = record != nullptr ? record->LastAddr : 0;
     if (count < fit.Geometry->Fuses)
         return Refuse(device, station, count, fit.Geometry->Fuses);
@@ -72,15 +72,15 @@ std::optional<std::string> FitPalceChip(const SelectedDevice &device, SimSocketS
     return "Simulated socket: a blank " + std::string(fit.Geometry->Name) + " for " + device.name;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<std::string> FitGalChip(const SelectedDevice &device, SimSocketStation &station)
+std::optional<std::string> FitGalChip(const SelectedDevice& device, SimSocketStation& station)
 {
-    for (const PalceFit &f : kPalceFits)
+    for (const PalceFit& f : kPalceFits)
         if (f.Number == device.number)
             return FitPalceChip(device, station, f);
-    const GalFit *fit = nullptr;
-    for (const GalFit &f : kFits)
+    const GalFit* fit = nullptr;
+    for (const GalFit& f : kFits)
         if (f.Number == device.number)
             fit = &f;
     if (fit == nullptr) {
@@ -88,7 +88,7 @@ std::optional<std::string> FitGalChip(const SelectedDevice &device, SimSocketSta
         station.Instrument().SetTimerTickNs(kDefaultTickNs);
         return std::nullopt;
     }
-    const auto *record = CfgRecordAs<GalBC_CFG_STRUCT>(device.record);
+    const auto* record = CfgRecordAs<GalBC_CFG_STRUCT>(device.record);
     const uint32_t least = fit->MinCount != 0 ? fit->MinCount : fit->Geometry->Fuses;
     if (record == nullptr || record->LastAddr < least)
         return Refuse(device, station, record != nullptr ? record->LastAddr : 0, least);

@@ -13,4 +13,4 @@ class SimSocketStation;
 // whose fuse count does not hold the device's fuses gets a message and an empty socket.
 // Nothing (the chip untouched) for another family's device, whose pulse timer counts in
 // 2 µs again.
-std::optional<std::string> FitGalChip(const SelectedDevice &device, SimSocketStation &station);
+std::optional<std::string> FitGalChip(const SelectedDevice& device, SimSocketStation& station);

@@ -24,7 +24,7 @@ uint8_t Reversed(uint8_t b)
 constexpr uint32_t kRegisterAddress = 0xFFFF;
 constexpr uint8_t kWel = 0x02;
 constexpr uint8_t kRwel = 0x04;
-constexpr uint8_t kStoredBits = 0x98;  // WPEN, BP1, BP0
+constexpr uint8_t kStoredBits = 0x98; // WPEN, BP1, BP0
 constexpr uint8_t kWpen = 0x80;
 
 } // namespace
@@ -50,7 +50,7 @@ struct SimI2cEepromChip::Model {
     bool powered = false;
     bool scl = true;
     bool sda = true;
-    bool out = true;  // the chip's own output: false pulls SDA low
+    bool out = true; // the chip's own output: false pulls SDA low
     Phase phase = Phase::Idle;
     Target target = Target::Device;
     bool read = false;
@@ -89,7 +89,7 @@ struct SimI2cEepromChip::Model {
     unsigned settingBlock = 0;
     std::vector<uint8_t> answer;
     std::size_t answered = 0;
-    int settingWrite = 0;  // 1 security, 2 high endurance
+    int settingWrite = 0; // 1 security, 2 high endurance
     uint8_t settingValue = 0;
 
     Model(SimInstrument& i, SimI2cOptions o) : inst(i), opt(o), mem(o.Bytes, 0xFF), page(o.PageSize, -1)

@@ -37,8 +37,8 @@ class SimInstrument;
 struct SimI2cOptions {
     uint32_t Bytes = 256;
     uint32_t PageSize = 8;
-    int AddressBytes = 1;      // word-address bytes after the device address
-    int BlockBits = 0;         // address bits above the word address in the device address
+    int AddressBytes = 1;       // word-address bytes after the device address
+    int BlockBits = 0;          // address bits above the word address in the device address
     bool NoControlByte = false; // the 7-bit address comes at once after the start
     uint64_t WriteNs = 5'000'000;
     int SdaPin = 21;
@@ -50,7 +50,7 @@ struct SimI2cOptions {
     uint16_t Id = 0;
     int IdPin = 14;
     double IdMinVolts = 9.0;
-    uint32_t OptionClocks = 0;  // clocks before the option shows
+    uint32_t OptionClocks = 0; // clocks before the option shows
     bool ProtectRegister = false;
     bool Settings24C65 = false;
 };

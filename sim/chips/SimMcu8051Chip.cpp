@@ -7,14 +7,14 @@
 namespace {
 
 constexpr SimLine kP2_6{1, 2, 0};
-constexpr SimLine kOe{1, 2, 1};  // P2.7
+constexpr SimLine kOe{1, 2, 1}; // P2.7
 constexpr SimLine kPgmLowActive{1, 3, 1};
 constexpr SimLine kPgmSel0{1, 4, 0};
 constexpr SimLine kPgmSel1{1, 4, 1};
-constexpr SimLine kPsen{1, 5, 1};  // P3.6
+constexpr SimLine kPsen{1, 5, 1}; // P3.6
 constexpr SimLine kP3_7{1, 6, 0};
 constexpr SimLine kRst{1, 6, 1};
-constexpr SimLine kCe{1, 7, 1};  // P3.3
+constexpr SimLine kCe{1, 7, 1}; // P3.3
 constexpr SimLine kXtalEnable{2, 3, 1};
 constexpr SimLine kP3_0{2, 5, 0};
 constexpr SimLine kXtalSelect{2, 5, 1};
@@ -30,7 +30,7 @@ constexpr uint64_t kEraseMinNs = 10'000'000;
 
 using R = SimMcuRole;
 
-}  // namespace
+} // namespace
 
 SimMcu8051Config SimP89C51Rx2Config(uint32_t codeSize, uint32_t ident, uint8_t erasedConfig)
 {
@@ -117,10 +117,7 @@ bool SimMcu8051Chip::Active(const SimSocket& s) const
            s.Line(kXtalSelect) && s.Line(kXtalEnable);
 }
 
-bool SimMcu8051Chip::VppOk(const SimSocket& s) const
-{
-    return s.PinVolts(kVppPin) >= kVppMin;
-}
+bool SimMcu8051Chip::VppOk(const SimSocket& s) const { return s.PinVolts(kVppPin) >= kVppMin; }
 
 std::vector<SimMcu8051Chip::Pulse> SimMcu8051Chip::PulsesOf(SimMcuRole role) const
 {
@@ -275,9 +272,9 @@ void SimMcu8051Chip::Erase()
 {
     if (!mErasing) {
         // A part erased without its zeroing passes stays as it is.
-        const bool prepared = !mCfg.preconditionedErase ||
-                              (mSecondPass.all() &&
-                               std::all_of(mCode.begin(), mCode.end(), [](uint8_t b) { return b == 0; }));
+        const bool prepared =
+            !mCfg.preconditionedErase ||
+            (mSecondPass.all() && std::all_of(mCode.begin(), mCode.end(), [](uint8_t b) { return b == 0; }));
         if (!prepared)
             return;
         mErasing = true;

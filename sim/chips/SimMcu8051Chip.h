@@ -22,21 +22,21 @@
 // What the chip does in a mode code.
 enum class SimMcuRole : uint8_t {
     None,
-    ReadCode,         // outputs the code byte
-    ReadStatus,       // outputs identity, security and configuration bytes by address
-    WriteCode,        // a pulse ANDs the driven data into the code byte
-    WriteProtection,  // a pulse programs a lock bit, bit 7 or a configuration byte
-    EraseSecondPass,  // pulses over 0-0xFFF with 0 driven prepare the erase
-    ConfigPass,       // pulses over 0-0xFFF with 0 driven prepare the configuration erase
-    ErasePulse,       // erases code, lock bits and bit 7
+    ReadCode,        // outputs the code byte
+    ReadStatus,      // outputs identity, security and configuration bytes by address
+    WriteCode,       // a pulse ANDs the driven data into the code byte
+    WriteProtection, // a pulse programs a lock bit, bit 7 or a configuration byte
+    EraseSecondPass, // pulses over 0-0xFFF with 0 driven prepare the erase
+    ConfigPass,      // pulses over 0-0xFFF with 0 driven prepare the configuration erase
+    ErasePulse,      // erases code, lock bits and bit 7
     ClosingPulse,
-    ConfigErasePulse,  // erases the configuration bytes
+    ConfigErasePulse, // erases the configuration bytes
     ConfigClosingPulse,
 };
 
 struct SimMcu8051Config {
-    uint32_t codeSize = 0x2000;      // power of two
-    uint32_t ident = 0;              // bytes at 0x5005, 0x6006 and 0x4004
+    uint32_t codeSize = 0x2000; // power of two
+    uint32_t ident = 0;         // bytes at 0x5005, 0x6006 and 0x4004
     std::array<uint8_t, 3> lockMasks{2, 4, 8};
     bool hasSecBit7 = true;
     bool hasCfgBytes = true;
@@ -59,8 +59,8 @@ public:
         SimMcuRole role;
         uint16_t address;
         uint16_t dataRegister;
-        bool driven;       // the programmer drove the data lines
-        bool longPulse;    // held by polarity, not the timer
+        bool driven;    // the programmer drove the data lines
+        bool longPulse; // held by polarity, not the timer
         uint64_t lengthNs;
     };
 
@@ -79,7 +79,11 @@ public:
     void SetBit7(bool on) { mBit7 = on; }
     uint8_t Cfg0() const { return mCfg0; }
     uint8_t Cfg1000() const { return mCfg1000; }
-    void SetCfg(uint8_t cfg0, uint8_t cfg1000) { mCfg0 = cfg0; mCfg1000 = cfg1000; }
+    void SetCfg(uint8_t cfg0, uint8_t cfg1000)
+    {
+        mCfg0 = cfg0;
+        mCfg1000 = cfg1000;
+    }
     // Faults: erase pulses the security byte, the code and the configuration bytes need
     // (default 1 each); a code byte that needs n write pulses before it takes its data
     // (0 = never); protection writes that never take.

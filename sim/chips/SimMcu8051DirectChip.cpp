@@ -43,7 +43,7 @@ SimMcu8051DirectConfig Common(uint32_t codeSize, std::array<uint8_t, 3> signatur
     return c;
 }
 
-}  // namespace
+} // namespace
 
 SimMcu8051DirectConfig SimDirect8751Config(uint32_t codeSize, std::array<uint8_t, 3> signature)
 {

@@ -31,17 +31,17 @@ enum class SimDirectRole : uint8_t {
 };
 
 struct SimMcu8051DirectConfig {
-    uint32_t codeSize = 0x1000;                      // power of two
-    std::array<uint8_t, 3> signature{0xFF, 0xFF, 0xFF};  // bytes at 0x30, 0x31, 0x32
+    uint32_t codeSize = 0x1000;                         // power of two
+    std::array<uint8_t, 3> signature{0xFF, 0xFF, 0xFF}; // bytes at 0x30, 0x31, 0x32
     double vccMin = 4.5, vccMax = 6.5;
     double vppMin = 11.5, vppMax = 13.0;
-    uint64_t pulseMinNs = 1'000;        // code and table write pulse window
+    uint64_t pulseMinNs = 1'000; // code and table write pulse window
     uint64_t pulseMaxNs = 110'000;
-    uint64_t eraseMinNs = 10'000'000;   // erase pulse, flash parts
-    uint16_t pulsesNeeded = 1;          // timed pulses a byte, table entry or lock bit needs to take
-    uint32_t encTableSize = 32;         // 0: none
-    bool lockReadable = true;           // lock byte in mode 00001 (bits 7, 6, 3; 0 = programmed)
-    bool hasWatchdog = false;           // bit 3 of the byte at 0xFC in mode 00000
+    uint64_t eraseMinNs = 10'000'000; // erase pulse, flash parts
+    uint16_t pulsesNeeded = 1;        // timed pulses a byte, table entry or lock bit needs to take
+    uint32_t encTableSize = 32;       // 0: none
+    bool lockReadable = true;         // lock byte in mode 00001 (bits 7, 6, 3; 0 = programmed)
+    bool hasWatchdog = false;         // bit 3 of the byte at 0xFC in mode 00000
     bool needsClock = true;
     std::array<SimDirectRole, 32> roles{};
 };
@@ -96,7 +96,7 @@ private:
     std::vector<uint8_t> mCode;
     std::vector<uint8_t> mKey;
     std::map<uint32_t, bool> mStuck;
-    std::map<uint32_t, uint16_t> mCharge;  // pulses taken so far, by role and address
+    std::map<uint32_t, uint16_t> mCharge; // pulses taken so far, by role and address
     uint8_t mLocks = 0;
     bool mWatchdog = false;
     bool mHeldLowActive = true;

@@ -16,7 +16,7 @@ struct Mcu8051Fit {
     uint32_t Number;
     Line Kind;
     uint8_t ErasedConfig;
-    const char *Model;
+    const char* Model;
 };
 
 constexpr std::array<Mcu8051Fit, 6> kFits = {{
@@ -30,17 +30,17 @@ constexpr std::array<Mcu8051Fit, 6> kFits = {{
 
 bool PowerOfTwo(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
 
-}  // namespace
+} // namespace
 
-std::optional<std::string> FitMcu8051Chip(const SelectedDevice &device, SimSocketStation &station)
+std::optional<std::string> FitMcu8051Chip(const SelectedDevice& device, SimSocketStation& station)
 {
-    const Mcu8051Fit *fit = nullptr;
-    for (const Mcu8051Fit &f : kFits)
+    const Mcu8051Fit* fit = nullptr;
+    for (const Mcu8051Fit& f : kFits)
         if (f.Number == device.number)
             fit = &f;
     if (fit == nullptr)
         return std::nullopt;
-    const auto *record = CfgRecordAs<XX_Q4CFG_STRUCT>(device.record);
+    const auto* record = CfgRecordAs<XX_Q4CFG_STRUCT>(device.record);
     const uint32_t size = record != nullptr ? record->LastAddr + 1 : 0;
     if (record == nullptr || !PowerOfTwo(size) || size > 0x10000) {
         station.Place(nullptr);

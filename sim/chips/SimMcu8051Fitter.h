@@ -9,4 +9,4 @@
 
 class SimSocketStation;
 
-std::optional<std::string> FitMcu8051Chip(const SelectedDevice &device, SimSocketStation &station);
+std::optional<std::string> FitMcu8051Chip(const SelectedDevice& device, SimSocketStation& station);

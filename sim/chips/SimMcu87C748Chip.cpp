@@ -13,7 +13,7 @@ constexpr double kVccMin = 4.5, kVccMax = 6.5;
 constexpr double kVppLogicMax = 7.0;
 constexpr uint16_t kCode = 0xF694, kTable = 0xF494, kLock1 = 0xF594, kLock2 = 0xF194;
 
-}  // namespace
+} // namespace
 
 SimMcu87C748Chip::SimMcu87C748Chip(const SimInstrument& instrument, const SimMcu87C748Config& config)
     : mInstrument(instrument), mCfg(config), mCode(config.codeSize, 0xFF), mTable(config.tableSize, 0xFF)
@@ -28,7 +28,8 @@ bool SimMcu87C748Chip::Powered(const SimSocket& s) const
 
 bool SimMcu87C748Chip::OutputsOn(const SimSocket& s) const
 {
-    return Powered(s) && s.PinVolts(mCfg.vppPin) < kVppLogicMax && (mMode == kCode || mMode == kTable || mMode == kLock1);
+    return Powered(s) && s.PinVolts(mCfg.vppPin) < kVppLogicMax &&
+           (mMode == kCode || mMode == kTable || mMode == kLock1);
 }
 
 void SimMcu87C748Chip::OnEvent(const SimEvent& e, const SimSocket& s)

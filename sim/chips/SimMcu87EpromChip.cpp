@@ -14,7 +14,7 @@ constexpr SimLine kCrystal{2, 5, 1};
 // 40-pin package: Vcc 40, EA/Vpp 31.
 constexpr SimPackage kPackage{40, 40, 31, 0, 4.5, 12.0, 11.5};
 
-}  // namespace
+} // namespace
 
 SimMcu87EpromChip::SimMcu87EpromChip(uint32_t codeSize, std::array<uint8_t, 4> signature)
     : SimParallelChip(codeSize, 8, kPackage, 0xFF), mSignature(signature)
@@ -29,15 +29,11 @@ void SimMcu87EpromChip::UvErase()
     mLocks.clear();
 }
 
-bool SimMcu87EpromChip::Running(const SimSocket& s) const
-{
-    return VccOk(s) && s.Line(kCrystal);
-}
+bool SimMcu87EpromChip::Running(const SimSocket& s) const { return VccOk(s) && s.Line(kCrystal); }
 
 SimMcu87EpromChip::Mode SimMcu87EpromChip::ModeOf(const SimSocket& s) const
 {
-    const bool p26 = s.Line(kP26), p27 = s.Line(kP27), p33 = s.Line(kP33), p36 = s.Line(kP36),
-               p37 = s.Line(kP37);
+    const bool p26 = s.Line(kP26), p27 = s.Line(kP27), p33 = s.Line(kP33), p36 = s.Line(kP36), p37 = s.Line(kP37);
     if (!p26) {
         if (p33 && !p36 && p37)
             return Mode::ProgramKey;
@@ -66,7 +62,9 @@ void SimMcu87EpromChip::OnEvent(const SimEvent& e, const SimSocket& s)
     }
     const uint32_t a = CellAddress(s);
     const uint8_t d = static_cast<uint8_t>(s.DataRegister() & 0xFF);
-    if (a < 2 || a > 0x7F0) fprintf(stderr, "P a=%x d=%x mode=%d p26=%d p27=%d p33=%d p36=%d p37=%d drv=%d\n", a, d, int(ModeOf(s)), s.Line(kP26), s.Line(kP27), s.Line(kP33), s.Line(kP36), s.Line(kP37), s.DataDriven());
+    if (a < 2 || a > 0x7F0)
+        fprintf(stderr, "P a=%x d=%x mode=%d p26=%d p27=%d p33=%d p36=%d p37=%d drv=%d\n", a, d, int(ModeOf(s)),
+                s.Line(kP26), s.Line(kP27), s.Line(kP33), s.Line(kP36), s.Line(kP37), s.DataDriven());
     switch (ModeOf(s)) {
     case Mode::ProgramCode:
         if (mLocks.empty() && s.DataDriven())
@@ -109,11 +107,16 @@ std::optional<uint16_t> SimMcu87EpromChip::Output(const SimSocket& s)
         return static_cast<uint16_t>(~(mCells[a] ^ mKey[a & 63]) & 0xFF);
     case Mode::Signature:
         switch (a) {
-        case 0x30: return mSignature[0];
-        case 0x31: return mSignature[1];
-        case 0x60: return mSignature[2];
-        case 0x61: return mSignature[3];
-        default: return 0xFF;
+        case 0x30:
+            return mSignature[0];
+        case 0x31:
+            return mSignature[1];
+        case 0x60:
+            return mSignature[2];
+        case 0x61:
+            return mSignature[3];
+        default:
+            return 0xFF;
         }
     case Mode::ProgramCode:
     case Mode::ProgramKey:

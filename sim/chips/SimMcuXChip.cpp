@@ -24,7 +24,7 @@ void Crystal(SimMcuXConfig& c)
     c.slx1 = SimLine{2, 5, 1};
 }
 
-}  // namespace
+} // namespace
 
 SimMcuXConfig SimAt89C51RcConfig(uint32_t codeSize, std::array<uint8_t, 3> signature)
 {
@@ -214,10 +214,7 @@ uint8_t SimMcuXChip::ModeCode(const SimSocket& s) const
     return m;
 }
 
-uint32_t SimMcuXChip::Address(const SimSocket& s) const
-{
-    return mCfg.countedAddress ? mCounter : s.Address();
-}
+uint32_t SimMcuXChip::Address(const SimSocket& s) const { return mCfg.countedAddress ? mCounter : s.Address(); }
 
 bool SimMcuXChip::Powered(const SimSocket& s, double vccMax) const
 {
@@ -274,7 +271,8 @@ void SimMcuXChip::OnEvent(const SimEvent& e, const SimSocket& s)
 bool SimMcuXChip::Accepts(const SimSocket& s, SimMcuXRole role, uint64_t width)
 {
     const double vpp = s.PinVolts(mCfg.vppPin);
-    const bool raisedVcc = role != R::WriteCode && role != R::WriteTable && role != R::WriteOption && role != R::SetOption;
+    const bool raisedVcc =
+        role != R::WriteCode && role != R::WriteTable && role != R::WriteOption && role != R::SetOption;
     const bool supplies =
         Powered(s, raisedVcc ? mCfg.pulseVccMax : mCfg.vccMax) && vpp >= mCfg.vppMin && vpp <= mCfg.vppMax;
     const bool widthOk = mCfg.heldPulse || (role == R::WriteCode ? width >= mCfg.writeMinNs && width <= mCfg.writeMaxNs

@@ -21,25 +21,25 @@ class SimInstrument;
 enum class SimMcuXRole : uint8_t {
     None,
     ReadCode,
-    ReadCodeLock3,  // reads the code; a pulse programs lock bit 3
-    ReadSignature,  // the signature bytes, and the option byte at 0xFC
+    ReadCodeLock3, // reads the code; a pulse programs lock bit 3
+    ReadSignature, // the signature bytes, and the option byte at 0xFC
     ReadLocks,
     WriteCode,
-    WriteTable,   // encryption table byte
-    WriteOption,  // option byte at 0xFC, from the data lines
-    SetOption,    // the option bit, by the mode alone
+    WriteTable,  // encryption table byte
+    WriteOption, // option byte at 0xFC, from the data lines
+    SetOption,   // the option bit, by the mode alone
     Erase,
-    EraseConfirm,  // the pulse some parts need after the erase; changes nothing
+    EraseConfirm, // the pulse some parts need after the erase; changes nothing
     Lock1,
     Lock2,
     Lock3,
 };
 
 struct SimMcuXConfig {
-    uint32_t codeSize = 0x8000;                          // power of two
+    uint32_t codeSize = 0x8000; // power of two
     std::array<uint8_t, 3> signature{0xFF, 0xFF, 0xFF};
     std::array<uint16_t, 3> signatureAt{0x000, 0x100, 0x200};
-    std::array<SimLine, 5> modeLines{};  // the mode pins, the first the high bit of the code
+    std::array<SimLine, 5> modeLines{}; // the mode pins, the first the high bit of the code
     int modeLineCount = 5;
     int vccPin = 40, gndPin = 20, vppPin = 31;
     // The address comes from the device's counter: cleared while RST is low, advanced by
@@ -59,14 +59,14 @@ struct SimMcuXConfig {
     bool readThroughTable = false;
     // Outputs only while chip enable and output enable are low.
     bool gated = false;
-    SimLine ce{}, oe{};  // code bytes read as NOT(code XOR table byte)
-    uint16_t pulsesNeeded = 1;      // timer pulses a byte, table byte or lock bit needs to take
+    SimLine ce{}, oe{};        // code bytes read as NOT(code XOR table byte)
+    uint16_t pulsesNeeded = 1; // timer pulses a byte, table byte or lock bit needs to take
     double vccMin = 4.5, vccMax = 5.5;
-    double pulseVccMax = 6.5;  // Vcc raised for lock bits and the erase
+    double pulseVccMax = 6.5; // Vcc raised for lock bits and the erase
     double vppMin = 11.5, vppMax = 12.5;
-    uint64_t writeMinNs = 200, writeMaxNs = 1'000;  // PROG low for a byte write
-    uint64_t lockMinNs = 200;                        // PROG low for a lock bit or the erase
-    uint64_t writeCycleNs = 50'000;                  // the device's own write cycle
+    uint64_t writeMinNs = 200, writeMaxNs = 1'000; // PROG low for a byte write
+    uint64_t lockMinNs = 200;                      // PROG low for a lock bit or the erase
+    uint64_t writeCycleNs = 50'000;                // the device's own write cycle
     uint64_t eraseCycleNs = 100'000'000;
     std::array<SimMcuXRole, 32> roles{};
 };
@@ -147,7 +147,7 @@ private:
     std::vector<uint8_t> mTable;
     bool mOption = false;
     std::map<uint32_t, bool> mStuck;
-    std::map<uint32_t, uint16_t> mCharge;  // pulses taken so far, by role and address
+    std::map<uint32_t, uint16_t> mCharge; // pulses taken so far, by role and address
     bool mReadyToggles = false;
     bool mToggle = false;
     // The held pulse: PROG low since, and the write it started.

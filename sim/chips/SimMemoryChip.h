@@ -17,8 +17,8 @@ class SimMemoryChip {
 public:
     struct Pulse {
         uint32_t address;
-        uint16_t timer;  // pulse-timer value the pulse ran with
-        bool programming;  // the pulse met the programming conditions
+        uint16_t timer;   // pulse-timer value the pulse ran with
+        bool programming; // the pulse met the programming conditions
     };
 
     // size cells of wordBits (8 or 16) bits each.

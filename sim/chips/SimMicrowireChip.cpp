@@ -159,7 +159,7 @@ struct SimMicrowireChip::Model {
         const bool pr = PreHigh(s);
         const bool pe = PeHigh(s);
         switch (op) {
-        case 0b10:  // READ / PRREAD
+        case 0b10: // READ / PRREAD
             phase = Phase::Output;
             driving = true;
             doLevel = false;
@@ -174,7 +174,7 @@ struct SimMicrowireChip::Model {
             }
             outBit = outWidth;
             break;
-        case 0b01:  // WRITE / PRWRITE: data follow
+        case 0b01: // WRITE / PRWRITE: data follow
             if (pr) {
                 Queue(Op::ProtectWrite, addr & ((1u << opt.ProtectBits) - 1), 0, pren && pe && !locked);
             } else {
@@ -185,7 +185,7 @@ struct SimMicrowireChip::Model {
                 count = 0;
             }
             break;
-        case 0b11:  // ERASE / PRCLEAR
+        case 0b11: // ERASE / PRCLEAR
             if (pr)
                 Queue(Op::ProtectClear, 0, 0, pren && pe && !locked && addr == (1u << bits) - 1);
             else
@@ -231,13 +231,27 @@ struct SimMicrowireChip::Model {
         uint32_t op2 = 0;
         uint32_t a = addr;
         switch (op) {
-        case 0b1000: op2 = 0b10; break;
-        case 0b0100: op2 = 0b01; break;
-        case 0b1100: op2 = 0b11; break;
-        case 0b0011: a = control(0b11); break;
-        case 0b0000: a = control(0b00); break;
-        case 0b0010: a = control(0b10); break;
-        case 0b0001: a = control(0b01); break;
+        case 0b1000:
+            op2 = 0b10;
+            break;
+        case 0b0100:
+            op2 = 0b01;
+            break;
+        case 0b1100:
+            op2 = 0b11;
+            break;
+        case 0b0011:
+            a = control(0b11);
+            break;
+        case 0b0000:
+            a = control(0b00);
+            break;
+        case 0b0010:
+            a = control(0b10);
+            break;
+        case 0b0001:
+            a = control(0b01);
+            break;
         default:
             phase = Phase::Done;
             return false;
@@ -353,10 +367,7 @@ SimMicrowireChip::SimMicrowireChip(SimInstrument& instrument, SimMicrowireOption
 {
 }
 
-SimMicrowireChip::~SimMicrowireChip()
-{
-    m->attached = false;
-}
+SimMicrowireChip::~SimMicrowireChip() { m->attached = false; }
 
 void SimMicrowireChip::OnEvent(const SimEvent&, const SimSocket& socket)
 {
@@ -364,10 +375,7 @@ void SimMicrowireChip::OnEvent(const SimEvent&, const SimSocket& socket)
     m->OnEvent(socket);
 }
 
-uint16_t SimMicrowireChip::Word(uint32_t address) const
-{
-    return address < m->mem.size() ? m->mem[address] : 0;
-}
+uint16_t SimMicrowireChip::Word(uint32_t address) const { return address < m->mem.size() ? m->mem[address] : 0; }
 
 void SimMicrowireChip::SetWord(uint32_t address, uint16_t value)
 {

@@ -11,7 +11,7 @@ constexpr SimLine kEnData{1, 7, 0};
 constexpr SimLine kData{1, 7, 1};
 constexpr double kVccMin = 4.5, kVccMax = 6.5;
 
-}  // namespace
+} // namespace
 
 SimP87LPC762Chip::SimP87LPC762Chip(SimInstrument& instrument, const SimP87LPC762Config& config)
     : mInstrument(instrument), mCfg(config), mCode(config.codeSize, 0xFF)

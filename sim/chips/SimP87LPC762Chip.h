@@ -46,13 +46,13 @@ private:
     SimInstrument& mInstrument;
     SimP87LPC762Config mCfg;
     std::vector<uint8_t> mCode;
-    std::map<uint16_t, uint8_t> mHigh;  // parameter area and registers
+    std::map<uint16_t, uint8_t> mHigh; // parameter area and registers
     enum class Next : uint8_t { Command, AddrLow, AddrHigh, Data } mNext = Next::Command;
     uint16_t mAddr = 0;
     uint8_t mData = 0xFF;
     uint8_t mShift = 0;
     int mBits = 0;
-    int mReadBits = -1;  // bit being shown, -1 outside a read
+    int mReadBits = -1; // bit being shown, -1 outside a read
     uint8_t mReadByte = 0;
     bool mClock = false;
     std::vector<uint8_t> mCommands;

@@ -9,7 +9,7 @@ namespace simpalce {
 // name, inputs, fuses, XOR, signature, AC1, product-term disable, SYN, AC0, Vcc/Vpp/id/GND pins.
 const SimPalceGeometry kPalce16v8{"PALCE16V8", 32, 2194, 2048, 2056, 2120, 2128, 2192, 2193, 30, 13, 0, 20};
 const SimPalceGeometry kPalce20v8{"PALCE20V8", 40, 2706, 2560, 2568, 2632, 2640, 2704, 2705, 32, 11, 10, 20};
-}  // namespace simpalce
+} // namespace simpalce
 
 namespace {
 constexpr SimLine kClk{1, 0, 0};
@@ -22,10 +22,10 @@ constexpr SimLine kVppl{2, 4, 0};
 constexpr int kIdRow = 58, kSecurityRow = 59, kExtraRow = 57;
 constexpr double kVoltTolerance = 0.35;
 constexpr uint64_t kBulkProgramNs = 200'000'000;
-}  // namespace
+} // namespace
 
 struct SimPalceChip::Model {
-    const SimPalceGeometry &g;
+    const SimPalceGeometry& g;
     SimPalceParams p;
     std::vector<uint8_t> fuses;
     bool secured = false;
@@ -33,21 +33,21 @@ struct SimPalceChip::Model {
     int mode = 0;
     bool clk = false, activeLow = false;
     int rowReg = 0;
-    std::vector<uint8_t> column;  // bits shifted in, the last at position 0
+    std::vector<uint8_t> column; // bits shifted in, the last at position 0
     int readStep = 0;
     uint64_t lowSince = 0;
     std::vector<uint8_t> extraRow;
     unsigned erases = 0, bulk = 0, rows = 0, refused = 0, badReads = 0;
 
-    Model(const SimPalceGeometry &geo, SimPalceParams params) : g(geo), p(params) { fuses.assign(g.Fuses, 1); }
+    Model(const SimPalceGeometry& geo, SimPalceParams params) : g(geo), p(params) { fuses.assign(g.Fuses, 1); }
 
-    static bool Line(const SimSocket &s, SimLine l) { return s.Line(l); }
-    bool Powered(const SimSocket &s) const
+    static bool Line(const SimSocket& s, SimLine l) { return s.Line(l); }
+    bool Powered(const SimSocket& s) const
     {
         const double vcc = s.PinVolts(g.VccPin);
         return vcc > 4.0 && vcc < 6.0 && s.PinGrounded(g.GndPin);
     }
-    bool EditMode(const SimSocket &s) const { return Powered(s) && s.PinVolts(g.VppPin) >= p.EditMin; }
+    bool EditMode(const SimSocket& s) const { return Powered(s) && s.PinVolts(g.VppPin) >= p.EditMin; }
     uint8_t Position(int q) const
     {
         return q < static_cast<int>(column.size()) ? column[column.size() - 1 - static_cast<size_t>(q)] : 0;
@@ -79,7 +79,7 @@ struct SimPalceChip::Model {
             return -1;
         }
     }
-    uint8_t Cell(int f, int r, const SimSocket &s) const
+    uint8_t Cell(int f, int r, const SimSocket& s) const
     {
         if (f < 0)
             return 1;
@@ -88,7 +88,7 @@ struct SimPalceChip::Model {
         return fuses[static_cast<size_t>(f)];
     }
 
-    std::optional<uint16_t> Output(const SimSocket &s)
+    std::optional<uint16_t> Output(const SimSocket& s)
     {
         if (!Powered(s))
             return std::nullopt;
@@ -110,7 +110,8 @@ struct SimPalceChip::Model {
                 return 0xFF;
             byte = 0;
             for (int b = 0; b < 8; ++b)
-                byte = static_cast<uint16_t>(byte | Cell(TermFuse(rowReg, 8 * (7 - b) + (readStep & 7)), rowReg, s) << b);
+                byte =
+                    static_cast<uint16_t>(byte | Cell(TermFuse(rowReg, 8 * (7 - b) + (readStep & 7)), rowReg, s) << b);
         } else if (rowReg >= 60) {
             for (int n = 0; n < 8; ++n)
                 if (Cell(ByteFuse(rowReg, n), rowReg, s) == 0)
@@ -146,7 +147,7 @@ struct SimPalceChip::Model {
         }
     }
 
-    void Pulse(const SimSocket &s)
+    void Pulse(const SimSocket& s)
     {
         if (s.PulseOutput() != 1 || s.PulseActiveLow())
             return;
@@ -172,7 +173,7 @@ struct SimPalceChip::Model {
         }
     }
 
-    void OnEvent(const SimEvent &e, const SimSocket &s)
+    void OnEvent(const SimEvent& e, const SimSocket& s)
     {
         if (e.kind == SimEvent::PulseStart) {
             Pulse(s);
@@ -217,15 +218,15 @@ struct SimPalceChip::Model {
     }
 };
 
-SimPalceChip::SimPalceChip(const SimPalceGeometry &geometry, SimPalceParams params)
+SimPalceChip::SimPalceChip(const SimPalceGeometry& geometry, SimPalceParams params)
     : m(std::make_unique<Model>(geometry, params))
 {
 }
 SimPalceChip::~SimPalceChip() = default;
 
-void SimPalceChip::OnEvent(const SimEvent &e, const SimSocket &socket) { m->OnEvent(e, socket); }
-std::optional<uint16_t> SimPalceChip::Output(const SimSocket &socket) { return m->Output(socket); }
-const SimPalceGeometry &SimPalceChip::Geometry() const { return m->g; }
+void SimPalceChip::OnEvent(const SimEvent& e, const SimSocket& socket) { m->OnEvent(e, socket); }
+std::optional<uint16_t> SimPalceChip::Output(const SimSocket& socket) { return m->Output(socket); }
+const SimPalceGeometry& SimPalceChip::Geometry() const { return m->g; }
 std::span<const uint8_t> SimPalceChip::Fuses() const { return m->fuses; }
 void SimPalceChip::SetFuses(std::span<const uint8_t> fuses)
 {

@@ -18,17 +18,17 @@
 #include "SimChip.h"
 
 struct SimPalceGeometry {
-    const char *Name;
-    uint16_t Inputs;  // array rows
+    const char* Name;
+    uint16_t Inputs; // array rows
     uint16_t Fuses;
     uint16_t XorFuse, UesFuse, Ac1Fuse, PtdFuse, SynFuse, Ac0Fuse;
-    uint8_t VccPin, VppPin, IdPin, GndPin;  // IdPin 0: the identification is row 58
+    uint8_t VccPin, VppPin, IdPin, GndPin; // IdPin 0: the identification is row 58
 };
 
 namespace simpalce {
 extern const SimPalceGeometry kPalce16v8;
 extern const SimPalceGeometry kPalce20v8;
-}  // namespace simpalce
+} // namespace simpalce
 
 struct SimPalceParams {
     uint8_t Id = 0x40;
@@ -42,16 +42,16 @@ struct SimPalceParams {
 
 class SimPalceChip : public SimChip {
 public:
-    SimPalceChip(const SimPalceGeometry &geometry, SimPalceParams params);
+    SimPalceChip(const SimPalceGeometry& geometry, SimPalceParams params);
     ~SimPalceChip() override;
-    SimPalceChip(const SimPalceChip &) = delete;
-    SimPalceChip &operator=(const SimPalceChip &) = delete;
+    SimPalceChip(const SimPalceChip&) = delete;
+    SimPalceChip& operator=(const SimPalceChip&) = delete;
 
-    void OnEvent(const SimEvent &e, const SimSocket &socket) override;
-    std::optional<uint16_t> Output(const SimSocket &socket) override;
+    void OnEvent(const SimEvent& e, const SimSocket& socket) override;
+    std::optional<uint16_t> Output(const SimSocket& socket) override;
     int Width() const override { return 8; }
 
-    const SimPalceGeometry &Geometry() const;
+    const SimPalceGeometry& Geometry() const;
     std::span<const uint8_t> Fuses() const;
     void SetFuses(std::span<const uint8_t> fuses);
     bool Secured() const;
@@ -61,12 +61,12 @@ public:
     void SetStuckRow(int row);
     void SetWeakRow(int row);
 
-    std::vector<uint8_t> ExtraRowWritten() const;  // row 57 as last programmed (empty: never)
+    std::vector<uint8_t> ExtraRowWritten() const; // row 57 as last programmed (empty: never)
     unsigned Erases() const;
     unsigned BulkPrograms() const;
     unsigned RowsProgrammed() const;
     unsigned RefusedPulses() const;
-    unsigned BadReads() const;  // reads without the read pattern
+    unsigned BadReads() const; // reads without the read pattern
 
 private:
     struct Model;

@@ -5,11 +5,8 @@
 #include "SimSocket.h"
 
 SimParallelChip::SimParallelChip(uint32_t words, int width, SimPackage package, uint16_t blank)
-    : mCells(words, static_cast<uint16_t>(blank & (width == 8 ? 0xFF : 0xFFFF))),
-      mWidth(width == 16 ? 16 : 8),
-      mPackage(package),
-      mBlank(static_cast<uint16_t>(blank & (width == 8 ? 0xFF : 0xFFFF))),
-      mPulses(words, 0)
+    : mCells(words, static_cast<uint16_t>(blank & (width == 8 ? 0xFF : 0xFFFF))), mWidth(width == 16 ? 16 : 8),
+      mPackage(package), mBlank(static_cast<uint16_t>(blank & (width == 8 ? 0xFF : 0xFFFF))), mPulses(words, 0)
 {
 }
 
@@ -19,10 +16,7 @@ void SimParallelChip::EraseAll()
     std::fill(mPulses.begin(), mPulses.end(), 0);
 }
 
-int SimParallelChip::PulsesAt(uint32_t a) const
-{
-    return a < mPulses.size() ? mPulses[a] : 0;
-}
+int SimParallelChip::PulsesAt(uint32_t a) const { return a < mPulses.size() ? mPulses[a] : 0; }
 
 bool SimParallelChip::VccOk(const SimSocket& s) const
 {
@@ -69,7 +63,4 @@ void SimParallelChip::ProgramCell(uint32_t a, uint16_t data)
     mCells[a] = static_cast<uint16_t>(mCells[a] & (data | keep) & WidthMask());
 }
 
-uint16_t SimParallelChip::SignatureWord(const SimSocket& s) const
-{
-    return (s.Address() & 1) ? mDevice : mMaker;
-}
+uint16_t SimParallelChip::SignatureWord(const SimSocket& s) const { return (s.Address() & 1) ? mDevice : mMaker; }

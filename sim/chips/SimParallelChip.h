@@ -11,10 +11,10 @@
 #include "SimChip.h"
 
 struct SimPackage {
-    int pins = 28;      // package pins
-    int vccPin = 28;    // device pin numbers
-    int vppPin = 1;     // 0: none
-    int idPin = 24;     // pin that raises the signature (A9), 0: none
+    int pins = 28;   // package pins
+    int vccPin = 28; // device pin numbers
+    int vppPin = 1;  // 0: none
+    int idPin = 24;  // pin that raises the signature (A9), 0: none
     double vccMin = 4.5;
     double vppMin = 11.4;
     double idMin = 11.5;
@@ -34,7 +34,11 @@ public:
     void EraseAll();
 
     // Signature read with the ID pin at high voltage: A0 low gives the maker, high the device.
-    void SetSignature(uint16_t maker, uint16_t device) { mMaker = maker; mDevice = device; }
+    void SetSignature(uint16_t maker, uint16_t device)
+    {
+        mMaker = maker;
+        mDevice = device;
+    }
     // Faults: bits of a cell that stay 1 whatever is done to them; a cell that needs this many
     // programming operations before its zeros take.
     void SetStuckBits(uint32_t a, uint16_t bits) { mStuck[a] = bits; }
@@ -68,7 +72,7 @@ protected:
     uint16_t mDevice = 0;
     std::map<uint32_t, uint16_t> mStuck;
     std::map<uint32_t, int> mNeeded;
-    std::vector<int> mPulses;  // program pulses per cell since its last erase
+    std::vector<int> mPulses; // program pulses per cell since its last erase
     int mTotalPulses = 0;
     std::vector<std::pair<int, int>> mRemap;
 };

@@ -19,11 +19,9 @@ constexpr SimLine kXtalEnable{2, 3, 1};
 constexpr int kVccPin = 40, kGndPin = 20, kVppPin = 31;
 constexpr double kVccMin = 4.5, kVccMax = 6.5;
 
-}  // namespace
+} // namespace
 
-SimPh89C51RxChip::SimPh89C51RxChip(const SimPh89C51RxConfig& config) : mCfg(config), mCode(config.codeSize, 0xFF)
-{
-}
+SimPh89C51RxChip::SimPh89C51RxChip(const SimPh89C51RxConfig& config) : mCfg(config), mCode(config.codeSize, 0xFF) {}
 
 bool SimPh89C51RxChip::Powered(const SimSocket& s) const
 {
@@ -84,7 +82,7 @@ void SimPh89C51RxChip::Pulse(const SimSocket& s, uint64_t lengthNs)
         ++mRefused;
         return;
     }
-    const uint32_t a = s.Address() & 0xFFFF;  // A16-A19 share latch outputs with the port lines
+    const uint32_t a = s.Address() & 0xFFFF; // A16-A19 share latch outputs with the port lines
     const uint8_t data = s.DataDriven() ? static_cast<uint8_t>(s.DataRegister()) : 0xFF;
     switch (m) {
     case 3:
@@ -138,13 +136,14 @@ std::optional<uint16_t> SimPh89C51RxChip::Output(const SimSocket& s)
 {
     if (!Powered(s) || s.Line(kCe) || s.Line(kOe))
         return std::nullopt;
-    const uint32_t a = s.Address() & 0xFFFF;  // A16-A19 share latch outputs with the port lines
+    const uint32_t a = s.Address() & 0xFFFF; // A16-A19 share latch outputs with the port lines
     switch (Mode(s)) {
     case 0:
     case 5:
         return mCode[a % mCode.size()];
     case 9: {
-        const bool codeErased = mLocks == 0 && std::all_of(mCode.begin(), mCode.end(), [](uint8_t b) { return b == 0xFF; });
+        const bool codeErased =
+            mLocks == 0 && std::all_of(mCode.begin(), mCode.end(), [](uint8_t b) { return b == 0xFF; });
         const bool erased = a == 0 ? codeErased : a == 1 ? mStatus == 0 : a == 2 ? mBoot == 0 : true;
         return erased ? uint8_t{0} : uint8_t{0xFF};
     }

@@ -23,7 +23,7 @@ struct SimPh89C51RxConfig {
     double vppMin = 11.5, vppMax = 12.5;
     uint64_t pulseMinNs = 5'000, pulseMaxNs = 100'000;
     uint64_t eraseMinNs = 100'000'000;
-    int chipErasePulses = 1;  // held pulses a chip erase needs
+    int chipErasePulses = 1; // held pulses a chip erase needs
 };
 
 class SimPh89C51RxChip : public SimChip {

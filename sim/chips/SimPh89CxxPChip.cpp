@@ -15,7 +15,7 @@ constexpr int kVccPin = 40, kGndPin = 20, kVppPin = 31;
 constexpr double kVccMin = 4.5, kVccMax = 6.5;
 constexpr uint8_t kProgram = 0x40, kErase = 0x30;
 
-}  // namespace
+} // namespace
 
 SimPh89CxxPChip::SimPh89CxxPChip(const SimPh89CxxPConfig& config) : mCfg(config), mCode(config.codeSize, 0xFF) {}
 
@@ -26,10 +26,7 @@ bool SimPh89CxxPChip::Powered(const SimSocket& s) const
            s.Line(kXtalEnable);
 }
 
-bool SimPh89CxxPChip::OutputsOn(const SimSocket& s) const
-{
-    return Powered(s) && !s.Line(kCe) && !s.Line(kOe);
-}
+bool SimPh89CxxPChip::OutputsOn(const SimSocket& s) const { return Powered(s) && !s.Line(kCe) && !s.Line(kOe); }
 
 void SimPh89CxxPChip::OnEvent(const SimEvent& e, const SimSocket& s)
 {

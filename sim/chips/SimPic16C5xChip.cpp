@@ -9,7 +9,7 @@ constexpr double kVddMin = 2.5;
 constexpr double kVppMin = 12.0;
 constexpr uint32_t kIdWords = 4;
 
-}  // namespace
+} // namespace
 
 SimPic16C5xChip::SimPic16C5xChip(SimPic16C5xVariant variant, int vddPin, int vppPin)
     : mVariant(variant), mVddPin(vddPin), mVppPin(vppPin)

@@ -19,7 +19,7 @@ constexpr uint32_t kConfigWordIndex = 7;
 constexpr unsigned kMaxRow = 32;
 constexpr uint32_t kCore12ConfigWord = 0xFFF;
 
-}  // namespace
+} // namespace
 
 struct SimPic16Chip::Model {
     using Memory = SimPic16Variant::Memory;
@@ -35,7 +35,7 @@ struct SimPic16Chip::Model {
     std::vector<unsigned> pulses;
     std::function<unsigned(uint32_t)> needed;
     bool attached = true;
-    std::function<bool()> previousSource;  // what channel 8 showed before the chip took it
+    std::function<bool()> previousSource; // what channel 8 showed before the chip took it
 
     bool powered = false, vppOn = false, inMode = false;
     bool clk = false;
@@ -44,18 +44,18 @@ struct SimPic16Chip::Model {
     uint8_t command = 0;
     uint32_t frameIn = 0;
     uint32_t frameOut = 0;
-    int outBit = -1;  // bit of frameOut on the line, -1 = not driving
+    int outBit = -1; // bit of frameOut on the line, -1 = not driving
     uint32_t counter = 0;
     uint16_t latch = 0x3FFF;
     std::array<uint16_t, kMaxRow> rowLatch{};
     uint8_t dataLatch = 0xFF;
-    std::vector<uint8_t> history;  // commands since entry
-    std::vector<uint8_t> log;      // commands since the last ClearLog
+    std::vector<uint8_t> history; // commands since entry
+    std::vector<uint8_t> log;     // commands since the last ClearLog
 
     Pending pending = Pending::None;
     uint32_t pendingAt = 0;
     uint64_t pendingStart = 0;
-    uint64_t pendingEnd = 0;  // self-timed cycles: when done; 0 while externally timed
+    uint64_t pendingEnd = 0; // self-timed cycles: when done; 0 while externally timed
 
     unsigned entries = 0, refused = 0, badPulses = 0, cut = 0, contentions = 0;
 
@@ -87,7 +87,7 @@ struct SimPic16Chip::Model {
         return true;
     }
 
-    uint16_t *Cell(uint32_t address)
+    uint16_t* Cell(uint32_t address)
     {
         if (v.core12) {
             if (address < program.size())
@@ -108,7 +108,7 @@ struct SimPic16Chip::Model {
     {
         if (InProgram(counter) && Protected())
             return 0;
-        const uint16_t *c = Cell(counter);
+        const uint16_t* c = Cell(counter);
         return c ? *c : Mask();
     }
 
@@ -137,16 +137,16 @@ struct SimPic16Chip::Model {
         if (kind == Pending::Row) {
             const uint32_t base = pendingAt - pendingAt % Row();
             for (unsigned k = 0; k < Row(); ++k)
-                if (uint16_t *c = Cell(base + k))
+                if (uint16_t* c = Cell(base + k))
                     *c &= rowLatch[k];
             rowLatch.fill(Erased());
             return;
         }
-        uint16_t *c = Cell(pendingAt);
+        uint16_t* c = Cell(pendingAt);
         if (c == nullptr)
             return;
         if (InProgram(pendingAt)) {
-            unsigned &seen = pulses[pendingAt % pulses.size()];
+            unsigned& seen = pulses[pendingAt % pulses.size()];
             ++seen;
             const unsigned need = needed ? needed(pendingAt) : 1;
             if (need == 0 || seen < need)
@@ -168,17 +168,17 @@ struct SimPic16Chip::Model {
         if (!done) {
             // An erase cut short leaves the cells as they were; a write leaves half-erased bits.
             if (kind == Pending::Word)
-                if (uint16_t *c = Cell(pendingAt))
+                if (uint16_t* c = Cell(pendingAt))
                     *c &= latch;
             return;
         }
         switch (kind) {
         case Pending::Word:
-            if (uint16_t *c = Cell(pendingAt); c != nullptr && !(pendingAt == kConfigBase + kDeviceIdIndex))
+            if (uint16_t* c = Cell(pendingAt); c != nullptr && !(pendingAt == kConfigBase + kDeviceIdIndex))
                 *c = latch;
             break;
         case Pending::WordProgramOnly:
-            if (uint16_t *c = Cell(pendingAt); c != nullptr && !(pendingAt == kConfigBase + kDeviceIdIndex))
+            if (uint16_t* c = Cell(pendingAt); c != nullptr && !(pendingAt == kConfigBase + kDeviceIdIndex))
                 *c &= latch;
             break;
         case Pending::DataByte:
@@ -237,7 +237,7 @@ struct SimPic16Chip::Model {
         history.push_back(command);
         log.push_back(command);
         if (v.core12 && command == 0)
-            return;  // no configuration space to load
+            return; // no configuration space to load
         switch (command) {
         case 0:
         case 2:
@@ -434,10 +434,7 @@ SimPic16Chip::~SimPic16Chip()
 void SimPic16Chip::OnEvent(const SimEvent& e, const SimSocket& socket) { m->OnEvent(e, socket); }
 
 const SimPic16Variant& SimPic16Chip::Variant() const { return m->v; }
-uint16_t SimPic16Chip::Program(uint32_t address) const
-{
-    return address < m->program.size() ? m->program[address] : 0;
-}
+uint16_t SimPic16Chip::Program(uint32_t address) const { return address < m->program.size() ? m->program[address] : 0; }
 void SimPic16Chip::SetProgram(uint32_t address, uint16_t value)
 {
     if (address < m->program.size())

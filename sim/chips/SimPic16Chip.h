@@ -28,24 +28,24 @@
 
 struct SimPic16Variant {
     enum class Memory {
-        Otp,         // EPROM cells: 8 begin, 14 end an externally timed pulse
-        EraseWrite,  // 8 starts a self-timed erase-and-write cycle, 24 a self-timed program-only one
-        RowFlash,    // 2 fills the row latches, 24 ... 23 programs the row, 8 erase-writes one word, 31 chip erase
-        BulkFlash,   // 8 ... 14 programs (1 -> 0), 9 bulk erase
+        Otp,        // EPROM cells: 8 begin, 14 end an externally timed pulse
+        EraseWrite, // 8 starts a self-timed erase-and-write cycle, 24 a self-timed program-only one
+        RowFlash,   // 2 fills the row latches, 24 ... 23 programs the row, 8 erase-writes one word, 31 chip erase
+        BulkFlash,  // 8 ... 14 programs (1 -> 0), 9 bulk erase
     };
     Memory memory = Memory::Otp;
     uint32_t programWords = 0x800;
-    uint32_t dataBytes = 0;     // data EEPROM
-    uint16_t deviceId = 0x3FFF; // word at 0x2006
-    bool parityFrames = false;  // 16-bit payloads: the word and two check bits
-    bool vppFirst = false;      // enters only when Vdd rises with Vpp already on
-    uint16_t protectMask = 0;   // configuration bits that protect the code when 0
-    unsigned rowWords = 8;             // row latches of RowFlash (1-32)
-    uint64_t minPulseNs = 50'000;      // OTP and program-only pulses
+    uint32_t dataBytes = 0;       // data EEPROM
+    uint16_t deviceId = 0x3FFF;   // word at 0x2006
+    bool parityFrames = false;    // 16-bit payloads: the word and two check bits
+    bool vppFirst = false;        // enters only when Vdd rises with Vpp already on
+    uint16_t protectMask = 0;     // configuration bits that protect the code when 0
+    unsigned rowWords = 8;        // row latches of RowFlash (1-32)
+    uint64_t minPulseNs = 50'000; // OTP and program-only pulses
     uint64_t maxPulseNs = 20'000'000;
-    uint64_t writeNs = 4'000'000;      // self-timed erase-write of one word
-    uint64_t dataWriteNs = 4'000'000;  // self-timed data EEPROM write
-    uint64_t eraseNs = 8'000'000;      // bulk or chip erase (the erase through the configuration word takes writeNs)
+    uint64_t writeNs = 4'000'000;     // self-timed erase-write of one word
+    uint64_t dataWriteNs = 4'000'000; // self-timed data EEPROM write
+    uint64_t eraseNs = 8'000'000;     // bulk or chip erase (the erase through the configuration word takes writeNs)
     // 12-bit core: 12-bit words; the counter starts on the configuration word (0xFFF) and the
     // first increment takes it to 0; the four ID words follow program memory.
     bool core12 = false;

@@ -24,7 +24,7 @@ constexpr uint8_t kEecon1Wren = 0x04;
 constexpr uint8_t kEecon1Cfgs = 0x40;
 constexpr uint8_t kEecon1Eepgd = 0x80;
 
-}  // namespace
+} // namespace
 
 struct SimPic18Chip::Model {
     enum class Phase { Command, Operand, Dummy, Out };
@@ -52,7 +52,7 @@ struct SimPic18Chip::Model {
     // Registers the programming sequences use.
     uint32_t tblptr = 0;
     uint8_t tablat = 0, w = 0, eeadr = 0, eeadrh = 0, eedata = 0, eecon1 = 0;
-    int unlock = 0;  // EECON2 0x55, then 0xAA
+    int unlock = 0; // EECON2 0x55, then 0xAA
 
     // Writes waiting for their hold.
     std::array<uint8_t, 8> panel{};
@@ -128,33 +128,62 @@ struct SimPic18Chip::Model {
     uint8_t ReadRegister(uint8_t f)
     {
         switch (f) {
-        case 0xF5: return tablat;
-        case 0xF6: return static_cast<uint8_t>(tblptr);
-        case 0xF7: return static_cast<uint8_t>(tblptr >> 8);
-        case 0xF8: return static_cast<uint8_t>(tblptr >> 16);
-        case 0xA9: return eeadr;
-        case 0xAA: return eeadrh;
-        case 0xA8: return eedata;
+        case 0xF5:
+            return tablat;
+        case 0xF6:
+            return static_cast<uint8_t>(tblptr);
+        case 0xF7:
+            return static_cast<uint8_t>(tblptr >> 8);
+        case 0xF8:
+            return static_cast<uint8_t>(tblptr >> 16);
+        case 0xA9:
+            return eeadr;
+        case 0xAA:
+            return eeadrh;
+        case 0xA8:
+            return eedata;
         case 0xA6:
             SettleData();
             return static_cast<uint8_t>((eecon1 & ~kEecon1Wr) | (dataBusy ? kEecon1Wr : 0));
-        default: ++unknown; return 0;
+        default:
+            ++unknown;
+            return 0;
         }
     }
 
     void WriteRegister(uint8_t f, uint8_t value)
     {
         switch (f) {
-        case 0xF5: tablat = value; break;
-        case 0xF6: tblptr = (tblptr & ~0xFFu) | value; break;
-        case 0xF7: tblptr = (tblptr & ~0xFF00u) | (uint32_t{value} << 8); break;
-        case 0xF8: tblptr = ((tblptr & 0xFFFFu) | (uint32_t{value} << 16)) & kPointerMask; break;
-        case 0xA9: eeadr = value; break;
-        case 0xAA: eeadrh = value; break;
-        case 0xA8: eedata = value; break;
-        case 0xA7: unlock = value == 0x55 ? 1 : (value == 0xAA && unlock == 1 ? 2 : 0); break;
-        case 0xA6: eecon1 = value; break;
-        default: ++unknown; break;
+        case 0xF5:
+            tablat = value;
+            break;
+        case 0xF6:
+            tblptr = (tblptr & ~0xFFu) | value;
+            break;
+        case 0xF7:
+            tblptr = (tblptr & ~0xFF00u) | (uint32_t{value} << 8);
+            break;
+        case 0xF8:
+            tblptr = ((tblptr & 0xFFFFu) | (uint32_t{value} << 16)) & kPointerMask;
+            break;
+        case 0xA9:
+            eeadr = value;
+            break;
+        case 0xAA:
+            eeadrh = value;
+            break;
+        case 0xA8:
+            eedata = value;
+            break;
+        case 0xA7:
+            unlock = value == 0x55 ? 1 : (value == 0xAA && unlock == 1 ? 2 : 0);
+            break;
+        case 0xA6:
+            eecon1 = value;
+            break;
+        default:
+            ++unknown;
+            break;
         }
     }
 

@@ -26,13 +26,13 @@
 #include "SimReadbackLine.h"
 
 struct SimPic18Variant {
-    bool otp = false;             // word writes with any table write; no bulk erase
+    bool otp = false; // word writes with any table write; no bulk erase
     uint32_t programBytes = 0x8000;
     uint32_t dataBytes = 256;
-    uint16_t deviceId = 0x0420;   // DEVID2:DEVID1 at 0x3FFFFF:0x3FFFFE
-    uint64_t programNs = 1'000'000;   // fourth clock held high at least this long
+    uint16_t deviceId = 0x0420;     // DEVID2:DEVID1 at 0x3FFFFF:0x3FFFFE
+    uint64_t programNs = 1'000'000; // fourth clock held high at least this long
     uint64_t maxProgramNs = 20'000'000;
-    uint64_t dischargeNs = 5'000;      // clock low after the hold
+    uint64_t dischargeNs = 5'000; // clock low after the hold
     uint64_t eraseNs = 5'000'000;
     uint64_t dataWriteNs = 4'000'000;
 };

@@ -51,7 +51,7 @@ int FirstPin(const char (&list)[kPinListSize])
 // The silicon needs a little less than the definition waits.
 uint64_t Needs(uint64_t microseconds, uint64_t times = 1) { return microseconds * times * 800; }
 
-}  // namespace
+} // namespace
 
 std::optional<SimPicFit> PicChipForDevice(const SelectedDevice& device)
 {
@@ -87,9 +87,10 @@ std::optional<SimPicFit> PicChipForDevice(const SelectedDevice& device)
         v.programWords = univ->ProgEnd + 1;
         v.deviceId = univ->UnivDeviceId;
         v.vppFirst = (univ->UnivFeatures & 0x4) != 0;
-        v.dataBytes = univ->DataLastAddr != 0 && univ->DataEnd >= univ->DataStart && univ->DataEnd - univ->DataStart < 0x100
-                          ? univ->DataEnd - univ->DataStart + 1
-                          : 0;
+        v.dataBytes =
+            univ->DataLastAddr != 0 && univ->DataEnd >= univ->DataStart && univ->DataEnd - univ->DataStart < 0x100
+                ? univ->DataEnd - univ->DataStart + 1
+                : 0;
         // Chip erase: the row parts; bulk erase of program and data: the word parts.
         const bool chipErase = (univ->EraseMode & 0xF000) == 0;
         v.memory = chipErase ? Memory::RowFlash : Memory::EraseWrite;
@@ -139,8 +140,8 @@ std::optional<std::string> FitPicChip(const SelectedDevice& device, SimSocketSta
                std::to_string(v.programWords) + " words)";
     }
     if (const std::optional<SimPic18Fit> fit18 = Pic18ChipForDevice(device)) {
-        station.Place(std::make_unique<SimPic18Chip>(station.Instrument(), fit18->variant, fit18->vddPin,
-                                                     fit18->vppPin));
+        station.Place(
+            std::make_unique<SimPic18Chip>(station.Instrument(), fit18->variant, fit18->vddPin, fit18->vppPin));
         return "simulated socket: " + device.name + " inserted (PIC18 serial programming, " +
                std::to_string(fit18->variant.programBytes) + " bytes)";
     }

@@ -19,8 +19,8 @@ struct SimSerialPromChip::Model {
     SimSerialPromOptions opt;
     bool attached = true;
     std::vector<uint8_t> mem;
-    std::vector<uint8_t> pulses;  // per data bit: programming pulses taken
-    std::set<uint32_t> stuck;     // data bits that never program
+    std::vector<uint8_t> pulses; // per data bit: programming pulses taken
+    std::set<uint32_t> stuck;    // data bits that never program
     bool fuse = false;
     bool powered = false;
     bool progMode = false;
@@ -40,7 +40,8 @@ struct SimSerialPromChip::Model {
     int entries = 0;
 
     explicit Model(SimSerialPromOptions o)
-        : opt(o), mem(size_t{o.RowBytes} * o.RowCount, 0xFF), pulses(mem.size() * 8, 0), latch(size_t{o.RowBytes} * 8, 1)
+        : opt(o), mem(size_t{o.RowBytes} * o.RowCount, 0xFF), pulses(mem.size() * 8, 0),
+          latch(size_t{o.RowBytes} * 8, 1)
     {
     }
 
@@ -225,7 +226,10 @@ void SimSerialPromChip::SetByte(uint32_t address, uint8_t value)
 
 bool SimSerialPromChip::FuseProgrammed() const { return m->fuse; }
 void SimSerialPromChip::SetFuse(bool programmed) { m->fuse = programmed; }
-void SimSerialPromChip::SetStuckBit(uint32_t address, int bit) { m->stuck.insert(address * 8 + static_cast<uint32_t>(bit)); }
+void SimSerialPromChip::SetStuckBit(uint32_t address, int bit)
+{
+    m->stuck.insert(address * 8 + static_cast<uint32_t>(bit));
+}
 void SimSerialPromChip::SetId(uint16_t id) { m->opt.Id = id; }
 int SimSerialPromChip::RowPulses() const { return m->rowPulses; }
 int SimSerialPromChip::Refused() const { return m->refused; }

@@ -31,11 +31,11 @@ struct SimSerialPromOptions {
     uint32_t RowCount = 8;
     uint32_t IdClocks = 16;
     uint16_t Id = 0x1234;
-    bool IdMsbFirst = false;        // the XC17 kind sends its identification MSB first
+    bool IdMsbFirst = false; // the XC17 kind sends its identification MSB first
     double VppMin = 11.5, VppMax = 13.5;
-    uint64_t PulseMinNs = 50'000;   // shorter pulses program nothing
-    uint64_t PulseMaxNs = 40'000'000;  // longer ones are refused
-    int PulsesNeeded = 1;           // pulses a cell takes before it reads 0
+    uint64_t PulseMinNs = 50'000;     // shorter pulses program nothing
+    uint64_t PulseMaxNs = 40'000'000; // longer ones are refused
+    int PulsesNeeded = 1;             // pulses a cell takes before it reads 0
 };
 
 class SimSerialPromChip final : public SimChip {

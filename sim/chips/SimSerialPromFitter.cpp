@@ -53,8 +53,8 @@ std::optional<std::string> FitSerialPromChip(const SelectedDevice& device, SimSo
         return std::nullopt;
     const auto* rec = CfgRecordAs<Ser37LVxx_CFG_STRUCT>(device.record);
     const uint64_t bytes = rec != nullptr ? uint64_t{rec->XcMode} * rec->XcLimitA : 0;
-    if (rec == nullptr || rec->DataWidth != 8 || bytes == 0 || bytes > kMaxBytes || bytes != uint64_t{rec->LastAddr} + 1 ||
-        rec->XcLimitB <= rec->XcLimitA)
+    if (rec == nullptr || rec->DataWidth != 8 || bytes == 0 || bytes > kMaxBytes ||
+        bytes != uint64_t{rec->LastAddr} + 1 || rec->XcLimitB <= rec->XcLimitA)
         return Refuse(device, station, "rows, size and identification clocks do not fit");
     SimSerialPromOptions o;
     o.RowBytes = rec->XcMode;
@@ -63,5 +63,6 @@ std::optional<std::string> FitSerialPromChip(const SelectedDevice& device, SimSo
     o.Id = static_cast<uint16_t>(rec->XcIdMode);
     o.IdMsbFirst = device.number != 405;
     station.Place(std::make_unique<SimSerialPromChip>(station.Instrument(), o));
-    return "simulated socket: " + device.name + " inserted (serial configuration PROM, " + std::to_string(bytes) + " bytes)";
+    return "simulated socket: " + device.name + " inserted (serial configuration PROM, " + std::to_string(bytes) +
+           " bytes)";
 }

@@ -31,7 +31,7 @@ inline constexpr SimLine L2Q41{2, 4, 1};
 inline constexpr SimLine L2Q50{2, 5, 0};
 inline constexpr SimLine SclkSel0{2, 7, 0};
 inline constexpr SimLine SclkSel1{2, 7, 1};
-}  // namespace simlines
+} // namespace simlines
 
 class SimSocket {
 public:

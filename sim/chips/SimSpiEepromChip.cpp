@@ -46,7 +46,7 @@ struct SimSpiEepromChip::Model {
     int dataBits = 0;
     uint8_t newStatus = 0;
     bool wel = false;
-    uint8_t stored = 0;  // WPEN, BP1, BP0
+    uint8_t stored = 0; // WPEN, BP1, BP0
     // The running cycle and what it commits.
     bool cycle = false;
     bool cycleStatus = false;
@@ -88,7 +88,7 @@ struct SimSpiEepromChip::Model {
     {
         powered = false;
         selected = false;
-        cycle = false;  // an interrupted cycle leaves the cells as they were
+        cycle = false; // an interrupted cycle leaves the cells as they were
         wel = false;
         so = true;
     }
@@ -299,10 +299,7 @@ SimSpiEepromChip::SimSpiEepromChip(SimInstrument& instrument, SimSpiOptions opti
 {
 }
 
-SimSpiEepromChip::~SimSpiEepromChip()
-{
-    m->attached = false;
-}
+SimSpiEepromChip::~SimSpiEepromChip() { m->attached = false; }
 
 void SimSpiEepromChip::OnEvent(const SimEvent&, const SimSocket& socket)
 {

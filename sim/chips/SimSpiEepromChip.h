@@ -22,9 +22,9 @@ class SimInstrument;
 struct SimSpiOptions {
     uint32_t Bytes = 8192;
     uint32_t PageSize = 32;
-    int AddressBytes = 2;             // address bytes after READ and WRITE
-    int InstructionAddressBits = 0;   // address bits 8.. carried in bits 3.. of the instruction
-    uint64_t WriteNs = 5'000'000;     // self-timed write cycle
+    int AddressBytes = 2;           // address bytes after READ and WRITE
+    int InstructionAddressBits = 0; // address bits 8.. carried in bits 3.. of the instruction
+    uint64_t WriteNs = 5'000'000;   // self-timed write cycle
 };
 
 class SimSpiEepromChip final : public SimChip {

@@ -21,9 +21,9 @@ constexpr uint8_t kRegD8 = 0xD8;
 constexpr uint16_t kCounterMax = 4095;
 constexpr unsigned kWakeClocks = 2048;
 constexpr uint64_t kRomWriteNs = 3'000'000;    // a write needs this long under Vpp
-constexpr uint64_t kEepromWriteNs = 2'000'000;  // an EEPROM write keeps the busy flag this long
+constexpr uint64_t kEepromWriteNs = 2'000'000; // an EEPROM write keeps the busy flag this long
 
-}  // namespace
+} // namespace
 
 struct SimSt62Chip::Model {
     enum class Phase { Off, Idle, Wake, Handshake, Command, Lost };
@@ -50,7 +50,7 @@ struct SimSt62Chip::Model {
     uint16_t outWord = 0xFFFF;
     bool echoCycle = false;
     bool echoBroken = false;
-    unsigned hsCycles = 0;  // cycles of the entry handshake so far
+    unsigned hsCycles = 0; // cycles of the entry handshake so far
     bool sdoutEnabled = true;
 
     int txCycle = 0;

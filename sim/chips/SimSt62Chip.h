@@ -20,26 +20,26 @@
 
 // The device group: how it takes its serial data and where its registers are.
 struct SimSt62Variant {
-    bool invertedInput = false;  // takes SDIN complemented
-    uint8_t sdopMask = 0x80;     // its SDOP pin in the output pin mask register 0xC5
-    uint8_t drbr = 0;            // data RAM bank register, 0 = none
-    uint8_t eectl = 0;           // EEPROM control register, 0 = none
+    bool invertedInput = false; // takes SDIN complemented
+    uint8_t sdopMask = 0x80;    // its SDOP pin in the output pin mask register 0xC5
+    uint8_t drbr = 0;           // data RAM bank register, 0 = none
+    uint8_t eectl = 0;          // EEPROM control register, 0 = none
 };
 
 class SimSt62Chip : public SimChip {
 public:
     // One transaction of the command phase as the chip decoded it.
     struct Transaction {
-        uint8_t command;  // 0x0D write, 0x1F read
+        uint8_t command; // 0x0D write, 0x1F read
         uint8_t address;
-        uint8_t data;  // value written or answered
+        uint8_t data; // value written or answered
     };
     // Levels seen when the reset line rose.
     struct Entry {
         bool tm2;
         bool testPin;
         bool sdin;
-        unsigned clocksBefore;  // SCLK rising edges since power-up
+        unsigned clocksBefore; // SCLK rising edges since power-up
     };
 
     SimSt62Chip(SimInstrument& instrument, SimSt62Variant variant, int vccPin, int vppPin, uint32_t romSize = 0x2000,

@@ -23,12 +23,8 @@ constexpr uint32_t kProgramPulseUs = 10000;
 } // namespace
 
 SimT89C51Core::SimT89C51Core(SimT89C51Options options)
-    : mOpt(options),
-      mFlash(options.flashSize, 0xFF),
-      mEeprom(options.eepromSize, 0xFF),
-      mBoot(options.bootSize, 0xFF),
-      mHsb(options.hsb),
-      mLatch(std::max<uint32_t>(options.pageSize, 1))
+    : mOpt(options), mFlash(options.flashSize, 0xFF), mEeprom(options.eepromSize, 0xFF), mBoot(options.bootSize, 0xFF),
+      mHsb(options.hsb), mLatch(std::max<uint32_t>(options.pageSize, 1))
 {
     mXaf.fill(0xFF);
 }
@@ -150,14 +146,13 @@ namespace {
 
 // Mode words the device knows. P3.5 is address line 15 as well: it only selects the EEPROM
 // words and is a don't-care for the others.
+// clang-format off
 constexpr uint16_t kKnownWords[] = {0x0000, 0x0180, 0x0880, 0x8980, 0x01C0, 0x89C0, 0x4840, 0x4040, 0x4100,
                                     0x0140, 0x4000, 0x0040, 0x08C0, 0x48C0, 0x8180, 0xC180, 0xC980, 0xA080,
                                     0xE080, 0xE880, 0x8080, 0xC080, 0xC880, 0x81C0};
+// clang-format on
 
-bool Known(uint16_t w)
-{
-    return std::find(std::begin(kKnownWords), std::end(kKnownWords), w) != std::end(kKnownWords);
-}
+bool Known(uint16_t w) { return std::find(std::begin(kKnownWords), std::end(kKnownWords), w) != std::end(kKnownWords); }
 
 } // namespace
 
@@ -238,7 +233,7 @@ void SimT89C51Chip::OnPulse(const SimSocket& s, uint16_t timer)
     };
 
     switch (word) {
-    case 0x4040:  // unlock: 0x55 then 0xAA, both at address 0
+    case 0x4040: // unlock: 0x55 then 0xAA, both at address 0
         if (driven && address == 0 && data == 0x55)
             mUnlockStep = 1;
         else if (driven && address == 0 && data == 0xAA && mUnlockStep == 1)
@@ -261,7 +256,7 @@ void SimT89C51Chip::OnPulse(const SimSocket& s, uint16_t timer)
     case 0x0040:
         erase(Target::Eeprom);
         break;
-    case 0x08C0:  // oscillator off: 0x69 then 0x96
+    case 0x08C0: // oscillator off: 0x69 then 0x96
         if (driven && data == 0x69)
             mOscStep = 1;
         else if (driven && data == 0x96 && mOscStep == 1)
@@ -287,9 +282,9 @@ void SimT89C51Chip::OnPulse(const SimSocket& s, uint16_t timer)
         mHsbLoaded = false;
         WriteHsb(mHsbLatch, now);
         break;
-    case 0x8180:  // FLASH and XAF load
-    case 0xA080:  // EEPROM load
-    case 0x8080:  // boot load
+    case 0x8180: // FLASH and XAF load
+    case 0xA080: // EEPROM load
+    case 0x8080: // boot load
         if (driven)
             Load(address, data, word == 0x8180);
         break;

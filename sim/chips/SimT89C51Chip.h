@@ -25,7 +25,7 @@ struct SimT89C51Options {
     // Bytes at signature addresses 0x30, 0x31, 0x60, 0x61 (bits 31-24 down to 7-0).
     uint32_t signature = 0x58D7F7FF;
     uint8_t hsb = 0xFF;
-    int vccPin = 40;  // socket pins
+    int vccPin = 40; // socket pins
     int gndPin = 20;
     uint64_t pageProgramNs = 5'000'000;
     uint64_t hsbProgramNs = 5'000'000;
@@ -99,11 +99,11 @@ class SimT89C51Chip : public SimT89C51Core {
 public:
     // One programming pulse as the device saw it.
     struct Pulse {
-        uint16_t word;     // mode word, P3.5 included
-        uint16_t address;  // address lines (bit 15 cleared when it carried P3.5)
-        uint8_t data;      // data lines (0xFF while the programmer does not drive them)
+        uint16_t word;    // mode word, P3.5 included
+        uint16_t address; // address lines (bit 15 cleared when it carried P3.5)
+        uint8_t data;     // data lines (0xFF while the programmer does not drive them)
         bool driven;
-        uint32_t lengthUs;  // pulse length from the timer (2-microsecond ticks)
+        uint32_t lengthUs; // pulse length from the timer (2-microsecond ticks)
     };
 
     explicit SimT89C51Chip(SimT89C51Options options = {});

@@ -22,10 +22,9 @@ constexpr int kAckStart = 4;
 
 } // namespace
 
-SimT89C51ChipLpc::SimT89C51ChipLpc(SimT89C51Options options, bool withRst)
-    : SimT89C51Core(options), mWithRst(withRst)
+SimT89C51ChipLpc::SimT89C51ChipLpc(SimT89C51Options options, bool withRst) : SimT89C51Core(options), mWithRst(withRst)
 {
-    mLocked = false;  // these devices have no lock sequence
+    mLocked = false; // these devices have no lock sequence
 }
 
 void SimT89C51ChipLpc::Connect(SimInstrument& instrument)
@@ -195,11 +194,25 @@ void SimT89C51ChipLpc::OnFrame(uint8_t value, bool command, uint64_t)
         mCommitClocks = 0;
         mEraseData = false;
         switch (value) {
-        case 0x10: case 0x90: case 0x50: case 0x14:  // reads: two address frames follow
-        case 0x11: case 0x91: case 0x51: case 0xD1:  // loads: address and data frames
-        case 0x13: case 0x93: case 0x53: case 0xDE:  // commits
-        case 0x17: case 0x18:                        // HSB load and commit
-        case 0x0B: case 0x19: case 0x1B: case 0x99: case 0x9B:
+        case 0x10:
+        case 0x90:
+        case 0x50:
+        case 0x14: // reads: two address frames follow
+        case 0x11:
+        case 0x91:
+        case 0x51:
+        case 0xD1: // loads: address and data frames
+        case 0x13:
+        case 0x93:
+        case 0x53:
+        case 0xDE: // commits
+        case 0x17:
+        case 0x18: // HSB load and commit
+        case 0x0B:
+        case 0x19:
+        case 0x1B:
+        case 0x99:
+        case 0x9B:
         case 0x00:
             break;
         case 0x16:
@@ -216,7 +229,10 @@ void SimT89C51ChipLpc::OnFrame(uint8_t value, bool command, uint64_t)
     mArgs.push_back(value);
     const Target area = AreaOf(mCommand);
     switch (mCommand) {
-    case 0x10: case 0x90: case 0x50: case 0x14:
+    case 0x10:
+    case 0x90:
+    case 0x50:
+    case 0x14:
         if (mArgs.size() == 2)
             Answer(ReadArea(area, static_cast<uint32_t>(mArgs[0] << 8 | mArgs[1])));
         break;
@@ -224,13 +240,17 @@ void SimT89C51ChipLpc::OnFrame(uint8_t value, bool command, uint64_t)
         Answer(SignatureByte(value));
         mArgs.clear();
         break;
-    case 0x11: case 0x91: case 0x51: case 0xD1:
+    case 0x11:
+    case 0x91:
+    case 0x51:
+    case 0xD1:
         mLoadPending = mArgs.size() == 3;
         break;
     case 0x17:
         mLoadPending = mArgs.size() == 1;
         break;
-    case 0x19: case 0x99:
+    case 0x19:
+    case 0x99:
         mEraseData = value == 0xFF;
         break;
     default:
@@ -244,7 +264,10 @@ void SimT89C51ChipLpc::OnStrobe(unsigned clocks, uint64_t now)
     if (!mProgramming)
         return;
     switch (mCommand) {
-    case 0x11: case 0x91: case 0x51: case 0xD1:
+    case 0x11:
+    case 0x91:
+    case 0x51:
+    case 0xD1:
         if (mLoadPending)
             Load(static_cast<uint32_t>(mArgs[0] << 8 | mArgs[1]), mArgs[2], mCommand == 0xD1);
         mLoadPending = false;
@@ -266,7 +289,11 @@ void SimT89C51ChipLpc::OnStrobe(unsigned clocks, uint64_t now)
         mEraseArmed = Target::None;
         break;
     }
-    case 0x13: case 0x93: case 0x53: case 0xDE: case 0x18:
+    case 0x13:
+    case 0x93:
+    case 0x53:
+    case 0xDE:
+    case 0x18:
         mCommitClocks += clocks;
         if (mCommitClocks < kCommitClocks)
             break;

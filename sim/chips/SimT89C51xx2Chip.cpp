@@ -14,7 +14,7 @@ constexpr uint32_t kSignatureAddresses[] = {0x30, 0x31, 0x60, 0x61};
 
 uint64_t PulseUs(uint32_t timerValue) { return (65536u - (timerValue & 0xFFFF)) * kTimerTickUs; }
 
-}  // namespace
+} // namespace
 
 SimT89C51xx2Chip::SimT89C51xx2Chip(SimT89C51xx2Options options)
     : mOptions(options), mCode(options.codeBytes == 0 ? 1 : options.codeBytes, 0xFF), mHsb(options.hsb)

@@ -16,17 +16,17 @@
 #include "SimChip.h"
 
 enum class SimT89Form {
-    SingleStep,  // HSB written by one pulse in mode 1; extra-row bytes loaded in mode 11
-    Page,        // HSB loaded in mode 1, programmed in mode 11; extra-row bytes loaded in mode 8;
-                 // the first program pulse after loading erases the loaded bytes
+    SingleStep, // HSB written by one pulse in mode 1; extra-row bytes loaded in mode 11
+    Page,       // HSB loaded in mode 1, programmed in mode 11; extra-row bytes loaded in mode 8;
+                // the first program pulse after loading erases the loaded bytes
 };
 
 struct SimT89C51xx2Options {
     uint32_t codeBytes = 0x10000;
     SimT89Form form = SimT89Form::SingleStep;
-    uint32_t signature = 0x58D7EC20;  // bytes at 0x30, 0x31, 0x60, 0x61, first one highest
+    uint32_t signature = 0x58D7EC20; // bytes at 0x30, 0x31, 0x60, 0x61, first one highest
     uint8_t hsb = 0xFF;
-    bool hsbStuck = false;  // a faulty HSB that keeps its value through every write
+    bool hsbStuck = false; // a faulty HSB that keeps its value through every write
 };
 
 class SimT89C51xx2Chip : public SimChip {
@@ -36,12 +36,12 @@ public:
     static constexpr SimLine kP3_6{1, 5, 1};
     static constexpr SimLine kP3_3{1, 7, 1};
     static constexpr SimLine kP2_6{1, 2, 0};
-    static constexpr SimLine kOe{1, 2, 1};  // P2.7
+    static constexpr SimLine kOe{1, 2, 1}; // P2.7
     static constexpr SimLine kRst{1, 6, 1};
     static constexpr SimLine kP3_0{2, 5, 0};
     static constexpr SimLine kP3_1{2, 6, 1};
-    static constexpr SimLine kSlx1{2, 5, 1};  // crystal oscillator select
-    static constexpr SimLine kEnx1{2, 3, 1};  // crystal output enable
+    static constexpr SimLine kSlx1{2, 5, 1}; // crystal oscillator select
+    static constexpr SimLine kEnx1{2, 3, 1}; // crystal output enable
     static constexpr int kVccPin = 40;
     static constexpr int kGndPin = 20;
     static constexpr uint32_t kRowBytes = 128;
@@ -49,7 +49,7 @@ public:
     // A program pulse in mode 12 (code page) or 9 (extra row): the loaded addresses it took.
     struct ProgramOp {
         uint8_t mode = 0;
-        bool erased = false;  // the pulse erased the loaded bytes instead of programming them
+        bool erased = false; // the pulse erased the loaded bytes instead of programming them
         std::vector<uint32_t> addresses;
     };
 
@@ -102,9 +102,9 @@ private:
     std::vector<uint8_t> mCode;
     std::array<uint8_t, kRowBytes> mRow{};
     uint8_t mHsb;
-    std::map<uint32_t, uint8_t> mLatch;  // loaded bytes by address
-    int mLatchMode = 0;                  // mode the latched bytes were loaded in
-    bool mLatchUsed = false;             // a program pulse took the latch: the next load starts anew
+    std::map<uint32_t, uint8_t> mLatch; // loaded bytes by address
+    int mLatchMode = 0;                 // mode the latched bytes were loaded in
+    bool mLatchUsed = false;            // a program pulse took the latch: the next load starts anew
     bool mLatchErased = false;
     std::optional<uint8_t> mHsbLatch;
     bool mPowered = false;

@@ -21,7 +21,10 @@ bool SimTimekeeperChip::Frozen() const
     return mOpt.Kind == SimTimekeeperKind::DS1286 ? (mRam[11] & 0x80) == 0 : (mRam[11] & 0x80) != 0;
 }
 
-bool SimTimekeeperChip::Bank1Selected() const { return mOpt.Kind == SimTimekeeperKind::DS1687 && (mRam[10] & 0x10) != 0; }
+bool SimTimekeeperChip::Bank1Selected() const
+{
+    return mOpt.Kind == SimTimekeeperKind::DS1687 && (mRam[10] & 0x10) != 0;
+}
 
 uint32_t SimTimekeeperChip::CurrentAddress(const SimSocket& s) const
 {

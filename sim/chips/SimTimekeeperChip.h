@@ -22,7 +22,7 @@ enum class SimTimekeeperKind : uint8_t { DS1286, DS12887, DS1687 };
 struct SimTimekeeperOptions {
     SimTimekeeperKind Kind = SimTimekeeperKind::DS12887;
     int VccPin = 40;
-    uint64_t TickNs = 0;  // 0: the clock does not run
+    uint64_t TickNs = 0; // 0: the clock does not run
 };
 
 class SimTimekeeperChip final : public SimChip {

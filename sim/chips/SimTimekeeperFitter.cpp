@@ -13,7 +13,7 @@ namespace {
 struct Kind {
     uint32_t number;
     SimTimekeeperKind kind;
-    uint32_t bytes;  // walk addresses the record must span
+    uint32_t bytes; // walk addresses the record must span
 };
 
 constexpr Kind kKinds[] = {
@@ -63,5 +63,6 @@ std::optional<std::string> FitTimekeeperChip(const SelectedDevice& device, SimSo
         return Refuse(device, station, "no usable timekeeper record");
     const int pin = (vcc[0] - '0') * 10 + (vcc[1] - '0');
     station.Place(std::make_unique<SimTimekeeperChip>(SimTimekeeperOptions{kind->kind, pin, 0}));
-    return "simulated socket: " + device.name + " inserted (timekeeper NV-RAM, " + std::to_string(kind->bytes) + " bytes)";
+    return "simulated socket: " + device.name + " inserted (timekeeper NV-RAM, " + std::to_string(kind->bytes) +
+           " bytes)";
 }

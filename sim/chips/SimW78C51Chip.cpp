@@ -20,7 +20,7 @@ constexpr double kVccMin = 4.5, kVccMax = 6.5;
 constexpr uint16_t kSecurity = 0xFFFF;
 constexpr uint8_t kProgram = 0b000, kId = 0b100;
 
-}  // namespace
+} // namespace
 
 SimW78C51Chip::SimW78C51Chip(const SimW78C51Config& config) : mCfg(config), mCode(config.codeSize, 0xFF) {}
 

@@ -17,7 +17,7 @@
 
 struct SimW78C51Config {
     uint32_t codeSize = 0x1000;
-    std::array<uint8_t, 2> id{0xDA, 0x51};  // bytes at 0 and 1
+    std::array<uint8_t, 2> id{0xDA, 0x51}; // bytes at 0 and 1
     double vppMin = 11.5, vppMax = 13.0;
     double eraseMin = 14.0, eraseMax = 15.0;
     uint64_t pulseMinNs = 1'000, pulseMaxNs = 1'000'000;

@@ -21,7 +21,7 @@ constexpr SimLine kCnfg{2, 5, 0};
 constexpr double kVccMin = 4.5, kVccMax = 5.5;
 constexpr uint16_t kControl = 0xFFFF;
 
-}  // namespace
+} // namespace
 
 SimW78ExxxChip::SimW78ExxxChip(const SimW78ExxxConfig& config)
     : mCfg(config), mMain(config.mainSize, 0xFF), mLdrom(std::max<uint32_t>(config.ldromSize, 1), 0xFF)
@@ -89,7 +89,7 @@ void SimW78ExxxChip::Pulse(const SimSocket& s)
     const uint8_t data = s.DataDriven() ? static_cast<uint8_t>(s.DataRegister()) : 0xFF;
     const auto a = static_cast<uint16_t>(s.Address() & 0xFFFF);
     if ((mControl & 1) == 0)
-        return;  // locked
+        return; // locked
     if (!s.Line(kP3_6)) {
         if (!mStuck.contains(a % mMain.size()))
             mMain[a % mMain.size()] &= data;

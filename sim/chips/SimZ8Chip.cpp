@@ -10,7 +10,7 @@ constexpr SimLine kLvpp{1, 7, 0};
 constexpr int kPreambleClocks = 128;
 constexpr int kSelectClocks = 7;
 constexpr uint32_t kCounterMask = 0x3FF;
-}  // namespace
+} // namespace
 
 SimZ8Chip::SimZ8Chip(uint32_t bytes, SimZ8Package package) : mArray(bytes, 0xFF), mPackage(package) {}
 
@@ -25,10 +25,7 @@ bool SimZ8Chip::Powered(const SimSocket& s) const
     return s.PinVolts(SocketPin(mPackage.vccPin)) >= mPackage.vccMin && s.PinGrounded(SocketPin(mPackage.gndPin));
 }
 
-bool SimZ8Chip::VppOn(const SimSocket& s) const
-{
-    return s.PinVolts(SocketPin(mPackage.vppPin)) >= mPackage.vppMin;
-}
+bool SimZ8Chip::VppOn(const SimSocket& s) const { return s.PinVolts(SocketPin(mPackage.vppPin)) >= mPackage.vppMin; }
 
 void SimZ8Chip::Leave(uint64_t now)
 {

@@ -22,7 +22,7 @@
 #include "SimChip.h"
 
 struct SimZ8Package {
-    int pins = 18;   // bottom-aligned in the 40-pin socket
+    int pins = 18; // bottom-aligned in the 40-pin socket
     int vccPin = 14;
     int gndPin = 5;
     int vppPin = 4;

@@ -15,7 +15,7 @@ struct SimZeropowerOptions {
     uint32_t Bytes = 0x2000;
     int VccPin = 34;
     int WePin = 29;
-    uint32_t FixedLines = 0;  // lines that must be high to select the module
+    uint32_t FixedLines = 0; // lines that must be high to select the module
 };
 
 class SimZeropowerChip final : public SimChip {

@@ -188,8 +188,8 @@ bool SimDriver::Run(CmdBlock& block, const CmdPair& pair)
         return true;
     case kReadData8:
     case kReadData16:
-        SetLatch(1, 1, true);   // M1: shift out
-        SetLatch(0, 0, false);  // Endo off
+        SetLatch(1, 1, true);  // M1: shift out
+        SetLatch(0, 0, false); // Endo off
         SelectChannel(2);
         words[0] = SerialRead(pair.command == kReadData8 ? 8 : 16);
         return true;

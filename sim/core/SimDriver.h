@@ -12,13 +12,13 @@
 class SimDriver {
 public:
     enum class Fault {
-        FailExecute,  // request 0x6903 answers -1 without running anything
-        ErrorFlag1,   // the block runs, then the error flag is 1
-        ErrorFlag2,   // the block runs, then the error flag is 2
+        FailExecute, // request 0x6903 answers -1 without running anything
+        ErrorFlag1,  // the block runs, then the error flag is 1
+        ErrorFlag2,  // the block runs, then the error flag is 2
     };
 
     struct Execution {
-        std::vector<quarndrv::CmdPair> pairs;  // what ran, up to and including the end command
+        std::vector<quarndrv::CmdPair> pairs; // what ran, up to and including the end command
         uint32_t errorFlag = 0;
         bool executed = true;
     };
@@ -69,7 +69,7 @@ private:
     uint8_t mData = 0;
     uint8_t mControl = 0;
     quarndrv::StateArea mIdleState{};
-    quarndrv::StateArea* mState = &mIdleState;  // the executing block's state area
+    quarndrv::StateArea* mState = &mIdleState; // the executing block's state area
     int mOpenCount = 0;
     bool mRefuseOpen = false;
     Fault mFault = Fault::FailExecute;

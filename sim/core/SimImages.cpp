@@ -35,11 +35,13 @@ uint8_t SimImageDataWidth(std::string_view name)
     std::string upper(name);
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // clang-format off
     static constexpr std::string_view kByteWide[] = {"EP8", "FLASH8", "FLASHINV", "FL_INV", "BATTIME",
                                                      "28F002", "29F400", "29F080", "EP513", "89C51RX",
                                                      "MCU87C5X", "AT89C10X", "W78C5X", "89C53X", "87C748", "87C749",
                                                      "87LPC762", "W78EXXX", "37LV36", "XC17XX", "XC17SXX", "AVR", "AT90S",
                                                      "PCE16V8", "PCE20V8"};
+    // clang-format on
     for (std::string_view key : kByteWide)
         if (upper.find(key) != std::string::npos)
             return 8;

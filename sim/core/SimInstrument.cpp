@@ -16,7 +16,7 @@ uint8_t Reverse(uint8_t b)
     return r;
 }
 
-}  // namespace
+} // namespace
 
 SimInstrument::SimInstrument(SimClock& clock) : mClock(clock) {}
 

@@ -35,8 +35,8 @@ struct SimEvent {
         ConfigFailed,   // value = image bits received
     };
     Kind kind;
-    uint8_t byte = 0;  // the 7-bit command byte (protocol events)
-    uint8_t mode = 0;  // interface mode the byte was decoded in
+    uint8_t byte = 0; // the 7-bit command byte (protocol events)
+    uint8_t mode = 0; // interface mode the byte was decoded in
     uint8_t latch = 0;
     uint8_t cell = 0;
     uint8_t q0 = 0;

@@ -50,7 +50,7 @@ std::string FitDefaultSocket(const SelectedDevice& device)
     return station ? FitChipForDevice(device, *station) : std::string();
 }
 
-}  // namespace
+} // namespace
 
 void AttachSimProgrammer(SimProgrammer* sim)
 {
@@ -75,7 +75,7 @@ SimProgrammer& DefaultSimProgrammer()
     // An original Q3 programmer with its board and a socket that takes a chip per device (or a
     // Q4, see SetDefaultSimProgrammerType). A whole session runs on it: no trace, no execution
     // record.
-    static SimProgrammer& sim = [] () -> SimProgrammer& {
+    static SimProgrammer& sim = []() -> SimProgrammer& {
         static SimProgrammer s;
         s.SetQuiet(true);
         static SimQ3Board board(s.Instrument());

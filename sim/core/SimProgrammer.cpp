@@ -20,10 +20,7 @@ public:
         mOpen = false;
     }
     bool IsOpen() const override { return mOpen; }
-    int Ioctl(unsigned long request, void* argument) override
-    {
-        return mOpen ? mDriver.Ioctl(request, argument) : -1;
-    }
+    int Ioctl(unsigned long request, void* argument) override { return mOpen ? mDriver.Ioctl(request, argument) : -1; }
     const char* Name() const override { return "simulated driver"; }
 
 private:
@@ -31,7 +28,7 @@ private:
     bool mOpen = false;
 };
 
-}  // namespace
+} // namespace
 
 SimProgrammer::SimProgrammer(uint16_t base)
     : mInstrument(mClock), mPort(mClock, mInstrument, base), mDriver(mClock, mPort)

@@ -20,7 +20,7 @@ TEST(SimAvrFitter, FitsTheDeviceOrRefusesItsDefinitionLine)
     SimProgrammer sim;
     SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto *cfg = reinterpret_cast<AVR_CFG_STRUCT *>(record.data());
+    auto* cfg = reinterpret_cast<AVR_CFG_STRUCT*>(record.data());
     AlgoStrC<AVR_CFG_STRUCT>(cfg).SetIdent();
     SelectedDevice device;
     device.name = "dev";
@@ -29,10 +29,12 @@ TEST(SimAvrFitter, FitsTheDeviceOrRefusesItsDefinitionLine)
         uint32_t number, signature, flashEnd;
         uint16_t page;
         bool fits;
+        // clang-format off
     } cases[] = {{376, 0x1E9307, 0x1FFF, 64, true},   {40076, 0x1E9403, 0x3FFF, 128, true},
                  {376, 0x1E9999, 0x1FFF, 64, false},  {376, 0x1E9307, 0x1FFE, 64, false},
                  {376, 0x1E9307, 0x1FFF, 48, false},  {376, 0x1E9307, 0x1FFF, 0, true}};
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         device.number = c.number;
         cfg->DeviceCode = c.signature;
         cfg->FlashLastAddr = c.flashEnd;
@@ -41,7 +43,7 @@ TEST(SimAvrFitter, FitsTheDeviceOrRefusesItsDefinitionLine)
         cfg->Hdw.PinsVpp = 9;
         const auto line = FitAvrChip(device, station);
         ASSERT_TRUE(line.has_value());
-        auto *chip = dynamic_cast<SimAvrChip *>(station.Chip());
+        auto* chip = dynamic_cast<SimAvrChip*>(station.Chip());
         EXPECT_EQ(chip != nullptr, c.fits) << *line;
         if (chip != nullptr)
             EXPECT_EQ(chip->Flash(c.flashEnd), 0xFF);
@@ -52,7 +54,7 @@ TEST(SimAvrFitter, FitsTheDeviceOrRefusesItsDefinitionLine)
     EXPECT_FALSE(FitAvrChip(device, station).has_value());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -61,7 +63,7 @@ TEST(SimAvrFitter, FitsAnAt90sForTheSerialAlgorithmOrRefusesItsLine)
     SimProgrammer sim;
     SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto *cfg = reinterpret_cast<St93_CFG_STRUCT *>(record.data());
+    auto* cfg = reinterpret_cast<St93_CFG_STRUCT*>(record.data());
     AlgoStrC<St93_CFG_STRUCT>(cfg).SetIdent();
     SelectedDevice device;
     device.name = "dev";
@@ -69,19 +71,19 @@ TEST(SimAvrFitter, FitsAnAt90sForTheSerialAlgorithmOrRefusesItsLine)
     device.record = cfg;
     struct Case {
         uint32_t identity, lastAddr, eeprom;
-        const char *pins;
+        const char* pins;
         bool fits;
     } cases[] = {{0x01931E, 0x1FFF, 0x200, "40", true}, {0x01911E, 0x7FF, 0x80, "4020", true},
                  {0x01991E, 0x7FF, 0x80, "40", false},  {0x01931E, 0x7FF, 0x200, "40", false},
                  {0x01931E, 0x1FFF, 0x200, "", false},  {0x01931E, 0x1FFF, 0x200, "45", false}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         cfg->SerDeviceId = c.identity;
         cfg->LastAddr = c.lastAddr;
         cfg->ExtraMemWord = c.eeprom;
         std::snprintf(cfg->PinListText, sizeof cfg->PinListText, "%s", c.pins);
         const auto line = FitAt90sSerialChip(device, station);
         ASSERT_TRUE(line.has_value());
-        auto *chip = dynamic_cast<SimAvrChip *>(station.Chip());
+        auto* chip = dynamic_cast<SimAvrChip*>(station.Chip());
         EXPECT_EQ(chip != nullptr, c.fits) << *line;
         if (chip != nullptr)
             EXPECT_EQ(chip->Eeprom(c.eeprom - 1), 0xFF);
@@ -92,7 +94,7 @@ TEST(SimAvrFitter, FitsAnAt90sForTheSerialAlgorithmOrRefusesItsLine)
     EXPECT_FALSE(FitAt90sSerialChip(device, station).has_value());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -101,20 +103,22 @@ TEST(SimAvrFitter, FitsAnOlderLineAvrInParallelModeOrRefusesItsLine)
     SimProgrammer sim;
     SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto *cfg = reinterpret_cast<AVR_CFG_STRUCT *>(record.data());
+    auto* cfg = reinterpret_cast<AVR_CFG_STRUCT*>(record.data());
     AlgoStrC<AVR_CFG_STRUCT>(cfg).SetIdent();
     SelectedDevice device;
     device.name = "dev";
     device.record = cfg;
     struct Case {
         uint32_t number, signature, lastAddr, eeprom;
-        const char *vccPins;
+        const char* vccPins;
         bool fits;
+        // clang-format off
     } cases[] = {{317, 0x1E9001, 0x43F, 0x40, "30", true},   {317, 0x1E9101, 0x87F, 0x80, "30", true},
                  {328, 0x1E9105, 0x87F, 0x80, "30", true},   {317, 0x1E9105, 0x87F, 0x80, "30", false},
                  {317, 0x1E9001, 0x3FF, 0x40, "30", false},  {317, 0x1E9001, 0x43F, 0x40, "", false},
                  {354, 0x1E9402, 0x41FF, 0x200, "10", true}};
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         device.number = c.number;
         cfg->DeviceCode = c.signature;
         cfg->LastAddr = c.lastAddr;
@@ -123,7 +127,7 @@ TEST(SimAvrFitter, FitsAnOlderLineAvrInParallelModeOrRefusesItsLine)
         std::snprintf(cfg->VppPins, sizeof cfg->VppPins, "11");
         const auto line = FitOldAvrParallelChip(device, station);
         ASSERT_TRUE(line.has_value());
-        auto *chip = dynamic_cast<SimAvrChip *>(station.Chip());
+        auto* chip = dynamic_cast<SimAvrChip*>(station.Chip());
         EXPECT_EQ(chip != nullptr, c.fits) << *line;
         if (chip == nullptr) {
             EXPECT_NE(line->find("stays empty"), std::string::npos) << *line;
@@ -133,4 +137,4 @@ TEST(SimAvrFitter, FitsAnOlderLineAvrInParallelModeOrRefusesItsLine)
     EXPECT_FALSE(FitOldAvrParallelChip(device, station).has_value());
 }
 
-}  // namespace
+} // namespace

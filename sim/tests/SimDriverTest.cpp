@@ -35,7 +35,7 @@ struct Driver {
     uint32_t Word(int i) const { return block->returnWords[i]; }
 };
 
-}  // namespace
+} // namespace
 
 TEST(SimDriver, PortPrimitivesActOnTheRegisters)
 {
@@ -70,7 +70,7 @@ TEST(SimDriver, DataOutRepeatsTheByteForTheLptDelay)
     d.Run({{0x00, kOut}});
     const uint64_t before = d.sim.Port().AccessCount();
     d.Run({{0x33, kDataOut}});
-    EXPECT_EQ(d.sim.Port().AccessCount() - before, 5u);  // 4 moves, 1 clock
+    EXPECT_EQ(d.sim.Port().AccessCount() - before, 5u); // 4 moves, 1 clock
     EXPECT_EQ(d.sim.Port().Data(), 0xB3);
 }
 
@@ -103,8 +103,8 @@ TEST(SimDriver, RegisterReadsFollowTheLatchState)
     d.block->state.l1.cell[0][0] = 8;
     d.Run({{0, kReadData16}});
     EXPECT_EQ(d.Word(0), 0x1234u);
-    EXPECT_EQ(d.block->state.l1.cell[1][1], 16);  // M1 set
-    EXPECT_EQ(d.block->state.l1.cell[0][0], 0);   // Endo reset
+    EXPECT_EQ(d.block->state.l1.cell[1][1], 16); // M1 set
+    EXPECT_EQ(d.block->state.l1.cell[0][0], 0);  // Endo reset
     EXPECT_EQ(d.block->state.interfaceMode, 0);
     EXPECT_EQ(d.sim.Instrument().ReadbackChannel(), 2);
 
@@ -155,7 +155,7 @@ TEST(SimDriver, PortAddressCommandMovesTheDriver)
     Driver d;
     d.Run({{0x2F8, kSetPortAddress}, {0x77, kOut}});
     EXPECT_EQ(d.sim.Driver().BasePort(), 0x2F8);
-    EXPECT_EQ(d.sim.Port().Data(), 0x00);  // nothing at 0x2F8
+    EXPECT_EQ(d.sim.Port().Data(), 0x00); // nothing at 0x2F8
     int ports[3] = {};
     EXPECT_EQ(d.transport->Ioctl(kGetBasePort, ports), 0);
     EXPECT_EQ(ports[2], 0x2FA);

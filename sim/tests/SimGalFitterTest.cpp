@@ -21,30 +21,32 @@ TEST(SimGalFitter, FitsTheGeometryOrRefusesAShortFuseCount)
     SimProgrammer sim;
     SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto *cfg = reinterpret_cast<GalBC_CFG_STRUCT *>(record.data());
+    auto* cfg = reinterpret_cast<GalBC_CFG_STRUCT*>(record.data());
     AlgoStrC<GalBC_CFG_STRUCT>(cfg).SetIdent();
     SelectedDevice device;
     device.record = cfg;
     struct Case {
         uint32_t number, fuses;
-        const char *geometry;  // null: refused
+        const char* geometry; // null: refused
+        // clang-format off
     } cases[] = {{201, 2194, "GAL16V8"}, {203, 5892, "GAL22V10"}, {208, 5892, "ATF22V10"},
                  {206, 2194, "ATF16V8"}, {202, 2000, nullptr},     {203, 0, nullptr},
                  {204, 8294, "GAL6001"}, {204, 8293, nullptr},     {209, 2193, "ATF16V8CZ"},
                  {217, 5892, "ATF22V10CZ"}, {218, 5827, "ATF22V10CZ"}, {217, 5000, nullptr},
                  {200, 2194, "PALCE16V8"}, {212, 2706, "PALCE20V8"}, {212, 2194, nullptr}};
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         device.number = c.number;
         device.name = "dev";
         if (c.number == 200 || c.number == 212)
-            AlgoStrC<PALCE_CFG_STRUCT>(reinterpret_cast<PALCE_CFG_STRUCT *>(record.data())).SetIdent();
+            AlgoStrC<PALCE_CFG_STRUCT>(reinterpret_cast<PALCE_CFG_STRUCT*>(record.data())).SetIdent();
         else
             AlgoStrC<GalBC_CFG_STRUCT>(cfg).SetIdent();
         cfg->LastAddr = c.fuses;
         const auto line = FitGalChip(device, station);
         ASSERT_TRUE(line.has_value());
-        auto *chip = dynamic_cast<SimGalChip *>(station.Chip());
-        auto *palce = dynamic_cast<SimPalceChip *>(station.Chip());
+        auto* chip = dynamic_cast<SimGalChip*>(station.Chip());
+        auto* palce = dynamic_cast<SimPalceChip*>(station.Chip());
         if (c.geometry != nullptr) {
             ASSERT_TRUE(chip != nullptr || palce != nullptr) << *line;
             EXPECT_STREQ(chip != nullptr ? chip->Geometry().Name : palce->Geometry().Name, c.geometry);

@@ -61,8 +61,9 @@ TEST(SimInstrument, DecodesEveryCommandClass)
     struct Case {
         uint8_t byte;
         Kind kind;
-        uint8_t mode;  // mode the byte is decoded in
+        uint8_t mode; // mode the byte is decoded in
     };
+    // clang-format off
     const Case cases[] = {
         {0x71, Kind::ModeSwitch, 0},  {0x3B, Kind::Latch, 1},       {0x4F, Kind::Latch, 1},
         {0x6A, Kind::Unknown, 1},     {0x70, Kind::ModeSwitch, 1},  {0x0A, Kind::DataNibble, 0},
@@ -70,6 +71,7 @@ TEST(SimInstrument, DecodesEveryCommandClass)
         {0x2F, Kind::Unknown, 0},     {0x47, Kind::ModeRegNibble, 0}, {0x5E, Kind::ReadbackSelect, 0},
         {0x61, Kind::ChainBit, 0},    {0x60, Kind::ChainBit, 0},    {0x72, Kind::Unknown, 0},
     };
+    // clang-format on
     for (const Case& c : cases)
         port.Send(c.byte);
     const auto& trace = sim.Instrument().Trace();
@@ -117,7 +119,7 @@ TEST(SimInstrument, DataRegisterLoopsBackAsWideAsItWasLoaded)
         for (uint8_t n : c.nibbles)
             port.Send(n);
         port.Send(0x71);
-        port.Send(0x11);  // L1_Q11: M1, shift out
+        port.Send(0x11); // L1_Q11: M1, shift out
         port.Send(0x70);
         port.Send(0x52);
         EXPECT_EQ(port.Read(static_cast<int>(4 * c.nibbles.size())), c.expected);
@@ -133,11 +135,11 @@ TEST(SimInstrument, CapturedDataReadsBackAtTheImagesWidth)
         PortHand port(sim);
         port.Configure(width);
         port.Send(0x71);
-        port.Send(0x09);  // M0: capture
+        port.Send(0x09); // M0: capture
         port.Send(0x70);
         port.Send(0x00);
         port.Send(0x71);
-        port.Send(0x11);  // M1: shift out
+        port.Send(0x11); // M1: shift out
         port.Send(0x70);
         port.Send(0x52);
         EXPECT_EQ(port.Read(width), width == 16 ? 0xA55Au : 0x5Au);
@@ -152,11 +154,11 @@ TEST(SimInstrument, ProgrammerTypeComesBackOnChannel14)
     PortHand port(sim);
     port.Configure();
     port.Send(0x71);
-    port.Send(0x09);  // L1_Q10: M0, capture
+    port.Send(0x09); // L1_Q10: M0, capture
     port.Send(0x70);
     port.Send(0x00);
     port.Send(0x71);
-    port.Send(0x19);  // M0 and M1
+    port.Send(0x19); // M0 and M1
     port.Send(0x70);
     port.Send(0x5E);
     EXPECT_EQ(port.Read(4), 0b1010u);
@@ -199,7 +201,7 @@ TEST(SimInstrument, AddressCounterCountsInCountMode)
         port.Send(n);
     EXPECT_EQ(sim.Instrument().AddressRegister(), 0x12FFu);
     port.Send(0x71);
-    port.Send(0x10);  // L1_Q01: Aco_Ld, count mode
+    port.Send(0x10); // L1_Q01: Aco_Ld, count mode
     port.Send(0x70);
     port.Send(0x10);
     EXPECT_EQ(sim.Instrument().AddressRegister(), 0x1300u);
@@ -212,7 +214,7 @@ TEST(SimInstrument, ProgramPulseRunsInVirtualTime)
     PortHand port(sim);
     port.Configure();
     for (int bit = 15; bit >= 0; --bit)
-        port.Send(static_cast<uint8_t>(0x30 | ((0xFFCE >> bit) & 1)));  // 50 counts of 2 us
+        port.Send(static_cast<uint8_t>(0x30 | ((0xFFCE >> bit) & 1))); // 50 counts of 2 us
     port.Send(0x56);
     port.Send(0x20);
     const uint64_t start = sim.Clock().NowUs();
@@ -222,7 +224,7 @@ TEST(SimInstrument, ProgramPulseRunsInVirtualTime)
         ++polls;
     EXPECT_GE(sim.Clock().NowUs() - start, 99u);
     EXPECT_LE(sim.Clock().NowUs() - start, 101u);
-    EXPECT_NEAR(polls, 98, 2);  // 1 us per port access
+    EXPECT_NEAR(polls, 98, 2); // 1 us per port access
 }
 
 TEST(SimInstrument, LoadsBelowTheMinimumLptDelayLatchThePreviousLines)
@@ -232,9 +234,9 @@ TEST(SimInstrument, LoadsBelowTheMinimumLptDelayLatchThePreviousLines)
     PortHand port(sim);
     port.Configure();
     port.Send(0x03);
-    port.Send(0x05);  // lines changed with the clock: the previous lines (3) are taken
+    port.Send(0x05); // lines changed with the clock: the previous lines (3) are taken
     EXPECT_EQ(sim.Instrument().DataRegister() & 0xFF, 0x03u);
-    port.SendHeld(0x06, 1);  // held one extra write: still too short
+    port.SendHeld(0x06, 1); // held one extra write: still too short
     EXPECT_EQ(sim.Instrument().DataRegister() & 0xFF, 0x35u);
     port.SendHeld(0x09, 2);
     EXPECT_EQ(sim.Instrument().DataRegister() & 0xFF, 0x59u);
@@ -247,7 +249,7 @@ TEST(SimInstrument, SamplesBelowTheMinimumBusyDelayShowTheOldLevel)
     PortHand port(sim);
     port.Configure();
     sim.Instrument().SetReadbackSource(3, [] { return true; });
-    port.Send(0x53);  // BUSY was low (channel 0)
+    port.Send(0x53); // BUSY was low (channel 0)
     EXPECT_FALSE(port.Busy());
     EXPECT_FALSE(port.Busy());
     EXPECT_TRUE(port.Busy());
@@ -285,8 +287,8 @@ TEST(SimInstrument, AStuckChannelLeavesTheOtherChannelsAlone)
     SimProgrammer sim;
     PortHand port(sim);
     port.Configure();
-    sim.Instrument().SetReadbackSource(0, [] { return false; });  // the comparator: unequal
-    sim.Instrument().SetChannelStuck(6, true);                      // the pulse line never ends
+    sim.Instrument().SetReadbackSource(0, [] { return false; }); // the comparator: unequal
+    sim.Instrument().SetChannelStuck(6, true);                   // the pulse line never ends
     port.Send(0x56);
     EXPECT_TRUE(port.Busy());
     port.Send(0x50);

@@ -22,7 +22,7 @@ TEST(SimSerialFitter, FitsSpiAndAt59DevicesOrRefusesTheirRecords)
     SimProgrammer sim;
     SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto *cfg = reinterpret_cast<St93_CFG_STRUCT *>(record.data());
+    auto* cfg = reinterpret_cast<St93_CFG_STRUCT*>(record.data());
     AlgoStrC<St93_CFG_STRUCT>(cfg).SetIdent();
     SelectedDevice device;
     device.name = "dev";
@@ -32,6 +32,7 @@ TEST(SimSerialFitter, FitsSpiAndAt59DevicesOrRefusesTheirRecords)
         uint16_t commandSet, page;
         uint32_t pageSize;
         bool fits;
+        // clang-format off
     } cases[] = {
         {411, 0x7FF, 1, 16, 0, true},     {411, 0xFFF, 0, 32, 0, true},   {411, 0x1FFF, 2, 0, 64, true},
         {411, 0x1FFF, 2, 0, 48, false},   {411, 0x1FFF, 3, 0, 0, false},  {411, 0x17FF, 0, 0, 0, false},
@@ -39,7 +40,8 @@ TEST(SimSerialFitter, FitsSpiAndAt59DevicesOrRefusesTheirRecords)
         {408, 0x7F, 0, 0, 0, true},       {408, 0x1FF, 2, 0, 0, true},    {408, 0xFF, 0, 0, 0, false},
         {408, 0x3FF, 3, 0, 0, false},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.number << " last " << c.lastAddr << " set " << c.commandSet);
         device.number = c.number;
         cfg->DataWidth = 8;
@@ -49,12 +51,12 @@ TEST(SimSerialFitter, FitsSpiAndAt59DevicesOrRefusesTheirRecords)
         cfg->SeqWord = c.pageSize;
         const auto line = FitSerialChip(device, station);
         ASSERT_TRUE(line.has_value());
-        SimChip *chip = station.Chip();
+        SimChip* chip = station.Chip();
         EXPECT_EQ(chip != nullptr, c.fits) << *line;
-        if (auto *spi = dynamic_cast<SimSpiEepromChip *>(chip)) {
+        if (auto* spi = dynamic_cast<SimSpiEepromChip*>(chip)) {
             EXPECT_NE(c.number, 408u);
             EXPECT_EQ(spi->Byte(c.lastAddr), 0xFF);
-        } else if (auto *mw = dynamic_cast<SimMicrowireChip *>(chip)) {
+        } else if (auto* mw = dynamic_cast<SimMicrowireChip*>(chip)) {
             EXPECT_EQ(c.number, 408u);
             EXPECT_EQ(mw->Word(c.lastAddr / 2), 0xFFFF);
         }
@@ -68,7 +70,7 @@ TEST(SimSerialFitter, FitsTheCommandTableI2cSetsItModels)
     SimProgrammer sim;
     SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto *cfg = reinterpret_cast<St24_25_CFG_STRUCT *>(record.data());
+    auto* cfg = reinterpret_cast<St24_25_CFG_STRUCT*>(record.data());
     AlgoStrC<St24_25_CFG_STRUCT>(cfg).SetIdent();
     SelectedDevice device;
     device.name = "dev";
@@ -80,12 +82,12 @@ TEST(SimSerialFitter, FitsTheCommandTableI2cSetsItModels)
         uint16_t commandSet;
         bool fits;
     } cases[] = {{0x1FFF, 0, true}, {0xFFF, 5, true}, {0x7FF, 7, true}, {0xFFF, 7, false}, {0x7FF, 1, false}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         cfg->LastAddr = c.lastAddr;
         cfg->SeqLimit = c.commandSet;
         const auto line = FitSerialChip(device, station);
         ASSERT_TRUE(line.has_value());
-        auto *chip = dynamic_cast<SimI2cEepromChip *>(station.Chip());
+        auto* chip = dynamic_cast<SimI2cEepromChip*>(station.Chip());
         EXPECT_EQ(chip != nullptr, c.fits) << *line;
         if (chip != nullptr) {
             EXPECT_EQ(chip->Byte(c.lastAddr), 0xFF);
@@ -98,7 +100,7 @@ TEST(SimSerialFitter, Fits24C65FromItsMemoryEndAndPageMask)
     SimProgrammer sim;
     SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
     std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto *cfg = reinterpret_cast<Ser24C65_CFG_STRUCT *>(record.data());
+    auto* cfg = reinterpret_cast<Ser24C65_CFG_STRUCT*>(record.data());
     AlgoStrC<Ser24C65_CFG_STRUCT>(cfg).SetIdent();
     SelectedDevice device;
     device.name = "dev";
@@ -108,10 +110,10 @@ TEST(SimSerialFitter, Fits24C65FromItsMemoryEndAndPageMask)
     cfg->C65Area0 = 0x1FFF;
     cfg->ProgramBlock = 0x3F;
     ASSERT_TRUE(FitSerialChip(device, station).has_value());
-    ASSERT_NE(dynamic_cast<SimI2cEepromChip *>(station.Chip()), nullptr);
+    ASSERT_NE(dynamic_cast<SimI2cEepromChip*>(station.Chip()), nullptr);
     cfg->ProgramBlock = 0x2F;
     ASSERT_TRUE(FitSerialChip(device, station).has_value());
     EXPECT_EQ(station.Chip(), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,7 @@ struct ChipCase {
     uint16_t blank;
 };
 
-}  // namespace
+} // namespace
 
 TEST(SimSocketChips, EachFamilyGetsABlankChipOfTheDevicesSizeWidthAndPackage)
 {
@@ -125,7 +125,7 @@ std::optional<std::string> Fit8051(const SelectedDevice& device, SimSocketStatio
 
 std::optional<std::string> Decline(const SelectedDevice&, SimSocketStation&) { return std::nullopt; }
 
-}  // namespace
+} // namespace
 
 TEST(SimChipFitters, AFamilyFitterTakesItsDevicesAndTheMemoryTableTheRest)
 {
@@ -167,7 +167,8 @@ TEST(SimMcu8051Fitter, FitsTheRecordsCodeSizeAndRefusesOtherSizes)
         uint32_t number;
         uint32_t lastAddr;
         bool q4;
-        const char* line;  // null: not this fitter's device
+        const char* line; // null: not this fitter's device
+        // clang-format off
     } const cases[] = {
         {40040, 0x1FFF, false, "Simulated socket: a blank P89C51RA2 for dev"},
         {40043, 0xFFFF, true, "Simulated socket: a blank P89C51RD2 for dev (Q4 socket)"},
@@ -179,6 +180,7 @@ TEST(SimMcu8051Fitter, FitsTheRecordsCodeSizeAndRefusesOtherSizes)
                                 "socket stays empty"},
         {40026, 0x1FFF, false, nullptr},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         station.UseQ4Socket(c.q4 ? &sim.Q4Board() : nullptr);
@@ -200,5 +202,5 @@ TEST(SimMcu8051Fitter, FitsTheRecordsCodeSizeAndRefusesOtherSizes)
     other.name = "dev";
     other.number = 40040;
     EXPECT_EQ(FitMcu8051Chip(other, station), "Simulated socket: dev: the code size 0 is no power of two up to 64 "
-                                               "KB; the socket stays empty");
+                                              "KB; the socket stays empty");
 }

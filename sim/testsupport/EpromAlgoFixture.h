@@ -49,9 +49,9 @@ protected:
 
     // The record as type T, stamped, with the fields every EPROM record has.
     template <class T>
-    T *Record(uint8_t width, uint32_t lastAddr)
+    T* Record(uint8_t width, uint32_t lastAddr)
     {
-        auto *r = reinterpret_cast<T *>(record.data());
+        auto* r = reinterpret_cast<T*>(record.data());
         AlgoStrC<T>(r).SetIdent();
         r->DataWidth = width;
         r->LastAddr = lastAddr;
@@ -75,7 +75,7 @@ protected:
         ASSERT_EQ(hdwObj->LoadFPGA(), -1);
     }
 
-    void InsertChip(SimChip &chip)
+    void InsertChip(SimChip& chip)
     {
         socket->Insert(&chip);
         sim.Instrument().SetDataWidth(static_cast<uint8_t>(chip.Width()));
@@ -97,10 +97,10 @@ protected:
     }
 
     // A new algorithm object of the number, attached to the handshake record.
-    AlgoBaseEp &Make(uint32_t number)
+    AlgoBaseEp& Make(uint32_t number)
     {
         para.AlgoNumber = number;
-        algo.reset(static_cast<AlgoBaseEp *>(CreateQrn3Algo(hdwObj.get(), &para, &ui)));
+        algo.reset(static_cast<AlgoBaseEp*>(CreateQrn3Algo(hdwObj.get(), &para, &ui)));
         EXPECT_NE(algo, nullptr) << number;
         algo->SetAlgoCtrlData(&ctrl);
         algo->Config();
@@ -109,12 +109,12 @@ protected:
 
     // A new object of a class that no algorithm number creates, attached like Make's.
     template <class T>
-    T &MakeOf()
+    T& MakeOf()
     {
         algo = std::make_unique<T>(hdwObj.get(), &para, &ui);
         algo->SetAlgoCtrlData(&ctrl);
         algo->Config();
-        return static_cast<T &>(*algo);
+        return static_cast<T&>(*algo);
     }
 
     // Buffer bytes of a test pattern.

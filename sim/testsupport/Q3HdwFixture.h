@@ -102,7 +102,4 @@ protected:
 };
 
 // Latch command byte of output o of cell c in latch k, with only that output set.
-inline uint8_t LatchByte(int k, int c, int o)
-{
-    return static_cast<uint8_t>(0x20 * (k - 1) + c + (o ? 0x10 : 0x08));
-}
+inline uint8_t LatchByte(int k, int c, int o) { return static_cast<uint8_t>(0x20 * (k - 1) + c + (o ? 0x10 : 0x08)); }

@@ -43,9 +43,9 @@ protected:
     // checksums; returns it with its trailing "/".
     std::string MakeHdwDir(const std::vector<std::string>& names)
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("qrnhdw-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("qrnhdw-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         WriteHdwDir(dir, names);
         dirText = dir.string() + "/";
         InterfaceDat.HdwDir = dirText.c_str();

@@ -12,8 +12,8 @@ namespace {
 // A call that a family makes on purpose on a hardware object that ignores it.
 struct Allowed {
     short objectId;
-    const char *operation;
-    const char *reason;
+    const char* operation;
+    const char* reason;
 };
 
 // Flash: FlStd4016 and the 16-bit lines keep FlStd328's after-set-ups, which release the
@@ -40,18 +40,18 @@ constexpr Allowed kUniversal[] = {
 
 constexpr std::span<const Allowed> kFamilies[] = {kFlash, kSt62, kUniversal};
 
-bool IsAllowed(const unservedops::Call &call)
+bool IsAllowed(const unservedops::Call& call)
 {
     return std::any_of(std::begin(kFamilies), std::end(kFamilies), [&](std::span<const Allowed> family) {
-        return std::any_of(family.begin(), family.end(), [&](const Allowed &a) {
+        return std::any_of(family.begin(), family.end(), [&](const Allowed& a) {
             return a.objectId == call.objectId && call.operation == a.operation;
         });
     });
 }
 
 class UnservedCallsListener : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo &) override { unservedops::Take(); }
-    void OnTestEnd(const ::testing::TestInfo &) override { ExpectOnlyAllowedUnservedCalls(); }
+    void OnTestStart(const ::testing::TestInfo&) override { unservedops::Take(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { ExpectOnlyAllowedUnservedCalls(); }
 };
 
 const bool kListening = [] {
@@ -59,11 +59,11 @@ const bool kListening = [] {
     return true;
 }();
 
-}  // namespace
+} // namespace
 
 void ExpectOnlyAllowedUnservedCalls()
 {
-    for (const auto &call : unservedops::Take()) {
+    for (const auto& call : unservedops::Take()) {
         if (!IsAllowed(call))
             ADD_FAILURE() << "hardware object " << call.objectId << " does not serve " << call.operation << " ("
                           << call.count << " calls)";

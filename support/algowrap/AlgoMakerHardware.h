@@ -10,4 +10,4 @@ class AbstractHdwBase;
 
 // The programmer control's current hardware object after the switch; null, with
 // kWrapErrNoHardware in *error, when the switch fails or the object is not the one named.
-AbstractHdwBase *DefinitionHardware(const TAG_UI_ALGODATA_QRN3 *ui, int16_t *error);
+AbstractHdwBase* DefinitionHardware(const TAG_UI_ALGODATA_QRN3* ui, int16_t* error);

@@ -5,13 +5,13 @@
 namespace {
 // Sets the termination flag when an action leaves, whichever way it leaves.
 struct TerminationGuard {
-    TAG_GLOBAL_ALGOCTRL_DATA *ctrl;
+    TAG_GLOBAL_ALGOCTRL_DATA* ctrl;
     ~TerminationGuard() { ctrl->TerminationFlag = 1; }
 };
 } // namespace
 
-GCQrnWrapAlgoBase::GCQrnWrapAlgoBase(TAG_GLOBAL_ALGOCTRL_DATA *ctrl, TAG_UI_ALGODATA_QRN3 *ui,
-                                     TAG_DEVICE_PARA *device, AlgoMaker maker)
+GCQrnWrapAlgoBase::GCQrnWrapAlgoBase(TAG_GLOBAL_ALGOCTRL_DATA* ctrl, TAG_UI_ALGODATA_QRN3* ui, TAG_DEVICE_PARA* device,
+                                     AlgoMaker maker)
     : mpCtrl(ctrl), mpUi(ui), mpDevice(device), mMaker(maker)
 {
 }
@@ -62,7 +62,7 @@ int GCQrnWrapAlgoBase::Run(int (WrappedAlgo::*action)())
     }
     const uint32_t linkFailures = Hdw::LinkFailureCount();
     const int result = (mpAlgo.get()->*action)();
-    if (const TAG_ALGO_ERRORINFO *info = mpAlgo->GetErrorInfo())
+    if (const TAG_ALGO_ERRORINFO* info = mpAlgo->GetErrorInfo())
         mpUi->ErrorInfo = *info;
     // The algorithm powers down in its destructor: that happens before the flag is set.
     mpAlgo.reset();
@@ -72,7 +72,7 @@ int GCQrnWrapAlgoBase::Run(int (WrappedAlgo::*action)())
 
 void GCQrnWrapAlgoBase::RecordOutcome(int result, bool linkFailed)
 {
-    TAG_ALGO_ERRORINFO &info = mpUi->ErrorInfo;
+    TAG_ALGO_ERRORINFO& info = mpUi->ErrorInfo;
     ActionOutcome outcome = ActionOutcome::Done;
     if (mpCtrl->CancelFlag != 0) {
         outcome = ActionOutcome::Cancelled;

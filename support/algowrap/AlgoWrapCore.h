@@ -12,12 +12,12 @@
 #include "AlgoWrapInterface.h"
 
 // Creation errors the wrappers store in CreateError; their texts belong to the user interface.
-inline constexpr int16_t kWrapErrNoAlgorithm = 2990;  // no algorithm for the device's number
-inline constexpr int16_t kWrapErrNoHardware = 2991;   // no hardware object of the generation
-inline constexpr int16_t kWrapErrAlgoInit = 2992;     // the algorithm's Init failed (pin interface, record)
+inline constexpr int16_t kWrapErrNoAlgorithm = 2990; // no algorithm for the device's number
+inline constexpr int16_t kWrapErrNoHardware = 2991;  // no hardware object of the generation
+inline constexpr int16_t kWrapErrAlgoInit = 2992;    // the algorithm's Init failed (pin interface, record)
 // Error codes the wrappers put in the error block after an action, when the algorithm left none.
-inline constexpr uint16_t kWrapErrCancelled = 2993;     // the action was cancelled
-inline constexpr uint16_t kWrapErrActionFailed = 2994;  // the action failed without saying why
+inline constexpr uint16_t kWrapErrCancelled = 2993;    // the action was cancelled
+inline constexpr uint16_t kWrapErrActionFailed = 2994; // the action failed without saying why
 
 // How an action ended; the wrappers keep it in ErrWordC of the algorithm data record and the
 // action's own result in ErrWordD. Reset (None) when an action starts.
@@ -27,12 +27,12 @@ enum class ActionOutcome : uint32_t { None = 0, Done = 1, Failed = 2, Cancelled 
 class WrappedAlgo {
 public:
     virtual ~WrappedAlgo() = default;
-    virtual void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA *ctrl) = 0;
+    virtual void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA* ctrl) = 0;
     virtual int Init() = 0;
     virtual int Config() = 0;
     virtual int CheckProcess() = 0;
     // Null when the algorithm keeps no error block.
-    virtual const TAG_ALGO_ERRORINFO *GetErrorInfo() = 0;
+    virtual const TAG_ALGO_ERRORINFO* GetErrorInfo() = 0;
     virtual int Read() = 0;
     virtual int Verify() = 0;
     virtual int Program() = 0;
@@ -46,18 +46,18 @@ public:
 template <class Algo>
 class AlgoAdapter final : public WrappedAlgo {
 public:
-    explicit AlgoAdapter(Algo *algo, std::function<void()> finish = {}) : mpAlgo(algo), mFinish(std::move(finish)) {}
+    explicit AlgoAdapter(Algo* algo, std::function<void()> finish = {}) : mpAlgo(algo), mFinish(std::move(finish)) {}
     ~AlgoAdapter() override
     {
         mpAlgo.reset();
         if (mFinish)
             mFinish();
     }
-    void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA *ctrl) override { mpAlgo->SetAlgoCtrlData(ctrl); }
+    void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA* ctrl) override { mpAlgo->SetAlgoCtrlData(ctrl); }
     int Init() override { return mpAlgo->Init(); }
     int Config() override { return mpAlgo->Config(); }
     int CheckProcess() override { return mpAlgo->CheckProcess(); }
-    const TAG_ALGO_ERRORINFO *GetErrorInfo() override { return mpAlgo->GetErrorInfo(); }
+    const TAG_ALGO_ERRORINFO* GetErrorInfo() override { return mpAlgo->GetErrorInfo(); }
     int Read() override { return mpAlgo->Read(); }
     int Verify() override { return mpAlgo->Verify(); }
     int Program() override { return mpAlgo->Program(); }
@@ -71,12 +71,11 @@ private:
 
 // Makes the algorithm for the device record's number over the generation's hardware object;
 // on failure returns null and stores a creation error in *error.
-using AlgoMaker = std::unique_ptr<WrappedAlgo> (*)(TAG_DEVICE_PARA *device, TAG_UI_ALGODATA_QRN3 *ui,
-                                                   int16_t *error);
+using AlgoMaker = std::unique_ptr<WrappedAlgo> (*)(TAG_DEVICE_PARA* device, TAG_UI_ALGODATA_QRN3* ui, int16_t* error);
 
 class GCQrnWrapAlgoBase : public GCAlgoWrapFktInterface {
 public:
-    GCQrnWrapAlgoBase(TAG_GLOBAL_ALGOCTRL_DATA *ctrl, TAG_UI_ALGODATA_QRN3 *ui, TAG_DEVICE_PARA *device,
+    GCQrnWrapAlgoBase(TAG_GLOBAL_ALGOCTRL_DATA* ctrl, TAG_UI_ALGODATA_QRN3* ui, TAG_DEVICE_PARA* device,
                       AlgoMaker maker);
     ~GCQrnWrapAlgoBase() override;
 
@@ -97,9 +96,9 @@ private:
     // Stores the outcome of an action that returned result.
     void RecordOutcome(int result, bool linkFailed);
 
-    TAG_GLOBAL_ALGOCTRL_DATA *mpCtrl;
-    TAG_UI_ALGODATA_QRN3 *mpUi;
-    TAG_DEVICE_PARA *mpDevice;
+    TAG_GLOBAL_ALGOCTRL_DATA* mpCtrl;
+    TAG_UI_ALGODATA_QRN3* mpUi;
+    TAG_DEVICE_PARA* mpDevice;
     AlgoMaker mMaker;
     std::unique_ptr<WrappedAlgo> mpAlgo;
 };

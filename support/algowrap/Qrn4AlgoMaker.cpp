@@ -8,7 +8,7 @@
 // A Q4 algorithm drives the Q4 hardware object of the programmer control (native, or behind
 // the Q3 emulation). A number the Q4 factory does not build is reported as such before any
 // hardware is switched.
-std::unique_ptr<WrappedAlgo> MakeQrn4Algo(TAG_DEVICE_PARA *device, TAG_UI_ALGODATA_QRN3 *ui, int16_t *error)
+std::unique_ptr<WrappedAlgo> MakeQrn4Algo(TAG_DEVICE_PARA* device, TAG_UI_ALGODATA_QRN3* ui, int16_t* error)
 {
     std::unique_ptr<AbstractAlgoBase> probe(CreateQrn4Algo(nullptr, device, ui));
     if (probe == nullptr) {
@@ -18,12 +18,12 @@ std::unique_ptr<WrappedAlgo> MakeQrn4Algo(TAG_DEVICE_PARA *device, TAG_UI_ALGODA
     probe.reset();
     if (DefinitionHardware(ui, error) == nullptr)
         return nullptr;
-    Q4Hdw *hdw = GetHdwCtrlClass()->GetQ4HdwPointer();
+    Q4Hdw* hdw = GetHdwCtrlClass()->GetQ4HdwPointer();
     if (hdw == nullptr) {
         *error = kWrapErrNoHardware;
         return nullptr;
     }
-    AbstractAlgoBase *algo = CreateQrn4Algo(hdw, device, ui);
+    AbstractAlgoBase* algo = CreateQrn4Algo(hdw, device, ui);
     if (algo == nullptr) {
         *error = kWrapErrNoAlgorithm;
         return nullptr;

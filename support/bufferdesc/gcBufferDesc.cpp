@@ -5,13 +5,17 @@
 unsigned gcBufferDesc::bytesPerAddress(organize org)
 {
     switch (org) {
-    case org16Bit: return 2;
-    case org24Bit: return 3;
+    case org16Bit:
+        return 2;
+    case org24Bit:
+        return 3;
     case org32Bit:
-    case orgJedec: return 4;
+    case orgJedec:
+        return 4;
     case org8Bit:
     case org8BitAlt:
-    default: return 1;
+    default:
+        return 1;
     }
 }
 
@@ -55,8 +59,8 @@ unsigned long gcBufferDesc::getUsedByteEndAddr() { return mUsedByteStart + mUsed
 
 unsigned long gcBufferDesc::getVisibleByteStartAddr() { return mVisibleByteStart; }
 
-void gcBufferDesc::setRealBuffer(QString name, void* data, unsigned long byteSize,
-                                 unsigned long usedByteSize, organize org)
+void gcBufferDesc::setRealBuffer(QString name, void* data, unsigned long byteSize, unsigned long usedByteSize,
+                                 organize org)
 {
     clear();
     mName = std::move(name);
@@ -68,8 +72,7 @@ void gcBufferDesc::setRealBuffer(QString name, void* data, unsigned long byteSiz
 }
 
 void gcBufferDesc::setVirtualBuffer(QString name, gcBufferDesc* physical, unsigned long byteStart,
-                                    unsigned long visibleByteStart, unsigned long byteSize,
-                                    organize org)
+                                    unsigned long visibleByteStart, unsigned long byteSize, organize org)
 {
     // A window on a window lies on the same real block: offsets are block offsets.
     while (physical && physical->isVirtual())

@@ -7,17 +7,16 @@
 
 #include <vector>
 
-class gcBufferDesc
-{
+class gcBufferDesc {
 public:
     // Organisation of the block; each value fixes the bytes per address.
     enum organize : int {
-        org8Bit = 0,     // 1 byte per address
-        org16Bit = 1,    // 2 bytes
-        org24Bit = 2,    // 3 bytes
-        org32Bit = 3,    // 4 bytes
-        orgJedec = 4,    // 4 bytes (fuse map, one fuse per byte)
-        org8BitAlt = 5,  // 1 byte
+        org8Bit = 0,    // 1 byte per address
+        org16Bit = 1,   // 2 bytes
+        org24Bit = 2,   // 3 bytes
+        org32Bit = 3,   // 4 bytes
+        orgJedec = 4,   // 4 bytes (fuse map, one fuse per byte)
+        org8BitAlt = 5, // 1 byte
     };
 
     // Bytes per address of an organisation; any value outside 0..5 gives 1.
@@ -45,11 +44,10 @@ public:
     virtual unsigned long getUsedByteEndAddr();
     virtual unsigned long getVisibleByteStartAddr();
 
-    virtual void setRealBuffer(QString name, void* data, unsigned long byteSize,
-                               unsigned long usedByteSize, organize org);
+    virtual void setRealBuffer(QString name, void* data, unsigned long byteSize, unsigned long usedByteSize,
+                               organize org);
     virtual void setVirtualBuffer(QString name, gcBufferDesc* physical, unsigned long byteStart,
-                                  unsigned long visibleByteStart, unsigned long byteSize,
-                                  organize org);
+                                  unsigned long visibleByteStart, unsigned long byteSize, organize org);
     virtual void setOrganize(organize org);
     virtual void setUsedByteStartAddr(unsigned long addr);
     virtual void setUsedByteSize(unsigned long size);

@@ -6,7 +6,7 @@
 namespace {
 std::mutex gSinkMutex;
 std::function<void(const char*)> gSink;
-}  // namespace
+} // namespace
 
 void OutputDebugString(const char* text)
 {

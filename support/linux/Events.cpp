@@ -22,7 +22,7 @@ struct EventTable {
     QrnHandle next = 1;
 };
 
-EventTable &table()
+EventTable& table()
 {
     static EventTable t;
     return t;
@@ -32,7 +32,7 @@ std::shared_ptr<Event> find(QrnHandle handle)
 {
     if (handle == 0)
         return nullptr;
-    EventTable &t = table();
+    EventTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.events.find(handle);
     return it == t.events.end() ? nullptr : it->second;
@@ -45,7 +45,7 @@ QrnHandle CreateEvent(bool manualReset, bool initialState)
     auto event = std::make_shared<Event>();
     event->manualReset = manualReset;
     event->signalled = initialState;
-    EventTable &t = table();
+    EventTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     while (t.next == 0 || t.events.count(t.next) != 0)
         ++t.next;
@@ -58,7 +58,7 @@ int CloseHandle(QrnHandle handle)
 {
     std::shared_ptr<Event> event;
     {
-        EventTable &t = table();
+        EventTable& t = table();
         std::lock_guard<std::mutex> guard(t.lock);
         auto it = t.events.find(handle);
         if (it == t.events.end())

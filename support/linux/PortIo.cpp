@@ -15,7 +15,7 @@ public:
     void Out(uint16_t port, uint8_t value) override { outb(value, port); }
 };
 
-}  // namespace
+} // namespace
 
 PortBus* SetPortBus(PortBus* bus) { return gBus.exchange(bus); }
 

@@ -33,4 +33,4 @@ int DeviceNodeTransport::Ioctl(unsigned long request, void* argument)
 
 bool DeviceNodeExists(const char* path) { return ::access(path, F_OK) == 0; }
 
-}  // namespace quarndrv
+} // namespace quarndrv

@@ -26,10 +26,7 @@ constexpr PluginFiles kPlugins[] = {
     {"libqrnquarn.so", "libqrnquarnoptdlg.so", "plugin_quarn_init", "plugin_quarn_done"},
 };
 
-void logToStderr(QString text, int level)
-{
-    std::cerr << "[" << level << "] " << text.toStdString() << std::endl;
-}
+void logToStderr(QString text, int level) { std::cerr << "[" << level << "] " << text.toStdString() << std::endl; }
 
 // The directory this library was loaded from, with a trailing '/'.
 std::string ownDirectory()

@@ -13,8 +13,7 @@
 class QWidget;
 class gcProgrammerFactory;
 
-class gcPFList
-{
+class gcPFList {
 public:
     using LogFunction = void (*)(QString, int);
 

@@ -16,10 +16,7 @@ gcProgrammerFactory::~gcProgrammerFactory()
     mpProgrammer = nullptr;
 }
 
-gcHdwAccessInfo* gcProgrammerFactory::getInfo()
-{
-    return mpProgrammer ? mpProgrammer->getInfo() : nullptr;
-}
+gcHdwAccessInfo* gcProgrammerFactory::getInfo() { return mpProgrammer ? mpProgrammer->getInfo() : nullptr; }
 
 gcHdwAccess* gcProgrammerFactory::getProgrammer() { return mpProgrammer; }
 

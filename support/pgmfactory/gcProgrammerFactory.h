@@ -10,8 +10,7 @@ class gcDataViewWidget;
 class gcHdwAccess;
 class gcHdwAccessInfo;
 
-class gcProgrammerFactory
-{
+class gcProgrammerFactory {
 public:
     using DoneFunction = bool (*)(gcHdwAccess*&);
 

@@ -55,9 +55,8 @@ unsigned long gcBufferChangeDialog::blockSizeOf(gcBufferDesc* buffer)
     return buffer->getByteSize();
 }
 
-void gcBufferChangeDialog::doApplyFillValue(void* data, gcBufferDesc::organize organize,
-                                            unsigned start, unsigned end, int value,
-                                            unsigned long blockSize)
+void gcBufferChangeDialog::doApplyFillValue(void* data, gcBufferDesc::organize organize, unsigned start, unsigned end,
+                                            int value, unsigned long blockSize)
 {
     auto* bytes = static_cast<unsigned char*>(data);
     const unsigned n = getNumBytesPerAddress(organize);
@@ -69,9 +68,8 @@ void gcBufferChangeDialog::doApplyFillValue(void* data, gcBufferDesc::organize o
         bytes[p] = static_cast<unsigned char>(word >> (8 * ((p - span.first) % n)));
 }
 
-void gcBufferChangeDialog::doApplyFillString(void* data, gcBufferDesc::organize organize,
-                                             unsigned start, unsigned end, const char* text,
-                                             unsigned long blockSize)
+void gcBufferChangeDialog::doApplyFillString(void* data, gcBufferDesc::organize organize, unsigned start, unsigned end,
+                                             const char* text, unsigned long blockSize)
 {
     auto* bytes = static_cast<unsigned char*>(data);
     const ByteSpan span = byteSpan(start, end, getNumBytesPerAddress(organize), blockSize);
@@ -82,8 +80,8 @@ void gcBufferChangeDialog::doApplyFillString(void* data, gcBufferDesc::organize 
         bytes[p] = static_cast<unsigned char>(text[(p - span.first) % len]);
 }
 
-void gcBufferChangeDialog::doApplyRandomize(void* data, gcBufferDesc::organize organize,
-                                            unsigned start, unsigned end, unsigned long blockSize)
+void gcBufferChangeDialog::doApplyRandomize(void* data, gcBufferDesc::organize organize, unsigned start, unsigned end,
+                                            unsigned long blockSize)
 {
     auto* bytes = static_cast<unsigned char*>(data);
     const ByteSpan span = byteSpan(start, end, getNumBytesPerAddress(organize), blockSize);
@@ -93,8 +91,8 @@ void gcBufferChangeDialog::doApplyRandomize(void* data, gcBufferDesc::organize o
         bytes[p] = static_cast<unsigned char>(std::rand() & 0xFF);
 }
 
-void gcBufferChangeDialog::doApplySwapBytes(void* data, gcBufferDesc::organize organize,
-                                            unsigned start, unsigned end, unsigned long blockSize)
+void gcBufferChangeDialog::doApplySwapBytes(void* data, gcBufferDesc::organize organize, unsigned start, unsigned end,
+                                            unsigned long blockSize)
 {
     auto* bytes = static_cast<unsigned char*>(data);
     const unsigned n = getNumBytesPerAddress(organize);
@@ -105,13 +103,11 @@ void gcBufferChangeDialog::doApplySwapBytes(void* data, gcBufferDesc::organize o
         std::swap(bytes[p], bytes[p + 1]);
 }
 
-gcBufferChangeDialog::gcBufferChangeDialog(QWidget* parent)
-    : uiBufferChangeDialogBase(parent, nullptr, false)
+gcBufferChangeDialog::gcBufferChangeDialog(QWidget* parent) : uiBufferChangeDialogBase(parent, nullptr, false)
 {
     validator = new gcInputValidator(this);
     connect(validator, &gcInputValidator::sigValid, this, &gcBufferChangeDialog::notifyInputValid);
-    connect(validator, &gcInputValidator::sigInvalid, this,
-            &gcBufferChangeDialog::notifyInputInvalid);
+    connect(validator, &gcInputValidator::sigInvalid, this, &gcBufferChangeDialog::notifyInputInvalid);
     validator->addWatch(mpNIStartAddr);
     validator->addWatch(mpNIEndAddr);
     validator->addWatch(mpNumValue);
@@ -201,9 +197,8 @@ void gcBufferChangeDialog::notifyInputInvalid()
     btOk->setEnabled(false);
 }
 
-void gcBufferChangeDialog::dispatchApply(void* bufferData, gcBufferDesc::organize organize,
-                                         unsigned start, unsigned end, int value,
-                                         const char* text, unsigned long blockSize)
+void gcBufferChangeDialog::dispatchApply(void* bufferData, gcBufferDesc::organize organize, unsigned start,
+                                         unsigned end, int value, const char* text, unsigned long blockSize)
 {
     if (mpBtValue->isChecked())
         doApplyFillValue(bufferData, organize, start, end, value, blockSize);
@@ -287,9 +282,8 @@ gcBufferChangeDialog::ApplyResult gcBufferChangeDialog::applyChange()
     QByteArray text = mpTxtValue->text().toLatin1();
     if (text.isEmpty())
         text = QByteArrayLiteral("Vantrel ");
-    dispatchApply(target->getData(), target->getOrganize(), static_cast<unsigned>(start),
-                  static_cast<unsigned>(end), mpNumValue->getValue(), text.constData(),
-                  blockSizeOf(target));
+    dispatchApply(target->getData(), target->getOrganize(), static_cast<unsigned>(start), static_cast<unsigned>(end),
+                  mpNumValue->getValue(), text.constData(), blockSizeOf(target));
     emit sigBufferChanged(target);
     return ApplyResult::Applied;
 }
@@ -305,8 +299,7 @@ void gcBufferChangeDialog::uiBtOk()
         uiBtClose();
 }
 
-gcBufferListItem::gcBufferListItem(QTreeWidget* list, gcBufferDesc* b)
-    : QTreeWidgetItem(list), buffer(b)
+gcBufferListItem::gcBufferListItem(QTreeWidget* list, gcBufferDesc* b) : QTreeWidgetItem(list), buffer(b)
 {
     if (b)
         setText(0, b->getName());

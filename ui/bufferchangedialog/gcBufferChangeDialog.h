@@ -14,8 +14,7 @@
 
 class gcInputValidator;
 
-class gcBufferChangeDialog : public uiBufferChangeDialogBase
-{
+class gcBufferChangeDialog : public uiBufferChangeDialogBase {
     Q_OBJECT
 public:
     explicit gcBufferChangeDialog(QWidget* parent);
@@ -26,9 +25,8 @@ public:
     // Appends a target; the caller keeps ownership.
     virtual void addBuffer(gcBufferDesc* buffer);
     // Runs the checked action. No byte at or past blockSize is touched.
-    virtual void dispatchApply(void* data, gcBufferDesc::organize organize, unsigned start,
-                               unsigned end, int value, const char* text,
-                               unsigned long blockSize);
+    virtual void dispatchApply(void* data, gcBufferDesc::organize organize, unsigned start, unsigned end, int value,
+                               const char* text, unsigned long blockSize);
     virtual gcBufferDesc* getBufferDescFromList(int i);
 
     void setModeSwapBytes();
@@ -36,14 +34,14 @@ public:
 
     // The actions, over addresses start..end inclusive, n bytes per address;
     // bytes at or past blockSize are left alone.
-    static void doApplyFillValue(void* data, gcBufferDesc::organize organize, unsigned start,
-                                 unsigned end, int value, unsigned long blockSize);
-    static void doApplyFillString(void* data, gcBufferDesc::organize organize, unsigned start,
-                                  unsigned end, const char* text, unsigned long blockSize);
-    static void doApplyRandomize(void* data, gcBufferDesc::organize organize, unsigned start,
-                                 unsigned end, unsigned long blockSize);
-    static void doApplySwapBytes(void* data, gcBufferDesc::organize organize, unsigned start,
-                                 unsigned end, unsigned long blockSize);
+    static void doApplyFillValue(void* data, gcBufferDesc::organize organize, unsigned start, unsigned end, int value,
+                                 unsigned long blockSize);
+    static void doApplyFillString(void* data, gcBufferDesc::organize organize, unsigned start, unsigned end,
+                                  const char* text, unsigned long blockSize);
+    static void doApplyRandomize(void* data, gcBufferDesc::organize organize, unsigned start, unsigned end,
+                                 unsigned long blockSize);
+    static void doApplySwapBytes(void* data, gcBufferDesc::organize organize, unsigned start, unsigned end,
+                                 unsigned long blockSize);
     static unsigned getNumBytesPerAddress(gcBufferDesc::organize organize);
 
     // Size of the block a buffer's offsets address (the real block of a window).
@@ -76,8 +74,7 @@ private:
 };
 
 // A buffer shown in a list, keeping its description.
-class gcBufferListItem : public QTreeWidgetItem
-{
+class gcBufferListItem : public QTreeWidgetItem {
 public:
     gcBufferListItem(QTreeWidget* list, gcBufferDesc* buffer);
     gcBufferDesc* getBufferDesc() const { return buffer; }

@@ -43,8 +43,7 @@ QFrame* labelledFrame(const char* name, QWidget* parent, QLabel* label, QWidget*
 
 } // namespace
 
-uiBufferChangeDialogBase::uiBufferChangeDialogBase(QWidget* parent, const char* name, bool modal,
-                                                   Qt::WindowFlags fl)
+uiBufferChangeDialogBase::uiBufferChangeDialogBase(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
     : QDialog(parent, fl)
 {
     setObjectName(QString::fromLatin1(name ? name : "uiBufferChangeDialogBase"));
@@ -118,11 +117,9 @@ uiBufferChangeDialogBase::uiBufferChangeDialogBase(QWidget* parent, const char* 
     connect(mpBtValue, &QRadioButton::toggled, this, &uiBufferChangeDialogBase::uiBtValueSelected);
     connect(mpBtString, &QRadioButton::toggled, this, &uiBufferChangeDialogBase::uiBtStringSelected);
     connect(mpBtRandom, &QRadioButton::toggled, this, &uiBufferChangeDialogBase::uiBtRandomSelected);
-    connect(mpBtSwapBytes, &QRadioButton::toggled, this,
-            &uiBufferChangeDialogBase::uiBtSwapBytesSelected);
+    connect(mpBtSwapBytes, &QRadioButton::toggled, this, &uiBufferChangeDialogBase::uiBtSwapBytesSelected);
     connect(cbLinkToBufferSettings, &QCheckBox::toggled, this, &uiBufferChangeDialogBase::uiCbLTBS);
-    connect(mpBufferList, qOverload<int>(&QComboBox::activated), this,
-            &uiBufferChangeDialogBase::uiBufferChanged);
+    connect(mpBufferList, qOverload<int>(&QComboBox::activated), this, &uiBufferChangeDialogBase::uiBufferChanged);
     connect(btApply, &QPushButton::clicked, this, &uiBufferChangeDialogBase::uiBtApply);
     connect(btClose, &QPushButton::clicked, this, &uiBufferChangeDialogBase::uiBtClose);
     connect(btOk, &QPushButton::clicked, this, &uiBufferChangeDialogBase::uiBtOk);

@@ -16,8 +16,7 @@ class QRadioButton;
 class QStackedWidget;
 class gcNumberInputWidget;
 
-class uiBufferChangeDialogBase : public QDialog
-{
+class uiBufferChangeDialogBase : public QDialog {
     Q_OBJECT
 public:
     uiBufferChangeDialogBase(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,

@@ -203,11 +203,9 @@ void gcContentInfoScreen::paint(QPixmap* target)
 bool gcContentInfoScreen::handleMouseEvent(QMouseEvent& e)
 {
     bool taken = false;
-    if (closeButton && closeButton->getRect().contains(e.position().toPoint()) &&
-        e.type() == QEvent::MouseButtonPress)
+    if (closeButton && closeButton->getRect().contains(e.position().toPoint()) && e.type() == QEvent::MouseButtonPress)
         taken = true;
-    if (moveButton && moveButton->getRect().contains(e.position().toPoint()) &&
-        e.type() == QEvent::MouseButtonPress)
+    if (moveButton && moveButton->getRect().contains(e.position().toPoint()) && e.type() == QEvent::MouseButtonPress)
         taken = true;
     if (closeButton)
         closeButton->handleMouseEvent(e);
@@ -220,10 +218,12 @@ bool gcContentInfoScreen::handleMouseEvent(QMouseEvent& e)
 
 QStringList gcContentInfoScreen::valueTexts(unsigned long value)
 {
+    // clang-format off
     return {QStringLiteral("0x") + QString::number(value, 16), QString::number(value, 10),
             QString::number(value, 2),
             QStringLiteral("\"") + QChar(static_cast<char16_t>(value & 0xFFFF)) +
                 QStringLiteral("\"")};
+    // clang-format on
 }
 
 void gcContentInfoScreen::paintContent(QPixmap* target)

@@ -18,8 +18,7 @@ class gcContentInfoScreen;
 class gcDataViewContentWidget;
 
 // A small icon button in the panel's top right corner.
-class gcContentInfoScreenButton : public QObject
-{
+class gcContentInfoScreenButton : public QObject {
     Q_OBJECT
 public:
     // Takes ownership of the icon.
@@ -46,8 +45,7 @@ private:
     bool hover = false;
 };
 
-class gcContentInfoScreen
-{
+class gcContentInfoScreen {
 public:
     explicit gcContentInfoScreen(gcDataViewContentWidget* owner);
     gcContentInfoScreen(const gcContentInfoScreen&) = delete;

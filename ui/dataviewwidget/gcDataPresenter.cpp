@@ -114,8 +114,7 @@ void gcDataPresenterHighlight::setEditorContext(QString c) { editorContext = std
 
 // --- gcDataPresenter ---
 
-gcDataPresenter::gcDataPresenter(unsigned x, unsigned y, gcDataPresenterHighlight* h)
-    : xPos(x), yPos(y), highlight(h)
+gcDataPresenter::gcDataPresenter(unsigned x, unsigned y, gcDataPresenterHighlight* h) : xPos(x), yPos(y), highlight(h)
 {
 }
 
@@ -140,10 +139,7 @@ QColor gcDataPresenter::color(int k)
     return config().colorSets[set].colors[k];
 }
 
-gcDataPresenter* gcDataPresenter::createObject(unsigned, unsigned, gcDataPresenterHighlight*)
-{
-    return nullptr;
-}
+gcDataPresenter* gcDataPresenter::createObject(unsigned, unsigned, gcDataPresenterHighlight*) { return nullptr; }
 
 QString gcDataPresenter::getContext() { return QString(""); }
 void gcDataPresenter::setHighlightInfo(gcDataPresenterHighlight* h) { highlight = h; }
@@ -152,15 +148,11 @@ void gcDataPresenter::setYPos(unsigned y) { yPos = y; }
 unsigned gcDataPresenter::getXPos() { return xPos; }
 unsigned gcDataPresenter::getYPos() { return yPos; }
 
-QSize gcDataPresenter::sizeHint()
-{
-    return QSize(maxCharWidth() * numChars + 4, fontHeight() + fontAscent() / 2);
-}
+QSize gcDataPresenter::sizeHint() { return QSize(maxCharWidth() * numChars + 4, fontHeight() + fontAscent() / 2); }
 
 QRect gcDataPresenter::getRect()
 {
-    return QRect(static_cast<int>(xPos), static_cast<int>(yPos), sizeHint().width(),
-                 sizeHint().height());
+    return QRect(static_cast<int>(xPos), static_cast<int>(yPos), sizeHint().width(), sizeHint().height());
 }
 
 bool gcDataPresenter::intersectsRect(QRect r) { return getRect().intersects(r); }
@@ -256,8 +248,8 @@ void gcDataPresenter::paintBlockCursor(QPainter& p)
 {
     if (!highlight || !highlight->isCursorVisible())
         return;
-    p.fillRect(static_cast<int>(xPos) + getCursorOffset() + 2, static_cast<int>(yPos),
-               maxCharWidth(), sizeHint().height() - 1, highlight->getBlockCursorColor());
+    p.fillRect(static_cast<int>(xPos) + getCursorOffset() + 2, static_cast<int>(yPos), maxCharWidth(),
+               sizeHint().height() - 1, highlight->getBlockCursorColor());
 }
 
 void gcDataPresenter::paintCursor(QPainter& p)
@@ -293,8 +285,8 @@ bool gcDataPresenterAddrViewContent::checkAdr(int a)
     return e <= endAddr && e < static_cast<long long>(bufferSize);
 }
 
-void gcDataPresenterAddrViewContent::setBufferAndAddr(void* data, unsigned size, int a, int end,
-                                                      int multiplier, int divisor)
+void gcDataPresenterAddrViewContent::setBufferAndAddr(void* data, unsigned size, int a, int end, int multiplier,
+                                                      int divisor)
 {
     addrMultiplier = multiplier;
     addrDivisor = divisor;
@@ -307,8 +299,7 @@ gcDataPresenterAdr32::gcDataPresenterAdr32(unsigned x, unsigned y, gcDataPresent
     numChars = 8;
 }
 
-gcDataPresenter* gcDataPresenterAdr32::createObject(unsigned x, unsigned y,
-                                                    gcDataPresenterHighlight* h)
+gcDataPresenter* gcDataPresenterAdr32::createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h)
 {
     return new gcDataPresenterAdr32(x, y, h);
 }
@@ -323,8 +314,7 @@ gcDataPresenterAdr16::gcDataPresenterAdr16(unsigned x, unsigned y, gcDataPresent
     numChars = 4;
 }
 
-gcDataPresenter* gcDataPresenterAdr16::createObject(unsigned x, unsigned y,
-                                                    gcDataPresenterHighlight* h)
+gcDataPresenter* gcDataPresenterAdr16::createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h)
 {
     return new gcDataPresenterAdr16(x, y, h);
 }
@@ -335,8 +325,7 @@ gcDataPresenterAdr8::gcDataPresenterAdr8(unsigned x, unsigned y, gcDataPresenter
     numChars = 2;
 }
 
-gcDataPresenter* gcDataPresenterAdr8::createObject(unsigned x, unsigned y,
-                                                   gcDataPresenterHighlight* h)
+gcDataPresenter* gcDataPresenterAdr8::createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h)
 {
     return new gcDataPresenterAdr8(x, y, h);
 }
@@ -371,8 +360,7 @@ gcDataPresenterHex8::gcDataPresenterHex8(unsigned x, unsigned y, gcDataPresenter
     wordLength = 1;
 }
 
-gcDataPresenter* gcDataPresenterHex8::createObject(unsigned x, unsigned y,
-                                                   gcDataPresenterHighlight* h)
+gcDataPresenter* gcDataPresenterHex8::createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h)
 {
     return new gcDataPresenterHex8(x, y, h);
 }
@@ -434,8 +422,7 @@ gcDataPresenterHex16::gcDataPresenterHex16(unsigned x, unsigned y, gcDataPresent
     wordLength = 2;
 }
 
-gcDataPresenter* gcDataPresenterHex16::createObject(unsigned x, unsigned y,
-                                                    gcDataPresenterHighlight* h)
+gcDataPresenter* gcDataPresenterHex16::createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h)
 {
     return new gcDataPresenterHex16(x, y, h);
 }
@@ -460,8 +447,7 @@ int gcDataPresenterHex16::getNumAddresses() { return 2; }
 int gcDataPresenterHex16::getMaxSubAddr() { return 3; }
 void gcDataPresenterHex16::setAdr(int a) { addr = a; }
 
-gcDataPresenter* gcDataPresenterHex16BE::createObject(unsigned x, unsigned y,
-                                                      gcDataPresenterHighlight* h)
+gcDataPresenter* gcDataPresenterHex16BE::createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h)
 {
     return new gcDataPresenterHex16BE(x, y, h);
 }
@@ -484,8 +470,7 @@ void gcDataPresenterHex16BE::setData(int a, unsigned long v)
 
 // --- JEDEC fuses ---
 
-gcDataPresenterContentJedec1::gcDataPresenterContentJedec1(unsigned x, unsigned y,
-                                                           gcDataPresenterHighlight* h)
+gcDataPresenterContentJedec1::gcDataPresenterContentJedec1(unsigned x, unsigned y, gcDataPresenterHighlight* h)
     : gcDataPresenterDataViewContent(x, y, h)
 {
     numChars = 4;
@@ -493,8 +478,7 @@ gcDataPresenterContentJedec1::gcDataPresenterContentJedec1(unsigned x, unsigned 
     addressMultiply = 4;
 }
 
-gcDataPresenter* gcDataPresenterContentJedec1::createObject(unsigned x, unsigned y,
-                                                            gcDataPresenterHighlight* h)
+gcDataPresenter* gcDataPresenterContentJedec1::createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h)
 {
     return new gcDataPresenterContentJedec1(x, y, h);
 }
@@ -503,8 +487,8 @@ unsigned long gcDataPresenterContentJedec1::getData()
 {
     if (!bufferData || !checkAdr())
         return 0;
-    return (byteAt(addr) != 0) * 0x1000UL + (byteAt(addr + 1) != 0) * 0x100UL +
-           (byteAt(addr + 2) != 0) * 0x10UL + (byteAt(addr + 3) != 0) * 1UL;
+    return (byteAt(addr) != 0) * 0x1000UL + (byteAt(addr + 1) != 0) * 0x100UL + (byteAt(addr + 2) != 0) * 0x10UL +
+           (byteAt(addr + 3) != 0) * 1UL;
 }
 
 void gcDataPresenterContentJedec1::setData(int a, unsigned long v)
@@ -533,8 +517,7 @@ bool gcDataPresenterContentJedec1::handleEdit(char c)
         value = 0;
     else
         return false;
-    return handleModify(
-        static_cast<int>(highlight->getCursorAddress() + highlight->getCursorSubAddress()), value);
+    return handleModify(static_cast<int>(highlight->getCursorAddress() + highlight->getCursorSubAddress()), value);
 }
 
 bool gcDataPresenterContentJedec1::handleModify(int a, char value)
@@ -559,21 +542,19 @@ int gcDataPresenterAsciiViewContent::getCursorOffset()
 QRect gcDataPresenterAsciiViewContent::mouseCharBox()
 {
     const int mw = maxCharWidth();
-    return QRect(static_cast<int>(xPos) + 2 + (highlight->getMousePointingAdr() - addr) * mw,
-                 static_cast<int>(yPos), mw, sizeHint().height());
+    return QRect(static_cast<int>(xPos) + 2 + (highlight->getMousePointingAdr() - addr) * mw, static_cast<int>(yPos),
+                 mw, sizeHint().height());
 }
 
 void gcDataPresenterAsciiViewContent::paintBeforeContent(QPainter& p)
 {
-    if (highlight && isInAddr(highlight->getMousePointingAdr()) &&
-        highlight->mousePointsToDataView())
+    if (highlight && isInAddr(highlight->getMousePointingAdr()) && highlight->mousePointsToDataView())
         p.fillRect(mouseCharBox(), color(11));
 }
 
 void gcDataPresenterAsciiViewContent::paintAfterContent(QPainter& p)
 {
-    if (highlight && isInAddr(highlight->getMousePointingAdr()) &&
-        highlight->mousePointsToAsciiView()) {
+    if (highlight && isInAddr(highlight->getMousePointingAdr()) && highlight->mousePointsToAsciiView()) {
         p.setPen(color(10));
         p.setBrush(Qt::NoBrush);
         p.drawRect(mouseCharBox());
@@ -586,16 +567,12 @@ gcDataPresenterAscii::gcDataPresenterAscii(unsigned x, unsigned y, gcDataPresent
     numChars = 10;
 }
 
-gcDataPresenter* gcDataPresenterAscii::createObject(unsigned x, unsigned y,
-                                                    gcDataPresenterHighlight* h)
+gcDataPresenter* gcDataPresenterAscii::createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h)
 {
     return new gcDataPresenterAscii(x, y, h);
 }
 
-bool gcDataPresenterAscii::checkAdr(int a)
-{
-    return a >= 0 && a <= endAddr && static_cast<unsigned>(a) < bufferSize;
-}
+bool gcDataPresenterAscii::checkAdr(int a) { return a >= 0 && a <= endAddr && static_cast<unsigned>(a) < bufferSize; }
 
 unsigned long gcDataPresenterAscii::getData()
 {

@@ -14,8 +14,7 @@
 class gcDataViewConfig;
 
 // Cursor, mouse pointer and colour state shared by the cells of one view.
-class gcDataPresenterHighlight
-{
+class gcDataPresenterHighlight {
 public:
     gcDataPresenterHighlight() = default;
     virtual ~gcDataPresenterHighlight() = default;
@@ -58,8 +57,7 @@ private:
     int colorSet = 0;
 };
 
-class gcDataPresenter
-{
+class gcDataPresenter {
 public:
     gcDataPresenter(unsigned x, unsigned y, gcDataPresenterHighlight* highlight);
     gcDataPresenter(const gcDataPresenter&) = delete;
@@ -139,15 +137,13 @@ protected:
 
 // Address cells: the shown number times addrMultiplier / addrDivisor is the
 // byte address the cell stands for.
-class gcDataPresenterAddrViewContent : public gcDataPresenter
-{
+class gcDataPresenterAddrViewContent : public gcDataPresenter {
 public:
     using gcDataPresenter::gcDataPresenter;
     using gcDataPresenter::checkAdr;
     using gcDataPresenter::setBufferAndAddr;
     bool checkAdr(int a) override;
-    virtual void setBufferAndAddr(void* data, unsigned bufferSize, int addr, int endAddr,
-                                  int multiplier, int divisor);
+    virtual void setBufferAndAddr(void* data, unsigned bufferSize, int addr, int endAddr, int multiplier, int divisor);
 
 protected:
     int addrMultiplier = 1;
@@ -155,8 +151,7 @@ protected:
 };
 
 // 8-digit address (line addresses).
-class gcDataPresenterAdr32 : public gcDataPresenterAddrViewContent
-{
+class gcDataPresenterAdr32 : public gcDataPresenterAddrViewContent {
 public:
     gcDataPresenterAdr32(unsigned x, unsigned y, gcDataPresenterHighlight* h);
     gcDataPresenter* createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h) override;
@@ -166,16 +161,14 @@ public:
 };
 
 // 4-digit address (column headers of the 16-bit layouts).
-class gcDataPresenterAdr16 : public gcDataPresenterAdr32
-{
+class gcDataPresenterAdr16 : public gcDataPresenterAdr32 {
 public:
     gcDataPresenterAdr16(unsigned x, unsigned y, gcDataPresenterHighlight* h);
     gcDataPresenter* createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h) override;
 };
 
 // 2-digit address, low byte only (column headers of the byte layout).
-class gcDataPresenterAdr8 : public gcDataPresenterAdr32
-{
+class gcDataPresenterAdr8 : public gcDataPresenterAdr32 {
 public:
     gcDataPresenterAdr8(unsigned x, unsigned y, gcDataPresenterHighlight* h);
     gcDataPresenter* createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h) override;
@@ -183,8 +176,7 @@ public:
 };
 
 // Data cells: context "dataView" and the mouse frame or mirror fill.
-class gcDataPresenterDataViewContent : public gcDataPresenter
-{
+class gcDataPresenterDataViewContent : public gcDataPresenter {
 public:
     using gcDataPresenter::gcDataPresenter;
     QString getContext() override;
@@ -192,8 +184,7 @@ public:
 };
 
 // One byte as two hex digits.
-class gcDataPresenterHex8 : public gcDataPresenterDataViewContent
-{
+class gcDataPresenterHex8 : public gcDataPresenterDataViewContent {
 public:
     gcDataPresenterHex8(unsigned x, unsigned y, gcDataPresenterHighlight* h);
     gcDataPresenter* createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h) override;
@@ -206,8 +197,7 @@ public:
 };
 
 // One little-endian 16-bit word as four hex digits.
-class gcDataPresenterHex16 : public gcDataPresenterHex8
-{
+class gcDataPresenterHex16 : public gcDataPresenterHex8 {
 public:
     gcDataPresenterHex16(unsigned x, unsigned y, gcDataPresenterHighlight* h);
     gcDataPresenter* createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h) override;
@@ -219,8 +209,7 @@ public:
 };
 
 // One big-endian 16-bit word as four hex digits.
-class gcDataPresenterHex16BE : public gcDataPresenterHex16
-{
+class gcDataPresenterHex16BE : public gcDataPresenterHex16 {
 public:
     using gcDataPresenterHex16::gcDataPresenterHex16;
     gcDataPresenter* createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h) override;
@@ -229,8 +218,7 @@ public:
 };
 
 // Four fuses (one byte each, JEDEC numbering) as four digits 0 or 1.
-class gcDataPresenterContentJedec1 : public gcDataPresenterDataViewContent
-{
+class gcDataPresenterContentJedec1 : public gcDataPresenterDataViewContent {
 public:
     gcDataPresenterContentJedec1(unsigned x, unsigned y, gcDataPresenterHighlight* h);
     gcDataPresenter* createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h) override;
@@ -245,8 +233,7 @@ public:
 };
 
 // ASCII lines: context "asciiView" and the mouse box.
-class gcDataPresenterAsciiViewContent : public gcDataPresenter
-{
+class gcDataPresenterAsciiViewContent : public gcDataPresenter {
 public:
     using gcDataPresenter::gcDataPresenter;
     QString getContext() override;
@@ -259,8 +246,7 @@ protected:
 };
 
 // One line of bytes as Latin-1 characters; "." where the font has no glyph.
-class gcDataPresenterAscii : public gcDataPresenterAsciiViewContent
-{
+class gcDataPresenterAscii : public gcDataPresenterAsciiViewContent {
 public:
     gcDataPresenterAscii(unsigned x, unsigned y, gcDataPresenterHighlight* h);
     gcDataPresenter* createObject(unsigned x, unsigned y, gcDataPresenterHighlight* h) override;

@@ -61,8 +61,8 @@ int gcDataViewContentWidget::addressMultiply()
     return proto ? proto->getAddressMultiply() : 1;
 }
 
-void gcDataViewContentWidget::setBuffer(void* buffer, unsigned physSize, unsigned usedStart,
-                                        unsigned visibleStart, unsigned usedSize, bool relative)
+void gcDataViewContentWidget::setBuffer(void* buffer, unsigned physSize, unsigned usedStart, unsigned visibleStart,
+                                        unsigned usedSize, bool relative)
 {
     bufferData = buffer;
     physicalByteSize = physSize;
@@ -111,10 +111,7 @@ void gcDataViewContentWidget::showContentInfoScreen(bool show)
     repaintFull();
 }
 
-bool gcDataViewContentWidget::isContentInfoScreenVisible()
-{
-    return infoScreen && infoScreenVisible;
-}
+bool gcDataViewContentWidget::isContentInfoScreenVisible() { return infoScreen && infoScreenVisible; }
 
 void gcDataViewContentWidget::setupLayout(gcDataViewLayout* newLayout)
 {
@@ -216,13 +213,12 @@ void gcDataViewContentWidget::rebuildAdrBarLayout()
         return;
     if (gcDataPresenter* adr = layout->getAdrAbsPresenter())
         for (int l = 0; l < numLines; ++l)
-            lineAddressCells.push_back(adr->createObject(
-                0, static_cast<unsigned>(dataTop + l * (lineHeight + lineSpacing)), highlight));
+            lineAddressCells.push_back(
+                adr->createObject(0, static_cast<unsigned>(dataTop + l * (lineHeight + lineSpacing)), highlight));
     if (gcDataPresenter* hdr = layout->getAdrOffsetPresenter()) {
         const int step = hdr->sizeHint().width() + cellSpacing;
         for (int i = 0; i < cellsPerLine; ++i)
-            headerCells.push_back(
-                hdr->createObject(static_cast<unsigned>(dataLeft + i * step), 0, highlight));
+            headerCells.push_back(hdr->createObject(static_cast<unsigned>(dataLeft + i * step), 0, highlight));
     }
 }
 
@@ -239,8 +235,7 @@ void gcDataViewContentWidget::rebuildDataLayout()
         int x = dataLeft;
         const int y = dataTop + l * (lineHeight + lineSpacing);
         for (int j = 0; j < cellsPerLine; ++j) {
-            gcDataPresenter* cell =
-                proto->createObject(static_cast<unsigned>(x), static_cast<unsigned>(y), highlight);
+            gcDataPresenter* cell = proto->createObject(static_cast<unsigned>(x), static_cast<unsigned>(y), highlight);
             dataCells.push_back(cell);
             x += (cell ? cell->sizeHint().width() : cellWidth) + cellSpacing;
         }
@@ -269,10 +264,9 @@ void gcDataViewContentWidget::rebuildAsciiLayout()
     if (!proto || numLines <= 0 || cellsPerLine <= 0)
         return;
     for (int l = 0; l < numLines; ++l)
-        asciiCells.push_back(
-            proto->createObject(static_cast<unsigned>(dataViewWidth + asciiLeftMargin),
-                                static_cast<unsigned>(dataTop + l * (lineHeight + lineSpacing)),
-                                highlight));
+        asciiCells.push_back(proto->createObject(static_cast<unsigned>(dataViewWidth + asciiLeftMargin),
+                                                 static_cast<unsigned>(dataTop + l * (lineHeight + lineSpacing)),
+                                                 highlight));
 }
 
 int gcDataViewContentWidget::getMinAsciiViewWidth(int n)
@@ -406,11 +400,9 @@ void gcDataViewContentWidget::drawBackground(QPainter& p)
     if (!bufferData)
         return;
     if (layout && layout->getAdrAbsPresenter())
-        p.fillRect(0, 0, layout->getAdrAbsPresenter()->sizeHint().width(), dataTop,
-                   viewColor(highlight, 3));
-    const int h = (layout && layout->getAdrOffsetPresenter())
-                      ? layout->getAdrOffsetPresenter()->sizeHint().height()
-                      : dataTop;
+        p.fillRect(0, 0, layout->getAdrAbsPresenter()->sizeHint().width(), dataTop, viewColor(highlight, 3));
+    const int h =
+        (layout && layout->getAdrOffsetPresenter()) ? layout->getAdrOffsetPresenter()->sizeHint().height() : dataTop;
     p.fillRect(0, 0, width(), h, viewColor(highlight, 3));
 }
 
@@ -424,20 +416,18 @@ void gcDataViewContentWidget::bindLine(int l)
     if (l < static_cast<int>(lineAddressCells.size()) && lineAddressCells[l]) {
         auto* a = static_cast<gcDataPresenterAddrViewContent*>(lineAddressCells[l]);
         if (relativeAddresses)
-            a->setBufferAndAddr(bufferData, physicalByteSize,
-                                static_cast<int>((w - usedByteStart / wl) * mul),
+            a->setBufferAndAddr(bufferData, physicalByteSize, static_cast<int>((w - usedByteStart / wl) * mul),
                                 last - static_cast<int>(usedByteStart), static_cast<int>(wl), mul);
         else
-            a->setBufferAndAddr(bufferData, physicalByteSize, static_cast<int>(w * mul), last,
-                                static_cast<int>(wl), mul);
+            a->setBufferAndAddr(bufferData, physicalByteSize, static_cast<int>(w * mul), last, static_cast<int>(wl),
+                                mul);
     }
     if (l < static_cast<int>(asciiCells.size()) && asciiCells[l]) {
         gcDataPresenter* a = asciiCells[l];
         a->setXPos(static_cast<unsigned>(dataViewWidth + asciiLeftMargin));
         a->setBufferAndAddr(bufferData, physicalByteSize, static_cast<int>(w * wl), last);
         long long n = wl * cellsPerLine;
-        const long long k =
-            ((static_cast<long long>(usedByteStart) + usedByteSize - w * wl) / wl) * wl;
+        const long long k = ((static_cast<long long>(usedByteStart) + usedByteSize - w * wl) / wl) * wl;
         if (k < n)
             n = std::max(0LL, k);
         a->setStringLength(static_cast<int>(n));
@@ -468,8 +458,7 @@ void gcDataViewContentWidget::drawPresenters(QPainter& p, QRect r)
         if (l < static_cast<int>(lineAddressCells.size()) && lineAddressCells[l] &&
             lineAddressCells[l]->intersectsRect(r))
             lineAddressCells[l]->paint(p, true);
-        if (l < static_cast<int>(asciiCells.size()) && asciiCells[l] &&
-            asciiCells[l]->intersectsRect(r))
+        if (l < static_cast<int>(asciiCells.size()) && asciiCells[l] && asciiCells[l]->intersectsRect(r))
             asciiCells[l]->paint(p, false);
         for (int j = 0; j < cellsPerLine; ++j) {
             gcDataPresenter* c = dataCell(l, j);
@@ -530,22 +519,19 @@ void gcDataViewContentWidget::updateContentInfoScreen(int a, bool copy)
 
 gcDataPresenter* gcDataViewContentWidget::dataCell(int line, int column)
 {
-    const std::size_t i = static_cast<std::size_t>(line) * static_cast<std::size_t>(cellsPerLine) +
-                          static_cast<std::size_t>(column);
-    return line >= 0 && column >= 0 && column < cellsPerLine && i < dataCells.size() ? dataCells[i]
-                                                                                    : nullptr;
+    const std::size_t i =
+        static_cast<std::size_t>(line) * static_cast<std::size_t>(cellsPerLine) + static_cast<std::size_t>(column);
+    return line >= 0 && column >= 0 && column < cellsPerLine && i < dataCells.size() ? dataCells[i] : nullptr;
 }
 
 gcDataPresenter* gcDataViewContentWidget::lineAddressCell(int line)
 {
-    return line >= 0 && line < static_cast<int>(lineAddressCells.size()) ? lineAddressCells[line]
-                                                                         : nullptr;
+    return line >= 0 && line < static_cast<int>(lineAddressCells.size()) ? lineAddressCells[line] : nullptr;
 }
 
 gcDataPresenter* gcDataViewContentWidget::headerCell(int column)
 {
-    return column >= 0 && column < static_cast<int>(headerCells.size()) ? headerCells[column]
-                                                                       : nullptr;
+    return column >= 0 && column < static_cast<int>(headerCells.size()) ? headerCells[column] : nullptr;
 }
 
 gcDataPresenter* gcDataViewContentWidget::asciiCell(int line)

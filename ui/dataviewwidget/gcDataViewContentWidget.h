@@ -18,8 +18,7 @@ class gcDataPresenter;
 class gcDataPresenterHighlight;
 class gcDataViewLayout;
 
-class gcDataViewContentWidget : public QWidget
-{
+class gcDataViewContentWidget : public QWidget {
     Q_OBJECT
 public:
     gcDataViewContentWidget(QWidget* parent, QString name);
@@ -28,8 +27,8 @@ public:
     QSize sizeHint() const override;
 
     virtual void setScrollBar(QScrollBar* bar);
-    virtual void setBuffer(void* data, unsigned physicalByteSize, unsigned usedByteStart,
-                           unsigned visibleByteStart, unsigned usedByteSize, bool relative);
+    virtual void setBuffer(void* data, unsigned physicalByteSize, unsigned usedByteStart, unsigned visibleByteStart,
+                           unsigned usedByteSize, bool relative);
     virtual void* getBufferData();
     virtual unsigned getPhysicalBufferByteSize();
     virtual void setBufferStart(unsigned start);

@@ -11,8 +11,7 @@
 
 #include <iostream>
 
-gcDataViewEditorTabWidget::gcDataViewEditorTabWidget(QWidget* parent)
-    : uiDataViewEditorTabWidgetBase(parent)
+gcDataViewEditorTabWidget::gcDataViewEditorTabWidget(QWidget* parent) : uiDataViewEditorTabWidgetBase(parent)
 {
     bufferDesc = nullptr;
     mpDataView->setScrollBar(mpScrollBar);
@@ -58,10 +57,8 @@ void gcDataViewEditorTabWidget::setBuffer(gcBufferDesc* d)
     unsigned long whole = d->getByteSize();
     if (d->isVirtual() && d->getPhysicalDependsOn())
         whole = d->getPhysicalDependsOn()->getByteSize();
-    setBuffer(d->getData(), static_cast<unsigned>(whole),
-              static_cast<unsigned>(d->getUsedByteStartAddr()),
-              static_cast<unsigned>(d->getVisibleByteStartAddr()),
-              static_cast<unsigned>(d->getUsedByteSize()));
+    setBuffer(d->getData(), static_cast<unsigned>(whole), static_cast<unsigned>(d->getUsedByteStartAddr()),
+              static_cast<unsigned>(d->getVisibleByteStartAddr()), static_cast<unsigned>(d->getUsedByteSize()));
 }
 
 gcBufferDesc* gcDataViewEditorTabWidget::getBufferDesc() { return bufferDesc; }
@@ -73,14 +70,12 @@ gcBufferDesc* gcDataViewEditorTabWidget::createCurrentBufferDesc()
         return nullptr;
     auto* copy = new gcBufferDesc(*bufferDesc);
     copy->setOrganize(static_cast<gcBufferDesc::organize>(lyt->getBufferOrganize()));
-    gcAddLog(QString::asprintf("createCurrentBufferDesc (Start:0x%x) (End:0x%x) (Lyt:idx%d)",
-                               getVisibleByteStartAddr(), getVisibleByteEndAddr(),
-                               lyt->getBufferOrganize()),
+    gcAddLog(QString::asprintf("createCurrentBufferDesc (Start:0x%x) (End:0x%x) (Lyt:idx%d)", getVisibleByteStartAddr(),
+                               getVisibleByteEndAddr(), lyt->getBufferOrganize()),
              0);
     gcAddLog(QString::asprintf("  orig values:          (Start:0x%x) (End:0x%x) (Lyt:idx%d)",
                                static_cast<unsigned>(copy->getUsedByteStartAddr()),
-                               static_cast<unsigned>(copy->getUsedByteEndAddr()),
-                               lyt->getBufferOrganize()),
+                               static_cast<unsigned>(copy->getUsedByteEndAddr()), lyt->getBufferOrganize()),
              0);
     return copy;
 }
@@ -115,10 +110,7 @@ unsigned gcDataViewEditorTabWidget::getVisibleByteEndAddr()
     return getVisibleByteStartAddr() - 1 + getBufferSize() / getBufferOrganisation();
 }
 
-unsigned gcDataViewEditorTabWidget::getBufferStart()
-{
-    return mpDataView ? mpDataView->getBufferStart() : 0;
-}
+unsigned gcDataViewEditorTabWidget::getBufferStart() { return mpDataView ? mpDataView->getBufferStart() : 0; }
 
 void gcDataViewEditorTabWidget::setBufferStart(unsigned s)
 {
@@ -138,10 +130,7 @@ void gcDataViewEditorTabWidget::setBufferSize(unsigned s)
     mpDataView->repaintFull();
 }
 
-unsigned gcDataViewEditorTabWidget::getBufferSize()
-{
-    return mpDataView ? mpDataView->getBufferSize() : 0;
-}
+unsigned gcDataViewEditorTabWidget::getBufferSize() { return mpDataView ? mpDataView->getBufferSize() : 0; }
 
 void gcDataViewEditorTabWidget::setReadOnly(bool r)
 {
@@ -155,10 +144,7 @@ void gcDataViewEditorTabWidget::setSelectable(bool s)
         mpDataView->selectColorSet(s ? 0 : 1, true);
 }
 
-gcDataViewLayout* gcDataViewEditorTabWidget::getLayout()
-{
-    return mpDataView ? mpDataView->getLayout() : nullptr;
-}
+gcDataViewLayout* gcDataViewEditorTabWidget::getLayout() { return mpDataView ? mpDataView->getLayout() : nullptr; }
 
 unsigned gcDataViewEditorTabWidget::getBufferOrganisation()
 {

@@ -8,8 +8,7 @@
 class gcBufferDesc;
 class gcDataViewLayout;
 
-class gcDataViewEditorTabWidget : public uiDataViewEditorTabWidgetBase
-{
+class gcDataViewEditorTabWidget : public uiDataViewEditorTabWidgetBase {
     Q_OBJECT
 public:
     explicit gcDataViewEditorTabWidget(QWidget* parent);
@@ -47,8 +46,8 @@ public:
     virtual void repaintContent();
     virtual void showContentInfoScreen(bool show);
     virtual bool isContentInfoScreenVisible();
-    virtual void setBuffer(void* data, unsigned physicalSize, unsigned usedStart,
-                           unsigned visibleStart, unsigned usedSize);
+    virtual void setBuffer(void* data, unsigned physicalSize, unsigned usedStart, unsigned visibleStart,
+                           unsigned usedSize);
     virtual void setViewLayout(gcDataViewLayout* layout);
     virtual void doAdjustScroller();
 

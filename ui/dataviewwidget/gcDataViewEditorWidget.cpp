@@ -16,8 +16,7 @@ const QString kAsciiView = QStringLiteral("asciiView");
 const QString kCurrent = QStringLiteral("currentContext");
 } // namespace
 
-gcDataViewEditorWidget::gcDataViewEditorWidget(QWidget* parent, QString name)
-    : gcDataViewContentWidget(parent, name)
+gcDataViewEditorWidget::gcDataViewEditorWidget(QWidget* parent, QString name) : gcDataViewContentWidget(parent, name)
 {
     cursorTimer = new QTimer(this);
     connect(cursorTimer, &QTimer::timeout, this, &gcDataViewEditorWidget::handleCursorBlink);
@@ -103,10 +102,7 @@ int gcDataViewEditorWidget::getDataViewWordLength()
     return proto ? proto->getWordLength() : 1;
 }
 
-void gcDataViewEditorWidget::moveCursor(int a, unsigned sub)
-{
-    setCursorPos(static_cast<unsigned>(a), sub, kCurrent);
-}
+void gcDataViewEditorWidget::moveCursor(int a, unsigned sub) { setCursorPos(static_cast<unsigned>(a), sub, kCurrent); }
 
 void gcDataViewEditorWidget::onKeyRight()
 {
@@ -209,8 +205,7 @@ bool gcDataViewEditorWidget::correctCursorAddr(int& a)
         return true;
     }
     // Unsigned comparison: a negative address counts as large.
-    if (static_cast<unsigned long long>(static_cast<unsigned>(a)) >=
-        static_cast<unsigned long long>(lastWord)) {
+    if (static_cast<unsigned long long>(static_cast<unsigned>(a)) >= static_cast<unsigned long long>(lastWord)) {
         a = static_cast<int>(lastWord);
         return true;
     }
@@ -232,8 +227,7 @@ void gcDataViewEditorWidget::makeSureAddressVisible(int addr)
             break;
         v = next;
     }
-    while ((static_cast<long long>(cellsPerLine) * numLines + v + base) * w <= addr &&
-           v < getMaxScrollValue()) {
+    while ((static_cast<long long>(cellsPerLine) * numLines + v + base) * w <= addr && v < getMaxScrollValue()) {
         const int next = scrollLineDn(v);
         if (next == v)
             break;

@@ -8,8 +8,7 @@
 
 class QTimer;
 
-class gcDataViewEditorWidget : public gcDataViewContentWidget
-{
+class gcDataViewEditorWidget : public gcDataViewContentWidget {
     Q_OBJECT
 public:
     gcDataViewEditorWidget(QWidget* parent, QString name);

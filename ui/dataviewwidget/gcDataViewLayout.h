@@ -7,8 +7,7 @@
 
 class gcDataPresenter;
 
-class gcDataViewLayout
-{
+class gcDataViewLayout {
 public:
     gcDataViewLayout();
     gcDataViewLayout(const gcDataViewLayout&) = delete;
@@ -34,29 +33,25 @@ protected:
     int bufferOrganize = 5;
 };
 
-class gcDataViewLayoutHex8 : public gcDataViewLayout
-{
+class gcDataViewLayoutHex8 : public gcDataViewLayout {
 public:
     gcDataViewLayoutHex8();
     int numLineEntrys() override;
 };
 
-class gcDataViewLayoutHex16 : public gcDataViewLayout
-{
+class gcDataViewLayoutHex16 : public gcDataViewLayout {
 public:
     gcDataViewLayoutHex16();
     int numLineEntrys() override;
 };
 
-class gcDataViewLayoutHex16BE : public gcDataViewLayout
-{
+class gcDataViewLayoutHex16BE : public gcDataViewLayout {
 public:
     gcDataViewLayoutHex16BE();
     int numLineEntrys() override;
 };
 
-class gcDataViewLayoutJedec1 : public gcDataViewLayout
-{
+class gcDataViewLayoutJedec1 : public gcDataViewLayout {
 public:
     gcDataViewLayoutJedec1();
     int numLineEntrys() override;

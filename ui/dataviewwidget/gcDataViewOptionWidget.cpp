@@ -24,8 +24,7 @@ unsigned byteValue(gcNumberInputWidget* input)
 
 } // namespace
 
-gcDataViewOptionWidget::gcDataViewOptionWidget(QWidget* parent, gcBufferDesc* buffer,
-                                               gcDataViewEditorTabWidget* editor)
+gcDataViewOptionWidget::gcDataViewOptionWidget(QWidget* parent, gcBufferDesc* buffer, gcDataViewEditorTabWidget* editor)
     : uiDataViewOptionWidgetBase(parent), defaultBufferDesc(buffer), assignedEditor(editor)
 {
     setTabOrder(inpFlBufferStartAddress, inpFlBufferEndAddress);
@@ -39,14 +38,10 @@ gcDataViewOptionWidget::gcDataViewOptionWidget(QWidget* parent, gcBufferDesc* bu
     setTabOrder(inpFsAddressOffset, cbFsLtDO);
     setTabOrder(cbFsLtDO, cbSBIBD);
 
-    inpFlBufferStartAddress->addRule(
-        new gcValidationRule(gcValidationRule::ruleLessOrEqual, inpFlBufferEndAddress));
-    inpFlBufferEndAddress->addRule(
-        new gcValidationRule(gcValidationRule::ruleGreaterOrEqual, inpFlBufferStartAddress));
-    inpFsBufferStartAddress->addRule(
-        new gcValidationRule(gcValidationRule::ruleLessOrEqual, inpFsBufferEndAddress));
-    inpFsBufferEndAddress->addRule(
-        new gcValidationRule(gcValidationRule::ruleGreaterOrEqual, inpFsBufferStartAddress));
+    inpFlBufferStartAddress->addRule(new gcValidationRule(gcValidationRule::ruleLessOrEqual, inpFlBufferEndAddress));
+    inpFlBufferEndAddress->addRule(new gcValidationRule(gcValidationRule::ruleGreaterOrEqual, inpFlBufferStartAddress));
+    inpFsBufferStartAddress->addRule(new gcValidationRule(gcValidationRule::ruleLessOrEqual, inpFsBufferEndAddress));
+    inpFsBufferEndAddress->addRule(new gcValidationRule(gcValidationRule::ruleGreaterOrEqual, inpFsBufferStartAddress));
 
     inpFlBufferStartAddress->setTextLabel(lblFlBufferStartAddr);
     inpFlBufferEndAddress->setTextLabel(lblFlBufferEndAddress);
@@ -57,9 +52,8 @@ gcDataViewOptionWidget::gcDataViewOptionWidget(QWidget* parent, gcBufferDesc* bu
 
     inputValidator = new gcInputValidator(this);
     connect(inputValidator, &gcInputValidator::sigValid, this, &gcDataViewOptionWidget::applyOptions);
-    for (gcNumberInputWidget* input :
-         {inpFlBufferStartAddress, inpFlBufferEndAddress, inpFlAddressOffset,
-          inpFsBufferStartAddress, inpFsBufferEndAddress, inpFsAddressOffset})
+    for (gcNumberInputWidget* input : {inpFlBufferStartAddress, inpFlBufferEndAddress, inpFlAddressOffset,
+                                       inpFsBufferStartAddress, inpFsBufferEndAddress, inpFsAddressOffset})
         inputValidator->addWatch(input);
 
     for (gcNumberInputWidget* offset : {inpFlAddressOffset, inpFsAddressOffset}) {
@@ -136,8 +130,7 @@ void gcDataViewOptionWidget::uiFileSaveLTDOChanged(bool on)
     inputValidator->handleExtChange();
 }
 
-void gcDataViewOptionWidget::unlinkGroup(gcNumberInputWidget* start, gcNumberInputWidget* end,
-                                         gcNumberInputWidget*)
+void gcDataViewOptionWidget::unlinkGroup(gcNumberInputWidget* start, gcNumberInputWidget* end, gcNumberInputWidget*)
 {
     const unsigned long block = blockByteSize();
     const int max = block > 0 ? toInt(block - 1) : 0;

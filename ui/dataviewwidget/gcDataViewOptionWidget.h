@@ -10,8 +10,7 @@ class gcBufferDesc;
 class gcDataViewEditorTabWidget;
 class gcInputValidator;
 
-class gcDataViewOptionWidget : public uiDataViewOptionWidgetBase
-{
+class gcDataViewOptionWidget : public uiDataViewOptionWidgetBase {
     Q_OBJECT
 public:
     gcDataViewOptionWidget(QWidget* parent, gcBufferDesc* buffer, gcDataViewEditorTabWidget* editor);
@@ -56,12 +55,10 @@ private:
     // Size of the block the buffer's byte addresses point into.
     unsigned long blockByteSize();
     unsigned byteEnd(gcNumberInputWidget* input);
-    void setGroupDefaults(gcNumberInputWidget* start, gcNumberInputWidget* end,
-                          gcNumberInputWidget* offset, QCheckBox* link);
-    void unlinkGroup(gcNumberInputWidget* start, gcNumberInputWidget* end,
-                     gcNumberInputWidget* offset);
-    void keepByteEnd(gcNumberInputWidget* start, gcNumberInputWidget* end,
-                     gcNumberInputWidget* offset, unsigned unit);
+    void setGroupDefaults(gcNumberInputWidget* start, gcNumberInputWidget* end, gcNumberInputWidget* offset,
+                          QCheckBox* link);
+    void unlinkGroup(gcNumberInputWidget* start, gcNumberInputWidget* end, gcNumberInputWidget* offset);
+    void keepByteEnd(gcNumberInputWidget* start, gcNumberInputWidget* end, gcNumberInputWidget* offset, unsigned unit);
 
     gcBufferDesc* defaultBufferDesc;
     gcDataViewEditorTabWidget* assignedEditor;

@@ -43,7 +43,8 @@
 
 namespace {
 
-template <class T> T* pageAs(QTabWidget* tabs, int i)
+template <class T>
+T* pageAs(QTabWidget* tabs, int i)
 {
     return tabs ? qobject_cast<T*>(tabs->widget(i)) : nullptr;
 }
@@ -84,8 +85,7 @@ enum { modeModify = 0, modeRandomize = 1, modeSwapBytes = 2 };
 
 } // namespace
 
-gcDataViewWidget::gcDataViewWidget(QWidget* parent, gcProgrammerFactory* factory, QString name,
-                                   unsigned widgetFlags)
+gcDataViewWidget::gcDataViewWidget(QWidget* parent, gcProgrammerFactory* factory, QString name, unsigned widgetFlags)
     : uiDataViewWidgetBase(parent, nullptr)
 {
     setObjectName(name);
@@ -165,9 +165,8 @@ gcDataViewEditorTabWidget* gcDataViewWidget::addBuffer(gcBufferDesc* b)
     return page;
 }
 
-gcDataViewEditorTabWidget* gcDataViewWidget::addBuffer(QString name, void* buffer,
-                                                       unsigned physicalSize, unsigned usedStart,
-                                                       unsigned visibleStart, unsigned usedSize,
+gcDataViewEditorTabWidget* gcDataViewWidget::addBuffer(QString name, void* buffer, unsigned physicalSize,
+                                                       unsigned usedStart, unsigned visibleStart, unsigned usedSize,
                                                        gcBufferDesc::organize org)
 {
     if (!mpMainTab)
@@ -342,8 +341,7 @@ void gcDataViewWidget::makeSureAddressVisible(unsigned v)
 
 gcDataViewEditorTabWidget* gcDataViewWidget::getActiveEditorWidget()
 {
-    return mpMainTab ? qobject_cast<gcDataViewEditorTabWidget*>(mpMainTab->currentWidget())
-                     : nullptr;
+    return mpMainTab ? qobject_cast<gcDataViewEditorTabWidget*>(mpMainTab->currentWidget()) : nullptr;
 }
 
 gcDataViewOptionWidget* gcDataViewWidget::getActiveBufferOptionWidget()
@@ -352,8 +350,7 @@ gcDataViewOptionWidget* gcDataViewWidget::getActiveBufferOptionWidget()
         return nullptr;
     for (int i = 0; mpOptionsTab->widget(i); ++i) {
         auto* o = qobject_cast<gcDataViewOptionWidget*>(mpOptionsTab->widget(i));
-        if (o && o->getAssignedEditor() &&
-            static_cast<QWidget*>(o->getAssignedEditor()) == mpMainTab->currentWidget())
+        if (o && o->getAssignedEditor() && static_cast<QWidget*>(o->getAssignedEditor()) == mpMainTab->currentWidget())
             return o;
     }
     return nullptr;
@@ -434,9 +431,10 @@ bool gcDataViewWidget::globalLoadFromFile(QString n, gcDataFile* f, gcDataViewOp
     const std::string name = gcFileDialog::encodeFileName(n);
     const unsigned long size = b->getByteSize();
     if (end < start || end >= size) {
-        gcAddLog(QString::asprintf("%s: the load window 0x%x - 0x%x lies outside the buffer (0x%lx bytes); nothing loaded",
-                                   qPrintable(QFileInfo(n).fileName()), start, end, size),
-                 2);
+        gcAddLog(
+            QString::asprintf("%s: the load window 0x%x - 0x%x lies outside the buffer (0x%lx bytes); nothing loaded",
+                              qPrintable(QFileInfo(n).fileName()), start, end, size),
+            2);
         return false;
     }
     // A failed read leaves the buffer as it was before the load.
@@ -589,8 +587,7 @@ gcBufferChangeDialog* gcDataViewWidget::createGlobalBufferChangeDialog()
                 dlg->addBuffer(o->getDefaultBufferDesc());
         }
     }
-    connect(dlg, &gcBufferChangeDialog::sigBufferChanged, this,
-            &gcDataViewWidget::handleBufferChanged);
+    connect(dlg, &gcBufferChangeDialog::sigBufferChanged, this, &gcDataViewWidget::handleBufferChanged);
     return dlg;
 }
 
@@ -622,8 +619,7 @@ void gcDataViewWidget::uiCtxFillBuffer()
         return;
     auto dlg = std::make_unique<gcBufferChangeDialog>(nullptr);
     dlg->addBuffer(d.get());
-    connect(dlg.get(), &gcBufferChangeDialog::sigBufferChanged, this,
-            &gcDataViewWidget::handleBufferChanged);
+    connect(dlg.get(), &gcBufferChangeDialog::sigBufferChanged, this, &gcDataViewWidget::handleBufferChanged);
     dlg->exec();
     dlg.reset();
 }
@@ -669,26 +665,22 @@ QMenu* gcDataViewWidget::createContextMenu()
     if (!mpMainTab || !getActiveEditorWidget())
         return nullptr;
     auto* menu = new QMenu(this);
-    auto* title = new QLabel(
-        "<b>" + gcTabName(mpMainTab->tabText(mpMainTab->currentIndex())).toHtmlEscaped() + "</b>", this);
+    auto* title =
+        new QLabel("<b>" + gcTabName(mpMainTab->tabText(mpMainTab->currentIndex())).toHtmlEscaped() + "</b>", this);
     title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     auto* titleAction = new QWidgetAction(menu);
     titleAction->setDefaultWidget(title);
     menu->addAction(titleAction);
     menu->addSeparator();
-    menu->addAction(tr("&Modify Buffer"), QKeySequence(Qt::CTRL | Qt::Key_M), this,
-                    &gcDataViewWidget::uiCtxFillBuffer);
+    menu->addAction(tr("&Modify Buffer"), QKeySequence(Qt::CTRL | Qt::Key_M), this, &gcDataViewWidget::uiCtxFillBuffer);
     menu->addSeparator();
-    menu->addAction(tr("&Save Buffer"), QKeySequence(Qt::CTRL | Qt::Key_S), this,
-                    &gcDataViewWidget::uiCtxSaveBuffer);
-    menu->addAction(tr("&Load Buffer"), QKeySequence(Qt::CTRL | Qt::Key_O), this,
-                    &gcDataViewWidget::uiCtxLoadBuffer);
+    menu->addAction(tr("&Save Buffer"), QKeySequence(Qt::CTRL | Qt::Key_S), this, &gcDataViewWidget::uiCtxSaveBuffer);
+    menu->addAction(tr("&Load Buffer"), QKeySequence(Qt::CTRL | Qt::Key_O), this, &gcDataViewWidget::uiCtxLoadBuffer);
     menu->addSeparator();
     menu->addAction(tr("Buffer Defaults!"), this, &gcDataViewWidget::uiCtxSetBufferDefaults);
     menu->addAction(tr("Buffer Options..."), this, &gcDataViewWidget::uiCtxSetBufferOptions);
     menu->addSeparator();
-    menu->addAction(tr("Info..."), QKeySequence(Qt::CTRL | Qt::Key_I), this,
-                    &gcDataViewWidget::uiCtxShowInfo);
+    menu->addAction(tr("Info..."), QKeySequence(Qt::CTRL | Qt::Key_I), this, &gcDataViewWidget::uiCtxShowInfo);
     return menu;
 }
 
@@ -742,9 +734,8 @@ void gcDataViewWidget::followWorkspaceActivation()
     QMdiArea* area = sub ? sub->mdiArea() : nullptr;
     if (!area)
         return;
-    activationConnection = connect(area, &QMdiArea::subWindowActivated, this,
-                                   [this, sub](QMdiSubWindow* active) {
-                                       if (active && active == sub)
-                                           emit sigWillSelect(this);
-                                   });
+    activationConnection = connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
+        if (active && active == sub)
+            emit sigWillSelect(this);
+    });
 }

@@ -21,13 +21,11 @@ class gcHdwAccess;
 class gcHdwAccessInfo;
 class gcProgrammerFactory;
 
-class gcDataViewWidget : public uiDataViewWidgetBase
-{
+class gcDataViewWidget : public uiDataViewWidgetBase {
     Q_OBJECT
 public:
     // widgetFlags 0x10000 makes an accepted close delete the window.
-    gcDataViewWidget(QWidget* parent, gcProgrammerFactory* factory, QString name,
-                     unsigned widgetFlags);
+    gcDataViewWidget(QWidget* parent, gcProgrammerFactory* factory, QString name, unsigned widgetFlags);
     ~gcDataViewWidget() override;
 
     static constexpr unsigned kDestructiveClose = 0x10000;
@@ -54,10 +52,8 @@ public:
     virtual void makeSureAddressVisible(unsigned v);
     virtual gcDataViewOptionWidget* getActiveBufferOptionWidget();
     virtual gcDataViewEditorTabWidget* getActiveEditorWidget();
-    virtual bool globalLoadFromFile(QString fileName, gcDataFile* file,
-                                    gcDataViewOptionWidget* options);
-    virtual bool globalSaveToFile(QString fileName, gcDataFile* file,
-                                  gcDataViewOptionWidget* options);
+    virtual bool globalLoadFromFile(QString fileName, gcDataFile* file, gcDataViewOptionWidget* options);
+    virtual bool globalSaveToFile(QString fileName, gcDataFile* file, gcDataViewOptionWidget* options);
     virtual void globalFileLoad();
     virtual void globalFileSave();
     virtual void globalBfModify();
@@ -65,9 +61,8 @@ public:
     virtual void globalBfSwapBytes();
     // Lists the buffers offered in dialogs; owned by the caller.
     virtual gcBufferChangeDialog* createGlobalBufferChangeDialog();
-    virtual gcDataViewEditorTabWidget* addBuffer(QString name, void* data, unsigned physicalSize,
-                                                 unsigned usedStart, unsigned visibleStart,
-                                                 unsigned usedSize, gcBufferDesc::organize org);
+    virtual gcDataViewEditorTabWidget* addBuffer(QString name, void* data, unsigned physicalSize, unsigned usedStart,
+                                                 unsigned visibleStart, unsigned usedSize, gcBufferDesc::organize org);
 
     virtual void setCaption(const QString& caption);
     // The context menu of the current editor page, or null; owned by the caller.

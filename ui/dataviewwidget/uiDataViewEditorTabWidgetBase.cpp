@@ -9,8 +9,7 @@
 #include <QScrollBar>
 #include <QSpacerItem>
 
-uiDataViewEditorTabWidgetBase::uiDataViewEditorTabWidgetBase(QWidget* parent, const char* name,
-                                                             Qt::WindowFlags flags)
+uiDataViewEditorTabWidgetBase::uiDataViewEditorTabWidgetBase(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : QWidget(parent, flags)
 {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("uiDataViewEditorTabWidgetBase"));
@@ -41,16 +40,14 @@ uiDataViewEditorTabWidgetBase::uiDataViewEditorTabWidgetBase(QWidget* parent, co
     sbBufferOrganize->addItems({QString(), QString(), QString(), QString()});
     layout2->addWidget(sbBufferOrganize);
     uiDataViewEditorTabWidgetBaseLayout->addLayout(layout2, 1, 0);
-    uiDataViewEditorTabWidgetBaseLayout->addItem(
-        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 1);
+    uiDataViewEditorTabWidgetBaseLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum),
+                                                 1, 1);
 
     languageChange();
     resize(QSize(338, 213).expandedTo(minimumSizeHint()));
 
-    connect(mpScrollBar, &QScrollBar::valueChanged, this,
-            &uiDataViewEditorTabWidgetBase::uiScrollerValueChanged);
-    connect(sbBufferOrganize, &QComboBox::activated, this,
-            &uiDataViewEditorTabWidgetBase::uiBufferOrganizeChanged);
+    connect(mpScrollBar, &QScrollBar::valueChanged, this, &uiDataViewEditorTabWidgetBase::uiScrollerValueChanged);
+    connect(sbBufferOrganize, &QComboBox::activated, this, &uiDataViewEditorTabWidgetBase::uiBufferOrganizeChanged);
 }
 
 uiDataViewEditorTabWidgetBase::~uiDataViewEditorTabWidgetBase() = default;

@@ -11,12 +11,10 @@ class QLabel;
 class QScrollBar;
 class gcDataViewEditorWidget;
 
-class uiDataViewEditorTabWidgetBase : public QWidget
-{
+class uiDataViewEditorTabWidgetBase : public QWidget {
     Q_OBJECT
 public:
-    uiDataViewEditorTabWidgetBase(QWidget* parent, const char* name = nullptr,
-                                  Qt::WindowFlags flags = {});
+    uiDataViewEditorTabWidgetBase(QWidget* parent, const char* name = nullptr, Qt::WindowFlags flags = {});
     ~uiDataViewEditorTabWidgetBase() override;
 
     gcDataViewEditorWidget* mpDataView;

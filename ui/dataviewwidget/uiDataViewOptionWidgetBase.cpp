@@ -51,8 +51,7 @@ QGridLayout* groupGrid(QGroupBox* box, const char* name)
 
 } // namespace
 
-uiDataViewOptionWidgetBase::uiDataViewOptionWidgetBase(QWidget* parent, const char* name,
-                                                       Qt::WindowFlags flags)
+uiDataViewOptionWidgetBase::uiDataViewOptionWidgetBase(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : QWidget(parent, flags)
 {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("uiDataViewOptionWidgetBase"));
@@ -106,19 +105,17 @@ uiDataViewOptionWidgetBase::uiDataViewOptionWidgetBase(QWidget* parent, const ch
     layout26->addWidget(cbFsLtDO, 3, 0, 1, 2);
     uiDataViewOptionWidgetBaseLayout->addWidget(groupBox4, 1, 0);
 
-    uiDataViewOptionWidgetBaseLayout->addItem(
-        new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 0);
-    uiDataViewOptionWidgetBaseLayout->addItem(
-        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
+    uiDataViewOptionWidgetBaseLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2,
+                                              0);
+    uiDataViewOptionWidgetBaseLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0,
+                                              1);
 
     languageChange();
     resize(QSize(370, 442).expandedTo(minimumSizeHint()));
 
     connect(cbFlLtDO, &QCheckBox::toggled, this, &uiDataViewOptionWidgetBase::uiFileLoadLTDOChanged);
-    connect(cbFlABEAaFL, &QCheckBox::toggled, this,
-            &uiDataViewOptionWidgetBase::uiFileLoadABEAaFLChanged);
-    connect(cbFlBindScrollBar, &QCheckBox::toggled, this,
-            &uiDataViewOptionWidgetBase::uiFileLoadBindScrollbar);
+    connect(cbFlABEAaFL, &QCheckBox::toggled, this, &uiDataViewOptionWidgetBase::uiFileLoadABEAaFLChanged);
+    connect(cbFlBindScrollBar, &QCheckBox::toggled, this, &uiDataViewOptionWidgetBase::uiFileLoadBindScrollbar);
     connect(cbFsLtDO, &QCheckBox::toggled, this, &uiDataViewOptionWidgetBase::uiFileSaveLTDOChanged);
 }
 

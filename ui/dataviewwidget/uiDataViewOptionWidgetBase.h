@@ -12,12 +12,10 @@ class QLabel;
 class QVBoxLayout;
 class gcNumberInputWidget;
 
-class uiDataViewOptionWidgetBase : public QWidget
-{
+class uiDataViewOptionWidgetBase : public QWidget {
     Q_OBJECT
 public:
-    uiDataViewOptionWidgetBase(QWidget* parent, const char* name = nullptr,
-                               Qt::WindowFlags flags = {});
+    uiDataViewOptionWidgetBase(QWidget* parent, const char* name = nullptr, Qt::WindowFlags flags = {});
     ~uiDataViewOptionWidgetBase() override;
 
     QGroupBox* groupBox3;

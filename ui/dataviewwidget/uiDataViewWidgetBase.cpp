@@ -55,8 +55,7 @@ void uiDataViewWidgetBase::languageChange()
     setWindowTitle(tr("Data View"));
     mpMainTab->setTabText(mpMainTab->indexOf(tab), tr("Buffer Options"));
     if (tab_2)
-        mpOptionsTab->setTabText(mpOptionsTab->indexOf(tab_2),
-                                 tr("DummyEintrag (wird gcDataViewWidget gelöscht)"));
+        mpOptionsTab->setTabText(mpOptionsTab->indexOf(tab_2), tr("DummyEintrag (wird gcDataViewWidget gelöscht)"));
 }
 
 void uiDataViewWidgetBase::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }

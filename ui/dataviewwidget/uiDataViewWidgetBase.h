@@ -7,8 +7,7 @@
 class QGridLayout;
 class QTabWidget;
 
-class uiDataViewWidgetBase : public QWidget
-{
+class uiDataViewWidgetBase : public QWidget {
     Q_OBJECT
 public:
     uiDataViewWidgetBase(QWidget* parent, const char* name = nullptr, Qt::WindowFlags flags = {});

@@ -65,8 +65,7 @@ void processPendingEvents() { QCoreApplication::processEvents(); }
 
 // ---- gcDefListEntry ----
 
-gcDefListEntry::gcDefListEntry(QTreeWidget* parent, const QString& text)
-    : QTreeWidgetItem(parent, QStringList{text})
+gcDefListEntry::gcDefListEntry(QTreeWidget* parent, const QString& text) : QTreeWidgetItem(parent, QStringList{text})
 {
     init();
 }
@@ -235,8 +234,8 @@ bool gcDefDeviceTreeWidget::cancelWalk()
 }
 
 template <typename It>
-It gcDefDeviceTreeWidget::addDeviceFromWalk(const std::string& name, It it, It end,
-                                            QTreeWidgetItem* group, gcStringList* housings)
+It gcDefDeviceTreeWidget::addDeviceFromWalk(const std::string& name, It it, It end, QTreeWidgetItem* group,
+                                            gcStringList* housings)
 {
     auto next = std::next(it);
     gcTextBlockContent* block = next != end ? isSubBlockContent(next->get()) : nullptr;

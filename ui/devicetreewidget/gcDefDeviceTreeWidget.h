@@ -18,8 +18,7 @@ class QPixmap;
 class QProgressBar;
 
 // One entry of the tree standing for a device or one housing of a device.
-class gcDefListEntry : public QTreeWidgetItem
-{
+class gcDefListEntry : public QTreeWidgetItem {
 public:
     gcDefListEntry(QTreeWidget* parent, const QString& text);
     gcDefListEntry(QTreeWidgetItem* parent, const QString& text);
@@ -40,8 +39,7 @@ private:
     int expectedPackage = 0;
 };
 
-class gcDefDeviceTreeWidget : public uiDeviceTreeWidgetBase, public gcDefInterpreter
-{
+class gcDefDeviceTreeWidget : public uiDeviceTreeWidgetBase, public gcDefInterpreter {
     Q_OBJECT
 public:
     static constexpr const char* kDefinitionFile = "quarn32.def";
@@ -56,8 +54,7 @@ public:
     virtual void buildDeviceTree();
     virtual void buildDeviceTree_v2(gcTextContent* context, gcStringList* housings);
     virtual void buildDeviceTree_v22(gcTextContent* context, gcStringList* housings);
-    virtual void addDevice(QString name, QTreeWidgetItem* parent, gcDefDeviceInfo* device,
-                           gcStringList* housings);
+    virtual void addDevice(QString name, QTreeWidgetItem* parent, gcDefDeviceInfo* device, gcStringList* housings);
     virtual bool showManuFirst();
 
     bool isReading() const { return reading; }
@@ -82,8 +79,7 @@ private:
     // Handles device `name` whose block should follow at `it`; returns the
     // position of the last entry used.
     template <typename It>
-    It addDeviceFromWalk(const std::string& name, It it, It end, QTreeWidgetItem* group,
-                         gcStringList* housings);
+    It addDeviceFromWalk(const std::string& name, It it, It end, QTreeWidgetItem* group, gcStringList* housings);
     bool cancelWalk();
 
     std::unique_ptr<QPixmap> deviceIcon;

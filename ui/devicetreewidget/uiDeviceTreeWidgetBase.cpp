@@ -21,8 +21,7 @@ uiDeviceTreeWidgetBase::uiDeviceTreeWidgetBase(QWidget* parent, const char* name
     layout0->addWidget(cbShowManuFirst, 1, 0);
     languageChange();
     resize(minimumSizeHint().expandedTo(QSize(258, 441)));
-    connect(lstDevices, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item, int) { doListClick(item); });
+    connect(lstDevices, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { doListClick(item); });
     connect(cbShowManuFirst, &QCheckBox::clicked, this, [this] { doCheckBox(); });
 }
 

@@ -8,8 +8,7 @@ class QGridLayout;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class uiDeviceTreeWidgetBase : public QWidget
-{
+class uiDeviceTreeWidgetBase : public QWidget {
     Q_OBJECT
 public:
     explicit uiDeviceTreeWidgetBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -11,8 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-gcFileDialog::gcFileDialog(gcFileSupport::tFOperation operation, QString preselectedFilter)
-    : QDialog(nullptr)
+gcFileDialog::gcFileDialog(gcFileSupport::tFOperation operation, QString preselectedFilter) : QDialog(nullptr)
 {
     setModal(true);
     auto* row = new QHBoxLayout(this);
@@ -74,10 +73,8 @@ gcFileDialog::gcFileDialog(gcFileSupport::tFOperation operation, QString presele
     if (extension) {
         extension->hide();
         side->addWidget(extension);
-        connect(fileDialog, &QFileDialog::currentChanged, extension,
-                &gcFileDialogExtension::uiUpdateExtension);
-        connect(fileDialog, &QFileDialog::filterSelected, extension,
-                &gcFileDialogExtension::uiUpdateExtension);
+        connect(fileDialog, &QFileDialog::currentChanged, extension, &gcFileDialogExtension::uiUpdateExtension);
+        connect(fileDialog, &QFileDialog::filterSelected, extension, &gcFileDialogExtension::uiUpdateExtension);
         connect(bufferList, &gcFileDialogBfLWidget::sigBufferChanged, extension,
                 &gcFileDialogExtension::uiBufferChanged);
         extensionButton = new QToolButton(this);
@@ -99,10 +96,7 @@ QString& gcFileDialog::lastFolder()
     return folder;
 }
 
-std::string gcFileDialog::encodeFileName(const QString& name)
-{
-    return QFile::encodeName(name).toStdString();
-}
+std::string gcFileDialog::encodeFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 void gcFileDialog::addBuffer(QString name, void* param, gcDFInfo* saveInfo)
 {
@@ -121,10 +115,7 @@ gcDFInfo* gcFileDialog::getSaveInfo()
     return entry ? entry->getSaveInfo() : nullptr;
 }
 
-gcDataFile* gcFileDialog::createFileObject()
-{
-    return extension ? extension->createFileObject() : nullptr;
-}
+gcDataFile* gcFileDialog::createFileObject() { return extension ? extension->createFileObject() : nullptr; }
 
 QString gcFileDialog::getSelectedFilter() { return fileDialog->selectedNameFilter(); }
 

@@ -19,8 +19,7 @@ class gcDataFile;
 class gcFileDialogBfLWidget;
 class gcFileDialogExtension;
 
-class gcFileDialog : public QDialog
-{
+class gcFileDialog : public QDialog {
     Q_OBJECT
 public:
     // Operation 0 loads (one existing file), 1 saves (any file name).

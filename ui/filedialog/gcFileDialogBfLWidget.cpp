@@ -8,8 +8,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-uiFileDialogBfLWidgetBase::uiFileDialogBfLWidgetBase(QWidget* parent, const char* name)
-    : QWidget(parent)
+uiFileDialogBfLWidgetBase::uiFileDialogBfLWidgetBase(QWidget* parent, const char* name) : QWidget(parent)
 {
     setObjectName(QString::fromLatin1(name ? name : "uiFileDialogBfLWidgetBase"));
     layout0 = new QGridLayout(this);
@@ -41,8 +40,8 @@ void uiFileDialogBfLWidgetBase::languageChange()
     mpBufferList->setHeaderLabels({tr("Column 1")});
 }
 
-gcFileDialogBfEntry::gcFileDialogBfEntry(QTreeWidget* list, const QString& name, void* p,
-                                         gcDFInfo* info, unsigned long i)
+gcFileDialogBfEntry::gcFileDialogBfEntry(QTreeWidget* list, const QString& name, void* p, gcDFInfo* info,
+                                         unsigned long i)
     : QTreeWidgetItem(list), param(p), saveInfo(info), index(i)
 {
     setText(0, name);

@@ -11,8 +11,7 @@ class QTreeWidget;
 class gcDFInfo;
 class gcFileDialog;
 
-class uiFileDialogBfLWidgetBase : public QWidget
-{
+class uiFileDialogBfLWidgetBase : public QWidget {
     Q_OBJECT
 public:
     explicit uiFileDialogBfLWidgetBase(QWidget* parent = nullptr, const char* name = nullptr);
@@ -29,11 +28,9 @@ protected slots:
 };
 
 // One buffer of the list; keeps the insertion order when sorted.
-class gcFileDialogBfEntry : public QTreeWidgetItem
-{
+class gcFileDialogBfEntry : public QTreeWidgetItem {
 public:
-    gcFileDialogBfEntry(QTreeWidget* list, const QString& name, void* param, gcDFInfo* saveInfo,
-                        unsigned long index);
+    gcFileDialogBfEntry(QTreeWidget* list, const QString& name, void* param, gcDFInfo* saveInfo, unsigned long index);
 
     bool operator<(const QTreeWidgetItem& other) const override;
     virtual void* getAditionalParam() { return param; }
@@ -46,8 +43,7 @@ private:
     unsigned long index;
 };
 
-class gcFileDialogBfLWidget : public uiFileDialogBfLWidgetBase
-{
+class gcFileDialogBfLWidget : public uiFileDialogBfLWidgetBase {
     Q_OBJECT
 public:
     explicit gcFileDialogBfLWidget(QWidget* parent);

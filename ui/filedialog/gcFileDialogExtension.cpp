@@ -32,10 +32,7 @@ gcFileDialogExtension::gcFileDialogExtension(QWidget* parent)
 {
 }
 
-QString gcFileDialogExtension::hexText(quint64 value)
-{
-    return QStringLiteral("0x") + QString::number(value, 16);
-}
+QString gcFileDialogExtension::hexText(quint64 value) { return QStringLiteral("0x") + QString::number(value, 16); }
 
 gcDataFile* gcFileDialogExtension::createFileObject() { return nullptr; }
 
@@ -136,8 +133,7 @@ void gcFileOpenDialogExtension::uiUpdateExtension(const QString& file)
             shown = true;
             txtFileFirstAddr->setText(content->hasFirstAddr() ? hexText(content->getFirstAddr()) : kNone);
             txtFileLastAddr->setText(content->hasLastAddr() ? hexText(content->getLastAddr()) : kNone);
-            txtFileSegments->setText(content->hasSegments() ? QString::number(content->getNumSegments())
-                                                            : kNone);
+            txtFileSegments->setText(content->hasSegments() ? QString::number(content->getNumSegments()) : kNone);
             if (content->hasId()) {
                 txtID->setText(QString::fromStdString(content->getId()));
                 txtID->setEnabled(true);
@@ -154,9 +150,7 @@ void gcFileOpenDialogExtension::uiUpdateExtension(const QString& file)
 
 // ---- save panel ----
 
-gcFileSaveDialogExtension::gcFileSaveDialogExtension(QWidget* parent) : gcFileDialogExtension(parent)
-{
-}
+gcFileSaveDialogExtension::gcFileSaveDialogExtension(QWidget* parent) : gcFileDialogExtension(parent) {}
 
 gcDataFile* gcFileSaveDialogExtension::createFileObjectFromFilter(const QString& filter)
 {

@@ -15,8 +15,7 @@ class QLineEdit;
 class gcDataFile;
 class gcFileDialog;
 
-class uiFileDialogExtensionBase : public QWidget
-{
+class uiFileDialogExtensionBase : public QWidget {
     Q_OBJECT
 public:
     explicit uiFileDialogExtensionBase(QWidget* parent = nullptr, const char* name = nullptr);
@@ -47,8 +46,7 @@ protected slots:
     virtual void languageChange();
 };
 
-class gcFileDialogExtension : public uiFileDialogExtensionBase
-{
+class gcFileDialogExtension : public uiFileDialogExtensionBase {
     Q_OBJECT
 public:
     explicit gcFileDialogExtension(QWidget* parent);
@@ -69,8 +67,7 @@ protected:
     gcFileDialog* dialog = nullptr;
 };
 
-class gcFileOpenDialogExtension : public gcFileDialogExtension
-{
+class gcFileOpenDialogExtension : public gcFileDialogExtension {
     Q_OBJECT
 public:
     explicit gcFileOpenDialogExtension(QWidget* parent);
@@ -86,8 +83,7 @@ public slots:
     void uiWatchFileToggled(bool on) override;
 };
 
-class gcFileSaveDialogExtension : public gcFileDialogExtension
-{
+class gcFileSaveDialogExtension : public gcFileDialogExtension {
     Q_OBJECT
 public:
     explicit gcFileSaveDialogExtension(QWidget* parent);

@@ -20,8 +20,7 @@ W* make(const char* name, QWidget* parent)
 
 } // namespace
 
-uiFileDialogExtensionBase::uiFileDialogExtensionBase(QWidget* parent, const char* name)
-    : QWidget(parent)
+uiFileDialogExtensionBase::uiFileDialogExtensionBase(QWidget* parent, const char* name) : QWidget(parent)
 {
     setObjectName(QString::fromLatin1(name ? name : "uiFileDialogExtensionBase"));
     auto* grid = new QGridLayout(this);

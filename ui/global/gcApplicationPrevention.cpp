@@ -28,8 +28,7 @@ void gcApplicationPrevention::preventApplicationExit() { exitPrevented = true; }
 
 bool gcApplicationPrevention::isAppExitPrevented() { return exitPrevented; }
 
-gcApplicationExitPrevention::gcApplicationExitPrevention(const char* text)
-    : gcApplicationPrevention(text)
+gcApplicationExitPrevention::gcApplicationExitPrevention(const char* text) : gcApplicationPrevention(text)
 {
     preventApplicationExit();
 }

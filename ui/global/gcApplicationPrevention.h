@@ -2,8 +2,7 @@
 // Guards that keep the application from quitting. A prevention registers
 // itself with the hub for exactly its lifetime.
 
-class gcApplicationPrevention
-{
+class gcApplicationPrevention {
 public:
     explicit gcApplicationPrevention(const char* reason);
     gcApplicationPrevention(const gcApplicationPrevention&) = delete;
@@ -20,8 +19,7 @@ private:
 };
 
 // Armed at construction: holding one keeps the application open for its scope.
-class gcApplicationExitPrevention : public gcApplicationPrevention
-{
+class gcApplicationExitPrevention : public gcApplicationPrevention {
 public:
     explicit gcApplicationExitPrevention(const char* reason);
     ~gcApplicationExitPrevention() override;

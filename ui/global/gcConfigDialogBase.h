@@ -5,8 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class gcConfigDialogBase : public QWidget
-{
+class gcConfigDialogBase : public QWidget {
     Q_OBJECT
 public:
     // The flag is handed to QWidget as window flags (pages pass false).
@@ -23,8 +22,7 @@ public slots:
     virtual void doSetDefaults();
 };
 
-class gcConfigDialogListEntry : public QObject
-{
+class gcConfigDialogListEntry : public QObject {
     Q_OBJECT
 public:
     explicit gcConfigDialogListEntry(gcConfigDialogBase* page);

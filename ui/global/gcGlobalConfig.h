@@ -11,32 +11,29 @@
 #include <cstdint>
 
 // Colours and blinking of the message log.
-class gcMessagesLogConfig
-{
+class gcMessagesLogConfig {
 public:
     struct sColorSet {
         QColor textColor;
         QColor backgroundColor;
-        QColor blinkStep;  // per-channel step added at each blink tick
+        QColor blinkStep; // per-channel step added at each blink tick
     };
 
     gcMessagesLogConfig();
     void setDefaults();
 
-    std::array<sColorSet, 4> kindColors;  // 0 info, 1 warning, 2 error, 3 detail
-    int blinkInterval = 20;               // ms
+    std::array<sColorSet, 4> kindColors; // 0 info, 1 warning, 2 error, 3 detail
+    int blinkInterval = 20;              // ms
 };
 
 // One colour set of the data view presenters.
-class gcDataViewColorSet
-{
+class gcDataViewColorSet {
 public:
     std::array<QColor, 12> colors;
 };
 
 // Colours, font and initial buffer of the data view.
-class gcDataViewConfig
-{
+class gcDataViewConfig {
 public:
     gcDataViewConfig();
     void setDefaults();
@@ -49,8 +46,7 @@ public:
     bool fixedCellsPerLine = false;
 };
 
-class gcPluginConfig
-{
+class gcPluginConfig {
 public:
     gcPluginConfig();
     void setDefaults();
@@ -58,8 +54,7 @@ public:
     QString pluginDirectory;
 };
 
-class gcGlobalConfig
-{
+class gcGlobalConfig {
 public:
     gcGlobalConfig();
     void setDefaults();

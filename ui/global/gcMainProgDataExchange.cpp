@@ -78,10 +78,7 @@ gcProgrammerFactory* gcMainProgDataExchange::getCurrentProgrammer()
 #endif
 }
 
-void gcMainProgDataExchange::addPrevention(gcApplicationPrevention* prevention)
-{
-    preventions.push_back(prevention);
-}
+void gcMainProgDataExchange::addPrevention(gcApplicationPrevention* prevention) { preventions.push_back(prevention); }
 
 void gcMainProgDataExchange::removePrevention(gcApplicationPrevention* prevention)
 {
@@ -105,10 +102,7 @@ void gcMainProgDataExchange::setMainWidget(gcMainWidget* widget) { mainWidget = 
 
 void gcMainProgDataExchange::setMessagesWidget(gcMessagesWidget* widget) { messagesWidget = widget; }
 
-gcMainProgDataExchange::ConfigDialogList* gcMainProgDataExchange::getConfigDialogList()
-{
-    return &configDialogs;
-}
+gcMainProgDataExchange::ConfigDialogList* gcMainProgDataExchange::getConfigDialogList() { return &configDialogs; }
 
 std::optional<std::size_t> gcMainProgDataExchange::searchDataViewWidget(gcDataViewWidget* view)
 {

@@ -19,8 +19,7 @@ class gcApplicationPrevention;
 class gcConfigDialogBase;
 class gcConfigDialogListEntry;
 
-class gcMainProgDataExchange
-{
+class gcMainProgDataExchange {
 public:
     using DataViewList = std::list<gcDataViewWidget*>;
     using ConfigDialogList = std::list<gcConfigDialogListEntry*>;

@@ -9,8 +9,7 @@ class gcDefDeviceInfo;
 class gcDeviceBufferDesc;
 class gcHdwAccess;
 
-class gcDeviceAccess
-{
+class gcDeviceAccess {
 public:
     // The arguments say what the device is made for; the base keeps none of them.
     gcDeviceAccess(gcHdwAccess* /*programmer*/, gcDefDeviceInfo* /*device*/, int /*housing*/) {}

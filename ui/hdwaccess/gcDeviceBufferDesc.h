@@ -5,8 +5,7 @@
 
 #include "gcBufferDesc.h"
 
-class gcDeviceBufferDesc : public gcBufferDesc
-{
+class gcDeviceBufferDesc : public gcBufferDesc {
 public:
     gcDeviceBufferDesc();
     // A full copy of source, id included; a null source gives an empty one.
@@ -17,12 +16,10 @@ public:
     virtual int getId();
     // The device's share of the block.
     virtual unsigned long getDeviceSize();
-    virtual void setRealBuffer(QString name, void* data, unsigned long byteSize,
-                               unsigned long usedByteSize, unsigned id,
-                               gcBufferDesc::organize org);
-    virtual void setVirtualBuffer(QString name, gcDeviceBufferDesc* physical,
-                                  unsigned long byteStart, unsigned long visibleByteStart,
-                                  unsigned long byteSize, gcBufferDesc::organize org);
+    virtual void setRealBuffer(QString name, void* data, unsigned long byteSize, unsigned long usedByteSize,
+                               unsigned id, gcBufferDesc::organize org);
+    virtual void setVirtualBuffer(QString name, gcDeviceBufferDesc* physical, unsigned long byteStart,
+                                  unsigned long visibleByteStart, unsigned long byteSize, gcBufferDesc::organize org);
     virtual void copyFrom(gcDeviceBufferDesc* source);
 
     using gcBufferDesc::copyFrom;

@@ -46,8 +46,7 @@ gcDeviceOptionMark::gcDeviceOptionMark(QWidget* w, direction d, int x, int y)
         break;
     case deviceDependent:
     case deviceDependentAlt:
-        toolTipText =
-            tr("Theese options are device dependent. You can read out and program them.");
+        toolTipText = tr("Theese options are device dependent. You can read out and program them.");
         picture = devicePicture();
         break;
     case unmarkedLeft:
@@ -58,15 +57,9 @@ gcDeviceOptionMark::gcDeviceOptionMark(QWidget* w, direction d, int x, int y)
     }
 }
 
-QPixmap gcDeviceOptionMark::actionPicture()
-{
-    return diamond(QColor(0xFF, 0xEE, 0x00), QColor(0xFF, 0xEE, 0x00));
-}
+QPixmap gcDeviceOptionMark::actionPicture() { return diamond(QColor(0xFF, 0xEE, 0x00), QColor(0xFF, 0xEE, 0x00)); }
 
-QPixmap gcDeviceOptionMark::devicePicture()
-{
-    return diamond(QColor(0x00, 0xFF, 0x15), QColor(0xFF, 0x00, 0x00));
-}
+QPixmap gcDeviceOptionMark::devicePicture() { return diamond(QColor(0x00, 0xFF, 0x15), QColor(0xFF, 0x00, 0x00)); }
 
 QRect gcDeviceOptionMark::getRect()
 {

@@ -19,15 +19,14 @@ class gcDeviceAccess;
 class gcDeviceOptionWidgetBase;
 
 // A coloured mark painted on the page to the left of one widget.
-class gcDeviceOptionMark : public QObject
-{
+class gcDeviceOptionMark : public QObject {
     Q_OBJECT
 public:
     enum direction {
-        actionControl = 0,     // yellow diamond
-        unmarkedLeft = 1,      // nothing drawn
-        unmarkedRight = 2,     // nothing drawn
-        deviceDependent = 3,   // green and red diamond
+        actionControl = 0,   // yellow diamond
+        unmarkedLeft = 1,    // nothing drawn
+        unmarkedRight = 2,   // nothing drawn
+        deviceDependent = 3, // green and red diamond
         deviceDependentAlt = 4,
     };
 
@@ -52,8 +51,7 @@ private:
 };
 
 // Shows the tip of the mark under the pointer.
-class gcOptionMarkToolTip
-{
+class gcOptionMarkToolTip {
 public:
     explicit gcOptionMarkToolTip(gcDeviceOptionWidgetBase* page);
     virtual ~gcOptionMarkToolTip() = default;
@@ -67,8 +65,7 @@ private:
     gcDeviceOptionWidgetBase* page;
 };
 
-class gcDeviceOptionWidgetBase : public QWidget
-{
+class gcDeviceOptionWidgetBase : public QWidget {
     Q_OBJECT
 public:
     gcDeviceOptionWidgetBase(QWidget* parent, const char* name);

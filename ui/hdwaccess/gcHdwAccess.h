@@ -9,8 +9,7 @@ class gcDefDeviceInfo;
 class gcDeviceAccess;
 class gcHdwAccessInfo;
 
-class gcHdwAccess
-{
+class gcHdwAccess {
 public:
     virtual ~gcHdwAccess() = default;
 
@@ -22,10 +21,7 @@ public:
     virtual QWidget* getConfigDialog(QWidget* /*parent*/) { return nullptr; }
     virtual QWidget* getProgrammerSurface(QWidget* /*parent*/) { return nullptr; }
     // A new device object for a device of the definition database, owned by the caller.
-    virtual gcDeviceAccess* createDevice(gcDefDeviceInfo* /*device*/, int /*housing*/)
-    {
-        return nullptr;
-    }
+    virtual gcDeviceAccess* createDevice(gcDefDeviceInfo* /*device*/, int /*housing*/) { return nullptr; }
     virtual void setupConnection() {}
     virtual void stopConnection() {}
     virtual bool isConnected() { return false; }

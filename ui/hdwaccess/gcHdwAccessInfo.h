@@ -5,8 +5,7 @@
 
 class QPixmap;
 
-class gcHdwAccessInfo
-{
+class gcHdwAccessInfo {
 public:
     virtual ~gcHdwAccessInfo() = default;
 

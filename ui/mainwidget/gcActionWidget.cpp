@@ -100,8 +100,7 @@ void uiActionWidgetBase::languageChange()
     btHdwAccessActionCancel->setText(tr("Cancel"));
 }
 
-gcActionWidget::gcActionWidget(QWidget* parent, QString name)
-    : uiActionWidgetBase(parent, name.toLatin1().constData())
+gcActionWidget::gcActionWidget(QWidget* parent, QString name) : uiActionWidgetBase(parent, name.toLatin1().constData())
 {
 }
 

@@ -13,8 +13,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
-class uiActionWidgetBase : public QWidget
-{
+class uiActionWidgetBase : public QWidget {
     Q_OBJECT
 public:
     uiActionWidgetBase(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
@@ -26,7 +25,7 @@ public:
     QPushButton* btHdwAccessActionStart = nullptr;
     QPushButton* btHdwAccessActionCancel = nullptr;
     QStackedWidget* mpSurfaceStack = nullptr;
-    QWidget* page = nullptr;  // the empty first page of the stack
+    QWidget* page = nullptr; // the empty first page of the stack
 
 public slots:
     virtual void uiHdwAccessActionCancel();
@@ -44,8 +43,7 @@ protected slots:
     virtual void languageChange();
 };
 
-class gcActionWidget : public uiActionWidgetBase
-{
+class gcActionWidget : public uiActionWidgetBase {
     Q_OBJECT
 public:
     gcActionWidget(QWidget* parent, QString name);

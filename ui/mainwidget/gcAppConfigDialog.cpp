@@ -27,8 +27,7 @@ void forEachPage(F&& f)
 
 } // namespace
 
-uiAppConfigDialogBase::uiAppConfigDialogBase(QWidget* parent, const char* name, bool modal,
-                                             Qt::WindowFlags flags)
+uiAppConfigDialogBase::uiAppConfigDialogBase(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("uiAppConfigDialogBase"));

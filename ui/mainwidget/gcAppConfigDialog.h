@@ -12,8 +12,7 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class uiAppConfigDialogBase : public QDialog
-{
+class uiAppConfigDialogBase : public QDialog {
     Q_OBJECT
 public:
     uiAppConfigDialogBase(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
@@ -41,8 +40,7 @@ protected slots:
     virtual void languageChange();
 };
 
-class gcAppConfigDialog : public uiAppConfigDialogBase
-{
+class gcAppConfigDialog : public uiAppConfigDialogBase {
     Q_OBJECT
 public:
     gcAppConfigDialog(QWidget* parent, QString name);

@@ -122,8 +122,7 @@ void uiCfgMainDialogEntry::languageChange()
     mpMainTab->setTabText(mpMainTab->indexOf(tab_4), tr("Appearance"));
 }
 
-gcPluginListItem::gcPluginListItem(QTreeWidget* list, gcProgrammerFactory* f)
-    : QTreeWidgetItem(list), factory(f)
+gcPluginListItem::gcPluginListItem(QTreeWidget* list, gcProgrammerFactory* f) : QTreeWidgetItem(list), factory(f)
 {
     if (gcHdwAccessInfo* info = factory ? factory->getInfo() : nullptr)
         setText(0, info->getShortName());

@@ -15,8 +15,7 @@ class QTabWidget;
 class QTreeWidget;
 class gcProgrammerFactory;
 
-class uiCfgMainDialogEntry : public gcConfigDialogBase
-{
+class uiCfgMainDialogEntry : public gcConfigDialogBase {
     Q_OBJECT
 public:
     uiCfgMainDialogEntry(QWidget* parent = nullptr, const char* name = nullptr, bool flag = false);
@@ -50,8 +49,7 @@ protected slots:
 };
 
 // One programmer factory in the list of programmers.
-class gcPluginListItem : public QTreeWidgetItem
-{
+class gcPluginListItem : public QTreeWidgetItem {
 public:
     gcPluginListItem(QTreeWidget* list, gcProgrammerFactory* factory);
     gcProgrammerFactory* getFactory();
@@ -60,8 +58,7 @@ private:
     gcProgrammerFactory* factory;
 };
 
-class gcCfgMainDialogEntry : public uiCfgMainDialogEntry
-{
+class gcCfgMainDialogEntry : public uiCfgMainDialogEntry {
     Q_OBJECT
 public:
     gcCfgMainDialogEntry();

@@ -160,8 +160,8 @@ void gcMainWidget::createDocks()
     mpDockWindow = new QDockWidget(this);
     mpDockWindow->setObjectName("mpDockWindow");
     mpDockWindow->setWindowTitle(kCaption);
-    mpDockWindow->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                              | QDockWidget::DockWidgetFloatable);
+    mpDockWindow->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                              QDockWidget::DockWidgetFloatable);
     mpDockTab = new QTabWidget(mpDockWindow);
     mpDockTab->setObjectName("mpDockTab");
     createDockPages();
@@ -173,8 +173,8 @@ void gcMainWidget::createDocks()
     mpMessagesDock->setObjectName("mpMessagesDock");
     mpMessages = new gcMessagesWidget(mpMessagesDock, QString());
     mpMessagesDock->setWindowTitle("Messages...");
-    mpMessagesDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                                | QDockWidget::DockWidgetFloatable);
+    mpMessagesDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                                QDockWidget::DockWidgetFloatable);
     mpMessagesDock->setWidget(mpMessages);
     addDockWidget(Qt::BottomDockWidgetArea, mpMessagesDock);
     resizeDocks({mpMessagesDock}, {120}, Qt::Vertical);
@@ -206,8 +206,7 @@ void gcMainWidget::connectWindowParts()
         connect(mpWorkspace, &QMdiArea::subWindowActivated, this,
                 [this](QMdiSubWindow* sub) { notifyDataViewSelect(static_cast<QWidget*>(sub)); });
     if (mpActionWidget) {
-        connect(mpActionWidget->btHdwAccessActionStart, &QPushButton::clicked, this,
-                [this] { uiBtHdwAccessStart(); });
+        connect(mpActionWidget->btHdwAccessActionStart, &QPushButton::clicked, this, [this] { uiBtHdwAccessStart(); });
         connect(mpActionWidget->btHdwAccessActionCancel, &QPushButton::clicked, this,
                 [this] { uiBtHdwAccessCancel(); });
     }
@@ -240,12 +239,9 @@ void gcMainWidget::uiFileNew()
     creatingDataView = true;
     auto* view = new gcDataViewWidget(nullptr, factory, "DataView", gcDataViewWidget::kDestructiveClose);
     QMdiSubWindow* sub = mpWorkspace->addSubWindow(view);
-    connect(view, &gcDataViewWidget::sigWillClose, this,
-            [this](gcDataViewWidget* v) { notifyDataViewClose(v); });
-    connect(view, &gcDataViewWidget::sigWillSelect, this,
-            [this](gcDataViewWidget* v) { notifyDataViewSelect(v); });
-    connect(view, &gcDataViewWidget::sigRetitle, this,
-            [this](gcDataViewWidget* v) { notifyDataViewRetitle(v); });
+    connect(view, &gcDataViewWidget::sigWillClose, this, [this](gcDataViewWidget* v) { notifyDataViewClose(v); });
+    connect(view, &gcDataViewWidget::sigWillSelect, this, [this](gcDataViewWidget* v) { notifyDataViewSelect(v); });
+    connect(view, &gcDataViewWidget::sigRetitle, this, [this](gcDataViewWidget* v) { notifyDataViewRetitle(v); });
     sub->show();
     sub->adjustSize();
     notifyDataViewNew(view);
@@ -592,8 +588,10 @@ void gcMainWidget::prepareJob(bool on, PrepareJob prepare, const char* failure)
 {
     // The user changed a button: that is the state shown now.
     mpButtonsView = getSelectedView();
+    // clang-format off
     shownKinds = {btHdwAccessProgram->isChecked(), btHdwAccessRead->isChecked(),
                   btHdwAccessErase->isChecked()};
+    // clang-format on
     gcDataViewWidget* view = getSelectedView();
     gcHdwAccess* programmer = getSelectedProgrammer();
     gcDeviceAccess* device = getSelectedDevice();
@@ -614,15 +612,9 @@ void gcMainWidget::prepareJob(bool on, PrepareJob prepare, const char* failure)
 
 void gcMainWidget::uiHdwAccessRead(bool on) { prepareJob(on, &gcHdwAccess::doInitReadDevice, "Read failed!"); }
 
-void gcMainWidget::uiHdwAccessProgram(bool on)
-{
-    prepareJob(on, &gcHdwAccess::doInitWriteDevice, "Write failed!");
-}
+void gcMainWidget::uiHdwAccessProgram(bool on) { prepareJob(on, &gcHdwAccess::doInitWriteDevice, "Write failed!"); }
 
-void gcMainWidget::uiHdwAccessErase(bool on)
-{
-    prepareJob(on, &gcHdwAccess::doInitEraseDevice, "Erase failed!");
-}
+void gcMainWidget::uiHdwAccessErase(bool on) { prepareJob(on, &gcHdwAccess::doInitEraseDevice, "Erase failed!"); }
 
 void gcMainWidget::uiHdwAccessVerify(bool) {}
 
@@ -799,10 +791,9 @@ void gcMainWidget::updateActionButtons(gcDataViewWidget* view)
     gcHdwAccess* programmer = programmerOf(factory);
     QToolButton* kindButtons[3] = {btHdwAccessProgram, btHdwAccessRead, btHdwAccessErase};
 
-    const std::array<bool, 3> kinds = programmer ? std::array<bool, 3>{programmer->isWriting(),
-                                                                       programmer->isReading(),
-                                                                       programmer->isErasing()}
-                                                 : std::array<bool, 3>{};
+    const std::array<bool, 3> kinds =
+        programmer ? std::array<bool, 3>{programmer->isWriting(), programmer->isReading(), programmer->isErasing()}
+                   : std::array<bool, 3>{};
     // A kind that goes off for the view shown so far means that view's job
     // ended or was withdrawn: release that view, and only that one.
     bool jobGone = false;

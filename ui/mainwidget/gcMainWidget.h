@@ -27,8 +27,7 @@ class gcPFList;
 class gcProgrammerFactory;
 class gcWorkspaceInfoWidget;
 
-class gcMainWidget : public uiMainWidgetBase
-{
+class gcMainWidget : public uiMainWidgetBase {
     Q_OBJECT
 public:
     gcMainWidget(QWidget* parent, QString name);

@@ -73,10 +73,7 @@ void uiMessagesWidgetConfigBase::languageChange()
 
 gcMessagesLogConfigEntry::gcMessagesLogConfigEntry() : uiMessagesWidgetConfigBase(nullptr, nullptr, false) {}
 
-gcMessagesLogConfigEntry::~gcMessagesLogConfigEntry()
-{
-    std::cout << "~gcMessagesLogConfigEntry()" << std::endl;
-}
+gcMessagesLogConfigEntry::~gcMessagesLogConfigEntry() { std::cout << "~gcMessagesLogConfigEntry()" << std::endl; }
 
 void gcMessagesLogConfigEntry::useCurrentSettings() { emit sigGetSettings(this); }
 

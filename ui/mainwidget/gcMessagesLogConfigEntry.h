@@ -12,8 +12,7 @@ class QLabel;
 class QSpinBox;
 class QTabWidget;
 
-class uiMessagesWidgetConfigBase : public gcConfigDialogBase
-{
+class uiMessagesWidgetConfigBase : public gcConfigDialogBase {
     Q_OBJECT
 public:
     uiMessagesWidgetConfigBase(QWidget* parent = nullptr, const char* name = nullptr, bool flag = false);
@@ -39,8 +38,7 @@ protected slots:
     virtual void languageChange();
 };
 
-class gcMessagesLogConfigEntry : public uiMessagesWidgetConfigBase
-{
+class gcMessagesLogConfigEntry : public uiMessagesWidgetConfigBase {
     Q_OBJECT
 public:
     gcMessagesLogConfigEntry();

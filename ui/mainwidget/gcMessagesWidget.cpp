@@ -15,10 +15,7 @@
 
 namespace {
 
-const gcMessagesLogConfig* logConfig()
-{
-    return gpGlobal ? &gpGlobal->getAppConfig()->messagesLog : nullptr;
-}
+const gcMessagesLogConfig* logConfig() { return gpGlobal ? &gpGlobal->getAppConfig()->messagesLog : nullptr; }
 
 int kindOf(int level) { return level & gcMessagesWidget::kLevelKindMask; }
 
@@ -101,8 +98,7 @@ gcMessagesWidget::gcMessagesWidget(QWidget* parent, QString name)
 
     auto* page = new gcMessagesLogConfigEntry();
     connect(page, &gcMessagesLogConfigEntry::sigApply, this, &gcMessagesWidget::applySettingsFromDialog);
-    connect(page, &gcMessagesLogConfigEntry::sigGetSettings, this,
-            &gcMessagesWidget::applySettingsToDialog);
+    connect(page, &gcMessagesLogConfigEntry::sigGetSettings, this, &gcMessagesWidget::applySettingsToDialog);
     applySettingsToDialog(page);
     if (gpGlobal)
         gpGlobal->addGlobalConfigTab(page);

@@ -14,8 +14,7 @@ class QTimer;
 class gcMessagesLogConfigEntry;
 
 // One line of the log.
-class gcLogTextListItem : public QTreeWidgetItem
-{
+class gcLogTextListItem : public QTreeWidgetItem {
 public:
     gcLogTextListItem(QTreeWidget* parent, int level, unsigned lineNumber);
 
@@ -41,8 +40,7 @@ private:
     int blueDirection = 1;
 };
 
-class gcMessagesWidget : public uiMessagesWidgetBase
-{
+class gcMessagesWidget : public uiMessagesWidgetBase {
     Q_OBJECT
 public:
     gcMessagesWidget(QWidget* parent, QString name);
@@ -82,7 +80,7 @@ protected slots:
 private:
     uint32_t lineCount = 0;
     QTimer* blinkTimer = nullptr;
-    std::vector<gcLogTextListItem*> blinkItems;  // entries owned by the list
+    std::vector<gcLogTextListItem*> blinkItems; // entries owned by the list
     bool warnBeforeAutoclear = true;
     bool showLineNumbers = true;
     int maxMessages = 1000;

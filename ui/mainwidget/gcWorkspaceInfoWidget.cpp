@@ -28,8 +28,7 @@ void giveFocus(gcDataViewWidget* view)
 
 } // namespace
 
-uiWorkspaceInfoWidgetBase::uiWorkspaceInfoWidgetBase(QWidget* parent, const char* name,
-                                                     Qt::WindowFlags flags)
+uiWorkspaceInfoWidgetBase::uiWorkspaceInfoWidgetBase(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : QWidget(parent, flags)
 {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("uiWorkspaceInfoWidgetBase"));
@@ -55,8 +54,7 @@ void uiWorkspaceInfoWidgetBase::languageChange()
     lstWorkspace->setHeaderLabels({tr("Column 1")});
 }
 
-gcWorkspaceInfoListItem::gcWorkspaceInfoListItem(QTreeWidgetItem* parent, QString text)
-    : QTreeWidgetItem(parent)
+gcWorkspaceInfoListItem::gcWorkspaceInfoListItem(QTreeWidgetItem* parent, QString text) : QTreeWidgetItem(parent)
 {
     setText(0, text);
 }

@@ -9,12 +9,10 @@ class QGridLayout;
 class QTreeWidget;
 class gcDataViewWidget;
 
-class uiWorkspaceInfoWidgetBase : public QWidget
-{
+class uiWorkspaceInfoWidgetBase : public QWidget {
     Q_OBJECT
 public:
-    uiWorkspaceInfoWidgetBase(QWidget* parent = nullptr, const char* name = nullptr,
-                              Qt::WindowFlags flags = {});
+    uiWorkspaceInfoWidgetBase(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
 
     QTreeWidget* lstWorkspace = nullptr;
 
@@ -29,8 +27,7 @@ protected slots:
 };
 
 // A child of "Workspace" standing for one data view, or "<empty>" without one.
-class gcWorkspaceInfoListItem : public QTreeWidgetItem
-{
+class gcWorkspaceInfoListItem : public QTreeWidgetItem {
 public:
     gcWorkspaceInfoListItem(QTreeWidgetItem* parent, QString text);
     virtual void setView(gcDataViewWidget* view);
@@ -40,8 +37,7 @@ private:
     gcDataViewWidget* view = nullptr;
 };
 
-class gcWorkspaceInfoWidget : public uiWorkspaceInfoWidgetBase
-{
+class gcWorkspaceInfoWidget : public uiWorkspaceInfoWidgetBase {
     Q_OBJECT
 public:
     gcWorkspaceInfoWidget(QWidget* parent, QString name);

@@ -215,6 +215,7 @@ void uiMainWidgetBase::languageChange()
         const char* menuText;
         const char* accel;
     };
+    // clang-format off
     const Text texts[] = {
         {fileNewAction, "New", "&New", "Ctrl+N"},
         {fileOpenAction, "Open", "&Open...", "Ctrl+O"},
@@ -242,6 +243,7 @@ void uiMainWidgetBase::languageChange()
         {bfSwapBytes, "Swap Bytes...", nullptr, nullptr},
         {bfRandomize, "Randomize...", nullptr, nullptr},
     };
+    // clang-format on
     for (const Text& t : texts) {
         // Qt shows one text; menus use the one with the mnemonic.
         t.action->setText(tr(t.menuText ? t.menuText : t.text));

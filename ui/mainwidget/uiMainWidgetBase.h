@@ -10,8 +10,7 @@ class QMenuBar;
 class QToolBar;
 class QToolButton;
 
-class uiMainWidgetBase : public QMainWindow
-{
+class uiMainWidgetBase : public QMainWindow {
     Q_OBJECT
 public:
     uiMainWidgetBase(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});

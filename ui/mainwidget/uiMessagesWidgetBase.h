@@ -8,12 +8,10 @@ class QGridLayout;
 class QToolButton;
 class QTreeWidget;
 
-class uiMessagesWidgetBase : public QWidget
-{
+class uiMessagesWidgetBase : public QWidget {
     Q_OBJECT
 public:
-    uiMessagesWidgetBase(QWidget* parent = nullptr, const char* name = nullptr,
-                         Qt::WindowFlags flags = {});
+    uiMessagesWidgetBase(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
     ~uiMessagesWidgetBase() override;
 
     QFrame* frame4 = nullptr;

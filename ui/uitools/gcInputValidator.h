@@ -8,8 +8,7 @@
 
 class gcValidatedInput;
 
-class gcInputValidator : public QObject
-{
+class gcInputValidator : public QObject {
     Q_OBJECT
 public:
     explicit gcInputValidator(QObject* parent);

@@ -19,22 +19,32 @@ constexpr int kHighlightMs = 1000;
 const char* digitSet(int radix)
 {
     switch (radix) {
-    case 2: return "01";
-    case 8: return "01234567";
-    case 10: return "0123456789";
-    case 16: return "0123456789abcdefABCDEF";
-    default: return "";
+    case 2:
+        return "01";
+    case 8:
+        return "01234567";
+    case 10:
+        return "0123456789";
+    case 16:
+        return "0123456789abcdefABCDEF";
+    default:
+        return "";
     }
 }
 
 QString radixName(int radix)
 {
     switch (radix) {
-    case 2: return QStringLiteral("(bin.)");
-    case 8: return QStringLiteral("(oct.)");
-    case 10: return QStringLiteral("(dec.)");
-    case 16: return QStringLiteral("(hex.)");
-    default: return QString();
+    case 2:
+        return QStringLiteral("(bin.)");
+    case 8:
+        return QStringLiteral("(oct.)");
+    case 10:
+        return QStringLiteral("(dec.)");
+    case 16:
+        return QStringLiteral("(hex.)");
+    default:
+        return QString();
     }
 }
 
@@ -200,10 +210,7 @@ bool gcNumberInputWidget::checkInputRange()
 
 namespace {
 
-gcNumberInputWidget* asNumberInput(gcValidatedInput* other)
-{
-    return dynamic_cast<gcNumberInputWidget*>(other);
-}
+gcNumberInputWidget* asNumberInput(gcValidatedInput* other) { return dynamic_cast<gcNumberInputWidget*>(other); }
 
 } // namespace
 

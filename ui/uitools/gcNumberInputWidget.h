@@ -15,8 +15,7 @@
 class QLabel;
 class QTimer;
 
-class gcNumberInputWidget : public QLineEdit, public gcValidatedInput
-{
+class gcNumberInputWidget : public QLineEdit, public gcValidatedInput {
     Q_OBJECT
 public:
     enum tNumberFormat { nfBin = 2, nfOct = 8, nfDec = 10, nfHex = 16 };

@@ -18,10 +18,14 @@ bool gcValidationRule::isViolated(gcValidatedInput* checked) const
     if (!reference || reference->hasSyntaxError() || reference->hasInputError())
         return false;
     switch (kind) {
-    case ruleGreater: return !reference->isGreaterThan(checked);
-    case ruleLess: return !reference->isLessThan(checked);
-    case ruleGreaterOrEqual: return !reference->isGreaterOrEqualThan(checked);
-    case ruleLessOrEqual: return !reference->isLessOrEqualThan(checked);
+    case ruleGreater:
+        return !reference->isGreaterThan(checked);
+    case ruleLess:
+        return !reference->isLessThan(checked);
+    case ruleGreaterOrEqual:
+        return !reference->isGreaterOrEqualThan(checked);
+    case ruleLessOrEqual:
+        return !reference->isLessOrEqualThan(checked);
     }
     return false;
 }
@@ -64,10 +68,7 @@ void gcValidatedInput::addRule(gcValidationRule* rule)
     }
 }
 
-bool gcValidatedInput::checkInput()
-{
-    return checkInputSyntax() && checkInputRange() && checkDependencys();
-}
+bool gcValidatedInput::checkInput() { return checkInputSyntax() && checkInputRange() && checkDependencys(); }
 
 bool gcValidatedInput::isGreaterThan(gcValidatedInput*) { return false; }
 bool gcValidatedInput::isLessThan(gcValidatedInput*) { return false; }

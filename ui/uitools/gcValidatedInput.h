@@ -10,8 +10,7 @@ class gcValidatedInput;
 
 // One comparison rule: the input that owns the rule must be greater, less,
 // greater or equal, or less or equal than the reference input.
-class gcValidationRule
-{
+class gcValidationRule {
 public:
     enum tRule {
         ruleGreater = 0,
@@ -36,8 +35,7 @@ private:
     tRule kind;
 };
 
-class gcValidatedInput
-{
+class gcValidatedInput {
 public:
     gcValidatedInput() = default;
     gcValidatedInput(const gcValidatedInput&) = delete;

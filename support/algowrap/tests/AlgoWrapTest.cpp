@@ -41,7 +41,7 @@ TEST_F(AlgoWrap, CreateAlgoPreparesTheAlgorithmInOrder)
 TEST_F(AlgoWrap, CreationFailuresReportTheirReasonAndKeepNoAlgorithm)
 {
     struct Case {
-        const char *what;
+        const char* what;
         AlgoMaker maker;
         int16_t refusal;
         int init;
@@ -54,7 +54,7 @@ TEST_F(AlgoWrap, CreationFailuresReportTheirReasonAndKeepNoAlgorithm)
         {"algorithm cannot set itself up", &TestAlgoMaker::Make, 0, 0, 0, kWrapErrAlgoInit},
         {"range outside the buffer", &TestAlgoMaker::Make, 0, 1, 2370, 2370},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestAlgoMaker::Refusal() = c.refusal;
         TestAlgoMaker::Settings().init = c.init;
@@ -72,12 +72,14 @@ TEST_F(AlgoWrap, EachActionRunsItsOperationAndEndsWithTheTerminationFlag)
     struct Case {
         int (GCQrnWrapAlgoBase::*action)();
         int expected;
+        // clang-format off
     } cases[] = {
         {&GCQrnWrapAlgoBase::Read, 1},    {&GCQrnWrapAlgoBase::Verify, 2}, {&GCQrnWrapAlgoBase::Program, 3},
         {&GCQrnWrapAlgoBase::Erase, 4},   {&GCQrnWrapAlgoBase::Blank, 5},
     };
+    // clang-format on
     TestAlgoMaker::Settings().result = 7;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         GCQrnWrapAlgoBase wrapper(&ctrl, &ui, &device, &TestAlgoMaker::Make);
         ASSERT_EQ(wrapper.CreateAlgo(), 1);
@@ -162,7 +164,7 @@ TEST_F(AlgoWrap, EachActionLeavesItsOutcomeAndResultInTheRecord)
     mismatch.ErrRead = 0x15;
     mismatch.ErrCode = 1;
     struct Case {
-        const char *what;
+        const char* what;
         int result;
         TAG_ALGO_ERRORINFO error;
         bool cancel;
@@ -176,7 +178,7 @@ TEST_F(AlgoWrap, EachActionLeavesItsOutcomeAndResultInTheRecord)
         {"failed with a compare", -1, mismatch, false, ActionOutcome::Failed, 1, 0x12},
         {"cancelled", -1, {}, true, ActionOutcome::Cancelled, kWrapErrCancelled, 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestAlgoMaker::Settings().result = c.result;
         TestAlgoMaker::Settings().error = c.error;

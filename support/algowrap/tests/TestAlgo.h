@@ -15,13 +15,13 @@
 #include "RecordHandle.h"
 
 struct TestAlgoSettings {
-    uint32_t steps = 64;                  // addresses walked by an action
-    bool untilCancel = false;             // walk until the cancel flag is seen
-    int init = 1;                         // Init answer
-    int checkProcess = 0;                 // CheckProcess answer
-    int result = 0;                       // action result when not cancelled
-    bool keepsErrorBlock = true;          // GetErrorInfo answers null when false
-    TAG_ALGO_ERRORINFO error{};           // the error block an action starts from
+    uint32_t steps = 64;         // addresses walked by an action
+    bool untilCancel = false;    // walk until the cancel flag is seen
+    int init = 1;                // Init answer
+    int checkProcess = 0;        // CheckProcess answer
+    int result = 0;              // action result when not cancelled
+    bool keepsErrorBlock = true; // GetErrorInfo answers null when false
+    TAG_ALGO_ERRORINFO error{};  // the error block an action starts from
     std::chrono::microseconds stepTime{0};
 };
 
@@ -29,16 +29,16 @@ struct TestAlgoLog {
     std::atomic<int> made{0};
     std::atomic<int> live{0};
     std::atomic<int> actions{0};
-    std::atomic<int> lastAction{0};  // 1 Read, 2 Verify, 3 Program, 4 Erase, 5 BlankCheck
-    std::atomic<int> returned{0};    // actions that have returned
+    std::atomic<int> lastAction{0}; // 1 Read, 2 Verify, 3 Program, 4 Erase, 5 BlankCheck
+    std::atomic<int> returned{0};   // actions that have returned
     std::atomic<int> terminationSeenAtDelete{-1};
     std::atomic<std::thread::id> actionThread{};
-    std::string calls;  // written on one thread at a time
+    std::string calls; // written on one thread at a time
 };
 
 class TestAlgo {
 public:
-    TestAlgo(TAG_DEVICE_PARA *device, TAG_UI_ALGODATA_QRN3 *ui, const TestAlgoSettings &settings, TestAlgoLog &log)
+    TestAlgo(TAG_DEVICE_PARA* device, TAG_UI_ALGODATA_QRN3* ui, const TestAlgoSettings& settings, TestAlgoLog& log)
         : mpDevice(device), mpUi(ui), mSettings(settings), mLog(log), mError(settings.error)
     {
         ++mLog.made;
@@ -51,7 +51,7 @@ public:
         --mLog.live;
     }
 
-    void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA *ctrl)
+    void SetAlgoCtrlData(TAG_GLOBAL_ALGOCTRL_DATA* ctrl)
     {
         mpCtrl = ctrl;
         mLog.calls += "attach ";
@@ -71,7 +71,7 @@ public:
         mLog.calls += "check ";
         return mSettings.checkProcess;
     }
-    const TAG_ALGO_ERRORINFO *GetErrorInfo() { return mSettings.keepsErrorBlock ? &mError : nullptr; }
+    const TAG_ALGO_ERRORINFO* GetErrorInfo() { return mSettings.keepsErrorBlock ? &mError : nullptr; }
 
     int Read() { return Walk(1); }
     int Verify() { return Walk(2); }
@@ -113,7 +113,7 @@ private:
             result = -1;
         } else {
             PostMessage(2373, action, static_cast<int32_t>(mSettings.steps));
-            auto *data = static_cast<unsigned char *>(RecordPointer(mpUi->Range[mpUi->ActiveRange].Data));
+            auto* data = static_cast<unsigned char*>(RecordPointer(mpUi->Range[mpUi->ActiveRange].Data));
             const uint32_t start = mpUi->Range[mpUi->ActiveRange].BufStart;
             for (uint32_t i = 0; mSettings.untilCancel || i < mSettings.steps; ++i) {
                 if (Cancelled() != 0) {
@@ -137,32 +137,32 @@ private:
         return result;
     }
 
-    TAG_DEVICE_PARA *mpDevice;
-    TAG_UI_ALGODATA_QRN3 *mpUi;
+    TAG_DEVICE_PARA* mpDevice;
+    TAG_UI_ALGODATA_QRN3* mpUi;
     TestAlgoSettings mSettings;
-    TestAlgoLog &mLog;
-    TAG_GLOBAL_ALGOCTRL_DATA *mpCtrl = nullptr;
+    TestAlgoLog& mLog;
+    TAG_GLOBAL_ALGOCTRL_DATA* mpCtrl = nullptr;
     TAG_ALGO_ERRORINFO mError;
 };
 
 // The maker the tests install: a TestAlgo with the current settings, or the set error.
 struct TestAlgoMaker {
-    static TestAlgoSettings &Settings()
+    static TestAlgoSettings& Settings()
     {
         static TestAlgoSettings s;
         return s;
     }
-    static TestAlgoLog *&Log()
+    static TestAlgoLog*& Log()
     {
-        static TestAlgoLog *log = nullptr;
+        static TestAlgoLog* log = nullptr;
         return log;
     }
-    static int16_t &Refusal()
+    static int16_t& Refusal()
     {
         static int16_t error = 0;
         return error;
     }
-    static std::unique_ptr<WrappedAlgo> Make(TAG_DEVICE_PARA *device, TAG_UI_ALGODATA_QRN3 *ui, int16_t *error)
+    static std::unique_ptr<WrappedAlgo> Make(TAG_DEVICE_PARA* device, TAG_UI_ALGODATA_QRN3* ui, int16_t* error)
     {
         if (Refusal() != 0) {
             *error = Refusal();
@@ -170,7 +170,7 @@ struct TestAlgoMaker {
         }
         return std::make_unique<AlgoAdapter<TestAlgo>>(new TestAlgo(device, ui, Settings(), *Log()));
     }
-    static void Reset(TestAlgoLog &log)
+    static void Reset(TestAlgoLog& log)
     {
         Settings() = TestAlgoSettings{};
         Log() = &log;

@@ -8,13 +8,12 @@ namespace {
 
 TEST(BufferDesc, BytesPerAddressByOrganisation)
 {
-    const std::array<std::pair<int, unsigned>, 8> cases{{
-        {0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 4}, {5, 1}, {6, 1}, {-1, 1}}};
+    const std::array<std::pair<int, unsigned>, 8> cases{
+        {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 4}, {5, 1}, {6, 1}, {-1, 1}}};
     for (auto [org, bytes] : cases) {
         gcBufferDesc d;
         d.setOrganize(static_cast<gcBufferDesc::organize>(org));
-        EXPECT_EQ(gcBufferDesc::bytesPerAddress(static_cast<gcBufferDesc::organize>(org)), bytes)
-            << "organize " << org;
+        EXPECT_EQ(gcBufferDesc::bytesPerAddress(static_cast<gcBufferDesc::organize>(org)), bytes) << "organize " << org;
         EXPECT_EQ(d.getBytesPerWord(), bytes) << "organize " << org;
     }
 }

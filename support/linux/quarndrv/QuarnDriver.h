@@ -10,9 +10,9 @@ namespace quarndrv {
 
 inline constexpr const char* kDeviceNode = "/dev/quarn-lpt";
 
-inline constexpr unsigned long kSetBasePort = 0x6901;  // int[3] { base, base + 1, base + 2 }
-inline constexpr unsigned long kGetBasePort = 0x6902;  // int[3], filled by the driver
-inline constexpr unsigned long kExecute = 0x6903;      // the command block, executed in place
+inline constexpr unsigned long kSetBasePort = 0x6901; // int[3] { base, base + 1, base + 2 }
+inline constexpr unsigned long kGetBasePort = 0x6902; // int[3], filled by the driver
+inline constexpr unsigned long kExecute = 0x6903;     // the command block, executed in place
 
 inline constexpr int kPairCount = 5000;
 inline constexpr int kReturnWords = 50;
@@ -55,7 +55,7 @@ struct LatchImage {
 struct StateArea {
     LatchImage l1;
     LatchImage l2;
-    uint8_t interfaceMode;  // 0 clock mode, 1 latch mode
+    uint8_t interfaceMode; // 0 clock mode, 1 latch mode
     uint8_t reserved[3];
     uint32_t lptDelay;
     uint32_t busyDelay;
@@ -123,4 +123,4 @@ private:
 // True when the driver node exists on this machine.
 bool DeviceNodeExists(const char* path = kDeviceNode);
 
-}  // namespace quarndrv
+} // namespace quarndrv

@@ -17,7 +17,7 @@ public:
     std::map<uint16_t, uint8_t> regs;
 };
 
-}  // namespace
+} // namespace
 
 TEST(PortIo, WithoutABusReadsHighAndDropsWrites)
 {

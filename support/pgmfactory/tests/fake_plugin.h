@@ -6,8 +6,7 @@
 #include <QString>
 
 // Defined by the stand-in programmer; the companion refers to its type.
-class FakeProgrammer : public gcHdwAccess
-{
+class FakeProgrammer : public gcHdwAccess {
 public:
     FakeProgrammer();
     ~FakeProgrammer() override;

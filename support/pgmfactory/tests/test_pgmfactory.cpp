@@ -25,8 +25,7 @@ void testLog(QString text, int level) { gLog.emplace_back(text, level); }
 // The stand-in programmer's record, reached by loading it ourselves first.
 FakeRecord& record()
 {
-    static void* handle =
-        dlopen(QRN_FAKE_PLUGIN_DIR "libqrnquarn.so", RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE);
+    static void* handle = dlopen(QRN_FAKE_PLUGIN_DIR "libqrnquarn.so", RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE);
     EXPECT_NE(handle, nullptr) << dlerror();
     return *static_cast<FakeRecord*>(dlsym(handle, "fakeRecord"));
 }

@@ -100,8 +100,7 @@ TEST(BufferChangeOps, BytesPerAddress)
 {
     const std::pair<int, unsigned> cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 4}, {5, 1}, {9, 1}};
     for (auto [org, n] : cases)
-        EXPECT_EQ(gcBufferChangeDialog::getNumBytesPerAddress(static_cast<gcBufferDesc::organize>(org)), n)
-            << org;
+        EXPECT_EQ(gcBufferChangeDialog::getNumBytesPerAddress(static_cast<gcBufferDesc::organize>(org)), n) << org;
 }
 
 struct BufferChangeDialog : ::testing::Test {
@@ -256,7 +255,7 @@ TEST_F(BufferChangeDialog, SecondTargetShowsTheChoice)
     EXPECT_EQ(dlg.getBufferDescFromList(2), nullptr);
     EXPECT_EQ(dlg.getBufferDescFromList(-1), nullptr);
 
-    second.setUsedByteStartAddr(16);  // a range above the first buffer's
+    second.setUsedByteStartAddr(16); // a range above the first buffer's
     second.setUsedByteSize(16);
     dlg.mpBufferList->setCurrentIndex(1);
     dlg.uiBufferChanged(1);
@@ -283,7 +282,7 @@ TEST_F(BufferChangeDialog, FixedModesAllowOnlyTheirAction)
     EXPECT_FALSE(dlg.mpBtRandom->isEnabled());
 
     QSignalSpy changed(&dlg, &gcBufferChangeDialog::sigBufferChanged);
-    dlg.uiBtApply();  // no target: nothing
+    dlg.uiBtApply(); // no target: nothing
     EXPECT_TRUE(changed.isEmpty());
 }
 

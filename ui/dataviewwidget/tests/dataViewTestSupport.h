@@ -17,8 +17,7 @@ void clearLog();
 QStringList logLinesWith(const QString& text);
 
 // A hub with the default configuration for one test; restored afterwards.
-class HubScope
-{
+class HubScope {
 public:
     HubScope();
     ~HubScope();

@@ -56,12 +56,10 @@ TEST_F(ContentWidgetTest, CellsPerLineReflowAndKeepRoomForAscii)
         EXPECT_LE(v->getCellWidth(), 2 * QFontMetrics(font).horizontalAdvance(QLatin1Char('W')) + 8);
         // The widest n whose data and ASCII widths fit.
         const int s = v->getCellWidth() + v->getCellSpacing();
-        auto fits = [&](int n) {
-            return (900 - v->getMinAsciiViewWidth(n) - v->getDataLeft() - 10) / s >= n;
-        };
+        auto fits = [&](int n) { return (900 - v->getMinAsciiViewWidth(n) - v->getDataLeft() - 10) / s >= n; };
         EXPECT_TRUE(fits(wideCells));
         EXPECT_FALSE(fits(wideCells + 1));
-        v->getMinAsciiViewWidth(wideCells);  // restore the prototype's length
+        v->getMinAsciiViewWidth(wideCells); // restore the prototype's length
 
         // Too narrow for one cell and its character.
         v->resize(v->getDataLeft() + 12, 200);
@@ -162,8 +160,8 @@ TEST_F(ContentWidgetTest, LastLineShowsOnlyTheRemainingWords)
     v->setupLayout(new gcDataViewLayoutHex16);
     v->setBuffer(data.data(), 0x2000, 0, 0, 37, false);
     v->renderAll();
-    EXPECT_TRUE(v->dataCell(2, 1)->checkAdr());   // bytes 34, 35
-    EXPECT_FALSE(v->dataCell(2, 2)->checkAdr());  // bytes 36, 37
+    EXPECT_TRUE(v->dataCell(2, 1)->checkAdr());  // bytes 34, 35
+    EXPECT_FALSE(v->dataCell(2, 2)->checkAdr()); // bytes 36, 37
     EXPECT_EQ(v->asciiCell(2)->getNumChars(), 4);
 }
 
@@ -188,8 +186,7 @@ TEST_F(ContentWidgetTest, MouseHighlightMirrorsBetweenAreas)
     // A character of the ASCII column: framed there, the data cell filled.
     gcDataPresenter* line = v->asciiCell(1);
     const int mw = gcDataPresenter::maxCharWidth();
-    v->handleMouseMotion(static_cast<int>(line->getXPos()) + 2 + 5 * mw + 1,
-                         static_cast<int>(line->getYPos()) + 2);
+    v->handleMouseMotion(static_cast<int>(line->getXPos()) + 2 + 5 * mw + 1, static_cast<int>(line->getYPos()) + 2);
     EXPECT_EQ(h->getMousePointingAdr(), 0x15);
     EXPECT_TRUE(h->mousePointsToAsciiView());
     const QRect filled = v->dataCell(1, 5)->getRect();
@@ -229,7 +226,7 @@ TEST_F(ContentWidgetTest, WithoutLayoutOrBufferOnlyTheBackground)
     const QImage img = v->getPixmap()->toImage();
     const QRect cell = v->dataCell(0, 0)->getRect();
     EXPECT_EQ(img.pixelColor(cell.center()), color(0));
-    EXPECT_EQ(img.pixelColor(1, 1), color(0));  // no header band without a buffer
+    EXPECT_EQ(img.pixelColor(1, 1), color(0)); // no header band without a buffer
 }
 
 } // namespace

@@ -119,7 +119,7 @@ TEST_F(EditorTest, AsciiColumnWritesEveryCharacter)
 
 TEST_F(EditorTest, MovesClampToTheUsedRange)
 {
-    open(64, 1);  // 16-bit words, 16 bytes per line
+    open(64, 1); // 16-bit words, 16 bytes per line
     // Right on the last digit of the last word stays on that word, digit 0.
     ed->setCursorPos(62, 3, "currentContext");
     QTest::keyClick(ed, Qt::Key_Right);
@@ -140,6 +140,7 @@ TEST_F(EditorTest, MovesClampToTheUsedRange)
         unsigned from, fromSub;
         Qt::Key key;
         unsigned to, toSub;
+        // clang-format off
     } cases[] = {
         {40, 1, Qt::Key_Down, 56, 1},   // another word of the last row keeps the digit
         {46, 1, Qt::Key_Down, 62, 3},   // lands on the last word exactly: clamped
@@ -149,6 +150,7 @@ TEST_F(EditorTest, MovesClampToTheUsedRange)
         {8, 1, Qt::Key_Right, 8, 2},
         {8, 3, Qt::Key_Right, 10, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         ed->setCursorPos(c.from, c.fromSub, "dataView");
         QTest::keyClick(ed, c.key);
@@ -210,9 +212,9 @@ TEST_F(EditorTest, LeftClicksPlaceTheCursorAndToggleTracking)
     // A click in the ASCII column puts the cursor there.
     gcDataPresenter* line = ed->asciiCell(0);
     const int mw = gcDataPresenter::maxCharWidth();
-    QTest::mouseClick(ed, Qt::LeftButton, {},
-                      QPoint(static_cast<int>(line->getXPos()) + 2 + 4 * mw + 1,
-                             static_cast<int>(line->getYPos()) + 2));
+    QTest::mouseClick(
+        ed, Qt::LeftButton, {},
+        QPoint(static_cast<int>(line->getXPos()) + 2 + 4 * mw + 1, static_cast<int>(line->getYPos()) + 2));
     EXPECT_EQ(cursor(), 4u);
     EXPECT_EQ(ed->getCursorContext(), QString("asciiView"));
 }

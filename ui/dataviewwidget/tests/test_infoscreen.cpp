@@ -124,8 +124,7 @@ TEST_F(InfoScreenTest, ButtonsTakeTheirPressesAndHover)
     QTest::mouseMove(view.get(), move->getRect().center());
     EXPECT_TRUE(move->isHover());
     view->renderAll();
-    EXPECT_EQ(view->getPixmap()->toImage().pixelColor(move->getRect().topLeft() + QPoint(1, 5)),
-              QColor(255, 255, 255));
+    EXPECT_EQ(view->getPixmap()->toImage().pixelColor(move->getRect().topLeft() + QPoint(1, 5)), QColor(255, 255, 255));
     QTest::mouseMove(view.get(), QPoint(5, 5));
     EXPECT_FALSE(move->isHover());
 
@@ -134,18 +133,16 @@ TEST_F(InfoScreenTest, ButtonsTakeTheirPressesAndHover)
     QTest::mouseMove(view.get(), cell.center());
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(view->getHighlight()->getCursorAddress(), 2u);
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, cell.center());  // release the lock
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, cell.center()); // release the lock
 
     // The move button changes nothing; the close button hides the panel.
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, move->getRect().center());
     EXPECT_TRUE(view->isContentInfoScreenVisible());
     EXPECT_FALSE(view->isTrackingLocked());
     const unsigned cursorBefore = view->getHighlight()->getCursorAddress();
-    QTest::mouseClick(view.get(), Qt::LeftButton, {},
-                      view->getInfoScreen()->getCloseButton()->getRect().center());
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, view->getInfoScreen()->getCloseButton()->getRect().center());
     EXPECT_FALSE(view->isContentInfoScreenVisible());
     EXPECT_EQ(view->getHighlight()->getCursorAddress(), cursorBefore);
-
 }
 
 // A hidden panel takes neither hovers nor presses where its buttons would be.

@@ -27,8 +27,8 @@ struct OptionsTest : ::testing::Test {
         editor = std::make_unique<gcDataViewEditorTabWidget>(nullptr);
         editor->setBuffer(buffer);
         page = std::make_unique<gcDataViewOptionWidget>(nullptr, buffer, editor.get());
-        QObject::connect(editor.get(), &gcDataViewEditorTabWidget::sigBufferOrganizeChanged,
-                         page.get(), &gcDataViewOptionWidget::uiBufferOrgChanged);
+        QObject::connect(editor.get(), &gcDataViewEditorTabWidget::sigBufferOrganizeChanged, page.get(),
+                         &gcDataViewOptionWidget::uiBufferOrgChanged);
     }
     void openReal(std::size_t size)
     {
@@ -42,9 +42,8 @@ struct OptionsTest : ::testing::Test {
 TEST_F(OptionsTest, NewPageIsLinkedToTheUsedRange)
 {
     openReal(0x4000);
-    for (auto* input : {page->inpFlBufferStartAddress, page->inpFlBufferEndAddress,
-                        page->inpFlAddressOffset, page->inpFsBufferStartAddress,
-                        page->inpFsBufferEndAddress, page->inpFsAddressOffset})
+    for (auto* input : {page->inpFlBufferStartAddress, page->inpFlBufferEndAddress, page->inpFlAddressOffset,
+                        page->inpFsBufferStartAddress, page->inpFsBufferEndAddress, page->inpFsAddressOffset})
         EXPECT_FALSE(input->isEnabled()) << input->objectName().toStdString();
     EXPECT_TRUE(page->cbFlLtDO->isChecked());
     EXPECT_TRUE(page->cbFsLtDO->isChecked());
@@ -161,7 +160,7 @@ TEST_F(OptionsTest, RangeEndsStayInsideTheBlock)
 
     editor->setLayoutJedec1();
     page->cbFlLtDO->setChecked(false);
-    setText(page->inpFlBufferEndAddress, "1000");  // unit 0x1000 covers bytes 0x4000..0x4003
+    setText(page->inpFlBufferEndAddress, "1000"); // unit 0x1000 covers bytes 0x4000..0x4003
     EXPECT_EQ(page->getFlBufferByteEndAddr(), 0x4000u);
     EXPECT_LE(editor->getBufferStart() + editor->getBufferSize(), 0x4001u);
 }

@@ -64,8 +64,7 @@ TEST_F(PresenterTest, DataCellsDrawTheirWordsInHex)
         {std::make_unique<gcDataPresenterContentJedec1>(4, 4, &highlight), 4, "1011", 0x1011},
     };
     for (auto& c : cases) {
-        c.cell->setBufferAndAddr(b.data(), static_cast<unsigned>(b.size()), c.addr,
-                                 static_cast<int>(b.size()) - 1);
+        c.cell->setBufferAndAddr(b.data(), static_cast<unsigned>(b.size()), c.addr, static_cast<int>(b.size()) - 1);
         EXPECT_EQ(c.cell->getData(), c.value) << c.text;
         EXPECT_EQ(render(*c.cell), expected(*c.cell, c.text, 1, 5)) << c.text;
     }
@@ -84,13 +83,13 @@ TEST_F(PresenterTest, AddressCellsDrawTheirNumbers)
         {std::make_unique<gcDataPresenterAdr16>(4, 4, &highlight), 0x12345, "12345"},
     };
     for (auto& c : cases) {
-        c.cell->setBufferAndAddr(b.data(), static_cast<unsigned>(b.size()), c.number,
-                                 static_cast<int>(b.size()) - 1, 1, 1);
+        c.cell->setBufferAndAddr(b.data(), static_cast<unsigned>(b.size()), c.number, static_cast<int>(b.size()) - 1, 1,
+                                 1);
         EXPECT_EQ(render(*c.cell), expected(*c.cell, c.text, 3, 5)) << c.text;
     }
     // A number standing for a byte past the range is not drawn at all.
     gcDataPresenterAdr32 beyond(4, 4, &highlight);
-    beyond.setBufferAndAddr(b.data(), 0x100, 0x80, 0xFF, 2, 1);  // byte 0x100
+    beyond.setBufferAndAddr(b.data(), 0x100, 0x80, 0xFF, 2, 1); // byte 0x100
     QPixmap empty(200, 40);
     empty.fill(color(0));
     EXPECT_EQ(render(beyond), empty.toImage());
@@ -142,12 +141,15 @@ TEST_F(PresenterTest, HexEditingReplacesTheDigitAtTheCursor)
     cases.push_back({"F at 0", std::make_unique<gcDataPresenterHex8>(0, 0, &highlight), 0, 'F', true, {0xF2, 0x34}});
     cases.push_back({"f at 0", std::make_unique<gcDataPresenterHex8>(0, 0, &highlight), 0, 'f', true, {0xF2, 0x34}});
     cases.push_back({"3 at 1", std::make_unique<gcDataPresenterHex8>(0, 0, &highlight), 1, '3', true, {0x13, 0x34}});
-    cases.push_back({"g refused", std::make_unique<gcDataPresenterHex8>(0, 0, &highlight), 0, 'g', false, {0x12, 0x34}});
-    cases.push_back({"sub beyond", std::make_unique<gcDataPresenterHex8>(0, 0, &highlight), 5, 'a', true, {0x12, 0x34}});
+    cases.push_back(
+        {"g refused", std::make_unique<gcDataPresenterHex8>(0, 0, &highlight), 0, 'g', false, {0x12, 0x34}});
+    cases.push_back(
+        {"sub beyond", std::make_unique<gcDataPresenterHex8>(0, 0, &highlight), 5, 'a', true, {0x12, 0x34}});
     // Sub-address 0 of a little-endian word is the high nibble of the second byte.
     cases.push_back({"le high", std::make_unique<gcDataPresenterHex16>(0, 0, &highlight), 0, 'a', true, {0x12, 0xA4}});
     cases.push_back({"le low", std::make_unique<gcDataPresenterHex16>(0, 0, &highlight), 3, 'b', true, {0x1B, 0x34}});
-    cases.push_back({"be high", std::make_unique<gcDataPresenterHex16BE>(0, 0, &highlight), 0, 'a', true, {0xA2, 0x34}});
+    cases.push_back(
+        {"be high", std::make_unique<gcDataPresenterHex16BE>(0, 0, &highlight), 0, 'a', true, {0xA2, 0x34}});
     cases.push_back({"be low", std::make_unique<gcDataPresenterHex16BE>(0, 0, &highlight), 3, 'b', true, {0x12, 0x3B}});
     for (auto& c : cases) {
         std::vector<unsigned char> b{0x12, 0x34};
@@ -227,8 +229,7 @@ TEST_F(PresenterTest, GeometryAndCursorOffsets)
 {
     const int mw = gcDataPresenter::maxCharWidth();
     gcDataPresenterHex8 cell(100, 20, &highlight);
-    EXPECT_EQ(cell.sizeHint(), QSize(mw * 2 + 4, gcDataPresenter::fontHeight() +
-                                                      gcDataPresenter::fontAscent() / 2));
+    EXPECT_EQ(cell.sizeHint(), QSize(mw * 2 + 4, gcDataPresenter::fontHeight() + gcDataPresenter::fontAscent() / 2));
     EXPECT_EQ(cell.mapAbsCoordToCharIndex(101, 0), -1);
     EXPECT_EQ(cell.mapAbsCoordToCharIndex(102, 0), 0);
     EXPECT_EQ(cell.mapAbsCoordToCharIndex(102 + mw, 0), 1);
@@ -320,8 +321,7 @@ TEST(Layouts, TableOfLayouts)
         EXPECT_EQ(l.getAdrOffsetPresenter() != nullptr, c.header) << c.name;
         EXPECT_EQ(l.getAsciiViewPresenter() != nullptr, c.ascii) << c.name;
         EXPECT_NE(dynamic_cast<gcDataPresenterAdr32*>(l.getAdrAbsPresenter()), nullptr);
-        EXPECT_EQ(dynamic_cast<gcDataPresenterAdr32*>(l.getAddrCurrentPresenter()) != nullptr,
-                  c.ascii) << c.name;
+        EXPECT_EQ(dynamic_cast<gcDataPresenterAdr32*>(l.getAddrCurrentPresenter()) != nullptr, c.ascii) << c.name;
     }
 }
 

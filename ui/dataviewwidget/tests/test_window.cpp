@@ -42,34 +42,27 @@
 
 namespace {
 
-class FakeInfo : public gcHdwAccessInfo
-{
+class FakeInfo : public gcHdwAccessInfo {
 public:
     QString getShortName() override { return "Quarn X"; }
 };
 
-class FakeProgrammer : public gcHdwAccess
-{
+class FakeProgrammer : public gcHdwAccess {
 public:
     bool pending = false;
     bool isActionPending() override { return pending; }
 };
 
-class FakeOptionPage : public gcDeviceOptionWidgetBase
-{
+class FakeOptionPage : public gcDeviceOptionWidgetBase {
     Q_OBJECT
 public:
-    explicit FakeOptionPage(QWidget* parent) : gcDeviceOptionWidgetBase(parent, "options")
-    {
-        setWindowTitle("Fuses");
-    }
+    explicit FakeOptionPage(QWidget* parent) : gcDeviceOptionWidgetBase(parent, "options") { setWindowTitle("Fuses"); }
     int takes = 0;
     void takeSettings() override { ++takes; }
 };
 
 // A device with named buffers; tells when it is deleted.
-class FakeDevice : public gcDeviceAccess
-{
+class FakeDevice : public gcDeviceAccess {
 public:
     FakeDevice(QString n, std::vector<bool> visible, bool* deletedFlag = nullptr)
         : gcDeviceAccess(nullptr, nullptr, 0), name(std::move(n)), deleted(deletedFlag)
@@ -77,8 +70,8 @@ public:
         for (std::size_t i = 0; i < visible.size(); ++i) {
             blocks.emplace_back(0x100, static_cast<unsigned char>(i));
             auto b = std::make_unique<gcDeviceBufferDesc>();
-            b->setRealBuffer(QString("B%1").arg(i), blocks.back().data(), 0x100, 0x100,
-                             static_cast<unsigned>(i), gcBufferDesc::org8Bit);
+            b->setRealBuffer(QString("B%1").arg(i), blocks.back().data(), 0x100, 0x100, static_cast<unsigned>(i),
+                             gcBufferDesc::org8Bit);
             b->setVisible(visible[i]);
             buffers.push_back(std::move(b));
         }
@@ -90,10 +83,7 @@ public:
     }
     QString getName() override { return name; }
     unsigned getNumBuffers() override { return static_cast<unsigned>(buffers.size()); }
-    gcDeviceBufferDesc* getBuffer(unsigned i) override
-    {
-        return i < buffers.size() ? buffers[i].get() : nullptr;
-    }
+    gcDeviceBufferDesc* getBuffer(unsigned i) override { return i < buffers.size() ? buffers[i].get() : nullptr; }
     QWidget* createDeviceConfigDialog(QWidget* parent) override
     {
         page = new FakeOptionPage(parent);
@@ -109,8 +99,7 @@ private:
 };
 
 // A window whose programmer factory answers through the fakes.
-class TestView : public gcDataViewWidget
-{
+class TestView : public gcDataViewWidget {
 public:
     TestView() : gcDataViewWidget(nullptr, nullptr, "DataView", 0) {}
     FakeInfo* info = nullptr;
@@ -267,8 +256,7 @@ TEST_F(WindowTest, RefusedDevicesAreFreedAndChangeNothing)
     v->selectDevice(new FakeDevice("New", {true, true}, &refused));
     EXPECT_TRUE(refused);
     EXPECT_FALSE(kept);
-    EXPECT_EQ(logLines(),
-              QStringList{"2 Device change is fobidden. (Programmeraction in progress or pending)"});
+    EXPECT_EQ(logLines(), QStringList{"2 Device change is fobidden. (Programmeraction in progress or pending)"});
     EXPECT_EQ(v->windowTitle(), caption);
     EXPECT_EQ(tabLabels(v->mpMainTab), (QStringList{"B0", "Buffer Options", "Fuses"}));
 
@@ -286,8 +274,7 @@ TEST_F(WindowTest, SwitchesReachExistingAndLaterPages)
     EXPECT_TRUE(v->getActiveEditorWidget()->mpDataView->isReadOnly());
     v->selectDevice(new FakeDevice("D", {true, true}));
     for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(qobject_cast<gcDataViewEditorTabWidget*>(v->mpMainTab->widget(i))
-                        ->mpDataView->isReadOnly());
+        EXPECT_TRUE(qobject_cast<gcDataViewEditorTabWidget*>(v->mpMainTab->widget(i))->mpDataView->isReadOnly());
     v->setSelectable(false);
     EXPECT_EQ(v->getActiveEditorWidget()->mpDataView->getColorSet(), 1);
     v->setSelectable(true);
@@ -453,12 +440,14 @@ TEST_F(FileTest, TransfersWithInvalidRangesAreRefused)
 
     struct Case {
         const char *start, *end, *offset;
+        // clang-format off
     } cases[] = {
         {"100", "ff", "0"},       // end below start
         {"1g0", "1ff", "0"},      // does not parse
         {"100", "2000", "0"},     // beyond the buffer
         {"100", "1ff", "80000000"},  // offset beyond its limit
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start + std::string(" ") + c.end + " " + c.offset);
         o->inpFlBufferStartAddress->setText(c.start);
@@ -466,8 +455,7 @@ TEST_F(FileTest, TransfersWithInvalidRangesAreRefused)
         o->inpFlAddressOffset->setText(c.offset);
         clearLog();
         v->globalLoadFromFile(path("ones.bin"), f.get(), o);
-        EXPECT_EQ(logLines(),
-                  QStringList{"2 File load refused: the load range in the buffer options is not valid."});
+        EXPECT_EQ(logLines(), QStringList{"2 File load refused: the load range in the buffer options is not valid."});
         EXPECT_EQ(bytes[0x100], 0xFF) << "the buffer is unchanged";
         EXPECT_EQ(bytes[0], 0xFF);
 
@@ -476,8 +464,7 @@ TEST_F(FileTest, TransfersWithInvalidRangesAreRefused)
         o->inpFsAddressOffset->setText(c.offset);
         clearLog();
         v->globalSaveToFile(path("never.bin"), f.get(), o);
-        EXPECT_EQ(logLines(),
-                  QStringList{"2 File save refused: the save range in the buffer options is not valid."});
+        EXPECT_EQ(logLines(), QStringList{"2 File save refused: the save range in the buffer options is not valid."});
         EXPECT_FALSE(QFile::exists(path("never.bin")));
     }
 }
@@ -501,7 +488,7 @@ TEST_F(FileTest, FailedLoadsKeepTheBufferAndReachTheLog)
     struct Case {
         const char* file;
         const char* format;
-        const char* reason;  // expected in an error line naming the file
+        const char* reason; // expected in an error line naming the file
     };
     const Case cases[] = {
         {"sum.hex", "Intel hex-file", "check sum error (line 3)"},

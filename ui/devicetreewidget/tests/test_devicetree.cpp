@@ -67,34 +67,13 @@ QTreeWidgetItem* findPath(QTreeWidget* list, const QStringList& path)
 }
 
 const QStringList kTypeFirst{
-    "EPROM",
-    "  Maker A",
-    "    27C256",
-    "    27C64",
-    "  Maker B",
-    "    27C64 [housings]",
-    "      SO8",
-    "      SOIC28",
-    "FLASH",
-    "  29F010",
-    "  Maker A",
-    "    28F256",
+    "EPROM",     "  Maker A",    "    27C256", "    27C64", "  Maker B", "    27C64 [housings]",
+    "      SO8", "      SOIC28", "FLASH",      "  29F010",  "  Maker A", "    28F256",
 };
 
 const QStringList kMakerFirst{
-    "Maker A",
-    "  EPROM",
-    "    27C256",
-    "    27C64",
-    "  FLASH",
-    "    29F010",
-    "  FLASH",
-    "    28F256",
-    "Maker B",
-    "  EPROM",
-    "    27C64 [housings]",
-    "      SO8",
-    "      SOIC28",
+    "Maker A", "  EPROM", "    27C256",           "    27C64", "  FLASH",      "    29F010", "  FLASH", "    28F256",
+    "Maker B", "  EPROM", "    27C64 [housings]", "      SO8", "      SOIC28",
 };
 
 struct DeviceTree : ::testing::Test {
@@ -132,8 +111,10 @@ TEST_F(DeviceTree, ReadsTheFileAndGroupsByTypeThenMaker)
 
     EXPECT_EQ(dumpTree(tree->lstDevices), kTypeFirst);
     EXPECT_NE(out.find("somethink went wrong with device 27C128"), std::string::npos) << out;
+    // clang-format off
     EXPECT_EQ(logLines, QStringList({"0 Reading Devices ...", "0 Building Device Tree...",
                                      "0 All devices read."}));
+    // clang-format on
     EXPECT_GT(highest, 0);
     EXPECT_LE(highest, 100);
     EXPECT_EQ(bar.value(), bar.minimum() - 1) << "the bar is reset after reading";
@@ -167,8 +148,10 @@ TEST_F(DeviceTree, ShippedFileGroupsByTypeThenMaker)
     ASSERT_TRUE(QFile::copy(QStringLiteral(QRN_SHIPPED_DEF), dir.filePath("quarn32.def")));
     QDir::setCurrent(dir.path());
     tree->doRead();
-    const QStringList types{"EEPROM-EPROM", "EPROM", "Flash", "Flash-Q4-Universal", "Flash-Universal", "GAL", "MCU-8051", "MCU-8051-Flash", "MCU-AVR", "MCU-PIC12", "MCU-PIC16", "MCU-PIC16C5x", "MCU-PIC18",
-                            "MTP-EPROM", "NV-RAM", "PROM", "Serial-EEPROM", "Serial-PROM"};
+    const QStringList types{
+        "EEPROM-EPROM",   "EPROM",   "Flash",         "Flash-Q4-Universal", "Flash-Universal", "GAL",       "MCU-8051",
+        "MCU-8051-Flash", "MCU-AVR", "MCU-PIC12",     "MCU-PIC16",          "MCU-PIC16C5x",    "MCU-PIC18", "MTP-EPROM",
+        "NV-RAM",         "PROM",    "Serial-EEPROM", "Serial-PROM"};
     EXPECT_EQ(topTexts(tree->lstDevices), types);
     for (int i = 0; i < tree->lstDevices->topLevelItemCount(); ++i)
         EXPECT_EQ(childTexts(tree->lstDevices->topLevelItem(i)), QStringList{"Generic"}) << i;
@@ -222,8 +205,7 @@ TEST_F(DeviceTree, ClickEmitsTheRecordAndHousing)
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->getDeviceName(), c.device) << c.path.join('/').toStdString();
         EXPECT_EQ(selected.at(0).at(1).toInt(), c.package) << c.path.join('/').toStdString();
-        EXPECT_EQ(item->icon(0).isNull(), std::string(c.device).empty())
-            << "selectable housings carry the icon";
+        EXPECT_EQ(item->icon(0).isNull(), std::string(c.device).empty()) << "selectable housings carry the icon";
     }
     auto* housing = findPath(tree->lstDevices, {"EPROM", "Maker B", "27C64", "SO8"});
     auto* record = dynamic_cast<gcDefListEntry*>(housing)->getDeviceInfo();
@@ -296,8 +278,10 @@ TEST_F(DeviceTree, UnreadableOrBrokenFileLeavesTheTreeEmpty)
     tree->doRead();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(tree->lstDevices->topLevelItemCount(), 0);
+    // clang-format off
     EXPECT_EQ(logLines, QStringList({"0 Reading Devices ...",
                                      "2 quarn32.def: parse error - missing close block sequence (block opened in line 5)"}))
+        // clang-format on
         << "the reason the tree stays empty is logged";
     EXPECT_NE(out.find("missing close block"), std::string::npos) << out;
 }
@@ -317,8 +301,7 @@ TEST_F(DeviceTree, HousingIdOutsideTheListShowsQuestionMarks)
     testing::internal::CaptureStdout();
     tree->addDevice("24C02", group, &record, &housings);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(dumpTree(tree->lstDevices),
-              QStringList({"EEPROM", "  24C02 [housings]", "    ???", "    SO8"}));
+    EXPECT_EQ(dumpTree(tree->lstDevices), QStringList({"EEPROM", "  24C02 [housings]", "    ???", "    SO8"}));
     EXPECT_NE(out.find("Id out of range (9)! "), std::string::npos) << out;
 }
 

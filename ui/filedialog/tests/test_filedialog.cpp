@@ -25,8 +25,8 @@ namespace {
 
 const QString kData = QStringLiteral(QRN_FILEDIALOG_DATA);
 const QString kIntel = QStringLiteral("Intel hex-file (*.hex *.HEX *.ihx)");
-const QString kMotorola =
-    QStringLiteral("Motorola s-record file (*.mhx *.MHX *.ms1 *.ms2 *.ms3 *.s1 *.s2 *.s3 *.s19 *.s28 *.s37 *.srec *.mot)");
+const QString kMotorola = QStringLiteral(
+    "Motorola s-record file (*.mhx *.MHX *.ms1 *.ms2 *.ms3 *.s1 *.s2 *.s3 *.s19 *.s28 *.s37 *.srec *.mot)");
 const QString kBinary = QStringLiteral("Binaray file (*.bin *.BIN *.*)");
 
 QString data(const char* name) { return kData + "/" + name; }
@@ -79,8 +79,7 @@ struct FileDialog : ::testing::Test {
 TEST_F(FileDialog, TypeListFollowsTheFormatRegistry)
 {
     gcFileDialog open(gcFileSupport::foRead, QString());
-    EXPECT_EQ(open.getFileDialog()->nameFilters(),
-              QStringList({"Autodetect (*)", kIntel, kMotorola, kBinary}));
+    EXPECT_EQ(open.getFileDialog()->nameFilters(), QStringList({"Autodetect (*)", kIntel, kMotorola, kBinary}));
     EXPECT_EQ(open.getSelectedFilter(), QString("Autodetect (*)"));
     EXPECT_EQ(open.getFileDialog()->fileMode(), QFileDialog::ExistingFile);
     EXPECT_TRUE(open.isModal());
@@ -109,8 +108,8 @@ TEST_F(FileDialog, AutodetectProbesTheContentAndLoadsIt)
     EXPECT_EQ(file->getShortDesc(), "Intel hex-file") << "probed by content, not by name";
 
     std::array<unsigned char, 0x210> buffer{};
-    EXPECT_TRUE(file->doReadFile(gcFileDialog::encodeFileName(dlg.selectedFile()), buffer.data(), 0,
-                                 buffer.size() - 1, 0));
+    EXPECT_TRUE(
+        file->doReadFile(gcFileDialog::encodeFileName(dlg.selectedFile()), buffer.data(), 0, buffer.size() - 1, 0));
     EXPECT_EQ(buffer[0x100], 0xDE);
     EXPECT_EQ(buffer[0x103], 0xEF);
     EXPECT_EQ(buffer[0x201], 0x22);

@@ -13,8 +13,7 @@
 
 namespace qrn_test {
 
-class QtAppEnvironment : public ::testing::Environment
-{
+class QtAppEnvironment : public ::testing::Environment {
 public:
     QApplication* app = nullptr;
     void TearDown() override
@@ -28,11 +27,13 @@ public:
 
 inline QApplication& qtTestApp()
 {
+    // clang-format off
     static qrn_test::QtAppEnvironment* env = [] {
         auto* e = new qrn_test::QtAppEnvironment;
         ::testing::AddGlobalTestEnvironment(e);  // gtest owns it
         return e;
     }();
+    // clang-format on
     if (!env->app) {
         static int argc = 1;
         static char name[] = "qrn-test";

@@ -81,7 +81,7 @@ TEST_F(HubTest, ExitPreventionIsTheFirstArmedOneWhileItLives)
     nameless.preventApplicationExit();
     EXPECT_TRUE(nameless.isAppExitPrevented());
 
-    hub->removePrevention(first.get());  // not listed: nothing happens
+    hub->removePrevention(first.get()); // not listed: nothing happens
     EXPECT_EQ(hub->getApplicationExitPrevention(), &second);
     hub->removeAllPreventions();
     EXPECT_EQ(hub->getApplicationExitPrevention(), nullptr);
@@ -101,7 +101,7 @@ TEST_F(HubTest, SettingsPagesAreListedNewestFirstAndOwned)
         order << e->getWidget()->objectName();
     EXPECT_EQ(order, QStringList({"C", "B", "A"}));
 
-    delete pages[1].data();  // deleted elsewhere: its entry must not delete it again
+    delete pages[1].data(); // deleted elsewhere: its entry must not delete it again
     hub->removeAllConfigTabs();
     EXPECT_TRUE(hub->getConfigDialogList()->empty());
     for (auto& p : pages)
@@ -115,12 +115,11 @@ TEST_F(HubTest, DataViewsKeepAnnouncementOrderAndSelection)
 
     hub->notifyDataViewNew(view(1));
     hub->notifyDataViewNew(view(2));
-    hub->notifyDataViewNew(view(1));  // announced twice: listed twice
+    hub->notifyDataViewNew(view(1)); // announced twice: listed twice
     EXPECT_EQ(hub->getNumDataViews(), 3u);
     EXPECT_EQ(hub->getDataView(1), view(2));
     EXPECT_EQ(hub->getDataView(3), nullptr);
-    EXPECT_EQ(hub->getDataViewList(),
-              gcMainProgDataExchange::DataViewList({view(1), view(2), view(1)}));
+    EXPECT_EQ(hub->getDataViewList(), gcMainProgDataExchange::DataViewList({view(1), view(2), view(1)}));
     EXPECT_EQ(hub->searchDataViewWidget(view(2)), std::optional<std::size_t>(1));
     EXPECT_EQ(hub->searchDataViewWidget(view(1)), std::optional<std::size_t>(0));
 
@@ -130,9 +129,9 @@ TEST_F(HubTest, DataViewsKeepAnnouncementOrderAndSelection)
     EXPECT_EQ(hub->getSelectedDataView(), nullptr) << "closing the selected view clears it";
     EXPECT_EQ(hub->getDataViewList(), gcMainProgDataExchange::DataViewList({view(2), view(1)}));
 
-    hub->notifyDataViewSelect(view(9));  // never announced: accepted
+    hub->notifyDataViewSelect(view(9)); // never announced: accepted
     EXPECT_EQ(hub->getSelectedDataView(), view(9));
-    hub->notifyDataViewClose(view(9));  // not listed: selection cleared, list unchanged
+    hub->notifyDataViewClose(view(9)); // not listed: selection cleared, list unchanged
     EXPECT_EQ(hub->getSelectedDataView(), nullptr);
     EXPECT_EQ(hub->getNumDataViews(), 2u);
     EXPECT_FALSE(hub->searchDataViewWidget(view(9)).has_value());

@@ -92,8 +92,7 @@ TEST(PluginInterfaces, DefaultsAreHarmless)
 
 // --- option page base ---
 
-class CountingPage : public gcDeviceOptionWidgetBase
-{
+class CountingPage : public gcDeviceOptionWidgetBase {
 public:
     CountingPage() : gcDeviceOptionWidgetBase(nullptr, "page") {}
     int made = 0;
@@ -104,8 +103,7 @@ public:
 };
 
 // Captures standard error for one scope.
-class CerrCapture
-{
+class CerrCapture {
 public:
     CerrCapture() : old(std::cerr.rdbuf(buf.rdbuf())) {}
     ~CerrCapture() { std::cerr.rdbuf(old); }
@@ -205,7 +203,7 @@ TEST(DeviceOptionMark, RectanglesAndTips)
     gcOptionMarkToolTip tip(&page);
     QString text;
     QRect rect;
-    ASSERT_TRUE(tip.tipAt(QPoint(14, 47), text, rect));  // bottom-right corner of the device mark
+    ASSERT_TRUE(tip.tipAt(QPoint(14, 47), text, rect)); // bottom-right corner of the device mark
     EXPECT_EQ(rect, QRect(-1, 32, 16, 16));
     EXPECT_FALSE(tip.tipAt(QPoint(60, 5), text, rect));
     gcOptionMarkToolTip noPage(nullptr);

@@ -22,8 +22,7 @@
 class QTreeWidget;
 class gcMessagesWidget;
 
-class TestInfo : public gcHdwAccessInfo
-{
+class TestInfo : public gcHdwAccessInfo {
 public:
     explicit TestInfo(gcHdwAccess* owner, QString name) : programmer(owner), shortName(name) {}
     QString getShortName() override { return shortName; }
@@ -39,8 +38,7 @@ private:
     QPixmap picture{QPixmap(10, 10)};
 };
 
-class TestDevice : public gcDeviceAccess
-{
+class TestDevice : public gcDeviceAccess {
 public:
     TestDevice() : gcDeviceAccess(nullptr, nullptr, 0) { ++alive; }
     ~TestDevice() override { --alive; }
@@ -51,8 +49,7 @@ public:
 
 // Jobs: init makes one pending; start runs it; the job ends at the
 // `pollsToFinish`-th poll of getActionProgress.
-class TestProgrammer : public gcHdwAccess
-{
+class TestProgrammer : public gcHdwAccess {
 public:
     explicit TestProgrammer(QString name) : info(this, name) {}
 
@@ -110,8 +107,7 @@ private:
 };
 
 // A factory list of test programmers; the test keeps the programmers.
-class TestPFList : public gcPFList
-{
+class TestPFList : public gcPFList {
 public:
     explicit TestPFList(std::vector<TestProgrammer*> programmers);
     ~TestPFList() override;

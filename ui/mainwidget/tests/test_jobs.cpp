@@ -55,16 +55,15 @@ struct MainJobsTest : ::testing::Test {
     };
     Buttons enabled()
     {
+        // clang-format off
         return {window->btHdwAccessProgram->isEnabled(), window->btHdwAccessVerify->isEnabled(),
                 window->btHdwAccessBlankCheck->isEnabled(), window->btHdwAccessRead->isEnabled(),
                 window->btHdwAccessErase->isEnabled(), start()->isEnabled(), cancel()->isEnabled()};
+        // clang-format on
     }
     QPushButton* start() { return window->getActionWidget()->btHdwAccessActionStart; }
     QPushButton* cancel() { return window->getActionWidget()->btHdwAccessActionCancel; }
-    bool locked(gcDataViewWidget* v)
-    {
-        return v->isReadOnly() && !v->acceptsDeviceChange() && !v->isCloseAllowed();
-    }
+    bool locked(gcDataViewWidget* v) { return v->isReadOnly() && !v->acceptsDeviceChange() && !v->isCloseAllowed(); }
     // A second view bound to programmer B, with a device, selected.
     gcDataViewWidget* viewOfB()
     {
@@ -97,8 +96,7 @@ TEST_F(MainJobsTest, ReadPreparesAJobAndLocksTheView)
     EXPECT_EQ(window->getDockTab()->currentWidget(), window->getActionWidget());
     EXPECT_TRUE(locked(viewA));
     EXPECT_EQ(list->at(0)->getActiveDataView(), viewA);
-    EXPECT_EQ(window->getActionWidget()->mpLblUserHint->text(),
-              "Please insert the device and press the start button.");
+    EXPECT_EQ(window->getActionWidget()->mpLblUserHint->text(), "Please insert the device and press the start button.");
 
     // Read off again withdraws it.
     mark = lineCount();
@@ -129,9 +127,8 @@ TEST_F(MainJobsTest, StartRunsTheJobLoopUntilAllJobsFinished)
     bool sawRunningState = false;
     a->onPoll = [&](int n) {
         if (n == 2) {
-            sawRunningState = enabled() == Buttons({false, false, false, false, false, false, true})
-                              && window->btHdwAccessErase->isChecked() && locked(viewA)
-                              && window->isJobLoopRunning();
+            sawRunningState = enabled() == Buttons({false, false, false, false, false, false, true}) &&
+                              window->btHdwAccessErase->isChecked() && locked(viewA) && window->isJobLoopRunning();
         }
     };
     mark = lineCount();
@@ -166,9 +163,9 @@ TEST_F(MainJobsTest, FailedPreparationsAndStart)
         QToolButton* button;
         const char* failure;
     };
-    for (const Case& c : {Case{window->btHdwAccessRead, "Read failed!"},
-                          Case{window->btHdwAccessProgram, "Write failed!"},
-                          Case{window->btHdwAccessErase, "Erase failed!"}}) {
+    for (const Case& c :
+         {Case{window->btHdwAccessRead, "Read failed!"}, Case{window->btHdwAccessProgram, "Write failed!"},
+          Case{window->btHdwAccessErase, "Erase failed!"}}) {
         a->initWorks = false;
         mark = lineCount();
         c.button->click();
@@ -230,10 +227,10 @@ TEST_F(MainJobsTest, SiblingViewsOfABusyProgrammerCannotBeSelected)
 TEST_F(MainJobsTest, EndOfOneProgrammersJobLeavesTheOtherRunning)
 {
     gcDataViewWidget* viewB = viewOfB();
-    window->btHdwAccessProgram->click();  // on B
+    window->btHdwAccessProgram->click(); // on B
     ASSERT_TRUE(b->isWriting());
     select(viewA);
-    window->btHdwAccessRead->click();  // on A
+    window->btHdwAccessRead->click(); // on A
     ASSERT_TRUE(a->isReading());
 
     a->pollsToFinish = 4;
@@ -246,8 +243,8 @@ TEST_F(MainJobsTest, EndOfOneProgrammersJobLeavesTheOtherRunning)
     });
     b->onPoll = [&](int) {
         if (a->jobsFinished == 1 && !bIntactWhenAEnded)
-            bIntactWhenAEnded = b->running && b->isWriting() && locked(viewB)
-                                && window->btHdwAccessProgram->isChecked() && cancel()->isEnabled();
+            bIntactWhenAEnded = b->running && b->isWriting() && locked(viewB) &&
+                                window->btHdwAccessProgram->isChecked() && cancel()->isEnabled();
     };
     a->onPoll = [&](int n) {
         // Hold A until B runs.

@@ -127,11 +127,13 @@ TEST_F(MainWidgetTest, StartUpWithoutAWorkingProgrammer)
 TEST_F(MainWidgetTest, WindowAndBufferMenusFollowTheViews)
 {
     make(1);
+    // clang-format off
     auto enabled = [&] {
         return std::vector<bool>{window->windowCascade->isEnabled(), window->windowTile->isEnabled(),
                                  window->windowCloseAll->isEnabled(), window->windowClose->isEnabled(),
                                  window->windowMinimizeAll->isEnabled(), window->bfModify->isEnabled()};
     };
+    // clang-format on
     EXPECT_EQ(enabled(), std::vector<bool>({false, false, false, false, false, false}));
     window->uiFileNew();
     EXPECT_EQ(enabled(), std::vector<bool>({false, false, false, true, true, true}));
@@ -223,7 +225,7 @@ TEST_F(MainWidgetTest, CloseIsRefusedWhileAJobIsPendingOrRunning)
     ASSERT_TRUE(programmers[0]->isActionPending());
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(logTexts(log()).last().startsWith("Kann die Anwendung nicht beenden!"));
-    programmers[0]->running = true;  // as if started
+    programmers[0]->running = true; // as if started
     EXPECT_FALSE(window->close());
     programmers[0]->running = false;
     window->uiBtHdwAccessCancel();

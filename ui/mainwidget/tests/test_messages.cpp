@@ -59,8 +59,7 @@ TEST_F(MessageLogTest, FreshWindowHoldsCaptionAndInitializingAndRegistersItself)
     EXPECT_EQ(log->getBlinkItems()[0], line(0));
     // The log's settings page went to the hub.
     ASSERT_FALSE(gpGlobal->getConfigDialogList()->empty());
-    EXPECT_NE(dynamic_cast<gcMessagesLogConfigEntry*>(gpGlobal->getConfigDialogList()->front()->getWidget()),
-              nullptr);
+    EXPECT_NE(dynamic_cast<gcMessagesLogConfigEntry*>(gpGlobal->getConfigDialogList()->front()->getWidget()), nullptr);
 }
 
 TEST_F(MessageLogTest, ManualClearLeavesCaptionAndDisablesButtonsUntilNextLine)
@@ -83,7 +82,7 @@ TEST_F(MessageLogTest, AddLogDropsLinesWithoutRegisteredWindow)
 {
     log.reset();
     EXPECT_EQ(gpGlobal->getMessagesWidget(), nullptr);
-    gcAddLog("nobody listens", 2);  // must not crash
+    gcAddLog("nobody listens", 2); // must not crash
     log = std::make_unique<gcMessagesWidget>(nullptr, "again");
     EXPECT_EQ(logIndexOf(log.get(), "nobody listens"), -1);
     gcAddLog("heard", 1);
@@ -94,11 +93,12 @@ TEST_F(MessageLogTest, KindsPickTheirColoursAndBlinkBitPulsesTheBackground)
 {
     struct Case {
         int level;
-        bool ownColours;  // kinds 0..3
+        bool ownColours; // kinds 0..3
         QColor text, background;
         bool blinks;
         QColor blinkStart;
     };
+    // clang-format off
     const Case cases[] = {
         {0, true, {0, 0, 0}, {225, 225, 225}, false, {}},
         {1, true, {200, 50, 50}, {225, 225, 225}, false, {}},
@@ -109,6 +109,7 @@ TEST_F(MessageLogTest, KindsPickTheirColoursAndBlinkBitPulsesTheBackground)
         {128, true, {0, 0, 0}, {}, true, {225, 225, 225}},    // blinking info
         {132, false, {}, {}, true, {100, 0, 0}},              // pulses from the error colours
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         log->addLog("x", c.level);

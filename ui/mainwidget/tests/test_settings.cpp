@@ -27,13 +27,9 @@
 namespace {
 
 // A page that counts how the dialog drives it.
-class CountingPage : public gcConfigDialogBase
-{
+class CountingPage : public gcConfigDialogBase {
 public:
-    explicit CountingPage(QString caption) : gcConfigDialogBase(nullptr, nullptr, false)
-    {
-        setWindowTitle(caption);
-    }
+    explicit CountingPage(QString caption) : gcConfigDialogBase(nullptr, nullptr, false) { setWindowTitle(caption); }
     void useCurrentSettings() override { ++uses; }
     void doApplySettings() override { ++applies; }
     void doRestoreSettings() override { ++restores; }
@@ -93,7 +89,7 @@ struct AppSettingsTest : ::testing::Test {
 
 TEST_F(AppSettingsTest, DialogListsPagesNewestFirstAndRaisesTheChosenTopic)
 {
-    auto* plain = new CountingPage("Plain");  // no icon
+    auto* plain = new CountingPage("Plain"); // no icon
     gpGlobal->addGlobalConfigTab(plain);
     {
         gcAppConfigDialog dialog(nullptr, "");
@@ -154,7 +150,7 @@ TEST_F(AppSettingsTest, ApplyOkAndCancelReachEveryPageThenTheDialog)
     EXPECT_EQ(page->applies, 2);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     dialog.show();
-    dialog.close();  // the window frame rejects without restoring
+    dialog.close(); // the window frame rejects without restoring
     EXPECT_EQ(page->restores, 1);
 }
 

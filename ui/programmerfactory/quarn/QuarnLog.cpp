@@ -7,10 +7,7 @@ QuarnLogFunction AddLog = nullptr;
 
 namespace {
 
-void showModalBox(const QString& text)
-{
-    QMessageBox::warning(QApplication::activeWindow(), " error", text);
-}
+void showModalBox(const QString& text) { QMessageBox::warning(QApplication::activeWindow(), " error", text); }
 
 } // namespace
 

@@ -12,8 +12,7 @@ namespace {
 
 // XPM text of a picture drawn by a rule: one character per pixel, the
 // palette given as (character, colour) pairs.
-class XpmImage
-{
+class XpmImage {
 public:
     XpmImage(int w, int h, std::vector<std::pair<char, const char*>> palette, char (*pixel)(int x, int y, int w, int h))
     {
@@ -70,15 +69,21 @@ char actionPixel(int x, int y, int w, int h)
 
 } // namespace
 
-gcQuarnAccessInfo::gcQuarnAccessInfo(gcQuarnHdwAccess* programmer)
-    : mShortName("Quarn 3 & 4"), mpProgrammer(programmer)
+gcQuarnAccessInfo::gcQuarnAccessInfo(gcQuarnHdwAccess* programmer) : mShortName("Quarn 3 & 4"), mpProgrammer(programmer)
 {
     static const XpmImage programmerImage(
-        150, 150, {{' ', "None"}, {'.', "#b8b8b0"}, {'k', "#202020"}, {'g', "#1f8f3a"}, {'r', "#e02020"}, {'y', "#f0d000"}},
+        150, 150,
+        {{' ', "None"}, {'.', "#b8b8b0"}, {'k', "#202020"}, {'g', "#1f8f3a"}, {'r', "#e02020"}, {'y', "#f0d000"}},
         programmerPixel);
-    static const XpmImage actionImage(
-        100, 230, {{' ', "None"}, {'k', "#000000"}, {'b', "#303030"}, {'s', "#c0c0c0"}, {'r', "#d02020"}, {'g', "#1f8f3a"}, {'w', "#ffffff"}},
-        actionPixel);
+    static const XpmImage actionImage(100, 230,
+                                      {{' ', "None"},
+                                       {'k', "#000000"},
+                                       {'b', "#303030"},
+                                       {'s', "#c0c0c0"},
+                                       {'r', "#d02020"},
+                                       {'g', "#1f8f3a"},
+                                       {'w', "#ffffff"}},
+                                      actionPixel);
     mpPixmap = programmerImage.pixmap();
     mpActionPixmap = actionImage.pixmap();
 }

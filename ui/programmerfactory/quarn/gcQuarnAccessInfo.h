@@ -9,8 +9,7 @@
 class QPixmap;
 class gcQuarnHdwAccess;
 
-class gcQuarnAccessInfo : public gcHdwAccessInfo
-{
+class gcQuarnAccessInfo : public gcHdwAccessInfo {
 public:
     explicit gcQuarnAccessInfo(gcQuarnHdwAccess* programmer);
     gcQuarnAccessInfo(const gcQuarnAccessInfo&) = delete;

@@ -4,8 +4,7 @@
 
 #include <QString>
 
-class gcQuarnConfig
-{
+class gcQuarnConfig {
 public:
     gcQuarnConfig();
     gcQuarnConfig(const gcQuarnConfig&) = default;
@@ -13,9 +12,9 @@ public:
     virtual ~gcQuarnConfig();
     virtual void setDefaults();
 
-    QString device;             // shown and edited only
-    QString hardwareDirectory;  // FPGA image files
-    int portIndex = 0;          // 1: 0x2F8, anything else 0x378
+    QString device;            // shown and edited only
+    QString hardwareDirectory; // FPGA image files
+    int portIndex = 0;         // 1: 0x2F8, anything else 0x378
     int delayBeforeStrobe = 5;
     int delayBeforeRead = 0;
     int delaySaveMargin = 1;

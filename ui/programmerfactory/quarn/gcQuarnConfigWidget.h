@@ -7,8 +7,7 @@
 class gcQuarnConfig;
 class gcQuarnHdwAccess;
 
-class gcQuarnConfigWidget : public uiQuarnConfigBase
-{
+class gcQuarnConfigWidget : public uiQuarnConfigBase {
 public:
     gcQuarnConfigWidget(QWidget* parent, gcQuarnHdwAccess* programmer);
     ~gcQuarnConfigWidget() override;

@@ -10,11 +10,15 @@
 unsigned getNumBytesPerAddress(gcBufferDesc::organize org)
 {
     switch (static_cast<int>(org)) {
-    case 1: return 2;
-    case 2: return 3;
+    case 1:
+        return 2;
+    case 2:
+        return 3;
     case 3:
-    case 4: return 4;
-    default: return 1;
+    case 4:
+        return 4;
+    default:
+        return 1;
     }
 }
 
@@ -118,9 +122,8 @@ gcDeviceBufferDesc* gcQuarnDeviceAccess::createRealBuffer(QString name, unsigned
     return mBuffers.back().get();
 }
 
-gcDeviceBufferDesc* gcQuarnDeviceAccess::createVirtualBuffer(QString name, gcDeviceBufferDesc* physical,
-                                                             int byteStart, int visibleByteStart, int byteSize,
-                                                             unsigned organize)
+gcDeviceBufferDesc* gcQuarnDeviceAccess::createVirtualBuffer(QString name, gcDeviceBufferDesc* physical, int byteStart,
+                                                             int visibleByteStart, int byteSize, unsigned organize)
 {
     if (!physical)
         return nullptr;

@@ -24,8 +24,7 @@ unsigned getNumBytesPerAddress(gcBufferDesc::organize org);
 // least significant first.
 void doFillWithValue(void* data, gcBufferDesc::organize org, unsigned start, unsigned end, int value);
 
-class gcQuarnDeviceAccess : public gcDeviceAccess
-{
+class gcQuarnDeviceAccess : public gcDeviceAccess {
 public:
     gcQuarnDeviceAccess(gcQuarnHdwAccess* programmer, gcDefDeviceInfo* device, int housing);
     ~gcQuarnDeviceAccess() override;

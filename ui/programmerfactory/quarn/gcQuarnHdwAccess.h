@@ -19,8 +19,7 @@ class gcDeviceQRNXItem;
 class gcQuarnAccessInfo;
 class gcQuarnDeviceAccess;
 
-class gcQuarnHdwAccess : public gcQuarnHdwInterface
-{
+class gcQuarnHdwAccess : public gcQuarnHdwInterface {
 public:
     gcQuarnHdwAccess();
     ~gcQuarnHdwAccess() override;

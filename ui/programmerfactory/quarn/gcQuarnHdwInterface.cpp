@@ -35,10 +35,7 @@ void gcQuarnHdwInterface::useCurrentSettings()
         mpConfigPage->transferSettingsFromHdwAccess();
 }
 
-bool gcQuarnHdwInterface::isAutoModeChecked()
-{
-    return mpConfigPage ? mpConfigPage->isAutoModeChecked() : false;
-}
+bool gcQuarnHdwInterface::isAutoModeChecked() { return mpConfigPage ? mpConfigPage->isAutoModeChecked() : false; }
 
 gcQuarnConfig* gcQuarnHdwInterface::getConfig() { return &mConfig; }
 

@@ -11,8 +11,7 @@
 class gcQuarnConfigWidget;
 class gcQuarnPSWidget;
 
-class gcQuarnHdwInterface : public gcHdwAccess
-{
+class gcQuarnHdwInterface : public gcHdwAccess {
 public:
     gcQuarnHdwInterface();
     ~gcQuarnHdwInterface() override;

@@ -7,10 +7,9 @@
 
 struct TAG_UI_ALGODATA_QRN3;
 
-struct gcQuarnJobResult
-{
+struct gcQuarnJobResult {
     QString text;
-    int level = 0;  // log level: 0 done, 1 cancelled, 2 failed
+    int level = 0; // log level: 0 done, 1 cancelled, 2 failed
 };
 
 // action names the job as the line starts ("Program", "Read", "Erase",

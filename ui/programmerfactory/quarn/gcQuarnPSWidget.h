@@ -5,8 +5,7 @@
 
 class gcQuarnHdwInterface;
 
-class gcQuarnPSWidget : public uiQuarnPSWidgetBase
-{
+class gcQuarnPSWidget : public uiQuarnPSWidgetBase {
 public:
     gcQuarnPSWidget(QWidget* parent, gcQuarnHdwInterface* /*programmer*/) : uiQuarnPSWidgetBase(parent, nullptr, 0) {}
 };

@@ -12,8 +12,7 @@
 
 class gcQuarnHdwAccess;
 
-class gcTestQuarnWidget : public uiTestQuarnWidgetBase
-{
+class gcTestQuarnWidget : public uiTestQuarnWidgetBase {
     Q_OBJECT
 public:
     explicit gcTestQuarnWidget(gcQuarnHdwAccess* programmer);

@@ -13,8 +13,7 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 
-class uiQuarnConfigBase : public QWidget
-{
+class uiQuarnConfigBase : public QWidget {
     Q_OBJECT
 public:
     uiQuarnConfigBase(QWidget* parent = nullptr, const char* name = nullptr, unsigned flags = 0);

@@ -13,8 +13,7 @@ class QLineEdit;
 class QProgressBar;
 class QRadioButton;
 
-class uiQuarnPSWidgetBase : public QWidget
-{
+class uiQuarnPSWidgetBase : public QWidget {
     Q_OBJECT
 public:
     uiQuarnPSWidgetBase(QWidget* parent = nullptr, const char* name = nullptr, unsigned flags = 0);

@@ -9,8 +9,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-class uiTestQuarnWidgetBase : public QDialog
-{
+class uiTestQuarnWidgetBase : public QDialog {
     Q_OBJECT
 public:
     uiTestQuarnWidgetBase(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,

@@ -54,6 +54,7 @@ TEST_F(NumberInput, AcceptsAndRejectsTheStatedForms)
         const char* text;
         bool accepted;
     };
+    // clang-format off
     const Case cases[] = {
         {16, "1aF", true},      {16, "0x1A", false},    {16, "-1", false},
         {16, " 1", false},      {16, "ffff", true},     {16, "7fffffff", true},
@@ -61,6 +62,7 @@ TEST_F(NumberInput, AcceptsAndRejectsTheStatedForms)
         {8, "777", true},       {8, "8", false},        {10, "65535", true},
         {10, "12a", false},     {10, "+5", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         gcNumberInputWidget f(nullptr);
         f.setMaxValue(INT_MAX);
@@ -117,7 +119,7 @@ TEST_F(NumberInput, NewLimitsPullAValidValueInside)
     f.setMinValue(0x180);
     EXPECT_EQ(f.text(), QString("180"));
 
-    f.setText("x");  // invalid input: only the limit is stored
+    f.setText("x"); // invalid input: only the limit is stored
     f.setMaxValue(0x1000);
     EXPECT_EQ(f.text(), QString("x"));
     EXPECT_EQ(f.getMaxValue(true), 0x1000);
@@ -263,7 +265,7 @@ TEST_F(LinkedFields, EmptiedStartKeepsTheDialogInvalid)
 TEST_F(LinkedFields, DestroyedPartnerLeavesNoDanglingLinks)
 {
     end.reset();
-    start->setText("30");  // would re-check the partner if it were still linked
+    start->setText("30"); // would re-check the partner if it were still linked
     EXPECT_FALSE(start->hasInputError());
     validator->checkValid();
 }
@@ -301,6 +303,7 @@ TEST(ValidationRules, RemoveRulesTakesEveryRuleOfThatReference)
         const char* ref;
         bool violated;
     };
+    // clang-format off
     const Case cases[] = {
         {gcValidationRule::ruleGreater, "10", false}, {gcValidationRule::ruleGreater, "50", true},
         {gcValidationRule::ruleLess, "90", false},    {gcValidationRule::ruleLess, "50", true},
@@ -309,6 +312,7 @@ TEST(ValidationRules, RemoveRulesTakesEveryRuleOfThatReference)
         {gcValidationRule::ruleLessOrEqual, "50", false},
         {gcValidationRule::ruleLessOrEqual, "10", true},
     };
+    // clang-format on
     for (const Case& k : cases) {
         b.setText(k.ref);
         gcValidationRule rule(k.kind, &b);

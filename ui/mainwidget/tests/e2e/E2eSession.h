@@ -258,7 +258,7 @@ inline void withTheProgram(const std::function<void(Session&)>& steps, const cha
         QTimer::singleShot(0, &window, [&window] { window.fileExitAction->trigger(); });
     });
     const std::string out = testing::internal::GetCapturedStdout();
-    std::cerr << out;  // failures reported while stdout was captured
+    std::cerr << out; // failures reported while stdout was captured
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("Finish.\n"), std::string::npos);
 }

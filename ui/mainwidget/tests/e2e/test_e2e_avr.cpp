@@ -45,7 +45,7 @@ std::string buildWithAvrGcc(std::vector<uint8_t>& image)
     return hex;
 }
 
-}  // namespace
+} // namespace
 
 TEST(QuarnAppAvr, ProgramsReadsAndErasesAnATmega8515FromTheShippedDefinitionFile)
 {
@@ -65,7 +65,7 @@ TEST(QuarnAppAvr, ProgramsReadsAndErasesAnATmega8515FromTheShippedDefinitionFile
             ASSERT_NE(station, nullptr);
             auto* chip = dynamic_cast<SimAvrChip*>(station->Chip());
             ASSERT_NE(chip, nullptr) << "no AVR in the socket";
-            chip->SetFuses(0x0000);  // every fuse programmed: the job writes the selected ones
+            chip->SetFuses(0x0000); // every fuse programmed: the job writes the selected ones
 
             ASSERT_TRUE(s.loadFile(QString::fromStdString(hex))) << "no file chooser to type into";
             gcBufferDesc* buffer = e2e::firstBuffer(window.getSelectedView());

@@ -64,15 +64,15 @@ std::vector<uint8_t> gal16v8Map()
 
 // The device clicked in the tree gets its model; the fuse map file is loaded, programmed, read
 // back, compared and erased; cells() gives the model's cells after each action.
-void roundTripFromTheTree(const char *device, const char *model, const std::function<std::vector<uint8_t>()> &cells)
+void roundTripFromTheTree(const char* device, const char* model, const std::function<std::vector<uint8_t>()>& cells)
 {
     e2e::withTheProgram(
-        [&](e2e::Session &s) {
+        [&](e2e::Session& s) {
             s.setMark();
             ASSERT_TRUE(s.clickDevice(device)) << device << " is not in the device tree";
             EXPECT_EQ(s.sinceMark().filter(QString("a blank ") + model).size(), 1) << s.dump();
-            gcDataViewWidget *view = s.window->getSelectedView();
-            gcBufferDesc *buffer = e2e::firstBuffer(view);
+            gcDataViewWidget* view = s.window->getSelectedView();
+            gcBufferDesc* buffer = e2e::firstBuffer(view);
             ASSERT_NE(buffer, nullptr);
             ASSERT_GE(buffer->getByteSize(), 2195u);
 
@@ -80,14 +80,15 @@ void roundTripFromTheTree(const char *device, const char *model, const std::func
             const std::string file = e2e::writeIntelHex(e2e::outFile(std::string(device) + "-fuses.hex"), map);
             s.setMark();
             ASSERT_TRUE(s.loadFile(QString::fromStdString(file))) << "no file chooser to type into";
-            auto *bytes = static_cast<uint8_t *>(buffer->getData());
+            auto* bytes = static_cast<uint8_t*>(buffer->getData());
             ASSERT_EQ(std::memcmp(bytes, map.data(), map.size()), 0) << "fuse map not loaded into the buffer";
 
             s.run(s.window->btHdwAccessProgram);
             EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
             EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
             const std::vector<uint8_t> programmed = cells();
-            EXPECT_TRUE(std::equal(programmed.begin(), programmed.end(), map.begin())) << "cells differ from the fuse map";
+            EXPECT_TRUE(std::equal(programmed.begin(), programmed.end(), map.begin()))
+                << "cells differ from the fuse map";
 
             std::memset(bytes, 0, map.size());
             s.run(s.window->btHdwAccessRead);
@@ -107,8 +108,8 @@ void roundTripFromTheTree(const char *device, const char *model, const std::func
 template <class Chip>
 std::vector<uint8_t> socketCells()
 {
-    SimSocketStation *socket = DefaultSimSocket();
-    auto *chip = socket != nullptr ? dynamic_cast<Chip *>(socket->Chip()) : nullptr;
+    SimSocketStation* socket = DefaultSimSocket();
+    auto* chip = socket != nullptr ? dynamic_cast<Chip*>(socket->Chip()) : nullptr;
     if (chip == nullptr)
         return {};
     return {chip->Fuses().begin(), chip->Fuses().end()};

@@ -38,7 +38,7 @@ std::string buildWithSdcc(std::vector<uint8_t>& image)
     return (dir / "blink51.ihx").string();
 }
 
-}  // namespace
+} // namespace
 
 TEST(QuarnAppMcu8051, ProgramsReadsAndErasesAnAt89C51FromTheShippedDefinitionFile)
 {

@@ -29,7 +29,7 @@ TEST(QuarnAppNvram, ProgramsReadsBackAndErasesADS12887)
             std::vector<uint8_t> data(kBytes);
             for (uint32_t a = 0; a < kBytes; ++a)
                 data[a] = static_cast<uint8_t>(a * 29 + 7);
-            data[11] = 0x06;  // the clock runs after programming
+            data[11] = 0x06; // the clock runs after programming
             s.setMark();
             ASSERT_TRUE(s.loadFile(QString::fromStdString(writeIntelHex(outFile("DS12887.hex"), data))));
             auto* bytes = static_cast<uint8_t*>(firstBuffer(s.window->getSelectedView())->getData());
@@ -46,7 +46,8 @@ TEST(QuarnAppNvram, ProgramsReadsBackAndErasesADS12887)
             std::memset(bytes, 0, kBytes);
             s.run(s.window->btHdwAccessRead);
             EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
-            EXPECT_EQ(std::memcmp(bytes + 14, data.data() + 14, kBytes - 14), 0) << "read-back RAM differs from the file";
+            EXPECT_EQ(std::memcmp(bytes + 14, data.data() + 14, kBytes - 14), 0)
+                << "read-back RAM differs from the file";
             EXPECT_EQ(bytes[11], 0x06);
 
             s.run(s.window->btHdwAccessErase);

@@ -47,7 +47,7 @@ constexpr uint32_t kConfigByte = 0x400E;
 constexpr uint32_t kDataByte = 0x4200;
 constexpr uint32_t kDataBytes = 64;
 
-uint16_t wordAt(const uint8_t *b, uint32_t byte) { return static_cast<uint16_t>(b[byte] | b[byte + 1] << 8); }
+uint16_t wordAt(const uint8_t* b, uint32_t byte) { return static_cast<uint16_t>(b[byte] | b[byte + 1] << 8); }
 
 TEST(QuarnAppPic, ProgramsReadsBackAndErasesAPic16F84AFromAnAssembledProgram)
 {
@@ -58,22 +58,22 @@ TEST(QuarnAppPic, ProgramsReadsBackAndErasesAPic16F84AFromAnAssembledProgram)
                                 QRN_PIC_ASM_DIR + "/serial14.asm' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     e2e::withTheProgram(
-        [&](e2e::Session &s) {
+        [&](e2e::Session& s) {
             s.setMark();
             ASSERT_TRUE(s.clickDevice("PIC16F84A")) << "PIC16F84A is not in the device tree";
             EXPECT_EQ(s.sinceMark().filter("simulated socket: PIC16F84A inserted").size(), 1) << s.dump();
-            SimSocketStation *socket = DefaultSimSocket();
+            SimSocketStation* socket = DefaultSimSocket();
             ASSERT_NE(socket, nullptr);
-            auto *chip = dynamic_cast<SimPic16Chip *>(socket->Chip());
+            auto* chip = dynamic_cast<SimPic16Chip*>(socket->Chip());
             ASSERT_NE(chip, nullptr) << "no PIC16 model in the socket";
-            gcBufferDesc *buffer = e2e::firstBuffer(s.window->getSelectedView());
+            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
             ASSERT_NE(buffer, nullptr);
             ASSERT_GE(buffer->getByteSize(), kDataByte + 2 * kDataBytes);
 
             s.setMark();
             ASSERT_TRUE(s.loadFile(QString::fromStdString(hex))) << "no file chooser to type into";
             EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
-            auto *bytes = static_cast<uint8_t *>(buffer->getData());
+            auto* bytes = static_cast<uint8_t*>(buffer->getData());
             ASSERT_EQ(wordAt(bytes, 0), 0x3055) << "the assembled program is not in the buffer";
             ASSERT_EQ(wordAt(bytes, kConfigByte), 0x3FF1);
             const std::vector<uint8_t> image(bytes, bytes + kDataByte + 2 * kDataBytes);

@@ -21,19 +21,19 @@ TEST(QuarnAppQ4Flash, ProgramsReadsBackErasesAndIdentifiesAFlashOnTheSimulatedQ4
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
     e2e::SimulatedQ4 q4;
     e2e::withTheProgram(
-        [](e2e::Session &s) {
+        [](e2e::Session& s) {
             EXPECT_GT(s.lines().filter("Quarn4, programmer type 2").size(), 0) << s.dump();
-            const char *name = "39SF010 (Q4)";
+            const char* name = "39SF010 (Q4)";
             s.setMark();
             ASSERT_TRUE(s.clickDevice(name)) << name << " is not in the device tree";
             EXPECT_EQ(s.sinceMark().filter("blank 8-bit embedded-algorithm flash, 131072 words, Q4 socket").size(), 1)
                 << s.dump();
-            SimSocketStation *socket = DefaultSimSocket();
+            SimSocketStation* socket = DefaultSimSocket();
             ASSERT_NE(socket, nullptr);
             EXPECT_TRUE(socket->InQ4Socket());
-            auto *chip = dynamic_cast<SimFlashChip *>(socket->Chip());
+            auto* chip = dynamic_cast<SimFlashChip*>(socket->Chip());
             ASSERT_NE(chip, nullptr) << "no flash model in the socket";
-            gcBufferDesc *buffer = e2e::firstBuffer(s.window->getSelectedView());
+            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
             ASSERT_NE(buffer, nullptr);
             ASSERT_GE(buffer->getByteSize(), 0x20000u);
 

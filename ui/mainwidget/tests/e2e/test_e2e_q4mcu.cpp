@@ -46,17 +46,19 @@ namespace {
 
 // A small 8051 program assembled by as31 at test time: a reset vector, a loop at 0x100 and a
 // table at 0x1FF0, with the opcode bytes the 8051 instruction set gives them.
-constexpr const char *kProgram = "\t.org 0\n\tljmp start\n\t.org 0x100\nstart:\tmov a,#0x55\n\tmov p1,a\n"
+constexpr const char* kProgram = "\t.org 0\n\tljmp start\n\t.org 0x100\nstart:\tmov a,#0x55\n\tmov p1,a\n"
                                  "\tcpl a\n\tsjmp start\n\t.org 0x1ff0\n\t.db 0x12,0x34,0x56,0x78\n";
 struct Opcodes {
     uint32_t address;
     std::vector<uint8_t> bytes;
 };
+// clang-format off
 const Opcodes kOpcodes[] = {
     {0x0000, {0x02, 0x01, 0x00}},                    // LJMP 0100h
     {0x0100, {0x74, 0x55, 0xF5, 0x90, 0xF4, 0x80, 0xF9}},  // MOV A,#55h; MOV P1,A; CPL A; SJMP start
     {0x1FF0, {0x12, 0x34, 0x56, 0x78}},
 };
+// clang-format on
 
 // Assembles the program into an Intel hex file; empty when as31 failed.
 std::string assemble()
@@ -76,26 +78,26 @@ TEST(QuarnAppQ4Mcu, ProgramsReadsBackAndErasesAP89C51RA2OnTheSimulatedQ4)
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
     e2e::SimulatedQ4 q4;
     e2e::withTheProgram(
-        [](e2e::Session &s) {
+        [](e2e::Session& s) {
             EXPECT_GT(s.lines().filter("Quarn4, programmer type 2").size(), 0) << s.dump();
             EXPECT_TRUE(s.lines().contains("3 Erkannter Typ: Quarn4")) << s.dump();
             s.setMark();
             ASSERT_TRUE(s.clickDevice("P89C51RA2")) << "P89C51RA2 is not in the device tree";
             EXPECT_EQ(s.sinceMark().filter("a blank P89C51RA2 for P89C51RA2 (Q4 socket)").size(), 1) << s.dump();
-            SimSocketStation *socket = DefaultSimSocket();
+            SimSocketStation* socket = DefaultSimSocket();
             ASSERT_NE(socket, nullptr);
             EXPECT_TRUE(socket->InQ4Socket());
-            auto *chip = dynamic_cast<SimMcu8051Chip *>(socket->Chip());
+            auto* chip = dynamic_cast<SimMcu8051Chip*>(socket->Chip());
             ASSERT_NE(chip, nullptr) << "no 8051 model in the socket";
-            gcBufferDesc *buffer = e2e::firstBuffer(s.window->getSelectedView());
+            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
             ASSERT_NE(buffer, nullptr);
             ASSERT_GE(buffer->getByteSize(), 0x2000u);
 
             const std::string file = assemble();
             ASSERT_FALSE(file.empty()) << "as31 did not assemble the program";
             ASSERT_TRUE(s.loadFile(QString::fromStdString(file))) << "no file chooser to type into";
-            auto *bytes = static_cast<uint8_t *>(buffer->getData());
-            for (const Opcodes &o : kOpcodes)
+            auto* bytes = static_cast<uint8_t*>(buffer->getData());
+            for (const Opcodes& o : kOpcodes)
                 ASSERT_EQ(std::memcmp(bytes + o.address, o.bytes.data(), o.bytes.size()), 0) << std::hex << o.address;
             const std::vector<uint8_t> code(bytes, bytes + 0x2000);
 

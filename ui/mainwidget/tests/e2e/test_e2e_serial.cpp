@@ -86,7 +86,7 @@ void ProgramReadBackAndErase(Session& s, const SerialPart& part, unsigned seed)
     EXPECT_EQ(CellsDiffering(part, chip, std::vector<uint8_t>(part.bytes, 0xFF)), 0u) << "not blank after erase";
 }
 
-}  // namespace
+} // namespace
 
 TEST(QuarnAppSerial, ProgramsReadsAndErasesI2cMicrowireSpiAndAt59Eeproms)
 {
@@ -107,15 +107,17 @@ TEST(QuarnAppSerial, EveryShippedSerialEepromFitsItsChipModel)
 {
     if (!QFileInfo::exists("quarn32.def"))
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
-    withTheProgram([](Session& s) {
-        for (const char* name : {"93C46 (x16)", "93C46 (x8)", "93CS46 (protect register)", "24C02", "24C16", "24C64",
-                                 "25LC160", "25LC320", "AT25040", "AT59C11", "AT59C22", "AT59C13",
-                                 "24LC32A (command table)", "X24645 (protect register)",
-                                 "24C65 (security, high endurance)"}) {
-            s.setMark();
-            ASSERT_TRUE(s.clickDevice(name)) << name << " is not in the device tree";
-            EXPECT_EQ(s.sinceMark().filter(QString("simulated socket: ") + name + " inserted").size(), 1)
-                << s.dump();
-        }
-    }, "quarnapp-serial-devices.png");
+    withTheProgram(
+        [](Session& s) {
+            for (const char* name :
+                 {"93C46 (x16)", "93C46 (x8)", "93CS46 (protect register)", "24C02", "24C16", "24C64", "25LC160",
+                  "25LC320", "AT25040", "AT59C11", "AT59C22", "AT59C13", "24LC32A (command table)",
+                  "X24645 (protect register)", "24C65 (security, high endurance)"}) {
+                s.setMark();
+                ASSERT_TRUE(s.clickDevice(name)) << name << " is not in the device tree";
+                EXPECT_EQ(s.sinceMark().filter(QString("simulated socket: ") + name + " inserted").size(), 1)
+                    << s.dump();
+            }
+        },
+        "quarnapp-serial-devices.png");
 }

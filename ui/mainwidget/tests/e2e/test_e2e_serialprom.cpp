@@ -71,7 +71,7 @@ void ProgramReadBackAndRefuse(Session& s, const Prom& part, unsigned seed)
     EXPECT_FALSE(s.sinceMark().contains("0 Program OK")) << s.dump();
 }
 
-}  // namespace
+} // namespace
 
 TEST(QuarnAppSerialProm, ProgramsAndReadsBackA37LVAndAnXC17S)
 {

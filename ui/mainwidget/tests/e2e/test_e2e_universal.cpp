@@ -48,17 +48,17 @@ TEST(QuarnAppUniversal, ProgramsReadsBackAndErasesAUniversalFlash)
     if (!QFileInfo::exists("quarn32.def"))
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
     e2e::withTheProgram(
-        [](e2e::Session &s) {
-            const char *name = "M29F010B (universal)";
+        [](e2e::Session& s) {
+            const char* name = "M29F010B (universal)";
             s.setMark();
             ASSERT_TRUE(s.clickDevice(name)) << name << " is not in the device tree";
             EXPECT_EQ(s.sinceMark().filter("embedded-algorithm flash").size(), 1) << s.dump();
-            SimSocketStation *socket = DefaultSimSocket();
+            SimSocketStation* socket = DefaultSimSocket();
             ASSERT_NE(socket, nullptr);
-            auto *chip = dynamic_cast<SimFlashChip *>(socket->Chip());
+            auto* chip = dynamic_cast<SimFlashChip*>(socket->Chip());
             ASSERT_NE(chip, nullptr) << "no flash model in the socket";
-            gcDataViewWidget *view = s.window->getSelectedView();
-            gcBufferDesc *buffer = e2e::firstBuffer(view);
+            gcDataViewWidget* view = s.window->getSelectedView();
+            gcBufferDesc* buffer = e2e::firstBuffer(view);
             ASSERT_NE(buffer, nullptr);
             ASSERT_GE(buffer->getByteSize(), 0x20000u);
 

@@ -57,8 +57,7 @@ bool logHas(QMainWindow* window, const QString& text)
 
 // The steps run from a timer and never wait inside it: the program processes
 // events inside its own start-up, and a step that waited there would hold it.
-class Driver : public QObject
-{
+class Driver : public QObject {
 public:
     Driver()
     {
@@ -101,9 +100,8 @@ private:
                 say(QString("device selected: %1").arg(kDevice));
                 const QByteArray shot = qgetenv("QRN_DRIVER_SHOT");
                 if (!shot.isEmpty())
-                    say(window->grab().save(QString::fromLocal8Bit(shot))
-                            ? "screenshot " + QString::fromLocal8Bit(shot)
-                            : QString("screenshot failed"));
+                    say(window->grab().save(QString::fromLocal8Bit(shot)) ? "screenshot " + QString::fromLocal8Bit(shot)
+                                                                          : QString("screenshot failed"));
                 state = State::Exit;
             }
             break;
@@ -142,7 +140,7 @@ private:
         for (int i = 0; i < tree->topLevelItemCount() && !item; ++i)
             item = findItem(tree->topLevelItem(i), kDevice);
         if (!item || !tree->isVisible())
-            return;  // not read yet
+            return; // not read yet
         tree->scrollToItem(item);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
         state = State::WaitLog;
@@ -151,8 +149,7 @@ private:
 
 } // namespace
 
-class qrnUiDriver : public QGenericPlugin
-{
+class qrnUiDriver : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "qrnUiDriver.json")
 public:

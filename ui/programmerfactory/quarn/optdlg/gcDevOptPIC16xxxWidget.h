@@ -9,8 +9,7 @@
 class gcDevPIC16xxxKindSpec;
 class gcQuarnDeviceAccess;
 
-class gcDevOptPIC16xxxWidget : public uiDevOptPIC16xxxBase
-{
+class gcDevOptPIC16xxxWidget : public uiDevOptPIC16xxxBase {
 public:
     explicit gcDevOptPIC16xxxWidget(QWidget* parent);
     ~gcDevOptPIC16xxxWidget() override;

@@ -29,10 +29,7 @@ unsigned gcDevPIC16xxxKindSpec::cfgGetIDs(unsigned index)
 void gcDevPIC16xxxKindSpec::setPowerUpTimerEnabled(bool on) { setConfigWord(setBit(getConfigWord(), 3, !on)); }
 void gcDevPIC16xxxKindSpec::setWDTEnabled(bool on) { setConfigWord(setBit(getConfigWord(), 2, on)); }
 
-void gcDevPIC16xxxKindSpec::setOszillatorIndex(int index)
-{
-    setConfigWord((getConfigWord() & ~3) | (index & 3));
-}
+void gcDevPIC16xxxKindSpec::setOszillatorIndex(int index) { setConfigWord((getConfigWord() & ~3) | (index & 3)); }
 
 void gcDevPIC16xxxKindSpec::setIDs(unsigned index, unsigned value)
 {

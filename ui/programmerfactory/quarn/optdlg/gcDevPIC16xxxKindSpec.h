@@ -7,8 +7,7 @@
 
 class gcQuarnDeviceAccess;
 
-class gcDevPIC16xxxKindSpec
-{
+class gcDevPIC16xxxKindSpec {
 public:
     explicit gcDevPIC16xxxKindSpec(gcQuarnDeviceAccess* device);
     virtual ~gcDevPIC16xxxKindSpec();
@@ -43,8 +42,7 @@ private:
     QPointer<QObject> mDeviceAlive;
 };
 
-class gcDevSpecPIC16F8x : public gcDevPIC16xxxKindSpec
-{
+class gcDevSpecPIC16F8x : public gcDevPIC16xxxKindSpec {
 public:
     using gcDevPIC16xxxKindSpec::gcDevPIC16xxxKindSpec;
     bool hasDataProtection() override { return false; }
@@ -54,8 +52,7 @@ public:
     void setDataProtection(bool) override {}
 };
 
-class gcDevSpecPIC16R8x : public gcDevPIC16xxxKindSpec
-{
+class gcDevSpecPIC16R8x : public gcDevPIC16xxxKindSpec {
 public:
     using gcDevPIC16xxxKindSpec::gcDevPIC16xxxKindSpec;
     bool hasDataProtection() override { return true; }

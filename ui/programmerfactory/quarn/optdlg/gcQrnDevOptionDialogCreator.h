@@ -4,8 +4,7 @@
 class QWidget;
 class gcQuarnDeviceAccess;
 
-class gcQrnDevOptionDialogCreator
-{
+class gcQrnDevOptionDialogCreator {
 public:
     // Null for a null device or a dialog id without a page.
     static QWidget* createFromId(QWidget* parent, gcQuarnDeviceAccess* device);

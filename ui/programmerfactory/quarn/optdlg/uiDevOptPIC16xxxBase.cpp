@@ -80,8 +80,7 @@ uiDevOptPIC16xxxBase::uiDevOptPIC16xxxBase(QWidget* parent, const char* name)
         connect(b, &QCheckBox::toggled, this, qOverload<bool>(&uiDevOptPIC16xxxBase::uiOptionChanged));
     connect(cbOszillator, &QComboBox::activated, this, qOverload<int>(&uiDevOptPIC16xxxBase::uiOptionChanged));
     for (gcNumberInputWidget* id : {txtID0, txtID1, txtID2, txtID3})
-        connect(id, &gcNumberInputWidget::sigValidInput, this,
-                qOverload<int>(&uiDevOptPIC16xxxBase::uiOptionChanged));
+        connect(id, &gcNumberInputWidget::sigValidInput, this, qOverload<int>(&uiDevOptPIC16xxxBase::uiOptionChanged));
 
     languageChange();
 }

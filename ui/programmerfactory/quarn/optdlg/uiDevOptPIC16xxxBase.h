@@ -10,8 +10,7 @@ class QGroupBox;
 class QLabel;
 class gcNumberInputWidget;
 
-class uiDevOptPIC16xxxBase : public gcDeviceOptionWidgetBase
-{
+class uiDevOptPIC16xxxBase : public gcDeviceOptionWidgetBase {
     Q_OBJECT
 public:
     uiDevOptPIC16xxxBase(QWidget* parent = nullptr, const char* name = nullptr);

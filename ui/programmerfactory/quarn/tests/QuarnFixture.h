@@ -74,9 +74,9 @@ protected:
         KH.KernelMode = 1;
         InterfaceDat = DAT_TAG();
         ResetControl();
-        dir = std::filesystem::temp_directory_path() /
-              ("qrnquarn-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("qrnquarn-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
         hdwDir = dir.string() + "/";
         ASSERT_TRUE(WriteSimImageSet(hdwDir));

@@ -139,12 +139,14 @@ TEST_F(QuarnTest, DevicesThatDoNotFitTheProgrammerAreRefused)
         const char* device;
         int type;
         bool q4Box;
+        // clang-format off
     } cases[] = {
         {"Q4 only", 1, false},        // no QRN3DEF line
         {"Needs Q4", 1, true},        // a Q4 line on a Q3 programmer
         {"Bad arguments", 1, false},  // the argument text does not load
         {"27C256 windowed", 2, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
         Connected(c.type);

@@ -30,15 +30,15 @@ enum class Action { none, read, verify, program, erase, blank };
 // What the scripted algorithm was asked and how it behaves.
 struct Script {
     std::mutex lock;
-    int generation = 0;          // wrapper that made the algorithm
+    int generation = 0; // wrapper that made the algorithm
     uint32_t algoNumber = 0;
     Action action = Action::none;
     bool failCreate = false;
     bool runUntilCancel = false;
     std::atomic<bool> sawCancel{false};
-    std::atomic<bool> hold{false};  // wait after the first address until released
+    std::atomic<bool> hold{false}; // wait after the first address until released
     uint32_t first = 0x100, last = 0x1FF;
-    std::vector<uint8_t> programmed;  // the bytes a program job found in its buffer range
+    std::vector<uint8_t> programmed; // the bytes a program job found in its buffer range
     uint8_t readValue = 0x5A;
 };
 
@@ -186,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Generations, JobWrapperTest,
 TEST(QuarnGeneration, TheLinesAlgorithmGenerationWinsOverItsKeyword)
 {
     struct Case {
-        int keyword;     // 1 QRN3DEF, 2 QRN4DEF, 3 QRN5DEF
-        int algorithm;   // third number of the line
+        int keyword;   // 1 QRN3DEF, 2 QRN4DEF, 3 QRN5DEF
+        int algorithm; // third number of the line
         unsigned wrapper;
     } cases[] = {{1, 0, 3}, {2, 0, 4}, {1, 3, 3}, {2, 4, 4}, {2, 3, 3}, {1, 4, 4}, {3, 0, 5}, {1, 7, 3}};
     for (const Case& c : cases) {

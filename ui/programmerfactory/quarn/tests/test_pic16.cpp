@@ -47,7 +47,10 @@ protected:
         return b[0x400E] | (b[0x400F] << 8);
     }
 
-    static bool Tinted(QWidget* w) { return w->testAttribute(Qt::WA_SetPalette) && w->palette().color(w->backgroundRole()).red() == 255; }
+    static bool Tinted(QWidget* w)
+    {
+        return w->testAttribute(Qt::WA_SetPalette) && w->palette().color(w->backgroundRole()).red() == 255;
+    }
 
     std::unique_ptr<gcQuarnDeviceAccess> dev;
 };

@@ -25,8 +25,7 @@ using quarn_test::logLines;
 namespace {
 
 // A programmer whose test cycle answers from a rule, without hardware.
-class EchoProgrammer : public gcQuarnHdwAccess
-{
+class EchoProgrammer : public gcQuarnHdwAccess {
 public:
     std::function<int(unsigned short)> answer = [](unsigned short v) { return static_cast<int>(v); };
     int doTestCycle(unsigned short value) override { return answer(value); }
@@ -197,6 +196,7 @@ TEST_F(QuarnTest, ConnectionTestDialogCountsComparesAndStops)
         QString status;
         QString count;
         QString data;
+        // clang-format off
     } cases[] = {
         {"echo", [](unsigned short v) { return int(v); }, 65535, "Test passed.", "65535", "ffff"},
         {"zero at 300", [](unsigned short v) { return v == 300 ? 0 : int(v); }, 300,
@@ -204,6 +204,7 @@ TEST_F(QuarnTest, ConnectionTestDialogCountsComparesAndStops)
         {"unconnected", [](unsigned short) { return -1; }, 1, QString::asprintf("Test failed (%d != %d)", 1, -1),
          "1", "1"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         echo.answer = c.answer;
