@@ -213,6 +213,7 @@ void BM_ProgramShippedDevice(benchmark::State& state, const char* name)
 BENCHMARK_CAPTURE(BM_ProgramShippedDevice, AT89C51, "AT89C51")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ProgramShippedDevice, PIC16F84A, "PIC16F84A")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ProgramShippedDevice, GAL16V8, "GAL16V8")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ProgramShippedDevice, ATmega8515, "ATmega8515")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ProgramShippedDevice, Serial24C16, "24C16")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ProgramShippedDevice, UniversalFlash, "M29F010B (universal)")
     ->Unit(benchmark::kMillisecond)
