@@ -2,31 +2,20 @@
 // whose sizes or page the model cannot take.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <vector>
+#include <tuple>
 
-#include "Algostrc.h"
+#include "FitterBench.h"
 #include "SimI2cEepromChip.h"
 #include "SimMicrowireChip.h"
-#include "SimProgrammer.h"
 #include "SimSerialFitter.h"
-#include "SimSocketStation.h"
 #include "SimSpiEepromChip.h"
 
 namespace {
 
-constexpr std::array<uint32_t, 41> kNoDrivers{};
-
 TEST(SimSerialFitter, FitsSpiAndAt59DevicesOrRefusesTheirRecords)
 {
-    SimProgrammer sim;
-    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
-    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto* cfg = reinterpret_cast<St93_CFG_STRUCT*>(record.data());
-    AlgoStrC<St93_CFG_STRUCT>(cfg).SetIdent();
-    SelectedDevice device;
-    device.name = "dev";
-    device.record = cfg;
+    FitterBench<St93_CFG_STRUCT> bench;
+    auto [station, cfg, device] = std::tie(bench.station, bench.cfg, bench.device);
     struct Case {
         uint32_t number, lastAddr;
         uint16_t commandSet, page;
@@ -67,15 +56,8 @@ TEST(SimSerialFitter, FitsSpiAndAt59DevicesOrRefusesTheirRecords)
 // others refused.
 TEST(SimSerialFitter, FitsTheCommandTableI2cSetsItModels)
 {
-    SimProgrammer sim;
-    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
-    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto* cfg = reinterpret_cast<St24_25_CFG_STRUCT*>(record.data());
-    AlgoStrC<St24_25_CFG_STRUCT>(cfg).SetIdent();
-    SelectedDevice device;
-    device.name = "dev";
-    device.number = 410;
-    device.record = cfg;
+    FitterBench<St24_25_CFG_STRUCT> bench(410);
+    auto [station, cfg, device] = std::tie(bench.station, bench.cfg, bench.device);
     cfg->DataWidth = 8;
     struct Case {
         uint32_t lastAddr;
@@ -97,15 +79,8 @@ TEST(SimSerialFitter, FitsTheCommandTableI2cSetsItModels)
 
 TEST(SimSerialFitter, Fits24C65FromItsMemoryEndAndPageMask)
 {
-    SimProgrammer sim;
-    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
-    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto* cfg = reinterpret_cast<Ser24C65_CFG_STRUCT*>(record.data());
-    AlgoStrC<Ser24C65_CFG_STRUCT>(cfg).SetIdent();
-    SelectedDevice device;
-    device.name = "dev";
-    device.number = 414;
-    device.record = cfg;
+    FitterBench<Ser24C65_CFG_STRUCT> bench(414);
+    auto [station, cfg, device] = std::tie(bench.station, bench.cfg, bench.device);
     cfg->DataWidth = 8;
     cfg->C65Area0 = 0x1FFF;
     cfg->ProgramBlock = 0x3F;
