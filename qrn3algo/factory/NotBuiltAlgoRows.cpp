@@ -18,7 +18,6 @@ constexpr AlgoRow kSecondStage[] = {
     {214, "CyPalce20v8", AlgoFamily::Pld, nullptr},
     {215, "Palce26v12", AlgoFamily::Pld, nullptr},
     {216, "Palce24v10", AlgoFamily::Pld, nullptr},
-    {311, "Pic17Cxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {329, "ATtiny10", AlgoFamily::AvrOther, nullptr},
     {330, "ATtiny12", AlgoFamily::AvrOther, nullptr},
     {331, "ATtiny22", AlgoFamily::AvrOther, nullptr},

@@ -6,6 +6,7 @@
 #include "Pic16C6x.h"
 #include "Pic16F_Univ.h"
 #include "Pic16Variants.h"
+#include "Pic17.h"
 #include "Pic18.h"
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Pic16C6x>(309, "Pic16C6x", AlgoFamily::PicZ8St62Fujitsu),
     AlgoRowOf<Pic16C8x>(310, "Pic16C8x", AlgoFamily::PicZ8St62Fujitsu),
+    AlgoRowOf<Pic17Cxx>(311, "Pic17Cxx", AlgoFamily::PicZ8St62Fujitsu),
     AlgoRowOf<Pic12C5xx>(314, "Pic12C5xx", AlgoFamily::PicZ8St62Fujitsu),
     AlgoRowOf<Pic16C66x>(315, "Pic16C66x", AlgoFamily::PicZ8St62Fujitsu),
     AlgoRowOf<Pic14000>(318, "Pic14000", AlgoFamily::PicZ8St62Fujitsu),
