@@ -12,6 +12,7 @@
 #include "PicFixture.h"
 #include "Pic17.h"
 #include "SimPic17Chip.h"
+#include "SimPicFitter.h"
 #include "gcdfhexintel.h"
 
 namespace {
@@ -342,6 +343,51 @@ TEST_F(Pic17Test, BufferWithoutTheConfigurationWordFailsTheAction)
     Part(kParts[0]);
     SetBuffer(0x80, 0, 0, 0x7F);
     EXPECT_EQ(Make17().BlankCheck(), 1);
+}
+
+// The chip the program fits when a PIC17 is selected: program memory and pins from the record;
+// the part programs and verifies on it. A record that does not describe a PIC17 fits nothing.
+TEST_F(Pic17Test, FittedChipServesThePart)
+{
+    struct Case {
+        const char* name;
+        uint32_t number;
+        const char* vcc;
+        const char* vpp;
+        uint32_t lastAddr;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"PIC17", 311, "01", "32", 0x3F, true},
+        {"another number", 309, "01", "32", 0x3F, false},
+        {"no Vcc pin", 311, "", "32", 0x3F, false},
+        {"Vpp pin 41", 311, "01", "41", 0x3F, false},
+        {"program memory into the configuration locations", 311, "01", "32", 0xFE00, false},
+    };
+    for (const Case& t : cases) {
+        Part(kParts[0]);
+        std::strcpy(rec->VccPins, t.vcc);
+        std::strcpy(rec->VppPins, t.vpp);
+        rec->LastAddr = t.lastAddr;
+        SelectedDevice device;
+        device.name = "PIC17";
+        device.number = t.number;
+        device.record = rec;
+        const std::optional<SimPic17Fit> fit = Pic17ChipForDevice(device);
+        ASSERT_EQ(fit.has_value(), t.fits) << t.name;
+        if (!fit)
+            continue;
+        EXPECT_EQ(fit->vddPin, 1);
+        EXPECT_EQ(fit->vppPin, 32);
+        EXPECT_EQ(fit->variant.programWords, t.lastAddr + 1);
+        socket->Insert(nullptr);
+        chip17 = std::make_unique<SimPic17Chip>(fit->variant, fit->vddPin, fit->vppPin);
+        socket->Insert(chip17.get());
+        FillPattern(t.lastAddr, 0xFFB2);
+        EXPECT_EQ(Make17().Program(buffer.data()), 0);
+        EXPECT_EQ(Make17().Verify(buffer.data()), 0);
+        EXPECT_EQ(Faults(), 0u);
+    }
 }
 
 // gpasm's 17C44 program through the Intel hex reader (configuration word at buffer byte

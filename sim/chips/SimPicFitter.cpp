@@ -126,6 +126,21 @@ std::optional<SimPic18Fit> Pic18ChipForDevice(const SelectedDevice& device)
     return fit;
 }
 
+std::optional<SimPic17Fit> Pic17ChipForDevice(const SelectedDevice& device)
+{
+    const auto* rec = CfgRecordAs<Pic16C6x_CFG_STRUCT>(device.record);
+    if (device.number != 311 || rec == nullptr)
+        return std::nullopt;
+    SimPic17Fit fit{};
+    fit.vddPin = FirstPin(rec->VccPins);
+    fit.vppPin = FirstPin(rec->VppPins);
+    if (fit.vddPin < 1 || fit.vddPin > 40 || fit.vppPin < 1 || fit.vppPin > 40 || rec->LastAddr >= 0xFE00)
+        return std::nullopt;
+    fit.variant.programWords = rec->LastAddr + 1;
+    fit.variant.minPulseNs = Needs(rec->PulseTime & 0xFFFF);
+    return fit;
+}
+
 std::optional<std::string> FitPicChip(const SelectedDevice& device, SimSocketStation& station)
 {
     // The parallel PIC16C5x of the 18-pin socket variant (Vdd on socket pin 25, MCLR/Vpp on 15).
@@ -138,6 +153,11 @@ std::optional<std::string> FitPicChip(const SelectedDevice& device, SimSocketSta
         station.Place(std::make_unique<SimPic16C5xChip>(v, 25, 15));
         return "simulated socket: " + device.name + " inserted (PIC16C5x parallel programming, " +
                std::to_string(v.programWords) + " words)";
+    }
+    if (const std::optional<SimPic17Fit> fit17 = Pic17ChipForDevice(device)) {
+        station.Place(std::make_unique<SimPic17Chip>(fit17->variant, fit17->vddPin, fit17->vppPin));
+        return "simulated socket: " + device.name + " inserted (PIC17 parallel programming, " +
+               std::to_string(fit17->variant.programWords) + " words)";
     }
     if (const std::optional<SimPic18Fit> fit18 = Pic18ChipForDevice(device)) {
         station.Place(

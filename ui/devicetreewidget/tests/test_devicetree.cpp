@@ -149,9 +149,9 @@ TEST_F(DeviceTree, ShippedFileGroupsByTypeThenMaker)
     QDir::setCurrent(dir.path());
     tree->doRead();
     const QStringList types{
-        "EEPROM-EPROM",   "EPROM",   "Flash",         "Flash-Q4-Universal", "Flash-Universal", "GAL",       "MCU-8051",
-        "MCU-8051-Flash", "MCU-AVR", "MCU-PIC12",     "MCU-PIC16",          "MCU-PIC16C5x",    "MCU-PIC18", "MTP-EPROM",
-        "NV-RAM",         "PROM",    "Serial-EEPROM", "Serial-PROM"};
+        "EEPROM-EPROM",   "EPROM",   "Flash",     "Flash-Q4-Universal", "Flash-Universal", "GAL",       "MCU-8051",
+        "MCU-8051-Flash", "MCU-AVR", "MCU-PIC12", "MCU-PIC16",          "MCU-PIC16C5x",    "MCU-PIC17", "MCU-PIC18",
+        "MTP-EPROM",      "NV-RAM",  "PROM",      "Serial-EEPROM",      "Serial-PROM"};
     EXPECT_EQ(topTexts(tree->lstDevices), types);
     for (int i = 0; i < tree->lstDevices->topLevelItemCount(); ++i)
         EXPECT_EQ(childTexts(tree->lstDevices->topLevelItem(i)), QStringList{"Generic"}) << i;
