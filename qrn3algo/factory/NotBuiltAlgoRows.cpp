@@ -13,11 +13,6 @@ constexpr AlgoRow kFirstStage[] = {
     {40081, "flashM5M28F101_Algo", AlgoFamily::AvrOther, nullptr},
 };
 constexpr AlgoRow kSecondStage[] = {
-    {205, "Palce22v10", AlgoFamily::Pld, nullptr},
-    {213, "CyPalce16v8", AlgoFamily::Pld, nullptr},
-    {214, "CyPalce20v8", AlgoFamily::Pld, nullptr},
-    {215, "Palce26v12", AlgoFamily::Pld, nullptr},
-    {216, "Palce24v10", AlgoFamily::Pld, nullptr},
     {329, "ATtiny10", AlgoFamily::AvrOther, nullptr},
     {330, "ATtiny12", AlgoFamily::AvrOther, nullptr},
     {331, "ATtiny22", AlgoFamily::AvrOther, nullptr},
