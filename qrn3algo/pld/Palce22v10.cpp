@@ -84,8 +84,7 @@ Palce22v10::Palce22v10(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QR
 {
 }
 
-Palce22v10::Palce22v10(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui,
-                       const Palce22Geometry& geometry)
+Palce22v10::Palce22v10(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui, const Palce22Geometry& geometry)
     : AlgoBasePld(hdw, devicePara, ui), Geo(geometry)
 {
     if (hdw != nullptr && devicePara != nullptr) {
@@ -520,7 +519,8 @@ long Palce22v10::JedecMode(short mode, unsigned char* map)
     for (int b = Geo.Outputs - 1; b >= 0; --b) {
         for (int j = 0; j <= Geo.LastWord[static_cast<std::size_t>(b)]; ++j) {
             for (int r = 0; r < Geo.Inputs; ++r, ++f) {
-                const auto bit = static_cast<uint8_t>((RowData[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)] >> b) & 1);
+                const auto bit =
+                    static_cast<uint8_t>((RowData[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)] >> b) & 1);
                 if (const long hit = visit(f, bit, true); hit >= 0)
                     return hit;
             }

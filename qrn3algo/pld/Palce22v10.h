@@ -26,13 +26,13 @@ struct Palce22Geometry {
     };
     std::array<Group, 6> Groups;
     uint8_t GroupCount;
-    uint8_t MacroRows;                    // rows 60 .. 60 + MacroRows - 1
-    std::array<uint16_t, 4> MacroFirst;   // fuse of the highest output in each macrocell row
-    uint16_t MacroStride;                 // fuse step from one output to the next lower one
-    std::array<uint8_t, 12> MacroPos;     // column position of output b's macrocell bit
-    uint16_t ArrayMask;                   // bits kept of an array read
-    uint32_t EditMask, ProgramMask;       // VCP2 pins in edit mode and while a pulse runs
-    bool GuardVp;                         // the programming pin is switched inside Disable/Enable
+    uint8_t MacroRows;                  // rows 60 .. 60 + MacroRows - 1
+    std::array<uint16_t, 4> MacroFirst; // fuse of the highest output in each macrocell row
+    uint16_t MacroStride;               // fuse step from one output to the next lower one
+    std::array<uint8_t, 12> MacroPos;   // column position of output b's macrocell bit
+    uint16_t ArrayMask;                 // bits kept of an array read
+    uint32_t EditMask, ProgramMask;     // VCP2 pins in edit mode and while a pulse runs
+    bool GuardVp;                       // the programming pin is switched inside Disable/Enable
 };
 
 class Palce22v10 : public AlgoBasePld {

@@ -51,7 +51,8 @@ protected:
                                                std::span<const uint32_t, 41>(PinGNDDefArray));
         // clang-format off
         MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "GAL16V8.HDW", "GAL20V8.HDW", "GAL22V10.HDW", "GAL6000.HDW", "ATF16V8C.HDW",
-                    "ATF22V10.HDW", "PCE16V8.HDW", "PCE20V8.HDW"});
+                    "ATF22V10.HDW", "PCE16V8.HDW", "PCE20V8.HDW", "PCE22V10.HDW", "PCE24V10.HDW", "PCE26V12.HDW",
+                    "CYP16V8.HDW", "CYP20V8.HDW"});
         // clang-format on
         record.assign(GetMaxCfgStructSize(), 0);
         cfg = reinterpret_cast<GalBC_CFG_STRUCT*>(record.data());

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "GalFixture.h"
 #include "Palce16v8.h"
+#include "Palce22v10.h"
+#include "Palce24v10.h"
+#include "SimPalce22Chip.h"
 #include "SimPalceChip.h"
 
 namespace {
@@ -32,7 +36,15 @@ protected:
     {
         socket->Insert(nullptr);
         palce.reset();
+        palce22.reset();
         GalTest::TearDown();
+    }
+    SimPalce22Chip& InsertPalce22(const SimPalce22Geometry& g, uint8_t idCode)
+    {
+        socket->Insert(nullptr);
+        palce22 = std::make_unique<SimPalce22Chip>(g, SimPalce22Params{idCode, 9.25, 8.5, 20000, 50000, 4});
+        socket->Insert(palce22.get());
+        return *palce22;
     }
     SimPalceChip& InsertPalce(const SimPalceGeometry& g, uint8_t id, double vpp)
     {
@@ -58,18 +70,22 @@ protected:
         EXPECT_EQ(a->Init(), 1);
         return a;
     }
+    // Programs want, reads it back, verifies, blank-checks and erases; the preparation of the
+    // programming is counted in bulk programs and erases.
     template <class Algo>
-    void RoundTrip(const SimPalceGeometry& g, uint8_t id, double vpp, const std::vector<uint8_t>& want)
+    void RoundTrip(const SimPalceGeometry& g, uint16_t id, double vpp, const std::vector<uint8_t>& want, unsigned bulk,
+                   unsigned erases)
     {
         SimPalceChip& c = InsertPalce(g, id, vpp);
         Load(want);
         auto algo = Make<Algo>();
         ASSERT_EQ(algo->Program(), 0);
-        EXPECT_FLOAT_EQ(algo->ProgrammingVpp(), static_cast<float>(vpp));
+        if constexpr (!std::is_same_v<Algo, Palce24v10>) { // its Vpp is the record's
+            EXPECT_FLOAT_EQ(algo->ProgrammingVpp(), static_cast<float>(vpp));
+        }
         EXPECT_EQ(std::vector<uint8_t>(c.Fuses().begin(), c.Fuses().end()), want);
-        const bool ee2 = vpp > 10;
-        EXPECT_EQ(c.BulkPrograms(), ee2 ? 4u : 0u);
-        EXPECT_EQ(c.Erases(), ee2 ? 4u : 1u);
+        EXPECT_EQ(c.BulkPrograms(), bulk);
+        EXPECT_EQ(c.Erases(), erases);
         EXPECT_EQ(c.RefusedPulses(), 0u);
         EXPECT_EQ(c.BadReads(), 0u);
         std::fill(map.begin(), map.end(), 7);
@@ -87,6 +103,7 @@ protected:
 
     PALCE_CFG_STRUCT* pcfg = nullptr;
     std::unique_ptr<SimPalceChip> palce;
+    std::unique_ptr<SimPalce22Chip> palce22;
 };
 
 // A PALCE20V8 map in its JEDEC numbering: array fuse = 40 × product term + input, XOR 2560-2567,
@@ -104,13 +121,15 @@ std::vector<uint8_t> Palce20v8Map()
 TEST_F(PalceTest, Palce16v8RoundTripsByIdentification)
 {
     UseDevice(false);
+    // The 13.25 V parts are bulk-programmed and erased four times first.
     struct Case {
         uint8_t id;
         double vpp;
-    } cases[] = {{0x40, 9.25}, {0x80, 13.25}, {0xC0, 9.25}};
+        unsigned bulk, erases;
+    } cases[] = {{0x40, 9.25, 0, 1}, {0x80, 13.25, 4, 4}, {0xC0, 9.25, 0, 1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.id);
-        RoundTrip<Palce16v8>(simpalce::kPalce16v8, k.id, k.vpp, Gal16v8DatasheetMap());
+        RoundTrip<Palce16v8>(simpalce::kPalce16v8, k.id, k.vpp, Gal16v8DatasheetMap(), k.bulk, k.erases);
     }
 }
 
@@ -119,7 +138,7 @@ TEST_F(PalceTest, Palce20v8RoundTripsByIdentification)
     UseDevice(true);
     for (auto [id, vpp] : {std::pair<uint8_t, double>{0x40, 9.25}, {0x01, 13.25}}) {
         SCOPED_TRACE(id);
-        RoundTrip<Palce20v8>(simpalce::kPalce20v8, id, vpp, Palce20v8Map());
+        RoundTrip<Palce20v8>(simpalce::kPalce20v8, id, vpp, Palce20v8Map(), vpp > 10 ? 4 : 0, vpp > 10 ? 4 : 1);
     }
 }
 
@@ -185,6 +204,265 @@ TEST_F(PalceTest, FailuresAndTheTwoVerifyLevels)
     ASSERT_EQ(Make<Palce16v8>()->Program(), 0);
     EXPECT_TRUE(sec.Secured());
     EXPECT_EQ(Make<Palce16v8>()->Verify(), kGalFailed);
+}
+
+} // namespace
+
+namespace {
+
+// A PALCE24V10 map: array fuse = 48 × product term + input (terms 0-79), row 48 at 3862-3941,
+// the macrocell bits 3840-3849 and 3850-3859, 3860 and 3861.
+std::vector<uint8_t> Palce24v10Map()
+{
+    std::vector<uint8_t> f(3942, 1);
+    for (int fuse : {0, 48 * 79 + 47, 48 * 40 + 20, 48 * 7 + 3, 3862, 3862 + 79, 3840, 3849, 3855, 3860, 3861})
+        f[static_cast<size_t>(fuse)] = 0;
+    return f;
+}
+
+TEST_F(PalceTest, Palce24v10RoundTripsAndRefusesOtherIdentifications)
+{
+    UseHdw<Pce24v10Hdw>(64);
+    SetMap(216, 3942);
+    RoundTrip<Palce24v10>(simpalce::kPalce24v10, Palce24v10::kIdentification, 12.0, Palce24v10Map(), 0, 1);
+    // Only identification 7 is served, by every action.
+    InsertPalce(simpalce::kPalce24v10, 5, 12.0);
+    for (int action = 0; action < 3; ++action) {
+        auto algo = Make<Palce24v10>();
+        const short r = action == 0 ? algo->Read() : action == 1 ? algo->Verify() : algo->Erase();
+        EXPECT_EQ(r, kGalFailed);
+        EXPECT_EQ(algo->GetErrorInfo()->ErrCode, galmsg::kPesRejected);
+        EXPECT_EQ(algo->GetErrorInfo()->ErrKind, 5);
+    }
+    EXPECT_EQ(palce->RowsProgrammed(), 0u);
+}
+
+TEST_F(PalceTest, Palce24v10FailuresAndTheTwoVerifyLevels)
+{
+    UseHdw<Pce24v10Hdw>(64);
+    SetMap(216, 3942);
+    // Not blank before programming: nothing is written.
+    std::vector<uint8_t> used(3942, 1);
+    used[3850] = 0;
+    InsertPalce(simpalce::kPalce24v10, 7, 12.0).SetFuses(used);
+    Load(Palce24v10Map());
+    auto algo = Make<Palce24v10>();
+    EXPECT_EQ(algo->Program(), kGalFailed);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrCode, palcemsg::kNotBlank);
+    EXPECT_EQ(palce->RowsProgrammed(), 0u);
+    // A row that fails only at the high verify level.
+    InsertPalce(simpalce::kPalce24v10, 7, 12.0).SetWeakRow(20);
+    auto weak = Make<Palce24v10>();
+    EXPECT_EQ(weak->Program(), kGalFailed);
+    EXPECT_EQ(weak->GetErrorInfo()->ErrKind, 0);
+    // A row that does not program: the verify names its lowest wrong fuse.
+    InsertPalce(simpalce::kPalce24v10, 7, 12.0).SetStuckRow(20);
+    EXPECT_EQ(Make<Palce24v10>()->Program(), kGalFailed);
+    auto verify = Make<Palce24v10>();
+    EXPECT_EQ(verify->Verify(), kGalFailed);
+    EXPECT_EQ(verify->GetErrorInfo()->ErrAddr, 48u * 40 + 20);
+    EXPECT_EQ(verify->GetErrorInfo()->ErrKind, 6);
+    // A pulse that never ends fails the programming instead of hanging.
+    InsertPalce(simpalce::kPalce24v10, 7, 12.0);
+    TimeOutFirstPulseOf(50000);
+    EXPECT_EQ(Make<Palce24v10>()->Program(), kGalFailed);
+    // Security: programmed last, the array then reads blank.
+    SimPalceChip& sec = InsertPalce(simpalce::kPalce24v10, 7, 12.0);
+    pcfg->SelectedOptions = 3;
+    ASSERT_EQ(Make<Palce24v10>()->Program(), 0);
+    EXPECT_TRUE(sec.Secured());
+    EXPECT_EQ(Make<Palce24v10>()->Verify(), kGalFailed);
+}
+
+// The PALCE22V10 map: the GAL22V10's array and macrocell bits (fuses 0-5827). The array holds a
+// programmed fuse on input 43, the row programmed just before the macrocell rows.
+std::vector<uint8_t> Palce22v10Map()
+{
+    std::vector<uint8_t> f = Gal22v10DatasheetMap();
+    f.resize(5828);
+    return f;
+}
+
+// A PALCE26V12 map: array fuse = 52 × product term + input (terms 0-149), macrocell rows of
+// twelve bits from 7800, 7812, 7824 and 7836.
+std::vector<uint8_t> Palce26v12Map()
+{
+    std::vector<uint8_t> f(7848, 1);
+    for (int fuse : {0, 52 * 1 + 51, 52 * 149 + 25, 52 * 75 + 30, 52 * 10 + 51, 7800, 7811, 7829, 7847})
+        f[static_cast<size_t>(fuse)] = 0;
+    return f;
+}
+
+struct Palce22Case {
+    const char* name;
+    bool twentySix;
+    uint8_t idCode;
+};
+
+class Palce22Test : public PalceTest {
+protected:
+    void Use(bool twentySix)
+    {
+        if (twentySix)
+            UseHdw<Pce26v12Hdw>(63, 8000);
+        else
+            UseHdw<Pce22v10Hdw>(36);
+        SetMap(twentySix ? 215 : 205, twentySix ? 7848 : 5828);
+    }
+    std::unique_ptr<Palce22v10> MakeFor(bool twentySix)
+    {
+        if (twentySix)
+            return Make<Palce26v12>();
+        return Make<Palce22v10>();
+    }
+    std::vector<uint8_t> ChipMap() const { return {palce22->Fuses().begin(), palce22->Fuses().end()}; }
+};
+
+TEST_F(Palce22Test, RoundTripsByIdentification)
+{
+    const Palce22Case cases[] = {{"22V10 code 2", false, 2}, {"22V10 code 8", false, 8}, {"26V12", true, 12}};
+    for (const Palce22Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Use(k.twentySix);
+        const std::vector<uint8_t> want = k.twentySix ? Palce26v12Map() : Palce22v10Map();
+        SimPalce22Chip& c = InsertPalce22(k.twentySix ? simpalce::kPalce26v12 : simpalce::kPalce22v10, k.idCode);
+        Load(want);
+        auto algo = MakeFor(k.twentySix);
+        ASSERT_EQ(algo->Program(), 0);
+        EXPECT_FLOAT_EQ(algo->ProgrammingVpp(), 9.25f);
+        EXPECT_EQ(ChipMap(), want);
+        EXPECT_EQ(c.SpareCellsProgrammed(), 0u);
+        EXPECT_EQ(c.RefusedPulses(), 0u);
+        EXPECT_EQ(c.BadReads(), 0u);
+        EXPECT_EQ(c.BulkPrograms(), k.twentySix ? 0u : 1u);
+        EXPECT_EQ(c.Erases(), 1u);
+        // Only identification 8 has the extra row: each product term's OR of its fuses.
+        const std::vector<uint8_t> extra = c.ExtraRowWritten();
+        if (k.idCode == 8) {
+            ASSERT_EQ(extra.size(), 132u);
+            for (int term = 0; term < 132; ++term) {
+                const bool programmed = std::all_of(want.begin() + 44 * term, want.begin() + 44 * term + 44,
+                                                    [](uint8_t v) { return v == 0; });
+                EXPECT_EQ(extra[static_cast<size_t>(term)], programmed ? 0 : 1) << term;
+            }
+        } else {
+            EXPECT_TRUE(extra.empty());
+        }
+        std::fill(map.begin(), map.end(), 7);
+        ASSERT_EQ(MakeFor(k.twentySix)->Read(), 0);
+        EXPECT_EQ(map, want);
+        EXPECT_EQ(MakeFor(k.twentySix)->Verify(), 0);
+        auto blank = MakeFor(k.twentySix);
+        EXPECT_EQ(blank->BlankCheck(), 0);
+        EXPECT_EQ(blank->GetErrorInfo()->ErrKind, 7);
+        EXPECT_EQ(want[blank->GetErrorInfo()->ErrAddr], 0);
+        EXPECT_EQ(MakeFor(k.twentySix)->Erase(), 0);
+        EXPECT_EQ(MakeFor(k.twentySix)->BlankCheck(), 1);
+        EXPECT_EQ(ChipMap(), std::vector<uint8_t>(want.size(), 1));
+    }
+}
+
+TEST_F(Palce22Test, FailuresNameTheFuse)
+{
+    for (bool twentySix : {false, true}) {
+        SCOPED_TRACE(twentySix ? "26V12" : "22V10");
+        Use(twentySix);
+        const SimPalce22Geometry& g = twentySix ? simpalce::kPalce26v12 : simpalce::kPalce22v10;
+        const uint8_t id = twentySix ? 12 : 2;
+        const std::vector<uint8_t> want = twentySix ? Palce26v12Map() : Palce22v10Map();
+        // A programmed macrocell bit: the blank check names its fuse; programming stops before
+        // anything is written.
+        const int macro = twentySix ? 7830 : 5815;
+        std::vector<uint8_t> used(want.size(), 1);
+        used[static_cast<size_t>(macro)] = 0;
+        InsertPalce22(g, id).SetFuses(used);
+        auto blank = MakeFor(twentySix);
+        EXPECT_EQ(blank->BlankCheck(), 0);
+        EXPECT_EQ(blank->GetErrorInfo()->ErrAddr, static_cast<uint32_t>(macro));
+        Load(want);
+        auto busy = MakeFor(twentySix);
+        EXPECT_EQ(busy->Program(), kGalFailed);
+        EXPECT_EQ(busy->GetErrorInfo()->ErrCode, palcemsg::kNotBlank);
+        EXPECT_EQ(busy->GetErrorInfo()->ErrKind, 5);
+        EXPECT_EQ(palce22->RowsProgrammed(), 0u);
+        // A row that fails only at the high verify level.
+        InsertPalce22(g, id).SetWeakRow(0);
+        auto weak = MakeFor(twentySix);
+        EXPECT_EQ(weak->Program(), kGalFailed);
+        EXPECT_EQ(weak->GetErrorInfo()->ErrKind, 0);
+        // A row that does not program: the verify names the fuse, expected and read state.
+        InsertPalce22(g, id).SetStuckRow(0);
+        EXPECT_EQ(MakeFor(twentySix)->Program(), kGalFailed);
+        auto verify = MakeFor(twentySix);
+        EXPECT_EQ(verify->Verify(), kGalFailed);
+        EXPECT_EQ(verify->GetErrorInfo()->ErrAddr, 0u);
+        EXPECT_EQ(verify->GetErrorInfo()->ErrExpected, 0u);
+        EXPECT_EQ(verify->GetErrorInfo()->ErrRead, 1u);
+        EXPECT_EQ(verify->GetErrorInfo()->ErrKind, 6);
+        // An identification the device type does not have.
+        InsertPalce22(g, 5);
+        auto refused = MakeFor(twentySix);
+        EXPECT_EQ(refused->Erase(), kGalFailed);
+        EXPECT_EQ(refused->GetErrorInfo()->ErrCode, galmsg::kPesRejected);
+        EXPECT_EQ(palce22->Erases(), 0u);
+        // A pulse that never ends fails the programming instead of hanging.
+        InsertPalce22(g, id);
+        armed = true;
+        stuckSince = 0;
+        TimeOutFirstPulseOf(50000);
+        EXPECT_EQ(MakeFor(twentySix)->Program(), kGalFailed);
+        // Security: programmed after the map; the array then reads blank.
+        SimPalce22Chip& sec = InsertPalce22(g, id);
+        pcfg->SelectedOptions = 3;
+        ASSERT_EQ(MakeFor(twentySix)->Program(), 0);
+        pcfg->SelectedOptions = 1;
+        EXPECT_TRUE(sec.Secured());
+        EXPECT_EQ(MakeFor(twentySix)->Verify(), kGalFailed);
+    }
+}
+
+// Every PALCE class refuses a definition whose fuse count or buffer does not hold its map, and
+// with a fuse count beyond the buffer its verify and blank check stay inside the buffer.
+TEST_F(Palce22Test, MapBounds)
+{
+    struct Case {
+        const char* name;
+        uint32_t number, fuses;
+        std::unique_ptr<AlgoBasePld> (*make)(Hdw*, TAG_DEVICE_PARA*, TAG_UI_ALGODATA_QRN3*);
+    };
+    auto make = [](auto* tag) {
+        using A = std::remove_pointer_t<decltype(tag)>;
+        return +[](Hdw* h, TAG_DEVICE_PARA* p, TAG_UI_ALGODATA_QRN3* u) -> std::unique_ptr<AlgoBasePld> {
+            return std::make_unique<A>(h, p, u);
+        };
+    };
+    const Case cases[] = {{"16V8", 200, 2194, make(static_cast<Palce16v8*>(nullptr))},
+                          {"20V8", 212, 2706, make(static_cast<Palce20v8*>(nullptr))},
+                          {"22V10", 205, 5828, make(static_cast<Palce22v10*>(nullptr))},
+                          {"24V10", 216, 3942, make(static_cast<Palce24v10*>(nullptr))},
+                          {"26V12", 215, 7848, make(static_cast<Palce26v12*>(nullptr))}};
+    UseHdw<Pce22v10Hdw>(36);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetMap(k.number, k.fuses - 1);
+        EXPECT_EQ(k.make(hdw.get(), &para, &ui)->Init(), 0);
+        SetMap(k.number, k.fuses);
+        ui.BufSize = static_cast<int32_t>(k.fuses - 1);
+        EXPECT_EQ(k.make(hdw.get(), &para, &ui)->Init(), 0);
+        SetMap(k.number, k.fuses);
+        EXPECT_EQ(k.make(hdw.get(), &para, &ui)->Init(), 1);
+    }
+    // A fuse count beyond the buffer: the verify and blank check of a PALCE22V10 read no byte
+    // past it (the sanitizer watches) and still name the fuse.
+    Use(false);
+    InsertPalce22(simpalce::kPalce22v10, 2);
+    SetMap(205, 5828);
+    pcfg->LastAddr = 6000;
+    map[17] = 0;
+    auto verify = Make<Palce22v10>();
+    EXPECT_EQ(verify->Verify(), kGalFailed);
+    EXPECT_EQ(verify->GetErrorInfo()->ErrAddr, 17u);
+    EXPECT_EQ(Make<Palce22v10>()->BlankCheck(), 1);
 }
 
 } // namespace

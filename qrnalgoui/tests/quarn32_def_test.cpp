@@ -53,7 +53,8 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
         // its fuse map, one byte per fuse, to the fuse count. A PIC's buffer holds further areas
         // past its last address (the PIC tests check those).
         const bool pld = CfgRecordAs<GalBC_CFG_STRUCT>(r.para.CfgStruct) != nullptr ||
-                         CfgRecordAs<PALCE_CFG_STRUCT>(r.para.CfgStruct) != nullptr;
+                         CfgRecordAs<PALCE_CFG_STRUCT>(r.para.CfgStruct) != nullptr ||
+                         CfgRecordAs<CyPalce_CFG_STRUCT>(r.para.CfgStruct) != nullptr;
         const bool pic = CfgRecordAs<Pic16C6x_CFG_STRUCT>(r.para.CfgStruct) != nullptr;
         // A serial PROM's buffer carries one row past the data for its reset-polarity fuse, a
         // configuration EEPROM's one byte for its reset option.

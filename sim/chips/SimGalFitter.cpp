@@ -5,6 +5,8 @@
 
 #include "Algostrc.h"
 #include "SimGalChip.h"
+#include "SimCyPalceChip.h"
+#include "SimPalce22Chip.h"
 #include "SimPalceChip.h"
 #include "SimSocketStation.h"
 
@@ -46,12 +48,28 @@ const std::array<GalFit, 12> kFits = {{
     {218, &simgal::kAtf22v10cz, {'1', 'Z', '0', '1', 'V', '2', '2', 'F', '1'}, 12.0, 0, 5000, 50000, 8000, 5827},
 }};
 
-// The PALCE devices: geometry and an identification of the 9.25 V parts.
+// The PALCE devices: one of the three models with its geometry, the identification of the
+// parts the shipped lines name, and the timer tick of the number's hardware object.
 struct PalceFit {
     uint32_t Number;
-    const SimPalceGeometry* Geometry;
+    const SimPalceGeometry* Mode;       // mode-line PALCE16V8/20V8/24V10
+    const SimPalce22Geometry* Macro;    // PALCE22V10/26V12
+    const SimCyPalceGeometry* Register; // register-protocol PALCE16V8/20V8
+    uint16_t Id;                        // identification (code of the 22V10 type)
+    double Vpp;
+    uint64_t TickNs = kDefaultTickNs;
 };
-constexpr std::array<PalceFit, 2> kPalceFits = {{{200, &simpalce::kPalce16v8}, {212, &simpalce::kPalce20v8}}};
+// clang-format off
+constexpr std::array<PalceFit, 7> kPalceFits = {{
+    {200, &simpalce::kPalce16v8, nullptr, nullptr, 0x40, 9.25},
+    {205, nullptr, &simpalce::kPalce22v10, nullptr, 2, 9.25},
+    {212, &simpalce::kPalce20v8, nullptr, nullptr, 0x40, 9.25},
+    {213, nullptr, nullptr, &simcypalce::kPalce16v8, 0, 12.0, 16000},
+    {214, nullptr, nullptr, &simcypalce::kPalce20v8, 0, 12.0, 16000},
+    {215, nullptr, &simpalce::kPalce26v12, nullptr, 12, 9.25, 8000},
+    {216, &simpalce::kPalce24v10, nullptr, nullptr, 7, 12.0},
+}};
+// clang-format on
 
 std::optional<std::string> Refuse(const SelectedDevice& device, SimSocketStation& station, uint32_t count,
                                   uint32_t least)
@@ -63,13 +81,34 @@ std::optional<std::string> Refuse(const SelectedDevice& device, SimSocketStation
 
 std::optional<std::string> FitPalceChip(const SelectedDevice& device, SimSocketStation& station, const PalceFit& fit)
 {
-    const auto* record = CfgRecordAs<PALCE_CFG_STRUCT>(device.record);
+    const auto* record = CfgRecordAs<BASE_PARAM_STRUCT>(device.record);
     const uint32_t count = record != nullptr ? record->LastAddr : 0;
-    if (count < fit.Geometry->Fuses)
-        return Refuse(device, station, count, fit.Geometry->Fuses);
-    station.Instrument().SetTimerTickNs(kDefaultTickNs);
-    station.Place(std::make_unique<SimPalceChip>(*fit.Geometry, SimPalceParams{}));
-    return "Simulated socket: a blank " + std::string(fit.Geometry->Name) + " for " + device.name;
+    const uint32_t least = fit.Mode != nullptr    ? fit.Mode->Fuses
+                           : fit.Macro != nullptr ? fit.Macro->Fuses
+                                                  : fit.Register->Fuses;
+    if (count < least)
+        return Refuse(device, station, count, least);
+    station.Instrument().SetTimerTickNs(fit.TickNs);
+    const char* name = nullptr;
+    if (fit.Mode != nullptr) {
+        SimPalceParams p;
+        p.Id = fit.Id;
+        p.Vpp = fit.Vpp;
+        station.Place(std::make_unique<SimPalceChip>(*fit.Mode, p));
+        name = fit.Mode->Name;
+    } else if (fit.Macro != nullptr) {
+        SimPalce22Params p;
+        p.IdCode = static_cast<uint8_t>(fit.Id);
+        p.Vpp = fit.Vpp;
+        station.Place(std::make_unique<SimPalce22Chip>(*fit.Macro, p));
+        name = fit.Macro->Name;
+    } else {
+        SimCyPalceParams p;
+        p.Vpp = fit.Vpp;
+        station.Place(std::make_unique<SimCyPalceChip>(station.Instrument(), *fit.Register, p));
+        name = fit.Register->Name;
+    }
+    return "Simulated socket: a blank " + std::string(name) + " for " + device.name;
 }
 
 } // namespace

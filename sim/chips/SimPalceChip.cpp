@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SimBulkProgram.h"
 #include "SimSocket.h"
 
 namespace simpalce {
 // name, inputs, fuses, XOR, signature, AC1, product-term disable, SYN, AC0, Vcc/Vpp/id/GND pins.
 const SimPalceGeometry kPalce16v8{"PALCE16V8", 32, 2194, 2048, 2056, 2120, 2128, 2192, 2193, 30, 13, 0, 20};
 const SimPalceGeometry kPalce20v8{"PALCE20V8", 40, 2706, 2560, 2568, 2632, 2640, 2704, 2705, 32, 11, 10, 20};
+// Rows 0-47 the array (fuse = 48 × product term + input), row 48 80 fuses from 3862, row 49 no
+// fuses; rows 60-63 the macrocell bits 3840-3849, 3850-3859, 3860 and 3861.
+const SimPalceGeometry kPalce24v10{"PALCE24V10", 48, 3942, 3840, 3862, 3850, 0,         3860,     3861,
+                                   13,           9,  8,    27,   10,   80,   {2, 3, 1}, {2, 4, 0}};
 } // namespace simpalce
 
 namespace {
@@ -18,10 +23,8 @@ constexpr SimLine kMode4{1, 6, 0};
 constexpr SimLine kMode5{1, 6, 1};
 constexpr SimLine kMode6{1, 7, 0};
 constexpr SimLine kMode7{1, 7, 1};
-constexpr SimLine kVppl{2, 4, 0};
 constexpr int kIdRow = 58, kSecurityRow = 59, kExtraRow = 57;
 constexpr double kVoltTolerance = 0.35;
-constexpr uint64_t kBulkProgramNs = 200'000'000;
 } // namespace
 
 struct SimPalceChip::Model {
@@ -31,13 +34,13 @@ struct SimPalceChip::Model {
     bool secured = false;
     int stuckRow = -1, weakRow = -1;
     int mode = 0;
-    bool clk = false, activeLow = false;
+    bool clk = false;
     int rowReg = 0;
     std::vector<uint8_t> column; // bits shifted in, the last at position 0
     int readStep = 0;
-    uint64_t lowSince = 0;
+    SimBulkProgram bulk;
     std::vector<uint8_t> extraRow;
-    unsigned erases = 0, bulk = 0, rows = 0, refused = 0, badReads = 0;
+    unsigned erases = 0, rows = 0, refused = 0, badReads = 0;
 
     Model(const SimPalceGeometry& geo, SimPalceParams params) : g(geo), p(params) { fuses.assign(g.Fuses, 1); }
 
@@ -45,7 +48,8 @@ struct SimPalceChip::Model {
     bool Powered(const SimSocket& s) const
     {
         const double vcc = s.PinVolts(g.VccPin);
-        return vcc > 4.0 && vcc < 6.0 && s.PinGrounded(g.GndPin);
+        const bool released = g.Lvcc.latch == 0 || s.Line(g.Lvcc);
+        return released && vcc > 4.0 && vcc < 6.0 && s.PinGrounded(g.GndPin);
     }
     bool EditMode(const SimSocket& s) const { return Powered(s) && s.PinVolts(g.VppPin) >= p.EditMin; }
     uint8_t Position(int q) const
@@ -59,7 +63,7 @@ struct SimPalceChip::Model {
             return g.Inputs * t + r;
         if (r == g.Inputs)
             return g.UesFuse + t;
-        if (r == g.Inputs + 1)
+        if (r == g.Inputs + 1 && g.PtdFuse != 0)
             return g.PtdFuse + t;
         return -1;
     }
@@ -68,9 +72,9 @@ struct SimPalceChip::Model {
     {
         switch (r) {
         case 60:
-            return g.XorFuse + n;
+            return n < g.Outputs ? g.XorFuse + n : -1;
         case 61:
-            return g.Ac1Fuse + n;
+            return n < g.Outputs ? g.Ac1Fuse + n : -1;
         case 62:
             return n == 0 ? g.SynFuse : -1;
         case 63:
@@ -98,24 +102,25 @@ struct SimPalceChip::Model {
             return std::nullopt;
         if (rowReg == kIdRow && g.IdPin == 0)
             return s.PinVolts(g.VppPin) >= p.IdMin ? std::optional<uint16_t>(p.Id) : std::nullopt;
-        uint16_t byte = 0xFF;
+        const int top = g.Outputs - 1;
+        auto byte = static_cast<uint16_t>((1u << g.Outputs) - 1);
         if (rowReg < g.Inputs + 2) {
-            for (int q = 0; q < 64; ++q) {
+            for (int q = 0; q < g.Terms; ++q) {
                 if (Position(q) != (q % 8 == 0 ? 1 : 0)) {
                     ++badReads;
                     return 0x00;
                 }
             }
             if (secured)
-                return 0xFF;
+                return byte;
             byte = 0;
-            for (int b = 0; b < 8; ++b)
-                byte =
-                    static_cast<uint16_t>(byte | Cell(TermFuse(rowReg, 8 * (7 - b) + (readStep & 7)), rowReg, s) << b);
+            for (int b = 0; b < g.Outputs; ++b)
+                byte = static_cast<uint16_t>(byte | Cell(TermFuse(rowReg, 8 * (top - b) + (readStep & 7)), rowReg, s)
+                                                        << b);
         } else if (rowReg >= 60) {
-            for (int n = 0; n < 8; ++n)
+            for (int n = 0; n < g.Outputs; ++n)
                 if (Cell(ByteFuse(rowReg, n), rowReg, s) == 0)
-                    byte = static_cast<uint16_t>(byte & ~(1u << (7 - n)));
+                    byte = static_cast<uint16_t>(byte & ~(1u << (top - n)));
         }
         return byte;
     }
@@ -129,14 +134,14 @@ struct SimPalceChip::Model {
             return;
         }
         if (r == kExtraRow) {
-            extraRow.assign(64, 0);
-            for (int q = 0; q < 64; ++q)
+            extraRow.assign(g.Terms, 0);
+            for (int q = 0; q < g.Terms; ++q)
                 extraRow[static_cast<size_t>(q)] = Position(q);
             return;
         }
         if (r == stuckRow)
             return;
-        for (int q = 0; q < 64; ++q) {
+        for (int q = 0; q < g.Terms; ++q) {
             int f = -1;
             if (r < g.Inputs + 2)
                 f = TermFuse(r, q);
@@ -151,7 +156,7 @@ struct SimPalceChip::Model {
     {
         if (s.PulseOutput() != 1 || s.PulseActiveLow())
             return;
-        const bool vppOk = EditMode(s) && std::fabs(s.PinVolts(g.VppPin) - p.Vpp) <= kVoltTolerance && Line(s, kVppl);
+        const bool vppOk = EditMode(s) && std::fabs(s.PinVolts(g.VppPin) - p.Vpp) <= kVoltTolerance && Line(s, g.Vppl);
         const uint64_t width = s.PulseWidthNs();
         if (mode == 3) {
             if (!vppOk) {
@@ -201,20 +206,8 @@ struct SimPalceChip::Model {
                 ++readStep;
         }
         clk = nowClk;
-        // Bulk program: the pulse output held active (low) in mode 14 long enough.
-        const bool low = s.PulseActiveLow();
-        if (low && !activeLow)
-            lowSince = s.NowNs();
-        if (!low && activeLow && mode == 14) {
-            const bool vppOk = EditMode(s) && std::fabs(s.PinVolts(g.VppPin) - p.Vpp) <= kVoltTolerance;
-            if (vppOk && s.NowNs() - lowSince >= kBulkProgramNs) {
-                std::fill(fuses.begin(), fuses.end(), uint8_t{0});
-                ++bulk;
-            } else {
-                ++refused;
-            }
-        }
-        activeLow = low;
+        // Bulk program: mode 14.
+        bulk.Follow(s, mode == 14, EditMode(s) && std::fabs(s.PinVolts(g.VppPin) - p.Vpp) <= kVoltTolerance, fuses);
     }
 };
 
@@ -226,6 +219,7 @@ SimPalceChip::~SimPalceChip() = default;
 
 void SimPalceChip::OnEvent(const SimEvent& e, const SimSocket& socket) { m->OnEvent(e, socket); }
 std::optional<uint16_t> SimPalceChip::Output(const SimSocket& socket) { return m->Output(socket); }
+int SimPalceChip::Width() const { return m->g.Outputs > 8 ? 16 : 8; }
 const SimPalceGeometry& SimPalceChip::Geometry() const { return m->g; }
 std::span<const uint8_t> SimPalceChip::Fuses() const { return m->fuses; }
 void SimPalceChip::SetFuses(std::span<const uint8_t> fuses)
@@ -237,7 +231,7 @@ void SimPalceChip::SetStuckRow(int row) { m->stuckRow = row; }
 void SimPalceChip::SetWeakRow(int row) { m->weakRow = row; }
 std::vector<uint8_t> SimPalceChip::ExtraRowWritten() const { return m->extraRow; }
 unsigned SimPalceChip::Erases() const { return m->erases; }
-unsigned SimPalceChip::BulkPrograms() const { return m->bulk; }
+unsigned SimPalceChip::BulkPrograms() const { return m->bulk.Done(); }
 unsigned SimPalceChip::RowsProgrammed() const { return m->rows; }
-unsigned SimPalceChip::RefusedPulses() const { return m->refused; }
+unsigned SimPalceChip::RefusedPulses() const { return m->refused + m->bulk.Refused(); }
 unsigned SimPalceChip::BadReads() const { return m->badReads; }

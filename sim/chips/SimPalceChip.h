@@ -1,4 +1,4 @@
-// A PALCE16V8 or PALCE20V8 in the simulated socket: cells in the datasheet's JEDEC numbering,
+// A PALCE16V8, PALCE20V8 or PALCE24V10 in the simulated socket: cells in the datasheet's JEDEC numbering,
 // reached through a 6-bit row register and a 64-bit column register clocked on CLK, four mode
 // lines (1 load the row, 2 load the column, 3 program, 4 read, 14 bulk program, 0 with a pulse
 // erase). A read of an array, signature or disable row needs the read pattern in the column
@@ -6,7 +6,9 @@
 // CLK stepping to the next; rows 60-63 show the XOR, AC1, SYN and AC0 bits. Cells go from 1 to
 // 0 only under the programming voltage with Vppl set and a pulse of the device's width; the
 // erase pulse sets them all to 1. The identification shows on the outputs when row 58 is read
-// (PALCE16V8) or when its pin carries the identification voltage (PALCE20V8).
+// (PALCE16V8) or when its pin carries the identification voltage (PALCE20V8, PALCE24V10). The
+// PALCE24V10 has ten outputs, an 80-bit column register and a Vcc pin clamped low unless its
+// line releases it.
 #pragma once
 
 #include <cstdint>
@@ -23,15 +25,20 @@ struct SimPalceGeometry {
     uint16_t Fuses;
     uint16_t XorFuse, UesFuse, Ac1Fuse, PtdFuse, SynFuse, Ac0Fuse;
     uint8_t VccPin, VppPin, IdPin, GndPin; // IdPin 0: the identification is row 58
+    uint8_t Outputs = 8;
+    uint8_t Terms = 64;    // product terms: bits of the column register
+    SimLine Vppl{2, 4, 0}; // the programming-voltage switch
+    SimLine Lvcc{0, 0, 0}; // releases the Vcc pin (latch 0: none)
 };
 
 namespace simpalce {
 extern const SimPalceGeometry kPalce16v8;
 extern const SimPalceGeometry kPalce20v8;
+extern const SimPalceGeometry kPalce24v10;
 } // namespace simpalce
 
 struct SimPalceParams {
-    uint8_t Id = 0x40;
+    uint16_t Id = 0x40;
     double Vpp = 9.25;          // programming voltage
     double IdMin = 11.0;        // least voltage that shows the identification
     double EditMin = 8.5;       // edit mode from this Vpp on
@@ -49,7 +56,7 @@ public:
 
     void OnEvent(const SimEvent& e, const SimSocket& socket) override;
     std::optional<uint16_t> Output(const SimSocket& socket) override;
-    int Width() const override { return 8; }
+    int Width() const override;
 
     const SimPalceGeometry& Geometry() const;
     std::span<const uint8_t> Fuses() const;

@@ -8,6 +8,8 @@
 #include "Algostrc.h"
 #include "SimGalChip.h"
 #include "SimGalFitter.h"
+#include "SimCyPalceChip.h"
+#include "SimPalce22Chip.h"
 #include "SimPalceChip.h"
 #include "SimProgrammer.h"
 #include "SimSocketStation.h"
@@ -33,23 +35,35 @@ TEST(SimGalFitter, FitsTheGeometryOrRefusesAShortFuseCount)
                  {206, 2194, "ATF16V8"}, {202, 2000, nullptr},     {203, 0, nullptr},
                  {204, 8294, "GAL6001"}, {204, 8293, nullptr},     {209, 2193, "ATF16V8CZ"},
                  {217, 5892, "ATF22V10CZ"}, {218, 5827, "ATF22V10CZ"}, {217, 5000, nullptr},
-                 {200, 2194, "PALCE16V8"}, {212, 2706, "PALCE20V8"}, {212, 2194, nullptr}};
+                 {200, 2194, "PALCE16V8"}, {212, 2706, "PALCE20V8"}, {212, 2194, nullptr},
+                 {205, 5828, "PALCE22V10"}, {205, 5827, nullptr},  {215, 7848, "PALCE26V12"},
+                 {216, 3942, "PALCE24V10"}, {216, 3941, nullptr},  {213, 2194, "PALCE16V8"},
+                 {214, 2706, "PALCE20V8"},  {214, 2705, nullptr}};
     // clang-format on
     for (const Case& c : cases) {
         device.number = c.number;
         device.name = "dev";
-        if (c.number == 200 || c.number == 212)
+        if (c.number == 213 || c.number == 214)
+            AlgoStrC<CyPalce_CFG_STRUCT>(reinterpret_cast<CyPalce_CFG_STRUCT*>(record.data())).SetIdent();
+        else if (c.number == 200 || c.number == 205 || c.number == 212 || c.number == 215 || c.number == 216)
             AlgoStrC<PALCE_CFG_STRUCT>(reinterpret_cast<PALCE_CFG_STRUCT*>(record.data())).SetIdent();
         else
             AlgoStrC<GalBC_CFG_STRUCT>(cfg).SetIdent();
         cfg->LastAddr = c.fuses;
         const auto line = FitGalChip(device, station);
         ASSERT_TRUE(line.has_value());
-        auto* chip = dynamic_cast<SimGalChip*>(station.Chip());
-        auto* palce = dynamic_cast<SimPalceChip*>(station.Chip());
+        const char* name = nullptr;
+        if (auto* chip = dynamic_cast<SimGalChip*>(station.Chip()))
+            name = chip->Geometry().Name;
+        else if (auto* palce = dynamic_cast<SimPalceChip*>(station.Chip()))
+            name = palce->Geometry().Name;
+        else if (auto* macro = dynamic_cast<SimPalce22Chip*>(station.Chip()))
+            name = macro->Geometry().Name;
+        else if (auto* reg = dynamic_cast<SimCyPalceChip*>(station.Chip()))
+            name = reg->Geometry().Name;
         if (c.geometry != nullptr) {
-            ASSERT_TRUE(chip != nullptr || palce != nullptr) << *line;
-            EXPECT_STREQ(chip != nullptr ? chip->Geometry().Name : palce->Geometry().Name, c.geometry);
+            ASSERT_NE(name, nullptr) << *line;
+            EXPECT_STREQ(name, c.geometry);
         } else {
             EXPECT_EQ(station.Chip(), nullptr);
             EXPECT_NE(line->find("does not hold"), std::string::npos) << *line;
