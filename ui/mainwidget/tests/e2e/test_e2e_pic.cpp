@@ -1,7 +1,9 @@
-// A serial PIC16 through the whole program on the simulated instrument: the PIC16F84A clicked
-// in the device tree (the socket takes a blank PIC16 model), a program that gpasm assembles at
-// test time loaded through File > Load (program words, IDs, configuration word and data EEPROM
-// in one hex file), programmed, read back and compared, then erased.
+// PICs through the whole program on the simulated instrument. A serial PIC16: the PIC16F84A
+// clicked in the device tree (the socket takes a blank PIC16 model), a program that gpasm
+// assembles at test time loaded through File > Load (program words, IDs, configuration word and
+// data EEPROM in one hex file), programmed, read back and compared, then erased. A PIC17: the
+// PIC17C44 programmed from its gpasm program (configuration word at byte 0x1FC00; the program
+// verifies at both verify levels), read back and compared.
 
 #include "gcMainWidget.h"
 #include "gcMessagesWidget.h"
@@ -15,6 +17,7 @@
 
 #include "SimLink.h"
 #include "SimPic16Chip.h"
+#include "SimPic17Chip.h"
 #include "SimSocketStation.h"
 
 #include <QApplication>
@@ -49,23 +52,47 @@ constexpr uint32_t kDataBytes = 64;
 
 uint16_t wordAt(const uint8_t* b, uint32_t byte) { return static_cast<uint16_t>(b[byte] | b[byte + 1] << 8); }
 
+// The hex file gpasm makes of one of the test programs for a part; empty when it fails.
+std::string assembled(const std::string& device, const std::string& part, const std::string& source,
+                      const std::string& options = "")
+{
+    const std::string hex = e2e::outFile(device + ".hex");
+    const std::string command = std::string(QRN_GPASM) + " -q -p " + part + " " + options + " -o '" + hex + "' '" +
+                                QRN_PIC_ASM_DIR + "/" + source + "' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << command;
+        return {};
+    }
+    return hex;
+}
+
+// The device clicked in the device tree and the chip model the socket took for it, or null.
+template <class Chip>
+Chip* insertedChip(e2e::Session& s, const QString& device)
+{
+    s.setMark();
+    if (!s.clickDevice(device)) {
+        ADD_FAILURE() << device.toStdString() << " is not in the device tree";
+        return nullptr;
+    }
+    EXPECT_EQ(s.sinceMark().filter("simulated socket: " + device + " inserted").size(), 1) << s.dump();
+    SimSocketStation* socket = DefaultSimSocket();
+    Chip* chip = socket != nullptr ? dynamic_cast<Chip*>(socket->Chip()) : nullptr;
+    if (chip == nullptr)
+        ADD_FAILURE() << "no fitting chip model in the socket for " << device.toStdString();
+    return chip;
+}
+
 TEST(QuarnAppPic, ProgramsReadsBackAndErasesAPic16F84AFromAnAssembledProgram)
 {
     if (!QFileInfo::exists("quarn32.def"))
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
-    const std::string hex = e2e::outFile("PIC16F84A.hex");
-    const std::string command = std::string(QRN_GPASM) + " -q -p 16f84a -D EEDATA -o '" + hex + "' '" +
-                                QRN_PIC_ASM_DIR + "/serial14.asm' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string hex = assembled("PIC16F84A", "16f84a", "serial14.asm", "-D EEDATA");
+    ASSERT_FALSE(hex.empty());
     e2e::withTheProgram(
         [&](e2e::Session& s) {
-            s.setMark();
-            ASSERT_TRUE(s.clickDevice("PIC16F84A")) << "PIC16F84A is not in the device tree";
-            EXPECT_EQ(s.sinceMark().filter("simulated socket: PIC16F84A inserted").size(), 1) << s.dump();
-            SimSocketStation* socket = DefaultSimSocket();
-            ASSERT_NE(socket, nullptr);
-            auto* chip = dynamic_cast<SimPic16Chip*>(socket->Chip());
-            ASSERT_NE(chip, nullptr) << "no PIC16 model in the socket";
+            auto* chip = insertedChip<SimPic16Chip>(s, "PIC16F84A");
+            ASSERT_NE(chip, nullptr);
             gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
             ASSERT_NE(buffer, nullptr);
             ASSERT_GE(buffer->getByteSize(), kDataByte + 2 * kDataBytes);
@@ -107,6 +134,49 @@ TEST(QuarnAppPic, ProgramsReadsBackAndErasesAPic16F84AFromAnAssembledProgram)
             EXPECT_EQ(chip->BadPulses() + chip->CutCycles() + chip->Contentions(), 0u);
         },
         "pic16f84a.png");
+}
+
+TEST(QuarnAppPic, ProgramsAndReadsBackAPic17C44FromAnAssembledProgram)
+{
+    constexpr uint32_t kPic17Words = 0x2000;
+    constexpr uint32_t kPic17ConfigByte = 0x1FC00;
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    const std::string hex = assembled("PIC17C44", "17c44", "pic17.asm");
+    ASSERT_FALSE(hex.empty());
+    e2e::withTheProgram(
+        [&](e2e::Session& s) {
+            auto* chip = insertedChip<SimPic17Chip>(s, "PIC17C44");
+            ASSERT_NE(chip, nullptr);
+            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
+            ASSERT_NE(buffer, nullptr);
+            ASSERT_GE(buffer->getByteSize(), kPic17ConfigByte + 2);
+
+            s.setMark();
+            ASSERT_TRUE(s.loadFile(QString::fromStdString(hex))) << "no file chooser to type into";
+            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
+            auto* bytes = static_cast<uint8_t*>(buffer->getData());
+            ASSERT_EQ(wordAt(bytes, 0), 0xB055) << "the assembled program is not in the buffer";
+            ASSERT_EQ(wordAt(bytes, kPic17ConfigByte), 0xFFB2);
+            const std::vector<uint8_t> image(bytes, bytes + kPic17ConfigByte + 2);
+
+            s.run(s.window->btHdwAccessProgram);
+            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
+            EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
+            for (uint32_t a = 0; a < kPic17Words; ++a)
+                ASSERT_EQ(chip->Word(a), wordAt(image.data(), 2 * a)) << "word " << a;
+            EXPECT_EQ(chip->ConfigWord(), 0xFFB2);
+
+            std::memset(bytes, 0, image.size());
+            s.run(s.window->btHdwAccessRead);
+            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
+            EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
+            for (uint32_t a = 0; a < kPic17Words; ++a)
+                ASSERT_EQ(wordAt(bytes, 2 * a), wordAt(image.data(), 2 * a)) << "read-back word " << a;
+            EXPECT_EQ(wordAt(bytes, kPic17ConfigByte), 0xFFB2);
+            EXPECT_EQ(chip->BadPulses() + chip->BusFights() + chip->BadLatches() + chip->RefusedEntries(), 0u);
+        },
+        "pic17c44.png");
 }
 
 } // namespace
