@@ -286,6 +286,50 @@ TEST_F(Pic18Test, FlashEraseAnswersWithTheBlankCheck)
     }
 }
 
+// A code-protected part reads its protected blocks as zeros (CPB the boot block, CP0-CP3 the
+// blocks after it, CPD the data EEPROM); the bulk erase lifts the protection with everything else.
+TEST_F(Pic18Test, CodeProtectedPartReadsZerosUntilErased)
+{
+    struct Case {
+        const char* name;
+        uint32_t bootBytes, blockBytes;
+        uint8_t config5l, config5h;
+        uint32_t firstHidden; // first program byte read as zero (past the last: none)
+        bool dataHidden;
+    };
+    const Case cases[] = {
+        {"boot block", 0x200, 0x2000, 0xFF, 0xBF, 0, false},
+        {"block 1", 0x40, 0x80, 0xFD, 0xFF, 0x80, false},
+        {"data EEPROM", 0x200, 0x2000, 0xFF, 0x7F, kLast + 1, true},
+    };
+    for (const Case& t : cases) {
+        Part(378);
+        SimPic18Variant v = kParts[1].chip;
+        v.codeProtection = true;
+        v.bootBytes = t.bootBytes;
+        v.blockBytes = t.blockBytes;
+        Insert18(v);
+        FillPattern(378);
+        for (uint32_t a = 0; a <= kLast; ++a)
+            chip18->SetByte(a, buffer[a]);
+        for (uint32_t k = 0; k <= kDataLast; ++k)
+            chip18->SetData(k, buffer[p18->P18DataEnd + k]);
+        chip18->SetByte(kPic18Config + 8, t.config5l);
+        chip18->SetByte(kPic18Config + 9, t.config5h);
+        const std::vector<uint8_t> held = buffer;
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        ASSERT_EQ(Make(378).Read(buffer.data()), 0) << t.name;
+        for (uint32_t a = 0; a <= kLast; ++a)
+            ASSERT_EQ(buffer[a], a < t.firstHidden ? held[a] : 0) << t.name << " byte " << a;
+        for (uint32_t k = 0; k <= kDataLast; ++k)
+            ASSERT_EQ(buffer[p18->P18DataEnd + k], t.dataHidden ? 0 : held[p18->P18DataEnd + k]) << t.name;
+        EXPECT_EQ(Make(378).Erase(), 1) << t.name;
+        EXPECT_EQ(chip18->Byte(kPic18Config + 9), 0xFF) << t.name;
+        EXPECT_EQ(Make(378).BlankCheck(), 1) << t.name;
+        EXPECT_TRUE(SuppliesOff()) << t.name;
+    }
+}
+
 // A data EEPROM byte whose write never ends (WR stays set past the polls) fails the action
 // without a verify, the supplies off.
 TEST_F(Pic18Test, DataWriteThatNeverEndsFails)

@@ -23,6 +23,11 @@ constexpr uint8_t kEecon1Wr = 0x02;
 constexpr uint8_t kEecon1Wren = 0x04;
 constexpr uint8_t kEecon1Cfgs = 0x40;
 constexpr uint8_t kEecon1Eepgd = 0x80;
+// Code protection bytes: CONFIG5L (CP0-CP3) and CONFIG5H (CPB, CPD) at 0x300008-9.
+constexpr uint32_t kProtectLow = 8;
+constexpr uint32_t kProtectHigh = 9;
+constexpr uint8_t kCpb = 0x40;
+constexpr uint8_t kCpd = 0x80;
 
 } // namespace
 
@@ -116,6 +121,23 @@ struct SimPic18Chip::Model {
         return c ? *c : 0xFF;
     }
 
+    // Whether a programmed protection bit hides the program memory byte a (or, past program
+    // memory, the data EEPROM) from the programmer.
+    bool Protected(uint32_t a, bool dataSpace) const
+    {
+        if (!v.codeProtection)
+            return false;
+        if (dataSpace)
+            return (config[kProtectHigh] & kCpd) == 0;
+        if (a >= program.size())
+            return false;
+        if (a < v.bootBytes)
+            return (config[kProtectHigh] & kCpb) == 0;
+        const uint32_t block = v.blockBytes != 0 ? std::min<uint32_t>(a / v.blockBytes, 3) : 0;
+        return (config[kProtectLow] & (1u << block)) == 0;
+    }
+    uint8_t TableRead(uint32_t a) { return Protected(a, false) ? 0x00 : Read(a); }
+
     void SettleData()
     {
         if (dataBusy && inst.Now() >= dataDone) {
@@ -197,7 +219,7 @@ struct SimPic18Chip::Model {
         const bool dataSpace = (eecon1 & (kEecon1Eepgd | kEecon1Cfgs)) == 0;
         if (mask == kEecon1Rd) {
             if (dataSpace && !data.empty())
-                eedata = data[((uint32_t{eeadrh} << 8) | eeadr) % data.size()];
+                eedata = Protected(0, true) ? 0x00 : data[((uint32_t{eeadrh} << 8) | eeadr) % data.size()];
             return;
         }
         if (mask == kEecon1Wr) {
@@ -349,7 +371,7 @@ struct SimPic18Chip::Model {
         }
         if (command == 0xB)
             tblptr = (tblptr + 1) & kPointerMask;
-        tablat = Read(tblptr);
+        tablat = TableRead(tblptr);
         if (command == 0x9)
             tblptr = (tblptr + 1) & kPointerMask;
         else if (command == 0xA)

@@ -14,6 +14,7 @@
 // for the discharge time. Data EEPROM bytes are written by the EECON2 0x55/0xAA sequence and
 // WR, self-timed, WR reading 1 until done. A table write of 0x0080 to 0x3C0004 arms the bulk
 // erase, which runs from the fourth clock of the command after the next NOP for its erase time.
+// A code-protected part (the variant's protection on) reads its protected blocks as zeros.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,12 @@ struct SimPic18Variant {
     uint64_t dischargeNs = 5'000; // clock low after the hold
     uint64_t eraseNs = 5'000'000;
     uint64_t dataWriteNs = 4'000'000;
+    // Code protection from CONFIG5L/5H (0x300008-9), when on: a programmed CPB (bit 6 of
+    // 0x300009) makes the boot block read as zeros, CP0-CP3 (bits 0-3 of 0x300008) the blocks of
+    // blockBytes each, CPD (bit 7 of 0x300009) the data EEPROM. The bulk erase clears them.
+    bool codeProtection = false;
+    uint32_t bootBytes = 0x200;
+    uint32_t blockBytes = 0x2000;
 };
 
 class SimPic18Chip : public SimChip {
