@@ -63,6 +63,13 @@ Pic17Cxx::Pic17Cxx(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* 
 
 Pic17Cxx::~Pic17Cxx() = default;
 
+int Pic17Cxx::Init()
+{
+    if (Pic() == nullptr || Pic()->LastAddr >= kPic17ConfigAddr)
+        return 0;
+    return Pic16C6x::Init();
+}
+
 int Pic17Cxx::Config()
 {
     if (Pic() == nullptr)

@@ -26,6 +26,9 @@ public:
     using Pic16C6x::Read;
     using Pic16C6x::Verify;
 
+    // 1, or 0 without a record, with a pin list holding a non-digit, or with program memory
+    // reaching the configuration locations.
+    int Init() override;
     // 1 with the configuration word's area published, 0 without a record.
     int Config() override;
     // 1 blank, -1 otherwise.

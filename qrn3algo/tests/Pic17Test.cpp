@@ -390,6 +390,33 @@ TEST_F(Pic17Test, FittedChipServesThePart)
     }
 }
 
+// A record whose program memory reaches the configuration locations, or whose pin list holds
+// a letter, is refused at Init.
+TEST_F(Pic17Test, RecordsThatDoNotDescribeAPic17AreRefusedAtInit)
+{
+    struct Case {
+        const char* name;
+        uint32_t lastAddr;
+        const char* vpp;
+        int init;
+    };
+    const Case cases[] = {
+        {"the 17C44's 8K words", 0x1FFF, "32", 1},
+        {"up to below the configuration locations", 0xFDFF, "32", 1},
+        {"into the configuration locations", 0xFE00, "32", 0},
+        {"a letter in a pin list", 0x3F, "3A", 0},
+    };
+    for (const Case& t : cases) {
+        Part(kParts[0]);
+        rec->LastAddr = t.lastAddr;
+        std::strcpy(rec->VppPins, t.vpp);
+        para.AlgoNumber = 311;
+        algo17.reset(dynamic_cast<Pic17Cxx*>(CreateQrn3Algo(hdw17.get(), &para, &ui)));
+        ASSERT_NE(algo17, nullptr);
+        EXPECT_EQ(algo17->Init(), t.init) << t.name;
+    }
+}
+
 // gpasm's 17C44 program through the Intel hex reader (configuration word at buffer byte
 // 0x1FC00) round-trips on the chip; the configuration word gpasm wrote is the one the part holds.
 // The job's range is the first 256 of the part's 8K words.
