@@ -1,7 +1,7 @@
-// A GAL and a PALCE through the whole program on the simulated instrument: the GAL16V8 and the
-// PALCE16V8 clicked in the device tree (the socket takes a blank model), a fuse map built from
-// the datasheet's JEDEC numbering loaded through File > Load, programmed, read back and
-// compared, then erased.
+// A GAL and PALCEs through the whole program on the simulated instrument: the GAL16V8, the
+// PALCE16V8 and the PALCE22V10 clicked in the device tree (the socket takes a blank model), a
+// fuse map built from the datasheet's JEDEC numbering loaded through File > Load, programmed,
+// read back and compared, then erased.
 
 #include "gcMainWidget.h"
 #include "gcMessagesWidget.h"
@@ -14,6 +14,7 @@
 #include "gcFileDialog.h"
 
 #include "SimGalChip.h"
+#include "SimPalce22Chip.h"
 #include "SimPalceChip.h"
 #include "SimLink.h"
 #include "SimSocketStation.h"
@@ -62,10 +63,25 @@ std::vector<uint8_t> gal16v8Map()
     return f;
 }
 
-// The device clicked in the tree gets its model; the fuse map file is loaded, programmed, read
-// back, compared and erased; cells() gives the model's cells after each action.
-void roundTripFromTheTree(const char* device, const char* model, const std::function<std::vector<uint8_t>()>& cells)
+// PALCE22V10 fuses: array fuse = 44 × product term + input (terms 0-131), S0 and S1 of
+// macrocell n at 5808 + 2n and 5809 + 2n; the buffer holds one byte beyond the 5828 fuses.
+std::vector<uint8_t> palce22v10Map()
 {
+    std::vector<uint8_t> f(5829, 1);
+    for (int term = 0; term < 132; term += 11)
+        f[static_cast<size_t>(44 * term + term % 44)] = 0;
+    f[5808 + 2 * 3] = 0;
+    f[5809 + 2 * 7] = 0;
+    return f;
+}
+
+// The device clicked in the tree gets its model; the fuse map file (the device's fuses and one
+// byte beyond) is loaded, programmed, read back, compared and erased; cells() gives the model's
+// cells after each action.
+void roundTripFromTheTree(const char* device, const char* model, const std::vector<uint8_t>& map,
+                          const std::function<std::vector<uint8_t>()>& cells)
+{
+    const size_t fuses = map.size() - 1;
     e2e::withTheProgram(
         [&](e2e::Session& s) {
             s.setMark();
@@ -74,9 +90,8 @@ void roundTripFromTheTree(const char* device, const char* model, const std::func
             gcDataViewWidget* view = s.window->getSelectedView();
             gcBufferDesc* buffer = e2e::firstBuffer(view);
             ASSERT_NE(buffer, nullptr);
-            ASSERT_GE(buffer->getByteSize(), 2195u);
+            ASSERT_GE(buffer->getByteSize(), map.size());
 
-            const std::vector<uint8_t> map = gal16v8Map();
             const std::string file = e2e::writeIntelHex(e2e::outFile(std::string(device) + "-fuses.hex"), map);
             s.setMark();
             ASSERT_TRUE(s.loadFile(QString::fromStdString(file))) << "no file chooser to type into";
@@ -87,6 +102,7 @@ void roundTripFromTheTree(const char* device, const char* model, const std::func
             EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
             EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
             const std::vector<uint8_t> programmed = cells();
+            EXPECT_EQ(programmed.size(), fuses) << "no model of the device in the socket";
             EXPECT_TRUE(std::equal(programmed.begin(), programmed.end(), map.begin()))
                 << "cells differ from the fuse map";
 
@@ -94,12 +110,12 @@ void roundTripFromTheTree(const char* device, const char* model, const std::func
             s.run(s.window->btHdwAccessRead);
             EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
             EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
-            EXPECT_EQ(std::memcmp(bytes, map.data(), 2194), 0) << "read-back differs from the fuse map";
+            EXPECT_EQ(std::memcmp(bytes, map.data(), fuses), 0) << "read-back differs from the fuse map";
 
             s.run(s.window->btHdwAccessErase);
             EXPECT_TRUE(s.sinceMark().contains("0 Erase OK")) << s.dump();
             const std::vector<uint8_t> erased = cells();
-            EXPECT_EQ(std::count(erased.begin(), erased.end(), 1), 2194);
+            EXPECT_EQ(static_cast<size_t>(std::count(erased.begin(), erased.end(), 1)), fuses);
         },
         (std::string(device) + ".png").c_str());
 }
@@ -119,7 +135,7 @@ TEST(QuarnAppGal, ProgramsReadsBackAndErasesAGal16v8FromAFuseMapFile)
 {
     if (!QFileInfo::exists("quarn32.def"))
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
-    roundTripFromTheTree("GAL16V8", "GAL16V8", socketCells<SimGalChip>);
+    roundTripFromTheTree("GAL16V8", "GAL16V8", gal16v8Map(), socketCells<SimGalChip>);
 }
 
 // The PALCE16V8 takes the same datasheet numbering through its row and column registers.
@@ -127,7 +143,15 @@ TEST(QuarnAppGal, ProgramsReadsBackAndErasesAPalce16v8FromAFuseMapFile)
 {
     if (!QFileInfo::exists("quarn32.def"))
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
-    roundTripFromTheTree("PALCE16V8", "PALCE16V8", socketCells<SimPalceChip>);
+    roundTripFromTheTree("PALCE16V8", "PALCE16V8", gal16v8Map(), socketCells<SimPalceChip>);
+}
+
+// The PALCE22V10 reads its rows through product-term patterns and programs its macrocell rows.
+TEST(QuarnAppGal, ProgramsReadsBackAndErasesAPalce22v10FromAFuseMapFile)
+{
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    roundTripFromTheTree("PALCE22V10", "PALCE22V10", palce22v10Map(), socketCells<SimPalce22Chip>);
 }
 
 } // namespace
