@@ -79,13 +79,6 @@ protected:
         return f;
     }
 
-    // Ends a stuck pulse line left by TimeOutFirstPulseOf.
-    void Unstick()
-    {
-        sim.Instrument().SetChannelStuck(6, std::nullopt);
-        armed = false;
-    }
-
     CyPalce_CFG_STRUCT* ccfg = nullptr;
     std::unique_ptr<SimCyPalceChip> cy;
     bool twentyPins = false;

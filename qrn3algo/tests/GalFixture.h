@@ -148,6 +148,13 @@ protected:
             }
         });
     }
+    // Ends a pulse line left stuck by TimeOutFirstPulseOf (no later event may come to end it);
+    // the time-out is spent.
+    void Unstick()
+    {
+        sim.Instrument().SetChannelStuck(6, std::nullopt);
+        armed = false;
+    }
     bool armed = true;
     uint64_t stuckSince = 0;
 

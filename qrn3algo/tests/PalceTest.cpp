@@ -385,32 +385,12 @@ TEST_F(Palce22Test, FailuresNameTheFuse)
         EXPECT_EQ(busy->GetErrorInfo()->ErrCode, palcemsg::kNotBlank);
         EXPECT_EQ(busy->GetErrorInfo()->ErrKind, 5);
         EXPECT_EQ(palce22->RowsProgrammed(), 0u);
-        // A row that fails only at the high verify level.
-        InsertPalce22(g, id).SetWeakRow(0);
-        auto weak = MakeFor(twentySix);
-        EXPECT_EQ(weak->Program(), kGalFailed);
-        EXPECT_EQ(weak->GetErrorInfo()->ErrKind, 0);
-        // A row that does not program: the verify names the fuse, expected and read state.
-        InsertPalce22(g, id).SetStuckRow(0);
-        EXPECT_EQ(MakeFor(twentySix)->Program(), kGalFailed);
-        auto verify = MakeFor(twentySix);
-        EXPECT_EQ(verify->Verify(), kGalFailed);
-        EXPECT_EQ(verify->GetErrorInfo()->ErrAddr, 0u);
-        EXPECT_EQ(verify->GetErrorInfo()->ErrExpected, 0u);
-        EXPECT_EQ(verify->GetErrorInfo()->ErrRead, 1u);
-        EXPECT_EQ(verify->GetErrorInfo()->ErrKind, 6);
         // An identification the device type does not have.
         InsertPalce22(g, 5);
         auto refused = MakeFor(twentySix);
         EXPECT_EQ(refused->Erase(), kGalFailed);
         EXPECT_EQ(refused->GetErrorInfo()->ErrCode, galmsg::kPesRejected);
         EXPECT_EQ(palce22->Erases(), 0u);
-        // A pulse that never ends fails the programming instead of hanging.
-        InsertPalce22(g, id);
-        armed = true;
-        stuckSince = 0;
-        TimeOutFirstPulseOf(50000);
-        EXPECT_EQ(MakeFor(twentySix)->Program(), kGalFailed);
         // Security: programmed after the map; the array then reads blank.
         SimPalce22Chip& sec = InsertPalce22(g, id);
         pcfg->SelectedOptions = 3;
@@ -419,6 +399,28 @@ TEST_F(Palce22Test, FailuresNameTheFuse)
         EXPECT_TRUE(sec.Secured());
         EXPECT_EQ(MakeFor(twentySix)->Verify(), kGalFailed);
     }
+    // The verify levels and the pulse wait are one code for both devices: the PALCE22V10 shows them.
+    Use(false);
+    Load(Palce22v10Map());
+    // A row that fails only at the high verify level.
+    InsertPalce22(simpalce::kPalce22v10, 2).SetWeakRow(0);
+    auto weak = Make<Palce22v10>();
+    EXPECT_EQ(weak->Program(), kGalFailed);
+    EXPECT_EQ(weak->GetErrorInfo()->ErrKind, 0);
+    // A row that does not program: the verify names the fuse, expected and read state.
+    InsertPalce22(simpalce::kPalce22v10, 2).SetStuckRow(0);
+    EXPECT_EQ(Make<Palce22v10>()->Program(), kGalFailed);
+    auto verify = Make<Palce22v10>();
+    EXPECT_EQ(verify->Verify(), kGalFailed);
+    EXPECT_EQ(verify->GetErrorInfo()->ErrAddr, 0u);
+    EXPECT_EQ(verify->GetErrorInfo()->ErrExpected, 0u);
+    EXPECT_EQ(verify->GetErrorInfo()->ErrRead, 1u);
+    EXPECT_EQ(verify->GetErrorInfo()->ErrKind, 6);
+    // A pulse that never ends fails the programming instead of hanging.
+    InsertPalce22(simpalce::kPalce22v10, 2);
+    TimeOutFirstPulseOf(50000);
+    EXPECT_EQ(Make<Palce22v10>()->Program(), kGalFailed);
+    Unstick();
 }
 
 // Every PALCE class refuses a definition whose fuse count or buffer does not hold its map, and
