@@ -645,10 +645,15 @@ short Palce22v10::ProgData(unsigned char* map)
     if (JedecMode(2, nullptr) != -1)
         return Fail(102);
     SetActionText(palcemsg::kProgramming);
+    // Their results are left to the verification, a cancel is not.
     PreProgramErase();
+    if (Cancelled())
+        return kGalFailed;
     EnterEditMode(ProgVpp);
     Delay0();
     ProgDataKrnl(map);
+    if (Cancelled())
+        return kGalFailed;
     SetActionText(palcemsg::kVerifyLow);
     ReadRows(1);
     if (JedecMode(1, map) != -1)

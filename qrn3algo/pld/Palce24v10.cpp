@@ -395,9 +395,14 @@ short Palce24v10::ProgData(unsigned char* map)
     if (BlankCheckRows() != -2)
         return Fail(102);
     SetActionText(palcemsg::kProgramming);
+    // Their results are left to the verification, a cancel is not.
     BulkErase();
+    if (Cancelled())
+        return kGalFailed;
     ProgDataKrnl(map);
     LeaveEditMode();
+    if (Cancelled())
+        return kGalFailed;
     SetActionText(palcemsg::kVerifyLow);
     WaitMs(kVerifySettleMs);
     if (ReadId() == kRefused)

@@ -176,6 +176,15 @@ TEST_F(CyPalceTest, FailuresAndSecurity)
     ccfg->SelectedOptions = 1;
     EXPECT_TRUE(sec.Secured());
     EXPECT_EQ(Make()->Verify(), kGalFailed);
+    // Cancel: the first pulse wait ends the action with the socket powered down, nothing erased.
+    SimCyPalceChip& cancelled = Insert();
+    auto algo = Make();
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(algo->Program(), kGalFailed);
+    ctrl.CancelFlag = 0;
+    hdw->EndKrnlOperation();
+    EXPECT_EQ(cancelled.Erases(), 0u);
+    EXPECT_LT(socket->PinVolts(32), 1.0);
 }
 
 // The erase pulse whose busy line never falls leaves the device in doubt: the program fails and

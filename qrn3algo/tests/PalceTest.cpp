@@ -467,4 +467,42 @@ TEST_F(Palce22Test, MapBounds)
     EXPECT_EQ(Make<Palce22v10>()->BlankCheck(), 1);
 }
 
+// Cancel before programming: the first pulse wait ends the action as a failure, nothing is
+// erased or programmed after it, and the socket is powered down.
+TEST_F(Palce22Test, CancelEndsTheProgramming)
+{
+    struct Case {
+        const char* name;
+        int device; // 0 PALCE24V10, 1 PALCE22V10, 2 PALCE26V12
+        int vccPin;
+    } cases[] = {{"24V10", 0, 13}, {"22V10", 1, 32}, {"26V12", 2, 13}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ctrl.CancelFlag = 0;
+        std::unique_ptr<AlgoBasePld> algo;
+        unsigned rows = 0, erases = 0;
+        if (k.device == 0) {
+            UseHdw<Pce24v10Hdw>(64);
+            SetMap(216, 3942);
+            Load(Palce24v10Map());
+            InsertPalce(simpalce::kPalce24v10, 7, 12.0);
+            algo = Make<Palce24v10>();
+        } else {
+            Use(k.device == 2);
+            Load(k.device == 2 ? Palce26v12Map() : Palce22v10Map());
+            InsertPalce22(k.device == 2 ? simpalce::kPalce26v12 : simpalce::kPalce22v10, k.device == 2 ? 12 : 2);
+            algo = MakeFor(k.device == 2);
+        }
+        ctrl.CancelFlag = 1;
+        EXPECT_EQ(algo->Program(), kGalFailed);
+        hdw->EndKrnlOperation();
+        rows = k.device == 0 ? palce->RowsProgrammed() : palce22->RowsProgrammed();
+        erases = k.device == 0 ? palce->Erases() : palce22->Erases();
+        EXPECT_EQ(rows, 0u);
+        EXPECT_LE(erases, 1u); // the erase pulse runs; nothing follows it
+        EXPECT_LT(socket->PinVolts(k.vccPin), 1.0);
+    }
+    ctrl.CancelFlag = 0;
+}
+
 } // namespace
