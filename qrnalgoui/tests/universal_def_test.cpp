@@ -130,17 +130,22 @@ TEST_F(UniversalDefTest, EveryUniversalDeviceFitsItsChipAndRunsEveryAction)
         ASSERT_NE(f.hdw, nullptr);
         SimParallelChip* chip = f.chip;
         EXPECT_EQ(chip->Words(), f.rec->LastAddr + 1);
-        // Erase pre-programming walks the whole part: a 256-word window keeps it short.
-        f.rec->LastAddr = 0xFF;
+        // A 256-word window at the start of the part's first region. Erase pre-programming walks
+        // the whole part: a part that starts at 0 ends after the window.
+        const uint32_t window = f.rec->Regions[0].Start;
+        if (window == 0)
+            f.rec->LastAddr = 0xFF;
         std::vector<uint8_t> buffer(0x100);
         for (size_t i = 0; i < buffer.size(); ++i)
             buffer[i] = static_cast<uint8_t>(i * 7 + 3);
         const std::vector<uint8_t> pattern = buffer;
         const uint32_t handle = Range(r, buffer);
+        r.ui.Range[0].DevStart = window;
         auto make = [&] { return Make(f, r); };
         EXPECT_EQ(make()->Program(), 0) << "program";
         for (uint32_t a = 0; a < 0x100; ++a)
-            ASSERT_EQ(chip->Cell(a), pattern[a]) << a;
+            ASSERT_EQ(chip->Cell(window + a), pattern[a]) << a;
+        EXPECT_EQ(chip->Cell(window + 0x100), 0xFF);
         EXPECT_EQ(make()->Verify(), 0) << "verify";
         std::fill(buffer.begin(), buffer.end(), 0);
         EXPECT_EQ(make()->Read(), 0) << "read";
@@ -150,7 +155,7 @@ TEST_F(UniversalDefTest, EveryUniversalDeviceFitsItsChipAndRunsEveryAction)
         EXPECT_EQ(make()->BlankCheck(), 1) << "blank check of an erased part";
         ReleaseRecordPointer(handle);
     }
-    EXPECT_GE(devices, 2);
+    EXPECT_GE(devices, 3);
 }
 
 TEST_F(UniversalDefTest, ARecordNoModelFitsLeavesTheSocketEmpty)

@@ -7,6 +7,7 @@
 #include "Algostrc.h"
 #include "SimEpromChip.h"
 #include "SimFlashChip.h"
+#include "SimMb90fFlashChip.h"
 #include "SimSocketStation.h"
 
 namespace {
@@ -16,6 +17,11 @@ constexpr uint32_t kMaxWords = 0x400000;
 // Ready-wait codes that name the device's kind of flash.
 constexpr uint16_t kWaitStatusRegister = 11;
 constexpr uint16_t kWaitVerifyCommand = 12;
+// Wiring selector of the MB90F-type controllers, and its 40-pin adapter: A9 of the
+// identification and protection steps on socket pin 7, OE's raised voltage on pin 9.
+constexpr uint16_t kWiringMb90f = 2;
+constexpr int kMb90fIdPin = 7;
+constexpr int kMb90fHvOePin = 9;
 
 // The first socket pin of a pin list read from its end ("36", "0536" gives 36), or 0.
 int LastListedPin(const char (&list)[32])
@@ -42,11 +48,58 @@ std::vector<uint32_t> SectorStartsOf(std::span<const UCRegion> regions, uint32_t
     return sectors;
 }
 
+namespace {
+
+bool SizeFits(const UC_CFG_STRUCT& r)
+{
+    const uint32_t words = r.LastAddr + 1;
+    return words != 0 && words <= kMaxWords && (words & (words - 1)) == 0 && (r.DataWidth == 8 || r.DataWidth == 16);
+}
+
+std::vector<uint32_t> SectorsOf(const UC_CFG_STRUCT& r)
+{
+    return SectorStartsOf(std::span<const UCRegion>(r.Regions, std::min<unsigned>(r.RegionCount, kUcRegionMax)),
+                          r.LastAddr + 1);
+}
+
+} // namespace
+
+std::unique_ptr<SimMb90fFlashChip> MakeMb90fChip(const UC_CFG_STRUCT& r)
+{
+    const int vcc = LastListedPin(r.VccPins);
+    if (!SizeFits(r) || vcc < 1 || vcc > 40 || r.CmdRec[0].Count < 2)
+        return nullptr;
+    const uint32_t words = r.LastAddr + 1;
+    SimFlashOptions o;
+    o.style = SimFlashStyle::Embedded;
+    o.pulseIsWe = true;
+    o.chipEraseNs = 50'000'000;
+    o.sectorEraseNs = 20'000'000;
+    o.unlockMask = words - 1;
+    o.unlock1 = r.CmdRec[0].Addr[0] & o.unlockMask;
+    o.unlock2 = r.CmdRec[0].Addr[1] & o.unlockMask;
+    o.sectors = SectorsOf(r);
+    // Word data on byte addresses: the status of a sector reads at address bit 2, and the
+    // unprotect pulse is told from the protect pulse by address bit 8.
+    o.idShift = 1;
+    o.hvOePin = kMb90fHvOePin;
+    o.hvA6Unprotect = true;
+    o.hvUnprotectBit = 7;
+    // The first pin the record raises for protected sectors opens them.
+    o.unlockPin = static_cast<int>(r.ProtectVppPins & 0x3F);
+    SimPackage package{40, vcc, 0, kMb90fIdPin};
+    return std::make_unique<SimMb90fFlashChip>(words, r.DataWidth, package, o);
+}
+
 std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT& r, std::string& kind)
 {
     const uint32_t words = r.LastAddr + 1;
     if (words == 0 || words > kMaxWords || (r.DataWidth != 8 && r.DataWidth != 16))
         return nullptr;
+    if (r.HdwApiVariant == kWiringMb90f) {
+        kind = "MB90F-type controller flash";
+        return MakeMb90fChip(r);
+    }
     // A DIP package bottom-aligned in the 40-pin socket with Vcc on its last pin.
     const int vccSocket = LastListedPin(r.VccPins);
     const int pins = 2 * (vccSocket - 20);
@@ -85,8 +138,7 @@ std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT& r, std::
         }
     }
     (void)identify;
-    o.sectors =
-        SectorStartsOf(std::span<const UCRegion>(r.Regions, std::min<unsigned>(r.RegionCount, kUcRegionMax)), words);
+    o.sectors = SectorsOf(r);
     auto chip = std::make_unique<SimFlashChip>(words, r.DataWidth, package, o);
     chip->SetSignature(maker, device);
     return chip;

@@ -34,9 +34,9 @@ size_t SimFlashChip::SectorOf(uint32_t a) const
     return static_cast<size_t>(it - mOptions.sectors.begin()) - 1;
 }
 
-bool SimFlashChip::Locked(uint32_t a, const SimSocket& s) const
+bool SimFlashChip::SectorLocked(size_t sector, const SimSocket& s) const
 {
-    if (!SectorProtected(SectorOf(a)))
+    if (!SectorProtected(sector))
         return false;
     return mOptions.unlockPin == 0 || s.PinVolts(SocketPin(mOptions.unlockPin)) < mPackage.vppMin;
 }
@@ -126,7 +126,7 @@ bool SimFlashChip::HighVoltageProtection(const SimSocket& s, bool weFalls)
         ++mProtectPulses;
         if (Raised(s, mOptions.hvCePin))
             mHvPending = HvOp::UnprotectAll;
-        else if (s.CeLow() && mOptions.hvA6Unprotect && ((IdAddress(s) >> 6) & 1))
+        else if (s.CeLow() && mOptions.hvA6Unprotect && ((IdAddress(s) >> mOptions.hvUnprotectBit) & 1))
             mHvPending = HvOp::UnprotectAll;
         else if (s.CeLow()) {
             mHvPending = HvOp::Protect;
@@ -199,7 +199,7 @@ void SimFlashChip::WriteEmbedded(uint32_t a, uint16_t d, const SimSocket& s)
             LoadPage(a, d, now);
             return;
         }
-        if (SectorProtected(SectorOf(a))) {
+        if (Locked(a, s)) {
             Start(now, 2'000, d);
             return;
         }
@@ -234,16 +234,17 @@ void SimFlashChip::WriteEmbedded(uint32_t a, uint16_t d, const SimSocket& s)
         if (b == 0x10 && u == mOptions.unlock1) {
             ++mErases;
             for (size_t i = 0; i < mOptions.sectors.size(); ++i) {
-                if (!SectorProtected(i))
+                if (!SectorLocked(i, s))
                     EraseSector(i);
             }
             Start(now, mOptions.chipEraseNs, 0xFF);
         } else if (b == 0x30) {
             ++mErases;
             const size_t sector = SectorOf(a);
-            if (!SectorProtected(sector))
+            const bool locked = SectorLocked(sector, s);
+            if (!locked)
                 EraseSector(sector);
-            Start(now, SectorProtected(sector) ? 100'000 : mOptions.sectorEraseNs, 0xFF);
+            Start(now, locked ? 100'000 : mOptions.sectorEraseNs, 0xFF);
         } else if (b == 0x20 && mOptions.pageSize) {
             mOptions.dataProtection = false;
         } else if (b == 0x40 && u == mOptions.unlock1) {

@@ -74,9 +74,11 @@ struct SimFlashOptions {
     // Identifier and protection-status reads decode the address shifted right by this many bits
     // (1: the byte mode of a 16-bit part, whose lowest address line is A-1).
     int idShift = 0;
-    // With A9 and OE raised and CE low, address line A6 (of the shifted address) chooses
-    // between unprotecting every sector (1) and protecting the addressed one (0).
+    // With A9 and OE raised and CE low, address line A6 (of the shifted address; another line
+    // with hvUnprotectBit) chooses between unprotecting every sector (1) and protecting the
+    // addressed one (0).
     bool hvA6Unprotect = false;
+    int hvUnprotectBit = 6;
     // Software data protection by read sequences: seven reads ending at 0x40A lock every write
     // out, the same reads ending at 0x41A let them in again.
     bool readSequenceProtect = false;
@@ -130,7 +132,8 @@ private:
     void Start(uint64_t now, uint64_t ns, uint16_t pollData);
     void EraseSector(size_t sector);
     // A protected sector that the unlock pin does not open.
-    bool Locked(uint32_t a, const SimSocket& s) const;
+    bool Locked(uint32_t a, const SimSocket& s) const { return SectorLocked(SectorOf(a), s); }
+    bool SectorLocked(size_t sector, const SimSocket& s) const;
     void LockAllBlocks();
 
     SimFlashOptions mOptions;
