@@ -134,6 +134,22 @@ protected:
         return c;
     }
 
+    // After a program: verify and read back pass, the blank check fails, the erase brings the
+    // part's erase count to `erases` and the blank check passes; the socket ends unpowered.
+    void VerifyReadEraseBlank(const SimFlashChip& chip, int erases)
+    {
+        EXPECT_EQ(MakeUc().Verify(), 0);
+        const std::vector<uint8_t> written = buffer;
+        std::fill(buffer.begin(), buffer.end(), 0);
+        EXPECT_EQ(MakeUc().Read(), 0);
+        EXPECT_EQ(buffer, written);
+        EXPECT_EQ(MakeUc().BlankCheck(), -1);
+        EXPECT_EQ(MakeUc().Erase(), 0);
+        EXPECT_EQ(chip.Erases(), erases);
+        EXPECT_EQ(MakeUc().BlankCheck(), 1);
+        EXPECT_FALSE(SuppliesOn());
+    }
+
     void FillPattern(size_t n)
     {
         const std::vector<uint8_t> p = Pattern(n);

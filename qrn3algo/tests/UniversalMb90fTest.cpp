@@ -94,18 +94,9 @@ TEST_F(UniversalMb90fTest, EveryActionInTheProgrammingMode)
     for (uint32_t a = kWindow; a < kWindow + kWindowBytes; ++a)
         ASSERT_EQ(chip->Cell(a), Wanted(a)) << std::hex << a;
     EXPECT_EQ(chip->Cell(kWindow - 1), 0xFF);
-    EXPECT_EQ(MakeUc().Verify(), 0);
-    const std::vector<uint8_t> written = buffer;
-    std::fill(buffer.begin(), buffer.end(), 0);
-    EXPECT_EQ(MakeUc().Read(), 0);
-    EXPECT_EQ(buffer, written);
-    EXPECT_EQ(MakeUc().BlankCheck(), -1);
     // The pre-erase and the erase step each erase the chip.
-    EXPECT_EQ(MakeUc().Erase(), 0);
-    EXPECT_EQ(chip->Erases(), 2);
-    EXPECT_EQ(MakeUc().BlankCheck(), 1);
+    VerifyReadEraseBlank(*chip, 2);
     EXPECT_EQ(chip->IgnoredEvents(), 0);
-    EXPECT_FALSE(SuppliesOn());
     EXPECT_FALSE(chip->ProgrammingMode());
 }
 

@@ -52,16 +52,7 @@ TEST_P(UniversalWaitTest, FlashRoundTrip)
     ASSERT_EQ(MakeUc().Program(), 0);
     for (uint32_t a = 0; a < 0x100; ++a)
         ASSERT_EQ(chip->Cell(a), buffer[a]) << a;
-    EXPECT_EQ(MakeUc().Verify(), 0);
-    const std::vector<uint8_t> written = buffer;
-    std::fill(buffer.begin(), buffer.end(), 0);
-    EXPECT_EQ(MakeUc().Read(), 0);
-    EXPECT_EQ(buffer, written);
-    EXPECT_EQ(MakeUc().BlankCheck(), -1);
-    EXPECT_EQ(MakeUc().Erase(), 0);
-    EXPECT_EQ(chip->Erases(), 1);
-    EXPECT_EQ(MakeUc().BlankCheck(), 1);
-    EXPECT_FALSE(SuppliesOn());
+    VerifyReadEraseBlank(*chip, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, UniversalWaitTest,
