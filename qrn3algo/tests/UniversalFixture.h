@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -134,9 +135,35 @@ protected:
         return c;
     }
 
-    // After a program: verify and read back pass, the blank check fails, the erase brings the
-    // part's erase count to `erases` and the blank check passes; the socket ends unpowered.
-    void VerifyReadEraseBlank(const SimFlashChip& chip, int erases)
+    // The five scripts, in the order the actions are named here.
+    static void SetScripts(UC_CFG_STRUCT* c, Script read, Script program, Script erase, Script verify, Script blank)
+    {
+        SetScript(c->ActionScript.Read, read);
+        SetScript(c->ActionScript.Program, program);
+        SetScript(c->ActionScript.Erase, erase);
+        SetScript(c->ActionScript.Verify, verify);
+        SetScript(c->ActionScript.BlankCheck, blank);
+    }
+
+    // Mode strings of the nine command blocks, with their command lists emptied.
+    static void SetModeStrings(UC_CFG_STRUCT* c, const std::array<const char*, kUcCmdRecCount>& modes)
+    {
+        for (unsigned k = 0; k < kUcCmdRecCount; ++k) {
+            std::memset(&c->CmdRec[k], 0, sizeof c->CmdRec[k]);
+            std::strncpy(c->CmdRec[k].Pattern, modes[k], sizeof c->CmdRec[k].Pattern - 1);
+        }
+    }
+
+    // A buffer of `bytes` over the device addresses from `start`, holding a test pattern.
+    void SetWindow(uint32_t start, uint32_t bytes)
+    {
+        SetBuffer(bytes, 8);
+        ui.Range[0].DevStart = start;
+        FillPattern(bytes);
+    }
+
+    // After a program: verify and read back pass and the blank check fails.
+    void VerifyAndReadBack()
     {
         EXPECT_EQ(MakeUc().Verify(), 0);
         const std::vector<uint8_t> written = buffer;
@@ -144,6 +171,13 @@ protected:
         EXPECT_EQ(MakeUc().Read(), 0);
         EXPECT_EQ(buffer, written);
         EXPECT_EQ(MakeUc().BlankCheck(), -1);
+    }
+
+    // VerifyAndReadBack, then the erase brings the part's erase count to `erases` and the blank
+    // check passes; the socket ends unpowered.
+    void VerifyReadEraseBlank(const SimFlashChip& chip, int erases)
+    {
+        VerifyAndReadBack();
         EXPECT_EQ(MakeUc().Erase(), 0);
         EXPECT_EQ(chip.Erases(), erases);
         EXPECT_EQ(MakeUc().BlankCheck(), 1);

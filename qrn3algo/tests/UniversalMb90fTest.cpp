@@ -61,16 +61,11 @@ protected:
         c->RegionCount = std::size(kRegions);
         for (unsigned i = 0; i < std::size(kRegions); ++i)
             c->Regions[i] = {0x800, kRegions[i].start, kRegions[i].size - 1};
-        SetScript(c->ActionScript.Read, {0x1000, 0x3021, 0x3001, 0x2000});
-        SetScript(c->ActionScript.Program, {0x1002, 0x3021, 0x3023, 0x3002, 0x3021, 0x3003, 0x3022, 0x2000});
-        SetScript(c->ActionScript.Erase,
-                  {0x1001, 0x3024, 0x3021, 0x3023, 0x3004, 0x2000, 0x1000, 0x3021, 0x3005, 0x2000});
-        SetScript(c->ActionScript.BlankCheck, {0x1000, 0x3021, 0x3005, 0x2000});
-        SetScript(c->ActionScript.Verify, {0x1000, 0x3021, 0x3003, 0x2000});
-        SetBuffer(kWindowBytes, 8);
-        ui.Range[0].DevStart = kWindow;
-        for (uint32_t i = 0; i < kWindowBytes; ++i)
-            buffer[i] = static_cast<uint8_t>(i * 13 + 7);
+        SetScripts(c, {0x1000, 0x3021, 0x3001, 0x2000},
+                   {0x1002, 0x3021, 0x3023, 0x3002, 0x3021, 0x3003, 0x3022, 0x2000},
+                   {0x1001, 0x3024, 0x3021, 0x3023, 0x3004, 0x2000, 0x1000, 0x3021, 0x3005, 0x2000},
+                   {0x1000, 0x3021, 0x3003, 0x2000}, {0x1000, 0x3021, 0x3005, 0x2000});
+        SetWindow(kWindow, kWindowBytes);
         return c;
     }
 

@@ -578,6 +578,8 @@ struct ProtectCase {
     bool amPins = false;                       // A9 on socket pin 31 and OE on 20 (the fixed pins of its steps)
     bool sequenceLockedBefore = false;
     int sequenceLockedAfter = -1; // read-sequence protection after the action, -1: not checked
+    int inSystemPin = 0;          // socket pin of RESET#, raised for in-system unprotection (0: none)
+    int raisedPin = 0;            // socket pin the record raises instead of RESET# (0: RESET#)
 };
 
 class UniversalProtectTest : public UniversalTest, public testing::WithParamInterface<ProtectCase> {};
@@ -598,6 +600,8 @@ TEST_P(UniversalProtectTest, ProtectionOnTheFlashModel)
     o.idShift = k.wordPart ? 1 : 0;
     o.hvA6Unprotect = k.wordPart;
     o.readSequenceProtect = true;
+    if (k.inSystemPin != 0)
+        o.inSystemPin = k.inSystemPin - (k.amPins ? 0 : 4);
     SimFlashChip chip(0x2000, 8, k.amPins ? SimPackage{40, 40, 0, 31} : SimPackage{32, 32, 0, 26}, o);
     chip.SetSignature(k.signature >> 8, k.signature & 0xFF);
     chip.SetReadSequenceLocked(k.sequenceLockedBefore);
@@ -634,6 +638,12 @@ TEST_P(UniversalProtectTest, ProtectionOnTheFlashModel)
         c->ProtectParam[1] = 0x1F;  // A9
         c->ProtectParam[2] = 0x404;
         c->ProtectParam[3] = 0x404;
+    }
+    if (k.inSystemPin != 0) {
+        // RESET# to the ID voltage; the commands select A6 and A1.
+        const uint32_t select = k.wordPart ? 0x84 : 0x42;
+        c->UnprotectParam[0] = static_cast<uint32_t>(k.raisedPin != 0 ? k.raisedPin : k.inSystemPin);
+        c->UnprotectParam[2] = select;
     }
     c->DeviceCode = k.signature;
     c->VoltagePair[3] = {5.0f, 12.0f};
@@ -760,6 +770,34 @@ INSTANTIATE_TEST_SUITE_P(Ops, UniversalProtectTest,
                                                      .signature = 0x0151,
                                                      .wordPart = true,
                                                      .amPins = true},
+                                         ProtectCase{.name = "InSystemUnprotect",
+                                                     .program = {{0x1002, 0x301B, 0x3033, 0x3002, 0x2000}},
+                                                     .selected = 0x2001,
+                                                     .protectedBefore = 2,
+                                                     .protectedAfter = 0,
+                                                     .hvPulses = 1,
+                                                     .programmed = 3,
+                                                     .inSystemPin = 5},
+                                         ProtectCase{.name = "InSystemUnprotectWordPart",
+                                                     .program = {{0x1002, 0x301E, 0x3033, 0x3002, 0x2000}},
+                                                     .selected = 0x2001,
+                                                     .protectedBefore = 1,
+                                                     .protectedAfter = 0,
+                                                     .hvPulses = 1,
+                                                     .programmed = 3,
+                                                     .signature = 0x0151,
+                                                     .wordPart = true,
+                                                     .amPins = true,
+                                                     .inSystemPin = 11},
+                                         ProtectCase{.name = "InSystemUnprotectWithoutTheResetPin",
+                                                     .program = {{0x1002, 0x301B, 0x3033, 0x3002, 0x2000}},
+                                                     .selected = 0x2001,
+                                                     .protectedBefore = 2,
+                                                     .result = -1,
+                                                     .protectedAfter = 3,
+                                                     .hvPulses = 1,
+                                                     .inSystemPin = 5,
+                                                     .raisedPin = 9},
                                          ProtectCase{.name = "BootBlockProtectByPulse",
                                                      .program = {{0x1002, 0x302B, 0x302C, 0x2000}},
                                                      .selected = 0x81,
@@ -918,14 +956,7 @@ protected:
         UC_CFG_STRUCT* c = ControllerRecord(0x7FF, 14);
         std::strcpy(c->VppPins, "31");
         c->VoltagePair[3] = {5.0f, 12.75f};
-        // clang-format off
-        static constexpr const char *kModes[] = {"0xxxx11", "0xxxx11", "0xxxx11", "", "",
-                                                 "11xxx11", "11xxx00", "10xxx10", "0xxxx00"};
-        // clang-format on
-        for (unsigned k = 0; k < kUcCmdRecCount; ++k) {
-            std::memset(&c->CmdRec[k], 0, sizeof c->CmdRec[k]);
-            std::strncpy(c->CmdRec[k].Pattern, kModes[k], sizeof c->CmdRec[k].Pattern);
-        }
+        SetModeStrings(c, {"0xxxx11", "0xxxx11", "0xxxx11", "", "", "11xxx11", "11xxx00", "10xxx10", "0xxxx00"});
         c->DeviceFlags = 0x1100; // Vpp switched on around each pulse
         c->LockPreDelay = 2;
         c->LockPostDelay = 2;
@@ -935,12 +966,9 @@ protected:
         c->ProgramWait = 7;
         c->DeviceCode = 0x1E5131;
         c->AvailOptions = 0x17;
-        SetScript(c->ActionScript.Read, {0x1000, 0x3018, 0x3001, 0x2000});
-        SetScript(c->ActionScript.Program,
-                  {0x1002, 0x3008, 0x2000, 0x1000, 0x3003, 0x2000, 0x1002, 0x3011, 0x300E, 0x2000});
-        SetScript(c->ActionScript.Erase, {0x1001, 0x2000, 0x1000, 0x3005, 0x2000});
-        SetScript(c->ActionScript.Verify, {0x1000, 0x3003, 0x2000});
-        SetScript(c->ActionScript.BlankCheck, {0x1000, 0x3005, 0x2000});
+        SetScripts(c, {0x1000, 0x3018, 0x3001, 0x2000},
+                   {0x1002, 0x3008, 0x2000, 0x1000, 0x3003, 0x2000, 0x1002, 0x3011, 0x300E, 0x2000},
+                   {0x1001, 0x2000, 0x1000, 0x3005, 0x2000}, {0x1000, 0x3003, 0x2000}, {0x1000, 0x3005, 0x2000});
         // Code, then the 64-byte encryption table.
         SetBuffer(0x840, 8);
         FillPattern(0x840);

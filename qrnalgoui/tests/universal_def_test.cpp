@@ -151,11 +151,13 @@ TEST_F(UniversalDefTest, EveryUniversalDeviceFitsItsChipAndRunsEveryAction)
         EXPECT_EQ(make()->Read(), 0) << "read";
         EXPECT_EQ(buffer, pattern);
         EXPECT_EQ(make()->BlankCheck(), -1) << "blank check of a programmed part";
+        // A one-time-programmable part has no erase script: its erase does nothing.
+        const bool erasable = f.rec->ActionScript.Erase[0] != 0;
         EXPECT_EQ(make()->Erase(), 0) << "erase";
-        EXPECT_EQ(make()->BlankCheck(), 1) << "blank check of an erased part";
+        EXPECT_EQ(make()->BlankCheck(), erasable ? 1 : -1) << "blank check after the erase";
         ReleaseRecordPointer(handle);
     }
-    EXPECT_GE(devices, 3);
+    EXPECT_GE(devices, 4);
 }
 
 TEST_F(UniversalDefTest, ARecordNoModelFitsLeavesTheSocketEmpty)

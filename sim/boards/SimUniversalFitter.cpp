@@ -1,12 +1,14 @@
 #include "SimUniversalFitter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "Algostrc.h"
 #include "SimEpromChip.h"
 #include "SimFlashChip.h"
+#include "SimC505Chip.h"
 #include "SimMb90fFlashChip.h"
 #include "SimSocketStation.h"
 
@@ -22,6 +24,9 @@ constexpr uint16_t kWaitVerifyCommand = 12;
 constexpr uint16_t kWiringMb90f = 2;
 constexpr int kMb90fIdPin = 7;
 constexpr int kMb90fHvOePin = 9;
+// Wiring selector of the C505-type controllers: their adapter takes Vcc on socket pin 40 and
+// EA/Vpp on 31.
+constexpr uint16_t kWiringC505 = 9;
 
 // The first socket pin of a pin list read from its end ("36", "0536" gives 36), or 0.
 int LastListedPin(const char (&list)[32])
@@ -99,6 +104,14 @@ std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT& r, std::
     if (r.HdwApiVariant == kWiringMb90f) {
         kind = "MB90F-type controller flash";
         return MakeMb90fChip(r);
+    }
+    if (r.HdwApiVariant == kWiringC505) {
+        if (!SizeFits(r) || r.DataWidth != 8 || LastListedPin(r.VccPins) != 40 || LastListedPin(r.VppPins) != 31)
+            return nullptr;
+        kind = "C505-type controller OTP";
+        const auto code = static_cast<uint8_t>(r.DeviceCode & 0xFF);
+        const auto family = static_cast<uint8_t>((r.DeviceCode >> 8) & 0xFF);
+        return std::make_unique<SimC505Chip>(words, std::array<uint8_t, 3>{family, code, 0x01});
     }
     // A DIP package bottom-aligned in the 40-pin socket with Vcc on its last pin.
     const int vccSocket = LastListedPin(r.VccPins);

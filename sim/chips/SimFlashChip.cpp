@@ -66,11 +66,18 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimSocket& s)
         CommitPage(mLastLoad + mOptions.pageLoadNs);
     // Without its supply the command machine starts again in read-array mode.
     if (e.kind == SimEvent::Latch && !VccOk(s)) {
-        mMode = Mode::Read;
-        mCycle = 0;
-        mErasePrefix = mPendingProgram = mPendingErase = mPendingLock = false;
+        ForgetCommands();
         if (mOptions.blockLock && mProtected.size() != mOptions.sectors.size())
             LockAllBlocks();
+    }
+    if (InReset(s)) {
+        ForgetCommands();
+        if (e.kind == SimEvent::PulseStart)
+            ++mWritesInReset;
+        mPrevWe = s.Line(mOptions.we);
+        mPrevOe = s.Line(mOptions.oe);
+        mPrevCeLow = !s.Line(mOptions.ce);
+        return;
     }
     const bool we = s.Line(mOptions.we);
     const bool oe = s.Line(mOptions.oe);
@@ -107,6 +114,13 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimSocket& s)
     mPrevWe = we;
     mPrevOe = oe;
     mPrevCeLow = ceLow;
+}
+
+void SimFlashChip::ForgetCommands()
+{
+    mMode = Mode::Read;
+    mCycle = 0;
+    mErasePrefix = mPendingProgram = mPendingErase = mPendingLock = false;
 }
 
 bool SimFlashChip::Raised(const SimSocket& s, int devicePin) const
@@ -176,6 +190,39 @@ void SimFlashChip::Write(uint32_t a, uint16_t d, const SimSocket& s)
     }
 }
 
+bool SimFlashChip::InSystemProtection(uint32_t a, uint8_t b, const SimSocket& s)
+{
+    if (!Raised(s, mOptions.inSystemPin)) {
+        mInSystemOpen = mInSystemVerify = false;
+        return false;
+    }
+    if (b == 0x40) {
+        mInSystemVerify = mInSystemOpen;
+        return true;
+    }
+    mInSystemVerify = false;
+    if (b != 0x60)
+        return true;
+    if (!mInSystemOpen) {
+        mInSystemOpen = true;
+        return true;
+    }
+    const uint32_t ia = IdAddress(s);
+    if ((ia & 3) != 2)
+        return true;
+    ++mInSystemOps;
+    if ((ia >> 6) & 1) {
+        mProtected.clear();
+        Start(s.NowNs(), mOptions.inSystemUnprotectNs, 0);
+    } else {
+        const size_t sector = SectorOf(a);
+        if (mProtectFault.count(sector) == 0)
+            mProtected.insert(sector);
+        Start(s.NowNs(), mOptions.inSystemProtectNs, 0);
+    }
+    return true;
+}
+
 void SimFlashChip::WriteEmbedded(uint32_t a, uint16_t d, const SimSocket& s)
 {
     const uint64_t now = s.NowNs();
@@ -183,6 +230,8 @@ void SimFlashChip::WriteEmbedded(uint32_t a, uint16_t d, const SimSocket& s)
         return;
     const uint32_t u = a & mOptions.unlockMask;
     const uint8_t b = static_cast<uint8_t>(d & 0xFF);
+    if (InSystemProtection(a, b, s))
+        return;
     if (mLockoutPending) {
         mLockoutPending = false;
         mProtected.insert(SectorOf(a));
@@ -444,8 +493,10 @@ void SimFlashChip::WritePulse(uint32_t a, uint16_t d, const SimSocket& s)
 
 std::optional<uint16_t> SimFlashChip::Output(const SimSocket& s)
 {
-    if (!VccOk(s) || s.Line(mOptions.oe) || s.Line(mOptions.ce))
+    if (!VccOk(s) || InReset(s) || s.Line(mOptions.oe) || s.Line(mOptions.ce))
         return std::nullopt;
+    if (mInSystemVerify && Raised(s, mOptions.inSystemPin))
+        return SectorProtected(SectorOf(CellAddress(s))) ? 1 : 0;
     if (IdMode(s)) {
         if (mOptions.hvOePin != 0 && (IdAddress(s) & 0x0F) == 2)
             return SectorProtected(SectorOf(CellAddress(s))) ? mOptions.lockedIdValue : 0;

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -84,6 +85,17 @@ struct SimFlashOptions {
     bool readSequenceProtect = false;
     // StatusRegister parts: blocks (the sectors) locked and unlocked by command.
     bool blockLock = false;
+    // RESET# (RP#) on this programmer line: while it is low the part is in reset, takes no
+    // write, drives no output and forgets its command state. Unset: no reset pin.
+    std::optional<SimLine> resetLine;
+    // Embedded parts with in-system sector protection: while this device pin (RESET#) carries
+    // the ID voltage, a first 0x60 write opens the protection commands; every further 0x60 write
+    // unprotects all sectors when address bits 6, 1, 0 (of the shifted address) are 1, 1, 0, or
+    // protects the addressed sector when they are 0, 1, 0; a 0x40 write starts the verify, whose
+    // reads give 1 for a protected sector and 0 for an unprotected one. 0: none.
+    int inSystemPin = 0;
+    uint64_t inSystemUnprotectNs = 10'000'000;
+    uint64_t inSystemProtectNs = 150'000;
 };
 
 class SimFlashChip : public SimParallelChip {
@@ -104,6 +116,8 @@ public:
     void SetLockStuck(size_t sector) { mLockStuck.insert(sector); }
     // Write-enable pulses that came under the raised protection voltages.
     int ProtectPulses() const { return mProtectPulses; }
+    // Protect and unprotect operations started by in-system protection commands.
+    int InSystemOperations() const { return mInSystemOps; }
     // Writes locked out by the read-sequence protection.
     void SetReadSequenceLocked(bool on) { mSequenceLocked = on; }
     bool ReadSequenceLocked() const { return mSequenceLocked; }
@@ -114,6 +128,8 @@ public:
     int Writes() const { return mWrites; }
     // Program or erase pulses refused for their width.
     int WrongPulses() const { return mWrongPulses; }
+    // Writes that came while the reset line held the part in reset.
+    int WritesInReset() const { return mWritesInReset; }
     int Erases() const { return mErases; }
 
 private:
@@ -125,6 +141,8 @@ private:
     void LoadPage(uint32_t a, uint16_t d, uint64_t now);
     // A write-enable pulse under raised voltages: true when it protected or unprotected.
     bool HighVoltageProtection(const SimSocket& s, bool weFalls);
+    // A write under the in-system protection voltage: true when it was taken as such.
+    bool InSystemProtection(uint32_t a, uint8_t b, const SimSocket& s);
     bool Raised(const SimSocket& s, int devicePin) const;
     uint32_t IdAddress(const SimSocket& s) const { return CellAddress(s) >> mOptions.idShift; }
     void SeenRead(uint32_t a);
@@ -166,10 +184,16 @@ private:
     HvOp mHvPending = HvOp::None;
     size_t mHvSector = 0;
     int mProtectPulses = 0;
+    bool mInSystemOpen = false;
+    bool mInSystemVerify = false;
+    int mInSystemOps = 0;
     std::array<uint32_t, 7> mReads{};
     bool mSequenceLocked = false;
     int mWrites = 0;
     int mWrongPulses = 0;
+    int mWritesInReset = 0;
+    bool InReset(const SimSocket& s) const { return mOptions.resetLine && !s.Line(*mOptions.resetLine); }
+    void ForgetCommands();
     // Width of the pulse that carries the present write, 0 for a write-enable edge.
     uint64_t mWritePulseNs = 0;
     bool PulseFits(uint32_t wantUs);

@@ -1,6 +1,5 @@
 #include "SimMcu87EpromChip.h"
 
-#include <cstdio>
 #include "SimSocket.h"
 
 namespace {
@@ -62,9 +61,6 @@ void SimMcu87EpromChip::OnEvent(const SimEvent& e, const SimSocket& s)
     }
     const uint32_t a = CellAddress(s);
     const uint8_t d = static_cast<uint8_t>(s.DataRegister() & 0xFF);
-    if (a < 2 || a > 0x7F0)
-        fprintf(stderr, "P a=%x d=%x mode=%d p26=%d p27=%d p33=%d p36=%d p37=%d drv=%d\n", a, d, int(ModeOf(s)),
-                s.Line(kP26), s.Line(kP27), s.Line(kP33), s.Line(kP36), s.Line(kP37), s.DataDriven());
     switch (ModeOf(s)) {
     case Mode::ProgramCode:
         if (mLocks.empty() && s.DataDriven())

@@ -45,6 +45,8 @@ uint32_t SimParallelChip::CellAddress(const SimSocket& s) const
         }
         a |= moved;
     }
+    if (mAMinus1)
+        a = (a << 1) | (s.Line(*mAMinus1) ? 1u : 0u);
     return a & static_cast<uint32_t>(mCells.size() - 1);
 }
 

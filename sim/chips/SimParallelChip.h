@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "SimChip.h"
@@ -46,6 +47,9 @@ public:
     // The device's address bit `deviceBit` comes from the programmer's line `programmerBit`
     // (a package whose write enable sits where that address line would be).
     void SetAddressLine(int programmerBit, int deviceBit) { mRemap.emplace_back(programmerBit, deviceBit); }
+    // Byte mode of a 16-bit part: the programmer's address register holds the word address and
+    // this line carries the lowest address bit.
+    void SetByteModeLine(SimLine aMinus1) { mAMinus1 = aMinus1; }
     // Programming operations that reached a cell (count since the last erase).
     int PulsesAt(uint32_t a) const;
     int TotalProgramPulses() const { return mTotalPulses; }
@@ -75,4 +79,5 @@ protected:
     std::vector<int> mPulses; // program pulses per cell since its last erase
     int mTotalPulses = 0;
     std::vector<std::pair<int, int>> mRemap;
+    std::optional<SimLine> mAMinus1;
 };

@@ -37,6 +37,7 @@ constexpr Allowed kUniversal[] = {
     {3, "SetDeviceMode", "Q3UClass array operations set the block's mode string on a memory socket"},
     {7, "SetDeviceMode", "Q3UClass array operations set the block's mode string on a memory socket"},
     {40, "SetDeviceMode", "Q3UClass array operations set the block's mode string on the MB90F socket"},
+    {42, "SetDeviceMode", "Q3UClass array operations set the block's mode string on the byte-mode flash socket"},
 };
 
 constexpr std::span<const Allowed> kFamilies[] = {kFlash, kSt62, kUniversal};
