@@ -3,11 +3,14 @@
 // erase on it.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <tuple>
 
 #include "Algostrc.h"
 #include "GCAlgoQrn3UiControl.h"
@@ -24,6 +27,7 @@
 #include "SimQ3Board.h"
 #include "SimSocketStation.h"
 #include "SimUniversalFitter.h"
+#include "UcTableData.h"
 
 namespace {
 
@@ -158,6 +162,123 @@ TEST_F(UniversalDefTest, EveryUniversalDeviceFitsItsChipAndRunsEveryAction)
         ReleaseRecordPointer(handle);
     }
     EXPECT_GE(devices, 4);
+}
+
+namespace {
+
+// The socket side of a device-table entry: wiring, hardware object and supply pins of its kind,
+// by the steps of its scripts.
+struct EntryWiring {
+    const char* args; // wiring, power pin wiring, ground, Vcc and Vpp pin lists
+    int hdwObject;
+    const char* vpp; // Vpp of the read, erase and program set-ups
+    const char* last;
+};
+
+EntryWiring WiringOf(const algoargs::uctable::UcEntry& e)
+{
+    using namespace algoargs::uctable;
+    if (e.script == &kUcScript4)
+        return {"2 0 20 40 00", 40, "12", "7FFFF"}; // MB90F-type controllers
+    if (e.script == &kUcScript6)
+        return {"9 0 20 40 31", 43, "11.5", "3FFF"}; // C505-type controllers
+    if (e.script == &kUcScript8)
+        return {"14 0 20 40 31", 13, "12.75", "FFF"}; // 87C51-type controllers
+    if (e.script == &kUcScript5)
+        return {"3 0 20 40 01", 42, "12", "7FFFF"}; // 16-bit boot-block flashes in byte mode
+    if (e.script == &kUcScript7)
+        return {"6 0 20 36 05", 3, "12", "1FFFF"}; // program-pulse commanded flashes
+    return {"6 0 10 40 00", 3, "0", "3FFFFF"};     // sector flashes
+}
+
+// Steps of an erase script that erase the part.
+bool Erases(const uint16_t (&script)[kStepListSize])
+{
+    for (uint16_t step : {0x3004, 0x3006, 0x3007, 0x3009, 0x3024})
+        if (std::find(std::begin(script), std::end(script), step) != std::end(script))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Every kind of device-table entry (one code of each set of settings, commands, scripts and mode
+// strings) selected on its wiring and run on the chip model fitted from its record: program,
+// verify, read back and blank check over a window of its first region that a blank part's
+// protection does not leave out, then its erase script (a one-time-programmable part's erase
+// is its blank check, or nothing).
+TEST_F(UniversalDefTest, EveryKindOfDeviceTableEntryRunsItsScripts)
+{
+    std::set<std::tuple<const void*, const void*, const void*, const void*>> seen;
+    int kinds = 0;
+    for (const algoargs::uctable::UcEntry& e : algoargs::uctable::kUcTable) {
+        if (!seen.insert({e.settings, e.commands, e.script, e.patterns}).second)
+            continue;
+        ++kinds;
+        char code[16];
+        std::snprintf(code, sizeof code, "%X", e.code);
+        SCOPED_TRACE(code);
+        const EntryWiring w = WiringOf(e);
+        DefDevice d;
+        d.name = std::string("table entry ") + code;
+        d.item.algoData1 = w.hdwObject;
+        d.item.algoData2 = 2;
+        d.item.algoNumber = 6661;
+        d.item.bufferEndMode = 1;
+        const auto line = [&](const std::string& last) {
+            return std::string("QRN3DEF 1 1 : x : ") + w.args + " " + code + " 0 5 0 5 " + w.vpp + " 5 0 5 " + w.vpp +
+                   " 5 0 5 0 5 " + last + " FF 8 x";
+        };
+        // The part's size: its region map's end (the whole device for an entry without one), a
+        // power of two.
+        d.item.defLine = line(w.last);
+        uint32_t end = 0;
+        {
+            DeviceRecords probe;
+            ASSERT_TRUE(probe.Select(d.item)) << d.item.defLine;
+            const auto* p = CfgRecordAs<UC_CFG_STRUCT>(probe.para.CfgStruct);
+            ASSERT_NE(p, nullptr);
+            for (unsigned i = 0; i < p->RegionCount; ++i)
+                end = std::max(end, p->Regions[i].Start + p->Regions[i].Last + 1);
+        }
+        char last[16];
+        std::snprintf(last, sizeof last, "%X", std::bit_ceil(end) - 1);
+        d.item.defLine = line(last);
+        DeviceRecords r;
+        Fitted f = Fit(d, r);
+        ASSERT_NE(f.rec, nullptr);
+        ASSERT_NE(f.chip, nullptr);
+        ASSERT_NE(f.hdw, nullptr);
+        UC_CFG_STRUCT* rec = f.rec;
+        EXPECT_EQ(f.chip->Words(), rec->LastAddr + 1);
+        unsigned first = 0;
+        while (first + 1 < rec->RegionCount && (rec->Regions[first].Attr & 0x80) != 0)
+            ++first;
+        const uint32_t window = rec->Regions[first].Start;
+        if (window == 0)
+            rec->LastAddr = 0xFF; // erase pre-programming walks the whole part
+        std::vector<uint8_t> buffer(0x100);
+        for (size_t i = 0; i < buffer.size(); ++i)
+            buffer[i] = static_cast<uint8_t>(i * 11 + 1);
+        const std::vector<uint8_t> pattern = buffer;
+        const uint32_t handle = Range(r, buffer);
+        r.ui.Range[0].DevStart = window;
+        auto make = [&] { return Make(f, r); };
+        EXPECT_EQ(make()->Program(), 0) << "program";
+        for (uint32_t a = 0; a < 0x100; ++a)
+            ASSERT_EQ(f.chip->Cell(window + a), pattern[a]) << a;
+        EXPECT_EQ(make()->Verify(), 0) << "verify";
+        std::fill(buffer.begin(), buffer.end(), 0);
+        EXPECT_EQ(make()->Read(), 0) << "read";
+        EXPECT_EQ(buffer, pattern);
+        EXPECT_EQ(make()->BlankCheck(), -1) << "blank check of a programmed part";
+        const bool erasable = Erases(rec->ActionScript.Erase);
+        const bool checksBlank = rec->ActionScript.Erase[0] != 0;
+        EXPECT_EQ(make()->Erase(), erasable || !checksBlank ? 0 : -1) << "erase";
+        EXPECT_EQ(make()->BlankCheck(), erasable ? 1 : -1) << "blank check after the erase";
+        ReleaseRecordPointer(handle);
+    }
+    EXPECT_GE(kinds, 20);
 }
 
 TEST_F(UniversalDefTest, ARecordNoModelFitsLeavesTheSocketEmpty)

@@ -10,6 +10,7 @@
 #include "SimFlashChip.h"
 #include "SimC505Chip.h"
 #include "SimMb90fFlashChip.h"
+#include "SimMcu87EpromChip.h"
 #include "SimSocketStation.h"
 
 namespace {
@@ -27,6 +28,15 @@ constexpr int kMb90fHvOePin = 9;
 // Wiring selector of the C505-type controllers: their adapter takes Vcc on socket pin 40 and
 // EA/Vpp on 31.
 constexpr uint16_t kWiringC505 = 9;
+// Wiring selector of the 87C51-type EPROM controllers (Vcc on 40, EA/Vpp on 31).
+constexpr uint16_t kWiringP87C51 = 14;
+// Byte-mode wirings of the 16-bit parts: the adapter carries A-1 on latch 2 Q60 and RP# (the
+// reset pin, also the pin that opens protected blocks at 12 V) on latch 1 Q71.
+constexpr uint16_t kByteModeWirings[] = {3, 4, 17};
+constexpr SimLine kAMinus1{2, 6, 0};
+constexpr SimLine kResetPin{1, 7, 1};
+// Identification step that reads its bytes at word addresses 0 and 2 (16-bit parts in byte mode).
+constexpr uint16_t kWordIdentStep = 0x301E;
 
 // The first socket pin of a pin list read from its end ("36", "0536" gives 36), or 0.
 int LastListedPin(const char (&list)[32])
@@ -105,6 +115,15 @@ std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT& r, std::
         kind = "MB90F-type controller flash";
         return MakeMb90fChip(r);
     }
+    if (r.HdwApiVariant == kWiringP87C51) {
+        if (!SizeFits(r) || r.DataWidth != 8 || LastListedPin(r.VccPins) != 40 || LastListedPin(r.VppPins) != 31)
+            return nullptr;
+        kind = "87C51-type EPROM controller";
+        const uint32_t code = r.DeviceCode;
+        return std::make_unique<SimMcu87EpromChip>(words, std::array<uint8_t, 4>{static_cast<uint8_t>(code >> 16),
+                                                                                 static_cast<uint8_t>(code >> 8),
+                                                                                 static_cast<uint8_t>(code), 0xFF});
+    }
     if (r.HdwApiVariant == kWiringC505) {
         if (!SizeFits(r) || r.DataWidth != 8 || LastListedPin(r.VccPins) != 40 || LastListedPin(r.VppPins) != 31)
             return nullptr;
@@ -152,8 +171,19 @@ std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT& r, std::
     }
     (void)identify;
     o.sectors = SectorsOf(r);
+    const bool byteMode = std::find(std::begin(kByteModeWirings), std::end(kByteModeWirings), r.HdwApiVariant) !=
+                          std::end(kByteModeWirings);
+    const std::span<const uint16_t> reads(r.ActionScript.Read);
+    if (byteMode || std::find(reads.begin(), reads.end(), kWordIdentStep) != reads.end())
+        o.idShift = 1;
+    if (byteMode) {
+        o.resetLine = kResetPin;
+        o.unlockPin = static_cast<int>(r.ProtectVppPins & 0x3F);
+    }
     auto chip = std::make_unique<SimFlashChip>(words, r.DataWidth, package, o);
     chip->SetSignature(maker, device);
+    if (byteMode)
+        chip->SetByteModeLine(kAMinus1);
     return chip;
 }
 
