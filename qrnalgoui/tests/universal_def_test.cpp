@@ -39,6 +39,15 @@ std::unique_ptr<SimSocketStation> MakeStation(SimInstrument& instrument)
                                               std::span<const uint32_t, 41>(PinGNDDefArray));
 }
 
+// Steps of an erase script that erase the part.
+bool Erases(const uint16_t (&script)[kStepListSize])
+{
+    for (uint16_t step : {0x3004, 0x3006, 0x3007, 0x3009, 0x3024})
+        if (std::find(std::begin(script), std::end(script), step) != std::end(script))
+            return true;
+    return false;
+}
+
 class UniversalDefTest : public Q3HdwTest {
 protected:
     void SetUp() override
@@ -110,6 +119,37 @@ protected:
         return a;
     }
 
+    // Program, verify, read back and blank-check a 256-byte window from device address
+    // `window` (one in the part's first region), then run the erase script: a part it erases
+    // ends blank; a one-time-programmable part's erase is a blank check that fails, or nothing.
+    void RunWindow(Fitted& f, DeviceRecords& r, uint32_t window)
+    {
+        // Erase pre-programming walks the whole part: a part that starts at 0 ends after the window.
+        if (window == 0)
+            f.rec->LastAddr = 0xFF;
+        std::vector<uint8_t> buffer(0x100);
+        for (size_t i = 0; i < buffer.size(); ++i)
+            buffer[i] = static_cast<uint8_t>(i * 7 + 3);
+        const std::vector<uint8_t> pattern = buffer;
+        const uint32_t handle = Range(r, buffer);
+        r.ui.Range[0].DevStart = window;
+        auto make = [&] { return Make(f, r); };
+        EXPECT_EQ(make()->Program(), 0) << "program";
+        for (uint32_t a = 0; a < 0x100; ++a)
+            ASSERT_EQ(f.chip->Cell(window + a), pattern[a]) << a;
+        EXPECT_EQ(f.chip->Cell(window + 0x100), 0xFF);
+        EXPECT_EQ(make()->Verify(), 0) << "verify";
+        std::fill(buffer.begin(), buffer.end(), 0);
+        EXPECT_EQ(make()->Read(), 0) << "read";
+        EXPECT_EQ(buffer, pattern);
+        EXPECT_EQ(make()->BlankCheck(), -1) << "blank check of a programmed part";
+        const bool erasable = Erases(f.rec->ActionScript.Erase);
+        const bool checksBlank = f.rec->ActionScript.Erase[0] != 0;
+        EXPECT_EQ(make()->Erase(), erasable || !checksBlank ? 0 : -1) << "erase";
+        EXPECT_EQ(make()->BlankCheck(), erasable ? 1 : -1) << "blank check after the erase";
+        ReleaseRecordPointer(handle);
+    }
+
     std::unique_ptr<SimQ3Board> q3board;
     std::unique_ptr<SimSocketStation> station;
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;
@@ -132,34 +172,8 @@ TEST_F(UniversalDefTest, EveryUniversalDeviceFitsItsChipAndRunsEveryAction)
         ASSERT_NE(f.rec, nullptr);
         ASSERT_NE(f.chip, nullptr);
         ASSERT_NE(f.hdw, nullptr);
-        SimParallelChip* chip = f.chip;
-        EXPECT_EQ(chip->Words(), f.rec->LastAddr + 1);
-        // A 256-word window at the start of the part's first region. Erase pre-programming walks
-        // the whole part: a part that starts at 0 ends after the window.
-        const uint32_t window = f.rec->Regions[0].Start;
-        if (window == 0)
-            f.rec->LastAddr = 0xFF;
-        std::vector<uint8_t> buffer(0x100);
-        for (size_t i = 0; i < buffer.size(); ++i)
-            buffer[i] = static_cast<uint8_t>(i * 7 + 3);
-        const std::vector<uint8_t> pattern = buffer;
-        const uint32_t handle = Range(r, buffer);
-        r.ui.Range[0].DevStart = window;
-        auto make = [&] { return Make(f, r); };
-        EXPECT_EQ(make()->Program(), 0) << "program";
-        for (uint32_t a = 0; a < 0x100; ++a)
-            ASSERT_EQ(chip->Cell(window + a), pattern[a]) << a;
-        EXPECT_EQ(chip->Cell(window + 0x100), 0xFF);
-        EXPECT_EQ(make()->Verify(), 0) << "verify";
-        std::fill(buffer.begin(), buffer.end(), 0);
-        EXPECT_EQ(make()->Read(), 0) << "read";
-        EXPECT_EQ(buffer, pattern);
-        EXPECT_EQ(make()->BlankCheck(), -1) << "blank check of a programmed part";
-        // A one-time-programmable part has no erase script: its erase does nothing.
-        const bool erasable = f.rec->ActionScript.Erase[0] != 0;
-        EXPECT_EQ(make()->Erase(), 0) << "erase";
-        EXPECT_EQ(make()->BlankCheck(), erasable ? 1 : -1) << "blank check after the erase";
-        ReleaseRecordPointer(handle);
+        EXPECT_EQ(f.chip->Words(), f.rec->LastAddr + 1);
+        RunWindow(f, r, f.rec->Regions[0].Start);
     }
     EXPECT_GE(devices, 4);
 }
@@ -191,22 +205,10 @@ EntryWiring WiringOf(const algoargs::uctable::UcEntry& e)
     return {"6 0 10 40 00", 3, "0", "3FFFFF"};     // sector flashes
 }
 
-// Steps of an erase script that erase the part.
-bool Erases(const uint16_t (&script)[kStepListSize])
-{
-    for (uint16_t step : {0x3004, 0x3006, 0x3007, 0x3009, 0x3024})
-        if (std::find(std::begin(script), std::end(script), step) != std::end(script))
-            return true;
-    return false;
-}
-
 } // namespace
 
 // Every kind of device-table entry (one code of each set of settings, commands, scripts and mode
-// strings) selected on its wiring and run on the chip model fitted from its record: program,
-// verify, read back and blank check over a window of its first region that a blank part's
-// protection does not leave out, then its erase script (a one-time-programmable part's erase
-// is its blank check, or nothing).
+// strings) selected on its wiring and run on the chip model fitted from its record.
 TEST_F(UniversalDefTest, EveryKindOfDeviceTableEntryRunsItsScripts)
 {
     std::set<std::tuple<const void*, const void*, const void*, const void*>> seen;
@@ -249,34 +251,12 @@ TEST_F(UniversalDefTest, EveryKindOfDeviceTableEntryRunsItsScripts)
         ASSERT_NE(f.rec, nullptr);
         ASSERT_NE(f.chip, nullptr);
         ASSERT_NE(f.hdw, nullptr);
-        UC_CFG_STRUCT* rec = f.rec;
-        EXPECT_EQ(f.chip->Words(), rec->LastAddr + 1);
+        EXPECT_EQ(f.chip->Words(), f.rec->LastAddr + 1);
+        // The window lies in the first region that a blank part's protection does not leave out.
         unsigned first = 0;
-        while (first + 1 < rec->RegionCount && (rec->Regions[first].Attr & 0x80) != 0)
+        while (first + 1 < f.rec->RegionCount && (f.rec->Regions[first].Attr & 0x80) != 0)
             ++first;
-        const uint32_t window = rec->Regions[first].Start;
-        if (window == 0)
-            rec->LastAddr = 0xFF; // erase pre-programming walks the whole part
-        std::vector<uint8_t> buffer(0x100);
-        for (size_t i = 0; i < buffer.size(); ++i)
-            buffer[i] = static_cast<uint8_t>(i * 11 + 1);
-        const std::vector<uint8_t> pattern = buffer;
-        const uint32_t handle = Range(r, buffer);
-        r.ui.Range[0].DevStart = window;
-        auto make = [&] { return Make(f, r); };
-        EXPECT_EQ(make()->Program(), 0) << "program";
-        for (uint32_t a = 0; a < 0x100; ++a)
-            ASSERT_EQ(f.chip->Cell(window + a), pattern[a]) << a;
-        EXPECT_EQ(make()->Verify(), 0) << "verify";
-        std::fill(buffer.begin(), buffer.end(), 0);
-        EXPECT_EQ(make()->Read(), 0) << "read";
-        EXPECT_EQ(buffer, pattern);
-        EXPECT_EQ(make()->BlankCheck(), -1) << "blank check of a programmed part";
-        const bool erasable = Erases(rec->ActionScript.Erase);
-        const bool checksBlank = rec->ActionScript.Erase[0] != 0;
-        EXPECT_EQ(make()->Erase(), erasable || !checksBlank ? 0 : -1) << "erase";
-        EXPECT_EQ(make()->BlankCheck(), erasable ? 1 : -1) << "blank check after the erase";
-        ReleaseRecordPointer(handle);
+        RunWindow(f, r, f.rec->Regions[first].Start);
     }
     EXPECT_GE(kinds, 20);
 }
