@@ -580,6 +580,8 @@ struct ProtectCase {
     int sequenceLockedAfter = -1; // read-sequence protection after the action, -1: not checked
     int inSystemPin = 0;          // socket pin of RESET#, raised for in-system unprotection (0: none)
     int raisedPin = 0;            // socket pin the record raises instead of RESET# (0: RESET#)
+    uint32_t ceUnprotectMs = 0;   // a chip-enable pulse this long under A9 and OE unprotects (0: none)
+    bool tenVolt = false;         // the part's ID voltage is 10 V (A9 counts as raised from 9.5 V)
 };
 
 class UniversalProtectTest : public UniversalTest, public testing::WithParamInterface<ProtectCase> {};
@@ -602,7 +604,11 @@ TEST_P(UniversalProtectTest, ProtectionOnTheFlashModel)
     o.readSequenceProtect = true;
     if (k.inSystemPin != 0)
         o.inSystemPin = k.inSystemPin - (k.amPins ? 0 : 4);
-    SimFlashChip chip(0x2000, 8, k.amPins ? SimPackage{40, 40, 0, 31} : SimPackage{32, 32, 0, 26}, o);
+    o.hvCeUnprotectNs = k.ceUnprotectMs * 1'000'000ull;
+    SimPackage package = k.amPins ? SimPackage{40, 40, 0, 31} : SimPackage{32, 32, 0, 26};
+    if (k.tenVolt)
+        package.idMin = 9.5;
+    SimFlashChip chip(0x2000, 8, package, o);
     chip.SetSignature(k.signature >> 8, k.signature & 0xFF);
     chip.SetReadSequenceLocked(k.sequenceLockedBefore);
     for (size_t s = 0; s < 2; ++s)
@@ -639,6 +645,8 @@ TEST_P(UniversalProtectTest, ProtectionOnTheFlashModel)
         c->ProtectParam[2] = 0x404;
         c->ProtectParam[3] = 0x404;
     }
+    if (k.ceUnprotectMs != 0)
+        c->UnprotectParam[0] = 0x71E; // A9 and OE; chip enable pulsed
     if (k.inSystemPin != 0) {
         // RESET# to the ID voltage; the commands select A6 and A1.
         const uint32_t select = k.wordPart ? 0x84 : 0x42;
@@ -798,6 +806,32 @@ INSTANTIATE_TEST_SUITE_P(Ops, UniversalProtectTest,
                                                      .hvPulses = 1,
                                                      .inSystemPin = 5,
                                                      .raisedPin = 9},
+                                         ProtectCase{.name = "TenVoltUnprotectByChipEnable",
+                                                     .program = {{0x1002, 0x301B, 0x3032, 0x3002, 0x2000}},
+                                                     .selected = 0x2001,
+                                                     .protectedBefore = 2,
+                                                     .protectedAfter = 0,
+                                                     .hvPulses = 1 + 2,
+                                                     .programmed = 3,
+                                                     .ceUnprotectMs = 4,
+                                                     .tenVolt = true},
+                                         ProtectCase{.name = "TenVoltChipEnableTooShort",
+                                                     .program = {{0x1002, 0x301B, 0x3032, 0x3002, 0x2000}},
+                                                     .selected = 0x2001,
+                                                     .protectedBefore = 2,
+                                                     .result = -1,
+                                                     .protectedAfter = 3,
+                                                     .ceUnprotectMs = 8,
+                                                     .tenVolt = true},
+                                         ProtectCase{.name = "RepoweredUnprotectByLongChipEnable",
+                                                     .program = {{0x1002, 0x301B, 0x3034, 0x3002, 0x2000}},
+                                                     .selected = 0x2001,
+                                                     .protectedBefore = 2,
+                                                     .protectedAfter = 0,
+                                                     .hvPulses = 1 + 1,
+                                                     .programmed = 3,
+                                                     .ceUnprotectMs = 400,
+                                                     .tenVolt = true},
                                          ProtectCase{.name = "BootBlockProtectByPulse",
                                                      .program = {{0x1002, 0x302B, 0x302C, 0x2000}},
                                                      .selected = 0x81,

@@ -85,6 +85,8 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimSocket& s)
     const uint16_t data = s.DataDriven() ? static_cast<uint16_t>(s.DataRegister() & WidthMask()) : WidthMask();
     if (e.kind == SimEvent::Latch && !oe && mPrevOe && ceLow && VccOk(s))
         SeenRead(CellAddress(s));
+    if (e.kind == SimEvent::Latch && ceLow != mPrevCeLow)
+        ChipEnableUnprotect(s, ceLow);
     if (mOptions.pulseIsWe) {
         // A write-enable pulse under raised voltages protects or unprotects instead of writing.
         if (e.kind == SimEvent::PulseStart && VccOk(s) && HighVoltageProtection(s, true))
@@ -128,13 +130,32 @@ bool SimFlashChip::Raised(const SimSocket& s, int devicePin) const
     return devicePin != 0 && s.PinVolts(SocketPin(devicePin)) >= mPackage.idMin;
 }
 
+void SimFlashChip::ChipEnableUnprotect(const SimSocket& s, bool ceLow)
+{
+    if (mOptions.hvCeUnprotectNs == 0)
+        return;
+    const bool raised = VccOk(s) && IdMode(s) && Raised(s, mOptions.hvOePin);
+    if (ceLow) {
+        mHvCeLowSince = raised ? s.NowNs() : 0;
+        return;
+    }
+    if (mHvCeLowSince != 0 && raised) {
+        ++mProtectPulses;
+        if (s.NowNs() - mHvCeLowSince >= mOptions.hvCeUnprotectNs)
+            mProtected.clear();
+    }
+    mHvCeLowSince = 0;
+}
+
 bool SimFlashChip::HighVoltageProtection(const SimSocket& s, bool weFalls)
 {
     if (mOptions.hvOePin == 0)
         return false;
     if (weFalls) {
-        // The pulse starts with A9 and OE raised: CE raised as well unprotects everything.
+        // The pulse starts with A9 and OE raised: CE raised as well unprotects everything. A
+        // chip-enable pulse around it is no unprotect pulse of its own.
         mHvPending = HvOp::None;
+        mHvCeLowSince = 0;
         if (!IdMode(s) || !Raised(s, mOptions.hvOePin))
             return false;
         ++mProtectPulses;

@@ -69,6 +69,9 @@ struct SimFlashOptions {
     // every sector. With A9 raised, address bits 3-0 = 2 read a sector's status.
     int hvOePin = 0;
     int hvCePin = 0;
+    // Unprotection by chip enable alone: with A9 and OE raised and no write-enable pulse, chip
+    // enable held low at least this long unprotects every sector when it rises (0: none).
+    uint64_t hvCeUnprotectNs = 0;
     // Embedded parts: an operation still running this long after it started reports its time
     // limit exceeded on DQ5 (0: never).
     uint64_t timeLimitNs = 0;
@@ -185,6 +188,9 @@ private:
     size_t mHvSector = 0;
     int mProtectPulses = 0;
     bool mInSystemOpen = false;
+    // Start of a chip-enable pulse under the raised voltages, 0: none.
+    uint64_t mHvCeLowSince = 0;
+    void ChipEnableUnprotect(const SimSocket& s, bool ceLow);
     bool mInSystemVerify = false;
     int mInSystemOps = 0;
     std::array<uint32_t, 7> mReads{};
