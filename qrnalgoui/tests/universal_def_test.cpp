@@ -175,7 +175,7 @@ TEST_F(UniversalDefTest, EveryUniversalDeviceFitsItsChipAndRunsEveryAction)
         EXPECT_EQ(f.chip->Words(), f.rec->LastAddr + 1);
         RunWindow(f, r, f.rec->Regions[0].Start);
     }
-    EXPECT_GE(devices, 4);
+    EXPECT_GE(devices, 5);
 }
 
 namespace {
