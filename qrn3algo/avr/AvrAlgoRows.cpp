@@ -5,6 +5,7 @@
 #include "AvrParallel.h"
 #include "AvrSerial.h"
 #include "Q3AvrDevices.h"
+#include "Q3AvrTiny.h"
 #include "mcAVR.h"
 
 namespace {
@@ -28,6 +29,12 @@ constexpr AlgoRow kFirstStage[] = {
 constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<AT90S1200>(317, "AT90S1200", AlgoFamily::AvrOther),
     AlgoRowOf<AT90S2333>(328, "AT90S2333", AlgoFamily::AvrOther),
+    AlgoRowOf<ATtiny10>(329, "ATtiny10", AlgoFamily::AvrOther),
+    AlgoRowOf<ATtiny12>(330, "ATtiny12", AlgoFamily::AvrOther),
+    AlgoRowOf<ATtiny22>(331, "ATtiny22", AlgoFamily::AvrOther),
+    AlgoRowOf<AT90S2323>(332, "AT90S2323", AlgoFamily::AvrOther),
+    AlgoRowOf<AT90S2343>(333, "AT90S2343", AlgoFamily::AvrOther),
+    AlgoRowOf<ATtiny15>(352, "ATtiny15", AlgoFamily::AvrOther),
     AlgoRowOf<ATmega163>(354, "ATmega163", AlgoFamily::AvrOther),
 };
 // clang-format on

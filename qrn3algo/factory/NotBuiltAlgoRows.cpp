@@ -13,14 +13,8 @@ constexpr AlgoRow kFirstStage[] = {
     {40081, "flashM5M28F101_Algo", AlgoFamily::AvrOther, nullptr},
 };
 constexpr AlgoRow kSecondStage[] = {
-    {329, "ATtiny10", AlgoFamily::AvrOther, nullptr},
-    {330, "ATtiny12", AlgoFamily::AvrOther, nullptr},
-    {331, "ATtiny22", AlgoFamily::AvrOther, nullptr},
-    {332, "AT90S2323", AlgoFamily::AvrOther, nullptr},
-    {333, "AT90S2343", AlgoFamily::AvrOther, nullptr},
     {335, "AT89SPI", AlgoFamily::AvrOther, nullptr},
     {349, "ATmega103SPI", AlgoFamily::AvrOther, nullptr},
-    {352, "ATtiny15", AlgoFamily::AvrOther, nullptr},
     {353, "ATmega163SPI", AlgoFamily::AvrOther, nullptr},
     {370, "Q3ATmega161", AlgoFamily::AvrOther, nullptr},
     {501, "SXx8AC", AlgoFamily::AvrOther, nullptr},

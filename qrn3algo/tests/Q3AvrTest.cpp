@@ -15,7 +15,7 @@
 #include "ToolRun.h"
 #include "gcdfhexintel.h"
 
-#include "EpromAlgoFixture.h"
+#include "Q3AvrFixture.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ const OldAvr kATmega163{"ATmega163",
                         128,
                         3};
 
-class Q3AvrTest : public EpromAlgoTest, public ::testing::WithParamInterface<OldAvr> {
+class Q3AvrTest : public Q3AvrFixture, public ::testing::WithParamInterface<OldAvr> {
 protected:
     // The part with its FLASH cut to flashBytes (0: the whole FLASH) to keep the test quick.
     void Use(const OldAvr& part, uint32_t flashBytes = 0)
@@ -63,72 +63,26 @@ protected:
         OldAvr d = part;
         if (flashBytes != 0)
             d.flashBytes = flashBytes;
-        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "AT89C10X.HDW"});
-        hdwObj = std::make_unique<At89C10xHdw>(17);
-        ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+        Adapter<At89C10xHdw>(17, "AT89C10X.HDW");
         device = d;
-        std::fill(record.begin(), record.end(), 0);
-        cfg = reinterpret_cast<AVR_CFG_STRUCT*>(record.data());
-        AlgoStrC<AVR_CFG_STRUCT>(cfg).SetIdent();
-        para.CfgStruct = cfg;
-        cfg->DriverSelect = 1; // Vcc on VCP2 (pin 30 has no VCP1 driver), Vpp on VCP1
-        std::strcpy(cfg->GndPins, "20");
-        std::strcpy(cfg->VccPins, "30");
-        std::strcpy(cfg->VppPins, "11");
-        cfg->DeviceCode = d.signature;
-        cfg->Voltage0 = cfg->Voltage3 = cfg->Voltage4 = 5.0f;
-        cfg->Voltage2 = 12.0f;
+        // Vcc on VCP2 (pin 30 has no VCP1 driver), Vpp on VCP1.
+        FillRecord(1, "20", "30", "11", d.signature, d.flashBytes, d.eepromBytes, d.offered, d.defaults);
         cfg->PowerOnTime = 1000; // fuse pulse, microseconds
-        cfg->LastAddr = d.flashBytes + d.eepromBytes - 1;
-        cfg->BlankValue = 0xFF;
-        cfg->DataWidth = 8;
-        cfg->EepromLastAddr = d.eepromBytes;
-        cfg->AvrOffered = d.offered;
-        cfg->AvrDefaults = d.defaults;
-        cfg->AvrSelected = d.defaults;
         cfg->FuseField0 = cfg->FuseField2 = d.clockSelected;
         cfg->FuseField1 = d.clockWidth;
         cfg->FuseField3 = cfg->FuseField5 = d.bootSelected;
         cfg->FlashPageSize = d.pageBytes;
-        SetBuffer(d.flashBytes + d.eepromBytes, 8);
-        socket->Insert(nullptr);
-        avr.reset(); // before the new one takes the read-back channels
         const SimAvrVariant v =
             d.pageBytes != 0 ? SimOldMegaVariant(d.signature, d.flashBytes, d.pageBytes, d.eepromBytes, d.fusesShipped)
                              : SimAt90sParallelVariant(d.signature, d.flashBytes, d.eepromBytes, d.layout,
                                                        static_cast<uint8_t>(d.fusesShipped));
-        avr = std::make_unique<SimAvrChip>(sim.Instrument(), v, SimAvrAtWiring(kVccPin, kResetPin));
-        InsertChip(*avr);
+        Fit(v, SimAvrAtWiring(kVccPin, kResetPin));
     }
 
     uint16_t FuseMask() const { return device.pageBytes != 0 ? 0xFFFF : 0xFF; }
 
-    Q3AVR& New()
-    {
-        AlgoBaseEp& a = Make(device.algo);
-        EXPECT_EQ(a.Init(), 1);
-        return static_cast<Q3AVR&>(a);
-    }
+    Q3AVR& New() { return Q3AvrFixture::New(device.algo); }
 
-    std::string Violations() const
-    {
-        std::string all;
-        for (const auto& v : avr->Violations())
-            all += v + "; ";
-        return all;
-    }
-
-    void TearDown() override
-    {
-        algo.reset();
-        if (socket)
-            socket->Insert(nullptr);
-        avr.reset();
-        EpromAlgoTest::TearDown();
-    }
-
-    std::unique_ptr<SimAvrChip> avr;
-    AVR_CFG_STRUCT* cfg = nullptr;
     OldAvr device{};
 };
 

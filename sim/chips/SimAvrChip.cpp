@@ -16,7 +16,7 @@ bool InRange(double v, double lo, double hi) { return v >= lo && v <= hi; }
 } // namespace
 
 struct SimAvrChip::Model {
-    enum class Mode { Off, Parallel, Serial };
+    enum class Mode { Off, Parallel, Serial, HvSerial };
 
     SimInstrument& inst;
     SimAvrVariant v;
@@ -49,6 +49,14 @@ struct SimAvrChip::Model {
     int outPos = 7;
     bool pendingLoad = false;
     uint8_t nextOut = 0xFF;
+    // high-voltage serial state
+    bool sci = false;
+    unsigned sciPulses = 0, frameBits = 0;
+    uint16_t siiShift = 0, sdiShift = 0;
+    uint8_t strobe = 0; // the write strobe of the last frame (0x64, 0x74), 0 for none
+    uint64_t strobeAt = 0;
+    bool outArmed = false; // the byte asked for shows during the current frame
+    uint8_t outByte = 0xFF;
 
     std::vector<uint8_t> commands;
     std::vector<uint16_t> addressLoads;
@@ -80,6 +88,9 @@ struct SimAvrChip::Model {
         clocksSincePower = 0;
         enabled = false;
         bits = 0;
+        frameBits = sciPulses = 0;
+        outArmed = false;
+        strobe = 0;
         std::fill(flashPage.begin(), flashPage.end(), -1);
         std::fill(eepromPage.begin(), eepromPage.end(), -1);
     }
@@ -365,7 +376,7 @@ struct SimAvrChip::Model {
         if (e.kind != SimEvent::Latch)
             return;
         const SimAvrSerialLines& l = w.serialLines;
-        const bool r = L(s, l.rst);
+        const bool r = L(s, l.rst) != v.at89; // held in reset: low for the AT89 type
         if (r) {
             enabled = false;
             bits = 0;
@@ -400,6 +411,10 @@ struct SimAvrChip::Model {
         }
         shift = (shift << 1) | (L(s, l.sdin) ? 1u : 0u);
         ++bits;
+        if (v.at89) {
+            At89Bits();
+            return;
+        }
         if ((shift & 0xFFFF) == 0xAC53)
             ++enableRequests;
         if (!enabled && (shift & 0xFFFF) == 0xAC53 && (v.spienFuse == 0 || (FuseWord() & v.spienFuse) == 0)) {
@@ -444,7 +459,10 @@ struct SimAvrChip::Model {
         case 0x50:
             return instr[1] == 0x08 ? fuseExt : fuseLow;
         case 0x58:
-            return instr[1] == 0x08 ? fuseHigh : LockRead();
+            if (instr[1] == 0x08)
+                return fuseHigh;
+            // The AT90S-type lock byte: lock bit 1 in bit 1, lock bit 2 in bit 2.
+            return v.at90sLocks ? static_cast<uint8_t>(0xF9 | (LockRead() & 3) << 1) : LockRead();
         default:
             return 0xFF;
         }
@@ -472,12 +490,14 @@ struct SimAvrChip::Model {
         case 0xAC:
             if (instr[1] == 0x80)
                 Erase();
-            else if (instr[1] == 0xA0)
-                WriteFuse(0, d);
+            else if (instr[1] == 0xA0) // nor here
+                WriteFuse(0, static_cast<uint8_t>((d & ~v.spienFuse) | (fuseLow & v.spienFuse)));
             else if (instr[1] == 0xA8) // the serial enable fuse cannot be changed from here
                 WriteFuse(1, static_cast<uint8_t>((d & ~(v.spienFuse >> 8)) | (fuseHigh & (v.spienFuse >> 8))));
             else if (instr[1] == 0xA4)
                 WriteFuse(2, d);
+            else if (v.mega103Fuses && (instr[1] & 0xF8) == 0xB8)
+                WriteFuse(0, static_cast<uint8_t>(0xF4 | (instr[1] & 3) | (instr[1] & 4) << 1));
             else if ((instr[1] & 0xE0) == 0xE0)
                 WriteLock(v.at90sLocks ? instr[1] : d);
             else if (instr[1] != 0x53)
@@ -507,6 +527,251 @@ struct SimAvrChip::Model {
         }
     }
 
+    // ---- AT89 type serial ------------------------------------------------------
+
+    // The address of a three-byte instruction: bits 12-8 in bits 7-3 of the first byte; bit 2
+    // is address bit 13 of a part without EEPROM, else it selects the EEPROM.
+    bool At89Eeprom() const { return !eeprom.empty() && (instr[0] & 0x04) != 0; }
+    uint32_t At89Addr() const
+    {
+        const uint32_t high = static_cast<uint32_t>(instr[0] >> 3) << 8 | instr[1];
+        return eeprom.empty() ? high | static_cast<uint32_t>(instr[0] & 0x04) << 11 : high;
+    }
+
+    void At89Bits()
+    {
+        if (bits % 8 != 0)
+            return;
+        const unsigned n = (bits / 8 - 1) % 3;
+        instr[n] = static_cast<uint8_t>(shift & 0xFF);
+        if (n == 1) {
+            nextOut = silent ? 0xFF : At89Read();
+            pendingLoad = true;
+        } else if (n == 2) {
+            At89Execute();
+            bits = 0;
+        }
+    }
+
+    uint8_t At89Read() const
+    {
+        if (!enabled || Busy() || (instr[0] & 0x03) != 0x01)
+            return 0xFF;
+        const uint32_t a = At89Addr();
+        if (At89Eeprom())
+            return ReadProtected() ? 0xFF : eeprom[a % eeprom.size()];
+        return ReadProtected() || a >= flash.size() ? 0xFF : flash[a];
+    }
+
+    void At89Execute()
+    {
+        commands.push_back(instr[0]);
+        if (instr[0] == 0xAC && (instr[1] & 0x07) == 0x03) {
+            entries += enabled ? 0 : 1;
+            enabled = true;
+            return;
+        }
+        if (!enabled)
+            return;
+        const bool write = instr[0] == 0xAC || (instr[0] & 0x03) == 0x02;
+        if (write && Busy()) {
+            Violation("instruction while busy");
+            return;
+        }
+        if (instr[0] == 0xAC) {
+            if ((instr[1] & 0x07) == 0x04) {
+                Erase();
+            } else if ((instr[1] & 0x07) == 0x07) {
+                // Lock bits 1-3 in bits 7-5, 0 programs.
+                const uint8_t b = instr[1];
+                ++lockWrites;
+                lock &= static_cast<uint8_t>(0xF8 | (b >> 7 & 1) | (b >> 5 & 2) | (b >> 3 & 4));
+                busyUntil = inst.Now() + v.fuseWriteNs;
+            } else {
+                Violation("unknown AC instruction");
+            }
+            return;
+        }
+        if ((instr[0] & 0x03) != 0x02)
+            return;
+        if (At89Eeprom()) {
+            WriteEepromByte(At89Addr(), instr[2]);
+            return;
+        }
+        if (!WriteProtected())
+            ProgramFlashByte(At89Addr(), instr[2]);
+        busyUntil = inst.Now() + v.flashWriteNs;
+    }
+
+    // ---- high-voltage serial ----------------------------------------------------
+
+    bool Driven(const SimSocket& s, SimLine line, SimLine enable) const { return s.Line(enable) && s.Line(line); }
+
+    void HvSerial(const SimEvent& e, const SimSocket& s)
+    {
+        if (e.kind != SimEvent::Latch)
+            return;
+        const SimAvrHvLines& l = w.hv;
+        const bool c = Driven(s, l.sci, l.enSci);
+        const bool rising = c && !sci;
+        sci = c;
+        const double vpp = s.PinVolts(w.resetPin);
+        if (mode == Mode::Off) {
+            if (rising)
+                ++clocksSincePower;
+            if (vpp <= 5.5)
+                return;
+            if (!InRange(vpp, 11.5, 12.5)) {
+                Violation("programming voltage out of range");
+            } else if (clocksSincePower < v.entryClocks || !L(s, l.entry) || L(s, l.sdi) || Driven(s, l.sii, l.enSii)) {
+                Violation("entry without clocks or with the mode lines set");
+            } else {
+                mode = Mode::HvSerial;
+                ++entries;
+                frameBits = sciPulses = 0;
+                outArmed = false;
+                strobe = 0;
+            }
+            return;
+        }
+        if (!L(s, l.entry) || !InRange(vpp, 11.5, 12.5)) {
+            mode = Mode::Off;
+            clocksSincePower = 0;
+            return;
+        }
+        if (!rising || ++sciPulses < v.clockDivider)
+            return;
+        sciPulses = 0;
+        siiShift = static_cast<uint16_t>(siiShift << 1 | (Driven(s, l.sii, l.enSii) ? 1 : 0));
+        sdiShift = static_cast<uint16_t>(sdiShift << 1 | (L(s, l.sdi) ? 1 : 0));
+        if (++frameBits < 11)
+            return;
+        frameBits = 0;
+        HvFrame(siiShift & 0x7FF, sdiShift & 0x7FF);
+    }
+
+    void HvFrame(uint16_t sii, uint16_t sdi)
+    {
+        outArmed = false;
+        if ((sii & 0x403) != 0 || (sdi & 0x403) != 0) {
+            Violation("frame out of step");
+            return;
+        }
+        if (inst.Now() < busyUntil) { // a ready output stuck low still takes frames
+            Violation("frame while busy");
+            return;
+        }
+        const auto i = static_cast<uint8_t>(sii >> 2), d = static_cast<uint8_t>(sdi >> 2);
+        const uint8_t written = strobe;
+        strobe = 0;
+        switch (i) {
+        case 0x4C:
+            cmd = d;
+            commands.push_back(d);
+            break;
+        case 0x0C:
+            addrLow = d;
+            addressLoads.push_back(d);
+            break;
+        case 0x1C:
+            addrHigh = d;
+            addressLoads.push_back(static_cast<uint16_t>(0x100 | d));
+            break;
+        case 0x2C:
+            dataLow = d;
+            break;
+        case 0x64:
+        case 0x74:
+            strobe = i;
+            strobeAt = inst.Now();
+            break;
+        case 0x68:
+        case 0x78:
+            outByte = HvRead(i == 0x78);
+            outArmed = true;
+            break;
+        case 0x6C:
+        case 0x7C:
+            if (written == i - 8)
+                HvWrite(i == 0x7C, inst.Now() - strobeAt);
+            else if (written != 0)
+                Violation("write strobes do not match");
+            break;
+        default:
+            Violation("unknown instruction");
+            break;
+        }
+    }
+
+    uint8_t HvRead(bool high) const
+    {
+        const uint8_t locks = LockRead();
+        switch (cmd) {
+        case 0x02: {
+            const uint32_t a = WordAddr() * 2 + (high ? 1 : 0);
+            return ReadProtected() || a >= flash.size() ? 0x00 : flash[a];
+        }
+        case 0x03:
+            return ReadProtected() || eeprom.empty() || high ? 0x00 : eeprom[addrLow % eeprom.size()];
+        case 0x08:
+            if (high)
+                return v.calibration[0];
+            return addrLow < 3 ? static_cast<uint8_t>(v.signature >> (8 * (2 - addrLow))) : 0xFF;
+        case 0x04:
+            if (v.fuseLayout == SimAvrFuseLayout::TinyCombined)
+                return high ? static_cast<uint8_t>(0x1E | (fuseLow & 0x21) | (locks & 1) << 7 | (locks & 2) << 5)
+                            : uint8_t{0xFF};
+            return high ? static_cast<uint8_t>(0xF9 | (locks & 3) << 1) : fuseLow;
+        default:
+            return 0xFF;
+        }
+    }
+
+    void HvWrite(bool high, uint64_t width)
+    {
+        if (high && cmd != 0x10) {
+            Violation("high-byte write strobe outside a FLASH write");
+            return;
+        }
+        switch (cmd) {
+        case 0x80:
+            Erase();
+            break;
+        case 0x10:
+            if (!WriteProtected())
+                ProgramFlashByte(WordAddr() * 2 + (high ? 1 : 0), dataLow);
+            busyUntil = inst.Now() + v.flashWriteNs;
+            break;
+        case 0x11:
+            WriteEepromByte(addrLow, dataLow);
+            break;
+        case 0x40:
+            if (v.fusePulseNs != 0 && width < v.fusePulseNs) {
+                Violation("fuse write strobe too short");
+                break;
+            }
+            ++fuseWrites;
+            fuseLow = dataLow & v.fuseBits;
+            busyUntil = inst.Now() + (v.fusePulseNs != 0 ? 0 : v.fuseWriteNs);
+            break;
+        case 0x20:
+            WriteLock(dataLow);
+            break;
+        default:
+            Violation("write strobe without a write command");
+            break;
+        }
+    }
+
+    bool HvOutput() const
+    {
+        if (mode != Mode::HvSerial || silent)
+            return true;
+        if (outArmed)
+            return frameBits >= 1 && frameBits <= 8 && ((outByte >> (8 - frameBits)) & 1) != 0;
+        return !Busy();
+    }
+
     bool Miso() const
     {
         if (mode != Mode::Serial || silent)
@@ -518,7 +783,7 @@ struct SimAvrChip::Model {
     {
         if (!attached)
             return;
-        const SimLine lvcc = w.serial ? w.serialLines.lvcc : w.parallel.lvcc;
+        const SimLine lvcc = w.hvSerial ? SimLine{0, 0, 0} : w.serial ? w.serialLines.lvcc : w.parallel.lvcc;
         const bool on = InRange(s.PinVolts(w.vccPin), 4.5, 5.5) && (lvcc.latch == 0 || s.Line(lvcc));
         if (!on) {
             if (powered)
@@ -532,8 +797,11 @@ struct SimAvrChip::Model {
             xtal1 = s.Line(w.parallel.xtal1);
             wrHigh = w.parallel.wr.latch == 0 || s.Line(w.parallel.wr);
             rst = true;
+            sci = Driven(s, w.hv.sci, w.hv.enSci);
         }
-        if (w.serial)
+        if (w.hvSerial)
+            HvSerial(e, s);
+        else if (w.serial)
             Serial(e, s);
         else
             Parallel(e, s);
@@ -552,6 +820,11 @@ SimAvrChip::SimAvrChip(SimInstrument& instrument, SimAvrVariant variant, SimAvrW
         auto model = weak.lock();
         return model ? model->Miso() : true;
     });
+    if (m->w.hvSerial)
+        instrument.SetReadbackSource(12, [weak]() {
+            auto model = weak.lock();
+            return model ? model->HvOutput() : true;
+        });
 }
 
 SimAvrChip::~SimAvrChip()
@@ -559,13 +832,15 @@ SimAvrChip::~SimAvrChip()
     m->attached = false;
     m->inst.SetReadbackSource(14, nullptr);
     m->inst.SetReadbackSource(10, nullptr);
+    if (m->w.hvSerial)
+        m->inst.SetReadbackSource(12, nullptr);
 }
 
 void SimAvrChip::OnEvent(const SimEvent& e, const SimSocket& socket) { m->OnEvent(e, socket); }
 
 std::optional<uint16_t> SimAvrChip::Output(const SimSocket& socket)
 {
-    if (m->w.serial || !m->powered)
+    if (m->w.serial || m->w.hvSerial || !m->powered)
         return std::nullopt;
     auto out = m->ParallelOutput(socket);
     if (out && socket.DataDriven())

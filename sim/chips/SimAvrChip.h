@@ -6,7 +6,14 @@
 // RDY/BSY (read-back channel 14) low for the write time. Serial: with Vcc on, the clock
 // enabled and reset low, four-byte instructions are shifted in on rising SCK edges, the
 // device's output (read-back channel 10) changes on falling edges and echoes the second
-// byte during the third. FLASH bits only go from 1 to 0 except by chip erase; EEPROM cells
+// byte during the third (the AT89 type: three-byte instructions, reset active high, no echo).
+// High-voltage serial: entered when 11.5-12.5 V reach the reset pin with Vcc on, the entry
+// line high, the data and instruction lines low and (all but the ATtiny15 type) six serial
+// clocks given since power-up; 11-bit frames (a 0 start bit, eight bits, two 0 bits) carry an
+// instruction byte and a data byte at once, and the device output (read-back channel 12)
+// shows the byte asked for during the next frame, else its ready level. The ATtiny15 type
+// takes sixteen clock pulses for one serial clock. FLASH bits only go from 1 to 0 except by
+// chip erase; EEPROM cells
 // take any value by their write cycle; lock bits only get programmed; a programmed second
 // lock bit blocks read-back, the first blocks memory writes. The line map is a parameter, so
 // the older AVR line's adapter (BS2 on L1 Q71, PAGEL on L2 Q40) reuses the model.
@@ -27,6 +34,10 @@ enum class SimAvrFuseLayout : uint8_t {
     Mega,      // 0x04 reads low fuse, high fuse (BS1+BS2), lock (BS1), extended (BS2)
     At90s1200, // 0x04 with BS1: lock bit 1 in bit 7, lock bit 2 in bit 6, fuse bits 5 and 0
     At90s2333, // 0x04: the fuse byte; with BS1 the lock byte (lock bit 2 in bit 2, 1 in bit 1)
+    // High-voltage serial: a fuse byte and a lock byte (lock bit 2 in bit 2, 1 in bit 1).
+    Tiny,
+    // High-voltage serial, one byte: lock bit 1 in bit 7, lock bit 2 in bit 6, fuse bits 5, 0.
+    TinyCombined,
 };
 
 struct SimAvrVariant {
@@ -51,6 +62,18 @@ struct SimAvrVariant {
     // mode the lock instruction's second byte).
     bool at90sLocks = false;
     SimAvrFuseLayout fuseLayout = SimAvrFuseLayout::Mega;
+    // High-voltage serial: the fuse bits the part has (the others read 0), the clock pulses of
+    // one serial clock, and the shortest write strobe of a fuse write that the strobe times
+    // (0: the fuse write is a write cycle with its busy time).
+    uint8_t fuseBits = 0xFF;
+    unsigned clockDivider = 1;
+    uint64_t fusePulseNs = 0;
+    // Serial: the AT89 type (three-byte instructions, reset active high, no echo, three lock
+    // bits written in bits 7-5 of the second byte).
+    bool at89 = false;
+    // Serial: the ATmega103 fuse byte (written as 0xB8 | bits 2-0, EEPROM-keeping bit 2 read in
+    // bit 3).
+    bool mega103Fuses = false;
 };
 
 // A line with latch 0 is not wired: oe then follows the program-pulse pin's idle level (low
@@ -73,6 +96,13 @@ inline constexpr SimAvrParallelLines kSimAvrOldParallelLines{{1, 0, 1}, {1, 5, 1
 // as a line, OE on the program-pulse pin.
 inline constexpr SimAvrParallelLines kSimAvrAtParallelLines{{1, 7, 1}, {0, 0, 0}, {1, 6, 1}, {1, 7, 0}, {1, 6, 0},
                                                             {2, 6, 0}, {2, 6, 1}, {0, 0, 0}, {2, 5, 0}, {1, 5, 1}};
+// High-voltage serial lines: serial clock and its driver, instruction line and its driver,
+// data line, entry line.
+struct SimAvrHvLines {
+    SimLine sci, enSci, sii, enSii, sdi, entry;
+};
+// The AT90S serial adapter's lines as the high-voltage serial devices use them.
+inline constexpr SimAvrHvLines kSimAvrHvLines{{1, 4, 0}, {1, 0, 1}, {1, 6, 0}, {1, 5, 1}, {1, 2, 1}, {1, 0, 0}};
 inline constexpr SimAvrSerialLines kSimAvrSerialLines{{1, 7, 0}, {1, 7, 1}, {1, 2, 1}, {1, 6, 0}, {2, 5, 1}};
 // The AT90S serial adapter on the 93-series lines: chip select drives reset.
 inline constexpr SimAvrSerialLines kSimAt90sSerialLines{{1, 2, 0}, {1, 2, 1}, {1, 0, 0}, {0, 0, 0}, {1, 4, 1}};
@@ -81,8 +111,10 @@ struct SimAvrWiring {
     int vccPin = 40;
     int resetPin = 9; // takes the programming voltage in parallel mode
     bool serial = false;
+    bool hvSerial = false;
     SimAvrParallelLines parallel = kSimAvrParallelLines;
     SimAvrSerialLines serialLines = kSimAvrSerialLines;
+    SimAvrHvLines hv = kSimAvrHvLines;
 };
 
 // An AT90S part as the serial model sees it: byte-wise FLASH and EEPROM writes of 4 ms, two
@@ -156,6 +188,31 @@ inline SimAvrWiring SimAt90sSerialWiring(int vccPin)
     w.vccPin = vccPin;
     w.serial = true;
     w.serialLines = kSimAt90sSerialLines;
+    return w;
+}
+
+// A small AVR in high-voltage serial mode (ATtiny10-15, ATtiny22, AT90S2323/2343): byte-wise
+// FLASH and EEPROM, the layout of its fuse and lock bytes, no EEPROM-keeping fuse.
+inline SimAvrVariant SimAvrTinyVariant(uint32_t signature, uint32_t flashBytes, uint32_t eepromBytes,
+                                       SimAvrFuseLayout layout, uint8_t fuseBits, uint8_t fuses)
+{
+    SimAvrVariant v = SimAt90sVariant(signature, flashBytes, eepromBytes);
+    v.fuseLayout = layout;
+    v.fuseBits = fuseBits;
+    v.fuseLow = static_cast<uint8_t>(fuses & fuseBits);
+    v.flashWriteNs = 2'000'000;
+    v.eepromWriteNs = 4'000'000;
+    v.fuseWriteNs = 2'000'000;
+    return v;
+}
+
+// The AT90S serial adapter's high-voltage serial wiring: Vcc on vccPin, 12 V on resetPin.
+inline SimAvrWiring SimAvrHvWiring(int vccPin, int resetPin)
+{
+    SimAvrWiring w;
+    w.vccPin = vccPin;
+    w.resetPin = resetPin;
+    w.hvSerial = true;
     return w;
 }
 
