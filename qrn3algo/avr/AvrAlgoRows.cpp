@@ -5,6 +5,8 @@
 #include "AvrParallel.h"
 #include "AvrSerial.h"
 #include "Q3AvrDevices.h"
+#include "Q3ATmega.h"
+#include "Q3AvrSpi.h"
 #include "Q3AvrTiny.h"
 #include "mcAVR.h"
 
@@ -34,8 +36,12 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<ATtiny22>(331, "ATtiny22", AlgoFamily::AvrOther),
     AlgoRowOf<AT90S2323>(332, "AT90S2323", AlgoFamily::AvrOther),
     AlgoRowOf<AT90S2343>(333, "AT90S2343", AlgoFamily::AvrOther),
+    AlgoRowOf<AT89SPI>(335, "AT89SPI", AlgoFamily::AvrOther),
+    AlgoRowOf<ATmega103SPI>(349, "ATmega103SPI", AlgoFamily::AvrOther),
     AlgoRowOf<ATtiny15>(352, "ATtiny15", AlgoFamily::AvrOther),
+    AlgoRowOf<ATmega163SPI>(353, "ATmega163SPI", AlgoFamily::AvrOther),
     AlgoRowOf<ATmega163>(354, "ATmega163", AlgoFamily::AvrOther),
+    AlgoRowOf<Q3ATmega161>(370, "Q3ATmega161", AlgoFamily::AvrOther),
 };
 // clang-format on
 static_assert(AscendingAlgoRows(kFirstStage));

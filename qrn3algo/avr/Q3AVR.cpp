@@ -66,6 +66,19 @@ void Q3AVR::ShutDown()
     pHdw->LedReadyOn();
 }
 
+void Q3AVR::CompareSignature(uint32_t read, uint32_t expected)
+{
+    ShowDeviceID(read, 3);
+    if (SignatureCheck == 0 || read == expected)
+        return;
+    Err().ErrExpected = expected;
+    Err().ErrRead = read;
+    Err().ErrKind = 2;
+    Err().ErrCode = 1;
+    SignatureCheck = 0;
+    Status = -1;
+}
+
 // ---- loops ----------------------------------------------------------------------------
 
 void Q3AVR::MemoryLoop(bool flash, Work work, unsigned char* buffer)
@@ -530,16 +543,8 @@ void AT::CheckSignature()
         LoadAddress(i);
         signature = signature << 8 | ReadDataByte();
     }
-    ShowDeviceID(signature, 3);
-    const uint32_t expected = pCfg->DeviceCode & 0xFFFFFF;
-    if (SignatureCheck != 0 && signature != expected) {
-        Err().ErrExpected = expected;
-        Err().ErrRead = signature;
-        Err().ErrKind = 2;
-        Err().ErrCode = 1;
-        SignatureCheck = 0;
-        Status = -1;
-    }
+    // The record's top byte marks a device variant and takes no part.
+    CompareSignature(signature, pCfg->DeviceCode & 0xFFFFFF);
 }
 
 // ---- AT90S ---------------------------------------------------------------------------------

@@ -92,6 +92,9 @@ protected:
     void BlankSteps(unsigned char* buffer);
     // Verify and BlankCheck: the memories by the option word, then the fuse step.
     void CompareSteps(unsigned char* buffer, uint32_t options, bool blank);
+    // Shows the signature read and, while the check is on, compares it with expected: a
+    // difference fills the error block, turns the check off and fails the action.
+    void CompareSignature(uint32_t read, uint32_t expected);
     uint32_t FlashEnd() const { return pCfg->LastAddr - pCfg->EepromLastAddr; }
     uint32_t EepromBase() const { return FlashEnd() + 1; }
     TAG_ALGO_ERRORINFO& Err() { return ErrorInfo; }

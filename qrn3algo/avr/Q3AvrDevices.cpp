@@ -107,6 +107,7 @@ void AT90SxxP_exp::PowerOn()
 void AT90SxxP_exp::PowerOff()
 {
     LeaveMode();
+    SetXA(0, 0); // else the next entry finds the mode pins set
     pHdw->ResetEn_Lvcc();
     pHdw->ResetLvcc();
 }

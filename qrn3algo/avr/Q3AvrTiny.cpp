@@ -159,15 +159,7 @@ void ATtiny::CheckSignature()
         LoadInstruction(0x68, 0);
         signature = signature << 8 | ReadData(0x6C, 0);
     }
-    ShowDeviceID(signature, 3);
-    if (SignatureCheck != 0 && signature != pCfg->DeviceCode) {
-        Err().ErrExpected = pCfg->DeviceCode;
-        Err().ErrRead = signature;
-        Err().ErrKind = 2;
-        Err().ErrCode = 1;
-        SignatureCheck = 0;
-        Status = -1;
-    }
+    CompareSignature(signature, pCfg->DeviceCode); // all 32 bits
 }
 
 void ATtinyE::GetCalibrationByte(unsigned char* buffer)

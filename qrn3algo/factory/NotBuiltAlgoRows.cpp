@@ -13,10 +13,6 @@ constexpr AlgoRow kFirstStage[] = {
     {40081, "flashM5M28F101_Algo", AlgoFamily::AvrOther, nullptr},
 };
 constexpr AlgoRow kSecondStage[] = {
-    {335, "AT89SPI", AlgoFamily::AvrOther, nullptr},
-    {349, "ATmega103SPI", AlgoFamily::AvrOther, nullptr},
-    {353, "ATmega163SPI", AlgoFamily::AvrOther, nullptr},
-    {370, "Q3ATmega161", AlgoFamily::AvrOther, nullptr},
     {501, "SXx8AC", AlgoFamily::AvrOther, nullptr},
     {600, "mb91f361", AlgoFamily::PicZ8St62Fujitsu, nullptr},
 };

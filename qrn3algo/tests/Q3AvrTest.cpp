@@ -9,7 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "AvrFujitsuHdw.h"
 #include "McuHdw.h"
+#include "Q3ATmega.h"
 #include "Q3AvrDevices.h"
 #include "SimAvrChip.h"
 #include "ToolRun.h"
@@ -169,6 +171,100 @@ TEST_P(Q3AvrTest, StuckReadyAndCancelEndTheActionPoweredDown)
 
 INSTANTIATE_TEST_SUITE_P(Parallel, Q3AvrTest, ::testing::Values(kAT90S1200, kAT90S2333, kATmega163),
                          [](const auto& p) { return std::string(p.param.name); });
+
+class Q3AvrLineTest : public Q3AvrTest {};
+
+TEST_F(Q3AvrLineTest, ThePartOnTheLowVoltageSupplyRunsOnlyWithTheClassThatSwitchesIt)
+{
+    Use(kAT90S1200, 0x20);
+    SimAvrWiring w = SimAvrAtWiring(kVccPin, kResetPin);
+    w.lowSupply = {2, 4, 1}; // the supply's enable (L2 Q41) beside the switch (L2 Q50)
+    Fit(SimAt90sParallelVariant(kAT90S1200.signature, 0x20, kAT90S1200.eepromBytes, kAT90S1200.layout, 0xDF), w);
+    const auto pattern = Pattern(buffer.size());
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    AT90SxxP_exp& exp = MakeOf<AT90SxxP_exp>();
+    ASSERT_EQ(exp.Init(), 1);
+    ASSERT_EQ(exp.Program(), 0) << Violations();
+    for (uint32_t a = 0; a < 0x20; ++a)
+        ASSERT_EQ(avr->Flash(a), pattern[a]) << a;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    AT90SxxP_exp& again = MakeOf<AT90SxxP_exp>();
+    ASSERT_EQ(again.Init(), 1);
+    ASSERT_EQ(again.Read(), 0);
+    EXPECT_EQ(buffer, pattern);
+    EXPECT_TRUE(avr->Violations().empty()) << Violations();
+    // The AT90S1200 class powers the socket from the Vcc generator: the part stays off.
+    EXPECT_EQ(New().Read(), -1);
+    EXPECT_EQ(algo->GetErrorInfo()->ErrKind, 2) << "no signature from an unpowered part";
+    EXPECT_EQ(avr->Entries(), 2u);
+}
+
+// The ATmega161 on the ATmega-type socket lines: a number whose low 16 bits are 370 reaches
+// Q3ATmega161 (370 itself is the first line's ATmega161).
+TEST_F(Q3AvrLineTest, Mega161OnItsOwnSocketLinesWritesOnlyTheBytesThatChange)
+{
+    MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "AVR40P1.HDW"});
+    hdwObj = std::make_unique<ATmegaHdw>(113);
+    ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+    device = {"ATmega161",
+              0x10000 | 370,
+              0x1E9401,
+              0x100,
+              0x20,
+              0xF | 0x3C0 | 0x7000 | 0x10000 | 0x200000,
+              0x3 | 0x1000,
+              3,
+              2,
+              SimAvrFuseLayout::Mega,
+              0xDA,
+              128};
+    FillRecord(0, "20", "40", "09", device.signature, device.flashBytes, device.eepromBytes, device.offered,
+               device.defaults);
+    cfg->PowerOnTime = 100; // the write pulse, microseconds
+    cfg->FuseField0 = cfg->FuseField2 = 2;
+    cfg->FuseField1 = 3;
+    cfg->FlashPageSize = 128;
+    SimAvrVariant v = SimOldMegaVariant(device.signature, device.flashBytes, 128, device.eepromBytes, 0xFFDA);
+    v.entryClocks = 6;
+    SimAvrWiring w;
+    w.vccPin = 40;
+    w.resetPin = 9;
+    w.parallel = kSimAvrOldParallelLines;
+    Fit(v, w);
+
+    const auto pattern = Pattern(buffer.size());
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    Q3AVR& a = New();
+    ASSERT_NE(dynamic_cast<Q3ATmega161*>(&a), nullptr);
+    ASSERT_EQ(a.Program(), 0) << Violations();
+    for (uint32_t i = 0; i < device.flashBytes; ++i)
+        ASSERT_EQ(avr->Flash(i), pattern[i]) << i;
+    for (uint32_t e = 0; e < device.eepromBytes; ++e)
+        ASSERT_EQ(avr->Eeprom(e), pattern[device.flashBytes + e]) << e;
+    const std::vector<uint32_t> pages{0, 128};
+    EXPECT_EQ(avr->FlashPageWrites(), pages);
+    EXPECT_EQ(avr->FuseWrites() + avr->LockWrites(), 0u) << "the device holds the selected bytes already";
+
+    cfg->AvrSelected |= 1u << 21 | 0x4; // boot reset vector, lock bit 1
+    avr->ClearLog();
+    ASSERT_EQ(New().Program(), 0) << Violations();
+    EXPECT_EQ(avr->Fuses() & 0xFF, 0x9A);
+    EXPECT_EQ(avr->Lock() & 0x3F, 0x3E);
+    EXPECT_EQ(avr->FuseWrites(), 1u);
+    EXPECT_EQ(avr->LockWrites(), 1u);
+    cfg->AvrSelected = 0x3;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    ASSERT_EQ(New().Read(), 0);
+    EXPECT_EQ(buffer, pattern);
+    EXPECT_EQ(cfg->AvrSelected, device.defaults | 1u << 21 | 0x4);
+
+    ASSERT_EQ(New().Erase(), 0) << Violations();
+    EXPECT_EQ(avr->Fuses() & 0xFF, 0xDA) << "the default fuse byte again";
+    EXPECT_EQ(avr->Flash(0), 0xFF);
+    EXPECT_EQ(New().BlankCheck(), 0);
+    EXPECT_TRUE(avr->Violations().empty()) << Violations();
+    EXPECT_FALSE(SuppliesOn());
+}
 
 class Q3AvrAvraTest : public Q3AvrTest {};
 

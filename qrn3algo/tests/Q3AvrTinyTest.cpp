@@ -34,28 +34,25 @@ struct TinyPart {
     uint32_t eepromBytes;
     uint32_t offered, defaults; // the loader's option words
     uint8_t clock, clockWidth;  // the loader's default clock-select code
-    SimAvrFuseLayout layout;
-    uint8_t fuseBits;
+    uint8_t fuseBits;           // the bits the fuse byte has
     const ATtinyLayout* fuses;
-    bool tiny15;
-    bool pulseTimedFuses; // the fuse write is timed by its 2 ms write strobe
     const char* avraInclude;
     const char* libcHeader;
 };
 
 // clang-format off
 const TinyPart kATtiny10{"ATtiny10", 329, 0x1E9003, 0x400, 0, 0xD | 0x8018800, 0x1, 4, 3,
-                         SimAvrFuseLayout::Tiny, 0x1F, &kATtiny10Layout, false, true, "tn10def.inc", "iotn11.h"};
+                         0x1F, &kATtiny10Layout, "tn10def.inc", "iotn11.h"};
 const TinyPart kATtiny12{"ATtiny12", 330, 0x1E9005, 0x400, 0x40, 0xF | 0x801F000, 0x3 | 0x3000, 2, 4,
-                         SimAvrFuseLayout::Tiny, 0xFF, &kATtiny12Layout, false, false, "tn12def.inc", "iotn12.h"};
+                         0xFF, &kATtiny12Layout, "tn12def.inc", "iotn12.h"};
 const TinyPart kATtiny15{"ATtiny15", 352, 0x1E9006, 0x400, 0x40, 0xF | 0x801F000, 0x3 | 0x3000, 0, 2,
-                         SimAvrFuseLayout::Tiny, 0xF3, &kATtiny15Layout, true, false, "tn15def.inc", "iotn15.h"};
+                         0xF3, &kATtiny15Layout, "tn15def.inc", "iotn15.h"};
 const TinyPart kATtiny22{"ATtiny22", 331, 0x1E9106, 0x800, 0x80, 0xF | 0x1400, 0x3 | 0x1400, 0, 0,
-                         SimAvrFuseLayout::TinyCombined, 0x21, &kATtiny22Layout, false, true, "tn22def.inc", "iotn22.h"};
+                         0x21, &kATtiny22Layout, "tn22def.inc", "iotn22.h"};
 const TinyPart kAT90S2323{"AT90S2323", 332, 0x1E9102, 0x800, 0x80, 0xF | 0x1800, 0x3 | 0x1800, 0, 0,
-                          SimAvrFuseLayout::TinyCombined, 0x21, &kAT90S2323Layout, false, true, "2323def.inc", "io2323.h"};
+                          0x21, &kAT90S2323Layout, "2323def.inc", "io2323.h"};
 const TinyPart kAT90S2343{"AT90S2343", 333, 0x1E9103, 0x800, 0x80, 0xF | 0x1400, 0x3 | 0x1400, 0, 0,
-                          SimAvrFuseLayout::TinyCombined, 0x21, &kATtiny22Layout, false, true, "2343def.inc", "io2343.h"};
+                          0x21, &kATtiny22Layout, "2343def.inc", "io2343.h"};
 // clang-format on
 
 class Q3AvrTinyTest : public Q3AvrFixture, public ::testing::WithParamInterface<TinyPart> {
@@ -77,14 +74,7 @@ protected:
 
     SimAvrVariant Variant() const
     {
-        SimAvrVariant v = SimAvrTinyVariant(device.signature, device.flashBytes, device.eepromBytes, device.layout,
-                                            device.fuseBits, 0xFF);
-        if (device.tiny15) {
-            v.clockDivider = 16;
-            v.entryClocks = 0;
-        }
-        v.fusePulseNs = device.pulseTimedFuses ? 1'000'000 : 0;
-        return v;
+        return SimOldAvrSerialVariant(device.algo, device.signature, device.flashBytes, device.eepromBytes);
     }
 
     void Fit(const SimAvrVariant& v) { Q3AvrFixture::Fit(v, SimAvrHvWiring(kVccPin, kResetPin)); }

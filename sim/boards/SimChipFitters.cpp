@@ -18,9 +18,9 @@ namespace {
 
 // One line per family, in the order they are tried.
 constexpr std::array kFitters{
-    &FitGalChip,        &FitMcu8051Chip,     &FitPicChip,         &FitSerialChip,         &FitSerialPromChip,
-    &FitTimekeeperChip, &FitAvrChip,         &FitAt90sSerialChip, &FitOldAvrParallelChip, &FitMcu8051Direct,
-    &FitUniversalChip,  &FitQ4UniversalChip,
+    &FitGalChip,        &FitMcu8051Chip,   &FitPicChip,         &FitSerialChip,         &FitSerialPromChip,
+    &FitTimekeeperChip, &FitAvrChip,       &FitAt90sSerialChip, &FitOldAvrParallelChip, &FitOldAvrSerialChip,
+    &FitMcu8051Direct,  &FitUniversalChip, &FitQ4UniversalChip,
 };
 
 } // namespace

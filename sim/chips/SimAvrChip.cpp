@@ -784,7 +784,9 @@ struct SimAvrChip::Model {
         if (!attached)
             return;
         const SimLine lvcc = w.hvSerial ? SimLine{0, 0, 0} : w.serial ? w.serialLines.lvcc : w.parallel.lvcc;
-        const bool on = InRange(s.PinVolts(w.vccPin), 4.5, 5.5) && (lvcc.latch == 0 || s.Line(lvcc));
+        const bool on = w.lowSupply.latch != 0
+                            ? s.Line(lvcc) && s.Line(w.lowSupply)
+                            : InRange(s.PinVolts(w.vccPin), 4.5, 5.5) && (lvcc.latch == 0 || s.Line(lvcc));
         if (!on) {
             if (powered)
                 PowerLost();

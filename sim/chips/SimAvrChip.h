@@ -112,6 +112,9 @@ struct SimAvrWiring {
     int resetPin = 9; // takes the programming voltage in parallel mode
     bool serial = false;
     bool hvSerial = false;
+    // With a latch: the device runs from the programmer's low-voltage supply, switched by the
+    // parallel lvcc line and this one, not from a supply on vccPin.
+    SimLine lowSupply{0, 0, 0};
     SimAvrParallelLines parallel = kSimAvrParallelLines;
     SimAvrSerialLines serialLines = kSimAvrSerialLines;
     SimAvrHvLines hv = kSimAvrHvLines;
@@ -214,6 +217,64 @@ inline SimAvrWiring SimAvrHvWiring(int vccPin, int resetPin)
     w.resetPin = resetPin;
     w.hvSerial = true;
     return w;
+}
+
+// A part of the older AVR line's serial numbers as the model sees it, by algorithm number: the
+// high-voltage serial types (329-333, 352: their fuse layout, the ATtiny15's clocking, fuse
+// writes timed by the strobe or by the ready output), the AT89 type (335), the ATmega103 (349)
+// and the ATmega163 (353) on the serial interface. Blank, the fuses unprogrammed but the
+// ATmega163's serial enable fuse.
+inline SimAvrVariant SimOldAvrSerialVariant(uint32_t number, uint32_t signature, uint32_t flashBytes,
+                                            uint32_t eepromBytes)
+{
+    struct Tiny {
+        uint32_t number;
+        SimAvrFuseLayout layout;
+        uint8_t fuseBits;
+        bool strobeTimed;
+    };
+    // clang-format off
+    constexpr Tiny kTiny[] = {{329, SimAvrFuseLayout::Tiny, 0x1F, true},         {330, SimAvrFuseLayout::Tiny, 0xFF, false},
+                              {352, SimAvrFuseLayout::Tiny, 0xF3, false},        {331, SimAvrFuseLayout::TinyCombined, 0x21, true},
+                              {332, SimAvrFuseLayout::TinyCombined, 0x21, true}, {333, SimAvrFuseLayout::TinyCombined, 0x21, true}};
+    // clang-format on
+    for (const Tiny& t : kTiny) {
+        if (t.number != number)
+            continue;
+        SimAvrVariant v = SimAvrTinyVariant(signature, flashBytes, eepromBytes, t.layout, t.fuseBits, 0xFF);
+        v.fusePulseNs = t.strobeTimed ? 1'000'000 : 0;
+        if (number == 352) {
+            v.clockDivider = 16;
+            v.entryClocks = 0;
+        }
+        return v;
+    }
+    SimAvrVariant v = SimAt90sVariant(signature, flashBytes, eepromBytes);
+    v.flashWriteNs = v.eepromWriteNs = 2'500'000;
+    if (number == 335) {
+        v.at89 = true;
+        v.lockBits = 0x07;
+        v.at90sLocks = false;
+    } else if (number == 349) {
+        v.flashPageBytes = 256;
+        v.mega103Fuses = true;
+        v.eesaveFuse = 0x08;
+    } else {
+        v.flashPageBytes = 128;
+        v.at90sLocks = false;
+        v.lockBits = 0x3F;
+        v.fuseLow = 0xD2;
+        v.spienFuse = 0x20;
+    }
+    return v;
+}
+
+// The AT90S serial adapter's wiring of those numbers: high-voltage serial with 12 V on
+// resetPin, or the serial interface.
+inline SimAvrWiring SimOldAvrSerialWiring(uint32_t number, int vccPin, int resetPin)
+{
+    const bool hv = number == 329 || number == 330 || number == 331 || number == 332 || number == 333 || number == 352;
+    return hv ? SimAvrHvWiring(vccPin, resetPin) : SimAt90sSerialWiring(vccPin);
 }
 
 class SimAvrChip : public SimChip {

@@ -200,3 +200,60 @@ std::optional<std::string> FitOldAvrParallelChip(const SelectedDevice& device, S
     return "Simulated socket: a blank AVR (parallel mode, older line) for " + device.name +
            (station.InQ4Socket() ? " (Q4 socket)" : "");
 }
+
+namespace {
+
+// The serial parts of the older line by number and signature (the AT89 type has none): FLASH
+// and EEPROM bytes.
+struct OldAvrSerialPart {
+    uint32_t number;
+    uint32_t signature;
+    uint32_t flashBytes;
+    uint32_t eepromBytes;
+};
+// clang-format off
+constexpr std::array<OldAvrSerialPart, 10> kOldAvrSerialParts{{
+    {329, 0x1E9003, 0x400, 0},      {329, 0x1E9004, 0x400, 0},      {330, 0x1E9005, 0x400, 0x40},
+    {352, 0x1E9006, 0x400, 0x40},   {331, 0x1E9106, 0x800, 0x80},   {332, 0x1E9102, 0x800, 0x80},
+    {333, 0x1E9103, 0x800, 0x80},   {335, 0, 0x2000, 0x800},        {349, 0x1E9701, 0x20000, 0x1000},
+    {353, 0x1E9402, 0x4000, 0x200},
+}};
+// clang-format on
+
+} // namespace
+
+std::optional<std::string> FitOldAvrSerialChip(const SelectedDevice& device, SimSocketStation& station)
+{
+    bool ours = false;
+    for (const OldAvrSerialPart& p : kOldAvrSerialParts)
+        ours = ours || p.number == device.number;
+    if (!ours)
+        return std::nullopt;
+    auto refuse = [&](const std::string& why) -> std::string {
+        station.Place(nullptr);
+        return "Simulated socket: " + device.name + ": " + why + "; the socket stays empty";
+    };
+    const auto* record = CfgRecordAs<AVR_CFG_STRUCT>(device.record);
+    if (record == nullptr)
+        return refuse("no AVR configuration record");
+    const OldAvrSerialPart* part = nullptr;
+    for (const OldAvrSerialPart& p : kOldAvrSerialParts)
+        if (p.number == device.number && p.signature == record->DeviceCode && record->EepromLastAddr == p.eepromBytes)
+            part = &p;
+    if (part == nullptr)
+        return refuse("no part of this number has the signature " + std::to_string(record->DeviceCode) +
+                      " and that EEPROM");
+    if (record->LastAddr + 1 != part->flashBytes + part->eepromBytes)
+        return refuse("the FLASH and EEPROM sizes are not the part's");
+    const int vccPin = FirstPin(record->VccPins), resetPin = FirstPin(record->VppPins);
+    if (vccPin == 0 || resetPin == 0)
+        return refuse("the Vcc or Vpp pin list does not start with a socket pin");
+    station.Place(nullptr);
+    station.Place(std::make_unique<SimAvrChip>(
+        station.Instrument(),
+        SimOldAvrSerialVariant(part->number, part->signature, part->flashBytes, part->eepromBytes),
+        SimOldAvrSerialWiring(part->number, vccPin, resetPin)));
+    const bool hv = SimOldAvrSerialWiring(part->number, vccPin, resetPin).hvSerial;
+    return "Simulated socket: a blank AVR (" + std::string(hv ? "high-voltage serial" : "serial") +
+           " mode, older line) for " + device.name + (station.InQ4Socket() ? " (Q4 socket)" : "");
+}

@@ -21,3 +21,8 @@ std::optional<std::string> FitAt90sSerialChip(const SelectedDevice& device, SimS
 // under the line's wiring on the 20-pin adapter, its supply and reset pins from the record's
 // pin lists.
 std::optional<std::string> FitOldAvrParallelChip(const SelectedDevice& device, SimSocketStation& station);
+
+// The same for the older AVR line's serial numbers (329-333, 352 in high-voltage serial mode,
+// 335, 349, 353 on the serial interface) on the AT90S serial adapter: the model of the part
+// of that number and signature, its supply and reset pins from the record's pin lists.
+std::optional<std::string> FitOldAvrSerialChip(const SelectedDevice& device, SimSocketStation& station);

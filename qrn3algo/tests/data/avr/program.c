@@ -3,8 +3,10 @@
 #include <avr/io.h>
 #include <avr/signature.h>
 
-#if FUSE_MEMORY_SIZE == 1
+#if FUSE_MEMORY_SIZE == 1 && defined(FUSE_DEFAULT)
 FUSES = {FUSE_DEFAULT};
+#elif FUSE_MEMORY_SIZE == 1
+FUSES = {LFUSE_DEFAULT};
 #else
 FUSES = {LFUSE_DEFAULT, HFUSE_DEFAULT};
 #endif
