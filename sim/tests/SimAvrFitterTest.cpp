@@ -98,7 +98,7 @@ TEST(SimAvrFitter, FitsAnAt90sForTheSerialAlgorithmOrRefusesItsLine)
 
 namespace {
 
-TEST(SimAvrFitter, FitsAnOlderLineAvrInParallelModeOrRefusesItsLine)
+TEST(SimAvrFitter, FitsAnOlderLineAvrOrRefusesItsLine)
 {
     SimProgrammer sim;
     SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
@@ -116,16 +116,25 @@ TEST(SimAvrFitter, FitsAnOlderLineAvrInParallelModeOrRefusesItsLine)
     } cases[] = {{317, 0x1E9001, 0x43F, 0x40, "30", true},   {317, 0x1E9101, 0x87F, 0x80, "30", true},
                  {328, 0x1E9105, 0x87F, 0x80, "30", true},   {317, 0x1E9105, 0x87F, 0x80, "30", false},
                  {317, 0x1E9001, 0x3FF, 0x40, "30", false},  {317, 0x1E9001, 0x43F, 0x40, "", false},
-                 {354, 0x1E9402, 0x41FF, 0x200, "10", true}};
+                 {354, 0x1E9402, 0x41FF, 0x200, "10", true},
+                 // the serial numbers
+                 {330, 0x1E9005, 0x43F, 0x40, "40", true},   {329, 0x1E9004, 0x3FF, 0, "40", true},
+                 {352, 0x1E9005, 0x43F, 0x40, "40", false},  {331, 0x1E9106, 0x43F, 0x40, "40", false},
+                 {335, 0, 0x27FF, 0x800, "40", true},        {335, 0x1E9301, 0x27FF, 0x800, "40", false},
+                 {353, 0x1E9402, 0x41FF, 0x200, "", false},  {349, 0x1E9701, 0x20FFF, 0x1000, "40", true}};
     // clang-format on
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
         device.number = c.number;
         cfg->DeviceCode = c.signature;
         cfg->LastAddr = c.lastAddr;
         cfg->EepromLastAddr = c.eeprom;
         std::snprintf(cfg->VccPins, sizeof cfg->VccPins, "%s", c.vccPins);
         std::snprintf(cfg->VppPins, sizeof cfg->VppPins, "11");
-        const auto line = FitOldAvrParallelChip(device, station);
+        auto line = FitOldAvrParallelChip(device, station);
+        EXPECT_NE(line.has_value(), FitOldAvrSerialChip(device, station).has_value()) << "one fitter per number";
+        if (!line)
+            line = FitOldAvrSerialChip(device, station);
         ASSERT_TRUE(line.has_value());
         auto* chip = dynamic_cast<SimAvrChip*>(station.Chip());
         EXPECT_EQ(chip != nullptr, c.fits) << *line;
@@ -135,6 +144,7 @@ TEST(SimAvrFitter, FitsAnOlderLineAvrInParallelModeOrRefusesItsLine)
     }
     device.number = 316;
     EXPECT_FALSE(FitOldAvrParallelChip(device, station).has_value());
+    EXPECT_FALSE(FitOldAvrSerialChip(device, station).has_value());
 }
 
 } // namespace
