@@ -5,7 +5,7 @@
 // layouts are held to the avr-libc io headers.
 #include <gtest/gtest.h>
 
-#include <bitset>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +15,7 @@
 
 #include "AvrFujitsuHdw.h"
 #include "Q3AvrTiny.h"
+#include "RecordHandle.h"
 #include "SimAvrChip.h"
 #include "ToolRun.h"
 #include "gcdfhexintel.h"
@@ -275,6 +276,31 @@ TEST_F(Q3AvrTinyFuseTest, TheAttiny15TakesSixteenPulsesForEveryClock)
     EXPECT_EQ(algo12->Read(), -1);
     EXPECT_EQ(algo12->GetErrorInfo()->ErrKind, 2) << "no signature";
     EXPECT_EQ(New().Read(), 0) << Violations();
+}
+
+TEST_F(Q3AvrTinyFuseTest, ReadWithTwoRangesPutsEachMemoryAtItsRangesStart)
+{
+    Use(kATtiny12, 0x40);
+    const auto pattern = Pattern(buffer.size());
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    ASSERT_EQ(New().Program(), 0) << Violations();
+    // FLASH into the first range's data, EEPROM into the second's, each from its buffer start.
+    std::vector<uint8_t> flash(buffer.size(), 0), eeprom(device.eepromBytes, 0);
+    for (auto* data : {&flash, &eeprom}) {
+        handles.push_back(RegisterRecordPointer(data->data()));
+    }
+    ui.RangeCount = 2;
+    ui.Range[0].Data = handles[handles.size() - 2];
+    ui.Range[1] = {};
+    ui.Range[1].DevStart = device.flashBytes;
+    ui.Range[1].BufEnd = device.eepromBytes - 1;
+    ui.Range[1].DevEnd = cfg->LastAddr;
+    ui.Range[1].Data = handles.back();
+    ASSERT_EQ(New().Read(), 0) << Violations();
+    EXPECT_TRUE(std::equal(flash.begin(), flash.begin() + device.flashBytes, pattern.begin()));
+    EXPECT_TRUE(std::all_of(flash.begin() + device.flashBytes, flash.end(), [](uint8_t b) { return b == 0; }))
+        << "no EEPROM byte in the first range";
+    EXPECT_TRUE(std::equal(eeprom.begin(), eeprom.end(), pattern.begin() + device.flashBytes));
 }
 
 TEST_F(Q3AvrTinyFuseTest, CalibrationByteGoesToTheBufferWhenSelected)
