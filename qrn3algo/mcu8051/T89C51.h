@@ -13,6 +13,7 @@
 #include "McuAlgoBase.h"
 #include "McuGeneration.h"
 #include "WriteImpulsePin.h"
+#include "mcT89ProgrInterface.h"
 
 QRN_MCU_NAMESPACE_BEGIN
 
@@ -371,37 +372,36 @@ protected:
 
 class T89C51Parallel : public T89C51 {
 public:
-    T89C51Parallel(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
+    // The protocol goes through a programming interface of the kind given.
+    T89C51Parallel(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui,
+                   mcT89_PI_Kind kind = mcT89_PI_Kind::OldRD2);
     ~T89C51Parallel() override;
 
+    // 0 without a programming interface; else the common Init and the interface initialised.
     int Init() override;
     void Setup() override;
     void ShutDown() override;
     void CheckSignature() override;
-    void SetDeviceMode(uint16_t word) override;
-    uint8_t ReadDataByte(uint32_t address) override;
-    void WriteDataByte(uint32_t address, uint8_t value) override;
-    bool VerifyDataByte(uint32_t address, uint8_t value) override;
-    bool VerifyDataByte(uint32_t address) override;
-    void WritePage() override;
-    void LockDevice() override;
-    void UnLockDevice() override;
-    uint8_t ReadHSB() override;
-    void WriteHSB(uint8_t value) override;
+    void SetDeviceMode(uint16_t word) override { mpPI->SetDeviceMode(word); }
+    uint8_t ReadDataByte(uint32_t address) override { return mpPI->ReadDataByte(address); }
+    void WriteDataByte(uint32_t address, uint8_t value) override { mpPI->LoadDataByte(address, value); }
+    bool VerifyDataByte(uint32_t address, uint8_t value) override { return mpPI->VerifyDataByte(address, value); }
+    bool VerifyDataByte(uint32_t address) override { return mpPI->VerifyDataByte(address); }
+    void WritePage() override { mpPI->PagePulses(); }
+    void LockDevice() override { mpPI->LockDevice(); }
+    void UnLockDevice() override { mpPI->UnLockDevice(); }
+    uint8_t ReadHSB() override { return mpPI->ReadHSB(); }
+    void WriteHSB(uint8_t value) override { mpPI->WriteHSB(value); }
+    void Disable32KHzOscillator() override { mpPI->Disable32KHzOscillator(); }
+    void WriteShadowHSB() override { mpPI->WriteShadowHSB(mHsb); }
+    uint16_t PGXL() override { return mpPI->GetPGXL_Code(); }
     void EraseChip() override;
-    virtual void Wait4Ready();
 
-    void WriteTCode(unsigned char code);
+    void WriteTCode(unsigned char code) { mpPI->WriteTCode(code); }
+    mcT89_PI_Parallel* ProgrInterface() const { return mpPI.get(); }
 
 protected:
-    void ShortDelay(unsigned long count);
-    void SetPulseLength(unsigned long us) { mWritePulse.SetImpulseLength(us); }
-    // One erase: code word, T-code 0xFF, pulse word with the long pulse, ready wait.
-    void EraseArea(uint16_t codeWord, uint16_t pulseWord);
-    // Output enable low for one read of the data lines.
-    uint8_t StrobeRead();
-
-    WriteImpulsePin mWritePulse;
+    std::unique_ptr<mcT89_PI_Parallel> mpPI;
 };
 
 // The xx2 devices: the 32 kHz oscillator is switched off and the shadow HSB written at the
@@ -410,10 +410,6 @@ class T89C51Parallel_xx2 : public T89C51Parallel {
 public:
     T89C51Parallel_xx2(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
     ~T89C51Parallel_xx2() override;
-
-    uint16_t PGXL() override { return 0x8180; }
-    void Disable32KHzOscillator() override;
-    void WriteShadowHSB() override;
 };
 
 // Algorithm 381: pages are given a fixed time instead of a ready wait.
@@ -423,8 +419,6 @@ public:
     ~T89C51CC01() override;
 
     uint8_t HSBReserved() override { return 0x38; }
-    uint16_t PGXL() override { return 0x8180; }
-    void Wait4Ready() override;
 };
 
 // Algorithm 382.
@@ -434,7 +428,6 @@ public:
     ~T89C51AC2() override;
 
     uint8_t HSBReserved() override { return 0x38; }
-    uint16_t PGXL() override { return 0x8180; }
 };
 
 // ---- the low-pin-count serial protocol ---------------------------------------------

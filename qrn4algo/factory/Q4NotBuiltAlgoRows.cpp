@@ -5,9 +5,7 @@ namespace {
 
 // clang-format off
 constexpr Q4AlgoRow kRows[] = {
-    {40002, "Zilog", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40017, "I8748", AlgoFamily::Mcu8051, nullptr},
-    {40020, "T87C5101", AlgoFamily::Mcu8051, nullptr},
     {40021, "CY7C63xxx", AlgoFamily::AvrOther, nullptr},
     {40022, "MB90Fxxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40032, "Gal4_16lv8", AlgoFamily::Pld, nullptr},
@@ -35,9 +33,6 @@ constexpr Q4AlgoRow kRows[] = {
     {40067, "MB91F109", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40068, "Z86Exxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40069, "MB89Pxxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
-    {40077, "mcT89_AlgoRB2", AlgoFamily::Mcu8051, nullptr},
-    {40078, "mcT89_AlgoIB2", AlgoFamily::Mcu8051, nullptr},
-    {40079, "mcT89_AlgoCC01", AlgoFamily::Mcu8051, nullptr},
     {40080, "mcM37753_Algo", AlgoFamily::AvrOther, nullptr},
     {40081, "flashM5M28F101_Algo", AlgoFamily::AvrOther, nullptr},
 };

@@ -1,14 +1,17 @@
-// The Q4 factory rows of the microcontroller families built a second time for the Q4
-// hardware object.
+// The Q4 factory rows of the microcontroller families: those built a second time for the Q4
+// hardware object and the Q4 controller classes of their own.
 #include "Q4FamilyAlgoRows.h"
 
 #include "AvrParallel.h"
 #include "AvrSerial.h"
 #include "mcAVR.h"
+#include "mcT89_Algo.h"
 #include "P8xCxxx.h"
+#include "Q4Zilog.h"
 #include "Q4MCU_P89C51Rx2.h"
 #include "Q4MCU_ST62Leaves.h"
 #include "Q4McuLeaves.h"
+#include "T87C5101.h"
 #include "T89C51.h"
 
 namespace {
@@ -17,6 +20,7 @@ using namespace q4;
 
 // clang-format off
 constexpr Q4AlgoRow kRows[] = {
+    Q4AlgoRowOf<Zilog>(40002, "Zilog", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<Q4MCU_8051>(40003, "Q4MCU_8051", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<Q4MCU_P89C51B>(40004, "Q4MCU_P89C51B", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<Q4MCU_ST62T00>(40005, "Q4MCU_ST62T00", AlgoFamily::PicZ8St62Fujitsu),
@@ -33,6 +37,7 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<ATmega161_SPI>(40016, "ATmega161_SPI", AlgoFamily::AvrOther),
     Q4AlgoRowOf<ATmega323>(40018, "ATmega323", AlgoFamily::AvrOther),
     Q4AlgoRowOf<T89C51LPC>(40019, "T89C51LPC", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<T87C5101>(40020, "T87C5101", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<ATtiny28>(40023, "ATtiny28", AlgoFamily::AvrOther),
     Q4AlgoRowOf<ATtiny26>(40024, "ATtiny26", AlgoFamily::AvrOther),
     Q4AlgoRowOf<ATmega8>(40025, "ATmega8", AlgoFamily::AvrOther),
@@ -55,6 +60,9 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<ATmega8_Serial>(40074, "ATmega8_Serial", AlgoFamily::AvrOther),
     Q4AlgoRowOf<ATmega16_Parallel>(40075, "ATmega16_Parallel", AlgoFamily::AvrOther),
     Q4AlgoRowOf<ATmega16_Serial>(40076, "ATmega16_Serial", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<mcT89_AlgoRB2>(40077, "mcT89_AlgoRB2", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<mcT89_AlgoIB2>(40078, "mcT89_AlgoIB2", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<mcT89_AlgoCC01>(40079, "mcT89_AlgoCC01", AlgoFamily::Mcu8051),
 };
 // clang-format on
 static_assert(AscendingQ4AlgoRows(kRows));

@@ -1,0 +1,232 @@
+// The Q4 Z8 algorithm (40002) on the Z8 chip model in the simulated Q4 socket, and the pin
+// texts of the Q4 Z8 records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Q4McuRecordFixture.h"
+#include "Q4Zilog.h"
+#include "SimZ8Chip.h"
+#include "Z8PinText.h"
+
+namespace {
+
+constexpr uint32_t kLast = 0x3F;
+
+class Q4ZilogTest : public Q4McuRecordTest<XX_Q4CFG_STRUCT> {
+protected:
+    void SetUp() override
+    {
+        StartRecord(98, 40002);
+        socket->Insert(&chip);
+        cfg->DataWidth = 8;
+        cfg->LastAddr = kLast;
+        cfg->Voltage0 = 5.0f;
+        cfg->Voltage2 = 12.75f;
+        cfg->Voltage3 = 6.0f;
+        cfg->BlankValue = 0xFF;
+        cfg->SelectedOptions = 1;
+        cfg->Hdw.Vcomp = 2.5f;
+        cfg->Hdw.Vls = 5.0f;
+        // The 18-pin part sits at the bottom of the socket: Vcc 25, ground 16, Vpp 15.
+        std::strcpy(cfg->Hdw.GndPins, "16");
+        std::strcpy(cfg->Hdw.VccPins, "25");
+        std::strcpy(cfg->Hdw.VppPins, "15");
+        SetBuffer(kLast + 1, kLast);
+    }
+
+    std::unique_ptr<q4::Zilog> Make(int expectInit = 1) { return MakeAlgo<q4::Zilog>(expectInit); }
+
+    static std::vector<uint8_t> Pattern(size_t n)
+    {
+        std::vector<uint8_t> p(n);
+        for (size_t i = 0; i < n; ++i)
+            p[i] = static_cast<uint8_t>(i * 29 + 7);
+        return p;
+    }
+
+    SimZ8Chip chip{kLast + 1};
+};
+
+} // namespace
+
+TEST(Q4Z8PinText, DigitPairsFromTheEndIntoSixBitFields)
+{
+    struct Case {
+        const char* text;
+        std::optional<uint32_t> word;
+        // clang-format off
+    } const cases[] = {
+        {"", 0u},         {"1", 1u},        {"100", 1u},          {"0405", 0x105u},
+        {"4001", 1u | 40u << 6},            {"0102030405", 5u | 4u << 6 | 3u << 12 | 2u << 18 | 1u << 24},
+        {"12a4", std::nullopt},             {"010203040506", std::nullopt},
+        {"41", std::nullopt},               {"64", std::nullopt},  {"99", std::nullopt},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(q4::PinWordOfText(c.text), c.word) << c.text;
+    char longText[64];
+    std::memset(longText, '0', sizeof longText);
+    longText[63] = 0;
+    longText[31] = '7';
+    longText[40] = 'x'; // beyond the 32 characters read
+    EXPECT_EQ(q4::PinWordOfText(longText), 7u);
+}
+
+TEST_F(Q4ZilogTest, ProgramReadVerifyAndBlankCheckRoundTrip)
+{
+    EXPECT_EQ(Make()->BlankCheck(), 0);
+    const auto data = Pattern(buffer.size());
+    std::copy(data.begin(), data.end(), buffer.begin());
+    auto algo = Make();
+    ASSERT_EQ(algo->Program(), 0);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), chip.Array().begin()));
+    EXPECT_FALSE(SupplyOutputsOn());
+    EXPECT_EQ(chip.OptionWord(), 0xC000) << "flags 1 program no protection bit";
+    for (const auto& op : chip.ProgramOps())
+        EXPECT_NEAR(op.vcc, 6.0, 0.2) << "bytes are programmed at the programming Vcc";
+
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(Make()->Read(), 0);
+    EXPECT_EQ(buffer, data);
+    EXPECT_EQ(Make()->Verify(), 0);
+
+    // A changed byte: address, expected and read value in the error block.
+    chip.SetByte(0x10, static_cast<uint8_t>(data[0x10] & 0x0F));
+    EXPECT_EQ(Make()->Verify(), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrAddr, 0x10u);
+    EXPECT_EQ(ui.ErrorInfo.ErrExpected, data[0x10]);
+    EXPECT_EQ(ui.ErrorInfo.ErrRead, static_cast<uint32_t>(data[0x10] & 0x0F));
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, 1);
+    EXPECT_EQ(Make()->BlankCheck(), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrAddr, 0u);
+    EXPECT_EQ(ui.ErrorInfo.ErrExpected, 0xFFu);
+    EXPECT_FALSE(SupplyOutputsOn());
+}
+
+TEST_F(Q4ZilogTest, PulsesUntilConfirmedThenThreeTimesAsLong)
+{
+    buffer.assign(buffer.size(), 0xFF);
+    buffer[2] = 0x12;
+    chip.SetPulsesNeeded(2, 3);
+    ASSERT_EQ(Make()->Program(), 0);
+    std::vector<uint64_t> widths;
+    for (const auto& op : chip.ProgramOps())
+        if (op.address == 2)
+            widths.push_back(op.widthNs / 1'000'000);
+    ASSERT_EQ(widths.size(), 4u) << "three pulses and the over-program pulse";
+    EXPECT_EQ(widths.back(), 9u);
+    EXPECT_EQ(chip.Byte(2), 0x12);
+
+    // A byte that never takes fails after 25 pulses and programs no option bits.
+    chip.SetByte(5, 0xFF);
+    chip.SetPulsesNeeded(5, 1000);
+    buffer[5] = 0x00;
+    cfg->SelectedOptions = 1 | 4;
+    EXPECT_EQ(Make()->Program(), -1);
+    EXPECT_EQ(chip.OptionWord(), 0xC000);
+    EXPECT_FALSE(SupplyOutputsOn());
+}
+
+// Bit 14 goes in the first pass, bit 15 in the second; a blank area programs nothing. With both
+// bits programmed the option area reads 0, which every later action takes for a failed read.
+TEST_F(Q4ZilogTest, ProtectionBitsFollowTheFlags)
+{
+    struct Case {
+        uint32_t flags;
+        uint16_t options;
+    } const cases[] = {{1, 0xC000}, {1 | 4, 0x4000}, {1 | 8, 0x8000}, {1 | 4 | 8, 0x0000}};
+    for (const Case& c : cases) {
+        chip.SetOptionWord(0xC000);
+        cfg->SelectedOptions = c.flags;
+        buffer.assign(buffer.size(), 0xFF);
+        EXPECT_EQ(Make()->Program(), 0) << c.flags;
+        EXPECT_EQ(chip.OptionWord(), c.options) << c.flags;
+        EXPECT_EQ(Make()->Verify(), c.options != 0 ? 0 : -1) << c.flags;
+        EXPECT_EQ(Make()->BlankCheck(), c.options == 0xC000 ? 0 : -1) << c.flags;
+    }
+}
+
+// A second Program on one object writes only the option area.
+TEST_F(Q4ZilogTest, SecondProgramOnOneObjectWritesOnlyTheOptions)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    auto algo = Make();
+    ASSERT_EQ(algo->Program(), 0);
+    const size_t ops = chip.ProgramOps().size();
+    cfg->SelectedOptions = 1 | 8;
+    ASSERT_EQ(algo->Program(), 0);
+    EXPECT_EQ(chip.OptionWord(), 0x8000);
+    size_t arrayOps = 0;
+    for (size_t i = ops; i < chip.ProgramOps().size(); ++i)
+        arrayOps += chip.ProgramOps()[i].mode == q4::Zilog::kModeArray ? 1 : 0;
+    EXPECT_EQ(arrayOps, 0u);
+}
+
+TEST_F(Q4ZilogTest, OptionAreaReadingZeroFailsAfterFiveReads)
+{
+    chip.SetOptionWord(0x0000);
+    auto algo = Make();
+    EXPECT_EQ(algo->Read(), -1);
+    int entries = 0;
+    for (const auto& m : chip.ModeChanges())
+        entries += m.mode == q4::Zilog::kModeOption ? 1 : 0;
+    EXPECT_EQ(entries, 5);
+    EXPECT_EQ(ctrl.MessageId.load(), 2366);
+    EXPECT_FALSE(SupplyOutputsOn());
+}
+
+// A cancelled Program fails and stops: no protection bit is programmed after it.
+TEST_F(Q4ZilogTest, CancelledProgramFailsAndProgramsNoProtectionBits)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    cfg->SelectedOptions = 1 | 4 | 8;
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(Make()->Program(), -1);
+    EXPECT_EQ(chip.OptionWord(), 0xC000);
+    EXPECT_TRUE(std::all_of(chip.Array().begin(), chip.Array().end(), [](uint8_t b) { return b == 0xFF; }));
+    EXPECT_FALSE(SupplyOutputsOn());
+    EXPECT_EQ(Make()->Read(), -1);
+}
+
+// Records Init refuses; their actions then touch nothing.
+TEST_F(Q4ZilogTest, InitRefusesWhatTheDeviceCannotTake)
+{
+    struct Case {
+        const char* what;
+        uint32_t last;
+        uint32_t variant;
+        const char* vcc;
+    } const cases[] = {
+        {"range beyond the 1024-address counter", 0x400, 0, "25"},
+        {"pin above the socket", kLast, 0, "41"},
+        {"pin above a 6-bit field", kLast, 0, "64"},
+        {"not a digit", kLast, 0, "2x"},
+        {"six pins", kLast, 0, "010203040525"},
+        {"pin interface variant 1", kLast, 1, "25"},
+    };
+    for (const Case& c : cases) {
+        cfg->LastAddr = c.last;
+        cfg->PinClassSelect = c.variant;
+        std::strcpy(cfg->Hdw.VccPins, c.vcc);
+        auto algo = Make(0);
+        EXPECT_EQ(algo->Read(), -1) << c.what;
+        EXPECT_EQ(algo->Program(), -1) << c.what;
+        EXPECT_TRUE(chip.ModeChanges().empty()) << c.what;
+        EXPECT_FALSE(SupplyOutputsOn()) << c.what;
+    }
+}
+
+// The pin interface goes with the algorithm: the supplies are released.
+TEST_F(Q4ZilogTest, ThePinInterfaceGoesWithTheAlgorithm)
+{
+    auto algo = Make();
+    ASSERT_EQ(algo->Read(), 0);
+    hdwObj->EndKrnlOperation();
+    ASSERT_TRUE(sim.Instrument().LatchOutput(3, 5, 0)) << "supplies enabled by the pin interface";
+    algo.reset();
+    hdwObj->EndKrnlOperation();
+    EXPECT_FALSE(sim.Instrument().LatchOutput(3, 5, 0));
+}
