@@ -75,4 +75,16 @@ TEST(AlgorithmChecksums, DigitCheckValues)
     EXPECT_EQ(crc24.Update_CRC24(kDigits, 9), 0x1403C8u);
 }
 
+// The check values of the serial kernel link for the three bytes "abc": the reply trailer
+// 0x22, 0x88 (CRC-16x 0x8822) and the frame trailer 0x51, 0x00, 0x10 (CRC-24, lowest first).
+TEST(AlgorithmChecksums, AbcCheckValues)
+{
+    const unsigned char abc[] = {'a', 'b', 'c'};
+    EXPECT_EQ(T_CRC16x().Update_CRC16x(abc, 3), 0x8822u);
+    EXPECT_EQ(T_CRC24().Update_CRC24(abc, 3), 0x100051u);
+    // Nothing in: nothing out.
+    EXPECT_EQ(T_CRC16x().Update_CRC16x(abc, 0), 0u);
+    EXPECT_EQ(T_CRC24().Update_CRC24(abc, 0), 0u);
+}
+
 } // namespace

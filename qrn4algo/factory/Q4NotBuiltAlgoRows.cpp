@@ -29,10 +29,8 @@ constexpr Q4AlgoRow kRows[] = {
     {40060, "GAL4_ICT22CV10AP", AlgoFamily::Pld, nullptr},
     {40062, "GAL4_ICT18LV8", AlgoFamily::Pld, nullptr},
     {40063, "GAL4_ICTPA7024", AlgoFamily::Pld, nullptr},
-    {40066, "MB90Fxxxser", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40067, "MB91F109", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40068, "Z86Exxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
-    {40069, "MB89Pxxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40080, "mcM37753_Algo", AlgoFamily::AvrOther, nullptr},
     {40081, "flashM5M28F101_Algo", AlgoFamily::AvrOther, nullptr},
 };

@@ -4,6 +4,8 @@
 
 #include "AvrParallel.h"
 #include "AvrSerial.h"
+#include "MB89Pxxx.h"
+#include "MB90Fxxxser.h"
 #include "mcAVR.h"
 #include "mcT89_Algo.h"
 #include "P8xCxxx.h"
@@ -54,6 +56,8 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<ATmega8515>(40050, "ATmega8515", AlgoFamily::AvrOther),
     Q4AlgoRowOf<MX10FMAXD>(40051, "MX10FMAXD", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<ATmega8515_SPI>(40055, "ATmega8515_SPI", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<MB90Fxxxser>(40066, "MB90Fxxxser", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<MB89Pxxx>(40069, "MB89Pxxx", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<ATmega8515_Parallel>(40071, "ATmega8515_Parallel", AlgoFamily::AvrOther),
     Q4AlgoRowOf<ATmega8515_Serial>(40072, "ATmega8515_Serial", AlgoFamily::AvrOther),
     Q4AlgoRowOf<ATmega8_Parallel>(40073, "ATmega8_Parallel", AlgoFamily::AvrOther),

@@ -520,7 +520,9 @@ short T87C5101::Program(unsigned char* buffer)
     if (!Begin())
         return -1;
     AddrManager.SetNextAddr();
+    // Back to the walk's start, also when a loop stopped at the last device address.
     const auto restart = [&] {
+        AddrManager.Init();
         SetEpNumber(device);
         AddrManager.SetNextAddr();
     };

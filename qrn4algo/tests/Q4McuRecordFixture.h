@@ -72,6 +72,20 @@ protected:
         return algo;
     }
 
+    // The framework block of a 40-pin socket part: Vcc on pin 40, Vpp on 31, ground on 20,
+    // pin variant 1, 100 us pulses, blank 0xFF.
+    static void SetFrameworkBlock(McuFrameworkBlock& mcu)
+    {
+        mcu.AdapterSelect = 1;
+        mcu.Hdw.Vcomp = 2.5f;
+        mcu.Hdw.Vls = 5.0f;
+        mcu.Hdw.PinsVcc = 40;
+        mcu.Hdw.PinsVpp = 31;
+        mcu.Hdw.PinsGnd = 20;
+        mcu.ImpulseLength = 100;
+        mcu.BlankValue = 0xFF;
+    }
+
     std::vector<uint8_t> record;
     Cfg* cfg = nullptr;
     TAG_DEVICE_PARA para{};

@@ -23,15 +23,8 @@ protected:
         cfg->LastAddr = kLast;
         cfg->Voltage0 = 5.0f;
         cfg->Voltage2 = 12.75f;
-        cfg->Mcu.AdapterSelect = 1;
-        cfg->Mcu.Hdw.Vcomp = 2.5f;
-        cfg->Mcu.Hdw.Vls = 5.0f;
-        cfg->Mcu.Hdw.PinsVcc = 40;
-        cfg->Mcu.Hdw.PinsVpp = 31;
-        cfg->Mcu.Hdw.PinsGnd = 20;
         cfg->Mcu.ExpectedSignature = 0x5857BB;
-        cfg->Mcu.ImpulseLength = 100;
-        cfg->Mcu.BlankValue = 0xFF;
+        SetFrameworkBlock(cfg->Mcu);
         cfg->Area.AreaStart = 0;
         cfg->Area.AreaLast = kLast;
         cfg->Area.McuSelected = 1;

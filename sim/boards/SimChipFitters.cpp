@@ -7,6 +7,7 @@
 #include "SimMcu8051DirectFitter.h"
 #include "SimMcu8051Fitter.h"
 #include "SimPicFitter.h"
+#include "SimQ4McuFitter.h"
 #include "SimQ4UniversalFitter.h"
 #include "SimSerialFitter.h"
 #include "SimSerialPromFitter.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr std::array kFitters{
     &FitGalChip,        &FitMcu8051Chip,   &FitPicChip,         &FitSerialChip,         &FitSerialPromChip,
     &FitTimekeeperChip, &FitAvrChip,       &FitAt90sSerialChip, &FitOldAvrParallelChip, &FitOldAvrSerialChip,
-    &FitMcu8051Direct,  &FitUniversalChip, &FitQ4UniversalChip,
+    &FitMcu8051Direct,  &FitUniversalChip, &FitQ4UniversalChip, &FitQ4McuChip,
 };
 
 } // namespace

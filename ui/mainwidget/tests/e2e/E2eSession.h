@@ -212,6 +212,18 @@ struct Session {
 // A fresh file in the test's output folder.
 inline std::string outFile(const std::string& name) { return std::string(QRN_E2E_OUT) + "/" + name; }
 
+// Assembles an 8051 program with as31 into the Intel hex file <name>.hex; empty when as31 failed.
+inline std::string as31Hex(const char* program, const std::string& name)
+{
+    const std::string source = outFile(name + ".asm"), hex = outFile(name + ".hex");
+    std::ofstream(source) << program;
+    std::remove(hex.c_str());
+    const std::string command = "as31 -Fhex -O" + hex + " " + source + " > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !QFileInfo::exists(QString::fromStdString(hex)))
+        return {};
+    return hex;
+}
+
 inline gcBufferDesc* firstBuffer(gcDataViewWidget* view)
 {
     gcDeviceAccess* device = view ? view->getDevice() : nullptr;

@@ -60,18 +60,6 @@ const Opcodes kOpcodes[] = {
 };
 // clang-format on
 
-// Assembles the program into an Intel hex file; empty when as31 failed.
-std::string assemble()
-{
-    const std::string source = e2e::outFile("p89c51ra2.asm"), hex = e2e::outFile("p89c51ra2.hex");
-    std::ofstream(source) << kProgram;
-    std::remove(hex.c_str());
-    const std::string command = "as31 -Fhex -O" + hex + " " + source + " > /dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 || !QFileInfo::exists(QString::fromStdString(hex)))
-        return {};
-    return hex;
-}
-
 TEST(QuarnAppQ4Mcu, ProgramsReadsBackAndErasesAP89C51RA2OnTheSimulatedQ4)
 {
     if (!QFileInfo::exists("quarn32.def"))
@@ -93,7 +81,7 @@ TEST(QuarnAppQ4Mcu, ProgramsReadsBackAndErasesAP89C51RA2OnTheSimulatedQ4)
             ASSERT_NE(buffer, nullptr);
             ASSERT_GE(buffer->getByteSize(), 0x2000u);
 
-            const std::string file = assemble();
+            const std::string file = e2e::as31Hex(kProgram, "p89c51ra2");
             ASSERT_FALSE(file.empty()) << "as31 did not assemble the program";
             ASSERT_TRUE(s.loadFile(QString::fromStdString(file))) << "no file chooser to type into";
             auto* bytes = static_cast<uint8_t*>(buffer->getData());
