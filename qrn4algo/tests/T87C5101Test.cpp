@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kLast = 0xFF;
+constexpr uint32_t kLast = 0x2FF;
 constexpr uint32_t kKey = 64;
 
 class T87C5101Test : public Q4McuRecordTest<T87C5101_CFG_STRUCT> {
