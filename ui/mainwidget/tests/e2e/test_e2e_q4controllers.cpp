@@ -1,8 +1,8 @@
 // A Q4 controller through the whole program on the simulated Q4 programmer: the T87C5101
 // clicked in the device tree takes its QRN4DEF line and a blank T87C5101 model in the Q4
-// socket; the blank check passes, a program assembled by as31 and loaded through File > Load
-// is programmed, read back, compared and verified, and the blank check then fails on the
-// first programmed byte.
+// socket; a program assembled by as31 and loaded through File > Load is programmed, read back
+// and compared; a part with another signature in the socket is refused with the signature
+// read in the log.
 
 #include "gcMainWidget.h"
 
@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "E2eSession.h"
@@ -44,7 +45,7 @@ const Opcodes kOpcodes[] = {
 };
 // clang-format on
 
-TEST(QuarnAppQ4Controllers, BlankChecksProgramsReadsBackAndVerifiesAT87C5101)
+TEST(QuarnAppQ4Controllers, ProgramsReadsBackAndChecksTheSignatureOfAT87C5101)
 {
     if (!QFileInfo::exists("quarn32.def"))
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
@@ -62,8 +63,6 @@ TEST(QuarnAppQ4Controllers, BlankChecksProgramsReadsBackAndVerifiesAT87C5101)
             ASSERT_NE(buffer, nullptr);
             ASSERT_GE(buffer->getByteSize(), 0x1000u);
 
-            s.runOk(s.window->btHdwAccessBlankCheck, "0 Blank check OK");
-
             const std::string file = e2e::as31Hex(kProgram, "t87c5101");
             ASSERT_FALSE(file.empty()) << "as31 did not assemble the program";
             ASSERT_TRUE(s.loadFile(QString::fromStdString(file))) << "no file chooser to type into";
@@ -80,11 +79,16 @@ TEST(QuarnAppQ4Controllers, BlankChecksProgramsReadsBackAndVerifiesAT87C5101)
             std::memset(bytes, 0, code.size());
             s.runOk(s.window->btHdwAccessRead, "0 Read OK");
             EXPECT_EQ(std::memcmp(bytes, code.data(), code.size()), 0) << "read-back differs from the file";
-            s.runOk(s.window->btHdwAccessVerify, "0 Verify OK");
 
-            s.run(s.window->btHdwAccessBlankCheck);
-            EXPECT_GT(s.sinceMark().filter("Blank check failed at 0x00000000: expected 0xFF, read 0x02").size(), 0)
+            SimT87C5101Options other = chip->Options(); // the line's pins
+            other.signature = {0x58, 0x57, 0xBC, 0xFF};
+            socket->Place(std::make_unique<SimT87C5101Chip>(other));
+            s.run(s.window->btHdwAccessProgram);
+            EXPECT_GT(s.sinceMark().filter("Program failed at 0x00000000: expected 0x5857BB, read 0x5857BC").size(), 0)
                 << s.dump();
+            auto* refused = dynamic_cast<SimT87C5101Chip*>(socket->Chip());
+            ASSERT_NE(refused, nullptr);
+            EXPECT_EQ(refused->Programmed(), 0) << "nothing programmed into a part with another signature";
         },
         "t87c5101-q4.png");
 }

@@ -1,0 +1,90 @@
+// Selecting a Q4 controller fits its blank model shaped by the device's record, or empties the
+// socket for a record the model cannot take.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "Algostrc.h"
+#include "SimProgrammer.h"
+#include "SimQ4McuFitter.h"
+#include "SimSocketStation.h"
+#include "SimT87C5101Chip.h"
+#include "SimZ8Chip.h"
+
+namespace {
+
+constexpr std::array<uint32_t, 41> kNoDrivers{};
+
+class SimQ4McuFitterTest : public testing::Test {
+protected:
+    template <class Cfg>
+    Cfg* Record()
+    {
+        record.assign(GetMaxCfgStructSize(), 0);
+        auto* cfg = reinterpret_cast<Cfg*>(record.data());
+        AlgoStrC<Cfg>(cfg).SetIdent();
+        device.record = cfg;
+        device.name = "dev";
+        return cfg;
+    }
+
+    SimProgrammer sim;
+    SimSocketStation station{sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers};
+    std::vector<uint8_t> record;
+    SelectedDevice device;
+};
+
+} // namespace
+
+TEST_F(SimQ4McuFitterTest, T87C5101TakesSizeSignatureKeyAndPinsFromTheRecord)
+{
+    auto* cfg = Record<T87C5101_CFG_STRUCT>();
+    device.number = 40020;
+    cfg->Area.AreaLast = 0xFFF;
+    cfg->Mcu.ExpectedSignature = 0x5857BB;
+    cfg->McuWord1 = 32;
+    cfg->Mcu.Hdw.PinsVcc = 32;
+    cfg->Mcu.Hdw.PinsVpp = 10;
+    cfg->Mcu.Hdw.PinsGnd = 20;
+    ASSERT_TRUE(FitQ4McuChip(device, station).has_value());
+    auto* chip = dynamic_cast<SimT87C5101Chip*>(station.Chip());
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->Array().size(), 0x1000u);
+    EXPECT_EQ(chip->Key().size(), 32u);
+    EXPECT_EQ(chip->Options().signature[2], 0xBB);
+    EXPECT_EQ(chip->Options().vccPin, 32);
+    EXPECT_EQ(chip->Options().vppPin, 10);
+
+    cfg->Area.AreaLast = 0x10000;
+    const auto line = FitQ4McuChip(device, station);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(station.Chip(), nullptr) << *line;
+}
+
+TEST_F(SimQ4McuFitterTest, Z8SitsAtTheBottomOfTheSocketOrIsRefused)
+{
+    auto* cfg = Record<XX_Q4CFG_STRUCT>();
+    device.number = 40002;
+    struct Case {
+        uint32_t last;
+        const char* vcc;
+        bool fitted;
+    } const cases[] = {{0x3FF, "25", true}, {0x400, "25", false}, {0x3FF, "5", false}, {0x3FF, "2x", false}};
+    for (const Case& c : cases) {
+        cfg->LastAddr = c.last;
+        std::strcpy(cfg->Hdw.GndPins, "16");
+        std::strcpy(cfg->Hdw.VccPins, c.vcc);
+        std::strcpy(cfg->Hdw.VppPins, "15");
+        ASSERT_TRUE(FitQ4McuChip(device, station).has_value());
+        auto* chip = dynamic_cast<SimZ8Chip*>(station.Chip());
+        EXPECT_EQ(chip != nullptr, c.fitted) << c.vcc << " " << c.last;
+        if (chip != nullptr) {
+            EXPECT_EQ(chip->Array().size(), c.last + 1);
+            EXPECT_EQ(chip->SocketPin(14), 25);
+        }
+    }
+    device.number = 40003;
+    EXPECT_FALSE(FitQ4McuChip(device, station).has_value()) << "another family's number";
+}
