@@ -12,6 +12,7 @@ constexpr FamilyAlgoRows (*kFamilies[])() = {
     &EpromAlgoRows, &FlashAlgoRows, &Mcu8051AlgoRows, &St62AlgoRows, &SerialAlgoRows, &Z8AlgoRows, &NotBuiltAlgoRows,
     &PldAlgoRows, &PicAlgoRows,
     &AvrAlgoRows,
+    &FujitsuAlgoRows,
     &UniversalAlgoRows,
 };
 // clang-format on

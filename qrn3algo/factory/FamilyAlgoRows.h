@@ -20,6 +20,7 @@ FamilyAlgoRows PldAlgoRows();       // pld/
 FamilyAlgoRows PicAlgoRows();       // pic/
 FamilyAlgoRows AvrAlgoRows();       // avr/
 FamilyAlgoRows UniversalAlgoRows(); // universal/
+FamilyAlgoRows FujitsuAlgoRows();   // fujitsu/
 // The rows of the families that have no folder yet (PLD, AVR and further
 // controllers, PIC and Fujitsu): every maker is null.
 FamilyAlgoRows NotBuiltAlgoRows(); // factory/

@@ -64,8 +64,9 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimSocket& s)
     const uint64_t now = s.NowNs();
     if (mPageOpen && now - mLastLoad >= mOptions.pageLoadNs)
         CommitPage(mLastLoad + mOptions.pageLoadNs);
-    // Without its supply the command machine starts again in read-array mode.
-    if (e.kind == SimEvent::Latch && !VccOk(s)) {
+    // Without its supply or its flash mode the command machine starts again in read-array mode.
+    const bool inMode = InFlashMode(s);
+    if (e.kind == SimEvent::Latch && (!VccOk(s) || !inMode)) {
         ForgetCommands();
         if (mOptions.blockLock && mProtected.size() != mOptions.sectors.size())
             LockAllBlocks();
@@ -83,6 +84,12 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimSocket& s)
     const bool oe = s.Line(mOptions.oe);
     const bool ceLow = !s.Line(mOptions.ce);
     const uint16_t data = s.DataDriven() ? static_cast<uint16_t>(s.DataRegister() & WidthMask()) : WidthMask();
+    if (!inMode) {
+        mPrevWe = we;
+        mPrevOe = oe;
+        mPrevCeLow = ceLow;
+        return;
+    }
     if (e.kind == SimEvent::Latch && !oe && mPrevOe && ceLow && VccOk(s))
         SeenRead(CellAddress(s));
     if (e.kind == SimEvent::Latch && ceLow != mPrevCeLow)
@@ -123,6 +130,13 @@ void SimFlashChip::ForgetCommands()
     mMode = Mode::Read;
     mCycle = 0;
     mErasePrefix = mPendingProgram = mPendingErase = mPendingLock = false;
+    mBypass = mBypassExit = false;
+}
+
+bool SimFlashChip::InFlashMode(const SimSocket& s) const
+{
+    return std::all_of(mOptions.modeLines.begin(), mOptions.modeLines.end(),
+                       [&s](const SimLine& l) { return s.Line(l); });
 }
 
 bool SimFlashChip::Raised(const SimSocket& s, int devicePin) const
@@ -277,6 +291,14 @@ void SimFlashChip::WriteEmbedded(uint32_t a, uint16_t d, const SimSocket& s)
         Start(now, mOptions.programNs, d);
         return;
     }
+    if (mBypass) {
+        // Only program and the two-write exit are understood in the bypass.
+        if (mBypassExit)
+            mBypass = !(b == 0xF0 || b == 0x00);
+        mBypassExit = b == 0x90;
+        mPendingProgram = b == 0xA0;
+        return;
+    }
     // Reset command of the sector flashes; a page-write part takes 0xF0 as data.
     if (b == 0xF0 && mCycle != 1 && mOptions.pageSize == 0) {
         mMode = Mode::Read;
@@ -343,6 +365,13 @@ void SimFlashChip::WriteEmbedded(uint32_t a, uint16_t d, const SimSocket& s)
         break;
     case 0x80:
         mErasePrefix = true;
+        break;
+    case 0x20:
+        if (mOptions.unlockBypass) {
+            mBypass = true;
+            mBypassExit = false;
+            mMode = Mode::Read;
+        }
         break;
     default:
         break;
@@ -514,7 +543,7 @@ void SimFlashChip::WritePulse(uint32_t a, uint16_t d, const SimSocket& s)
 
 std::optional<uint16_t> SimFlashChip::Output(const SimSocket& s)
 {
-    if (!VccOk(s) || InReset(s) || s.Line(mOptions.oe) || s.Line(mOptions.ce))
+    if (!VccOk(s) || InReset(s) || !InFlashMode(s) || s.Line(mOptions.oe) || s.Line(mOptions.ce))
         return std::nullopt;
     if (mInSystemVerify && Raised(s, mOptions.inSystemPin))
         return SectorProtected(SectorOf(CellAddress(s))) ? 1 : 0;

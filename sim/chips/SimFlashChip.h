@@ -99,6 +99,13 @@ struct SimFlashOptions {
     int inSystemPin = 0;
     uint64_t inSystemUnprotectNs = 10'000'000;
     uint64_t inSystemProtectNs = 150'000;
+    // Embedded parts: unlock + 0x20 enters the unlock bypass, where 0xA0 and the data program a
+    // word without the unlock cycles, and 0x90 followed by 0xF0 or 0x00 leaves it.
+    bool unlockBypass = false;
+    // Lines that must all be high for the chip to answer (a controller's reset and mode pins);
+    // while one is low the chip is not in its flash mode: it ignores the bus and starts again in
+    // read-array mode.
+    std::vector<SimLine> modeLines;
 };
 
 class SimFlashChip : public SimParallelChip {
@@ -134,6 +141,7 @@ public:
     // Writes that came while the reset line held the part in reset.
     int WritesInReset() const { return mWritesInReset; }
     int Erases() const { return mErases; }
+    bool InBypass() const { return mBypass; }
 
 private:
     enum class Mode { Read, Id, Status };
@@ -147,6 +155,7 @@ private:
     // A write under the in-system protection voltage: true when it was taken as such.
     bool InSystemProtection(uint32_t a, uint8_t b, const SimSocket& s);
     bool Raised(const SimSocket& s, int devicePin) const;
+    bool InFlashMode(const SimSocket& s) const;
     uint32_t IdAddress(const SimSocket& s) const { return CellAddress(s) >> mOptions.idShift; }
     void SeenRead(uint32_t a);
     void CommitPage(uint64_t now);
@@ -165,6 +174,8 @@ private:
     bool mPendingErase = false;
     bool mPendingLock = false;
     bool mLockoutPending = false;
+    bool mBypass = false;
+    bool mBypassExit = false;
     int mEraseCount = 0;
     uint8_t mStatus = 0;
     uint64_t mBusyUntil = 0;

@@ -1,0 +1,17 @@
+// The factory rows of the Fujitsu flash controllers.
+#include "FamilyAlgoRows.h"
+
+#include "MB90Fxxx.h"
+
+namespace {
+
+// clang-format off
+constexpr AlgoRow kFirstStage[] = {
+    AlgoRowOf<MB90Fxxx>(40022, "MB90Fxxx", AlgoFamily::PicZ8St62Fujitsu),
+};
+// clang-format on
+static_assert(AscendingAlgoRows(kFirstStage));
+
+} // namespace
+
+FamilyAlgoRows FujitsuAlgoRows() { return {kFirstStage, {}}; }

@@ -1,0 +1,257 @@
+// The MB90F parallel flash algorithm over the controller's embedded flash model: the mode pins,
+// the byte-wide command sequences at 0x7AAAA / 0x75554, toggle-bit and data polling, the sector
+// map with its protection read in the autoselect mode and set by raised-voltage pulses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "AvrFujitsuHdw.h"
+#include "EpromAlgoFixture.h"
+#include "MB90Fxxx.h"
+#include "SimFujitsuFlashChip.h"
+
+namespace {
+
+constexpr uint32_t kFlashStart = 0x7FF00;
+constexpr uint32_t kSectorSize = 0x40;
+constexpr int kSectors = 4;
+
+} // namespace
+
+class MB90FTest : public EpromAlgoTest {
+protected:
+    void SetUp() override
+    {
+        EpromAlgoTest::SetUp();
+        MakeHdwDir({"3MB90FP1.HDW"});
+        hdwObj = std::make_unique<MB90F523Hdw>(68);
+        ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+        std::vector<uint32_t> starts{0};
+        for (int i = 0; i < kSectors; ++i)
+            starts.push_back(kFlashStart + i * kSectorSize);
+        chip = std::make_unique<SimFujitsuFlashChip>(sim.Instrument(), 0x80000, 8, SimFujitsuFlashChip::MB90FPackage(),
+                                                     SimFujitsuFlashChip::MB90FOptions(starts));
+        InsertChip(*chip);
+        cfg = Record<MB90F_CFG_STRUCT>(8, 0x7FFFF);
+        cfg->Mcu.AdapterSelect = 1;
+        cfg->Mcu.Hdw.PinsVcc = 40;
+        cfg->Mcu.Hdw.PinsGnd = 20;
+        cfg->Voltage0 = 5.0f;
+        cfg->Voltage2 = 12.0f;
+        cfg->Mcu.ImpulseLength = 4;
+        cfg->Mcu.BlankValue = 0xFF;
+        cfg->AreaStart = kFlashStart;
+        cfg->AreaLast = 0x7FFFF;
+        cfg->MbSelected = 1;
+        cfg->SectorCount = kSectors;
+        for (int i = 0; i < kSectors; ++i)
+            cfg->SectorMap[i] = {kFlashStart + i * kSectorSize, kFlashStart + (i + 1) * kSectorSize - 1};
+        cfg->EraseParam1 = 0x247;
+        cfg->EraseParam2 = 7;
+        cfg->EraseParam3 = 8;
+        SetBuffer(kSectors * kSectorSize, 8);
+        ui.Range[0].DevStart = kFlashStart;
+        sim.SetQuiet(true);
+    }
+
+    void TearDown() override
+    {
+        mcu.reset();
+        chip.reset();
+        EpromAlgoTest::TearDown();
+    }
+
+    // A new algorithm object of the number from the factory, attached to the handshake record.
+    MB90Fxxx& MakeMcu()
+    {
+        para.AlgoNumber = 40022;
+        mcu.reset(CreateQrn3Algo(hdwObj.get(), &para, &ui));
+        EXPECT_NE(mcu, nullptr);
+        mcu->SetAlgoCtrlData(&ctrl);
+        mcu->Config();
+        return dynamic_cast<MB90Fxxx&>(*mcu);
+    }
+    MB90Fxxx& Algo()
+    {
+        MB90Fxxx& a = MakeMcu();
+        EXPECT_EQ(a.Init(), 1);
+        return a;
+    }
+
+    // Model sector of the record's sector i (the model's sector 0 is the space below the flash).
+    static size_t ModelSector(int i) { return static_cast<size_t>(i) + 1; }
+
+    uint8_t Cell(uint32_t offset) const { return static_cast<uint8_t>(chip->Cell(kFlashStart + offset)); }
+
+    std::unique_ptr<AlgoBase> mcu;
+    std::unique_ptr<SimFujitsuFlashChip> chip;
+    MB90F_CFG_STRUCT* cfg = nullptr;
+};
+
+TEST_F(MB90FTest, ProgramVerifyReadBlankCheckErase)
+{
+    const std::vector<uint8_t> pattern = Pattern(buffer.size());
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    ASSERT_EQ(Algo().Program(), 0);
+    for (uint32_t i = 0; i < buffer.size(); ++i)
+        ASSERT_EQ(Cell(i), pattern[i]) << i;
+    EXPECT_FALSE(SuppliesOn());
+    EXPECT_EQ(Algo().Verify(), 0);
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(Algo().Read(), 0);
+    EXPECT_EQ(buffer, pattern);
+    EXPECT_EQ(Algo().BlankCheck(), -1);
+    EXPECT_EQ(Algo().Erase(), 0);
+    EXPECT_EQ(chip->Erases(), 1);
+    EXPECT_EQ(Algo().BlankCheck(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// Bytes equal to the erased value get no program cycle; an erased value of 0xFFFF matches none.
+TEST_F(MB90FTest, ErasedBytesAreLeftAlone)
+{
+    struct Case {
+        uint16_t blank;
+        int programmed;
+    };
+    for (const Case c : {Case{0x00FF, 3}, Case{0xFFFF, kSectors * int(kSectorSize)}}) {
+        chip->EraseAll();
+        const int before = chip->TotalProgramPulses();
+        cfg->Mcu.BlankValue = c.blank;
+        std::fill(buffer.begin(), buffer.end(), 0xFF);
+        buffer[0] = 0x12;
+        buffer[0x41] = 0x00;
+        buffer[0xFF] = 0x7F;
+        ASSERT_EQ(Algo().Program(), 0) << c.blank;
+        EXPECT_EQ(chip->TotalProgramPulses() - before, c.programmed) << c.blank;
+        EXPECT_EQ(Cell(0x41), 0x00);
+        EXPECT_EQ(Cell(0xFF), 0x7F);
+    }
+}
+
+TEST_F(MB90FTest, VerifyMiscompareNamesTheBufferAddress)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    ASSERT_EQ(Algo().Program(), 0);
+    chip->SetCell(kFlashStart + 0x47, 0x52);
+    EXPECT_EQ(Algo().Verify(), -1);
+    const TAG_ALGO_ERRORINFO& e = ui.ErrorInfo;
+    EXPECT_EQ(e.ErrAddr, 0x47u);
+    EXPECT_EQ(e.ErrExpected, 0x5Au);
+    EXPECT_EQ(e.ErrRead, 0x52u);
+    EXPECT_EQ(e.ErrCode, 1);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// A protected sector is left out of erase and program (message 2318 / 2319); the others are done.
+TEST_F(MB90FTest, ProtectedSectorIsSkipped)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x33);
+    chip->SetSectorProtected(ModelSector(1), true);
+    MB90Fxxx& a = Algo();
+    ASSERT_EQ(a.Program(), 0);
+    EXPECT_EQ(a.DeviceProtection(), 0x2u);
+    EXPECT_EQ(a.SkipMask(), 0x2u);
+    for (uint32_t i = 0; i < buffer.size(); ++i)
+        ASSERT_EQ(Cell(i), (i / kSectorSize == 1) ? 0xFF : 0x33) << i;
+    ASSERT_EQ(a.Erase(), 0);
+    EXPECT_EQ(ctrl.MessageId.load(), 2267);
+    EXPECT_EQ(Cell(0), 0xFF);
+    EXPECT_EQ(Cell(0xC0), 0xFF);
+}
+
+// Mended: with every sector protected, erase and program did nothing and reported success.
+TEST_F(MB90FTest, AllSectorsProtectedFails)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    for (int i = 0; i < kSectors; ++i)
+        chip->SetSectorProtected(ModelSector(i), true);
+    EXPECT_EQ(Algo().Erase(), -1);
+    EXPECT_EQ(ctrl.MessageId.load(), 2319);
+    EXPECT_EQ(chip->Erases(), 0);
+    EXPECT_EQ(Algo().Program(), -1);
+    EXPECT_EQ(ctrl.MessageId.load(), 2318);
+    EXPECT_EQ(chip->TotalProgramPulses(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// Mended: a part code without a sector map read, verified and programmed nothing yet succeeded;
+// a map that is no map is refused as well.
+TEST_F(MB90FTest, InitRefusesAMissingOrBrokenSectorMap)
+{
+    struct Case {
+        const char* what;
+        void (*breakIt)(MB90F_CFG_STRUCT&);
+    };
+    const Case cases[] = {
+        {"no sectors", [](MB90F_CFG_STRUCT& r) { r.SectorCount = 0; }},
+        {"more than the table", [](MB90F_CFG_STRUCT& r) { r.SectorCount = kMbSectorMax + 1; }},
+        {"sector ends before it starts", [](MB90F_CFG_STRUCT& r) { r.SectorMap[2].Last = r.SectorMap[2].First - 1; }},
+        {"unknown pin interface", [](MB90F_CFG_STRUCT& r) { r.Mcu.AdapterSelect = 2; }},
+    };
+    const std::vector<uint8_t> saved(record);
+    for (const Case& c : cases) {
+        record = saved;
+        c.breakIt(*cfg);
+        MB90Fxxx& a = MakeMcu();
+        EXPECT_EQ(a.Init(), 0) << c.what;
+        EXPECT_EQ(a.Program(), -1) << c.what;
+    }
+    EXPECT_EQ(chip->TotalProgramPulses(), 0);
+}
+
+// Without options bit 0 Read leaves the buffer alone and takes the protection state only.
+TEST_F(MB90FTest, ReadWithoutArrayTakesTheProtectionOnly)
+{
+    chip->SetCell(kFlashStart, 0x11);
+    chip->SetSectorProtected(ModelSector(0), true);
+    chip->SetSectorProtected(ModelSector(3), true);
+    cfg->MbSelected = 0;
+    ASSERT_EQ(Algo().Read(), 0);
+    EXPECT_EQ(buffer[0], 0xFF);
+    EXPECT_EQ(cfg->ProtectState, 0x9u);
+}
+
+// Options bit 1: after program and verify the wanted sectors are protected by pulses under the
+// raised voltages; a sector that never takes fails after 25 pulses and the next is not tried.
+TEST_F(MB90FTest, ProtectAfterProgram)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x44);
+    cfg->MbSelected = 1 | MB90Fxxx::kOptProtectAfterProgram;
+    cfg->ProtectState = 0x5;
+    ASSERT_EQ(Algo().Program(), 0);
+    EXPECT_TRUE(chip->SectorProtected(ModelSector(0)));
+    EXPECT_FALSE(chip->SectorProtected(ModelSector(1)));
+    EXPECT_TRUE(chip->SectorProtected(ModelSector(2)));
+    EXPECT_EQ(chip->ProtectPulses(), 2);
+
+    chip->SetSectorProtected(ModelSector(0), false);
+    chip->SetSectorProtected(ModelSector(2), false);
+    chip->SetProtectionFault(ModelSector(0));
+    const int before = chip->ProtectPulses();
+    EXPECT_EQ(Algo().Program(), -1);
+    EXPECT_EQ(chip->ProtectPulses() - before, 25);
+    EXPECT_FALSE(chip->SectorProtected(ModelSector(2)));
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// A device that never finishes fails the wait (DQ5 on program, the time limit on the toggle
+// bit of erase); a cancel fails the pass. The supplies go off each time.
+TEST_F(MB90FTest, StuckOrCancelledFails)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    chip->SetStuckBusy(true);
+    // Longer short waits: the polls reach the time limits in fewer rounds.
+    sim.Driver().SetShortDelayUnitNs(2'000'000);
+    EXPECT_EQ(Algo().Program(), -1);
+    EXPECT_FALSE(SuppliesOn());
+    EXPECT_EQ(Algo().Erase(), -1);
+    EXPECT_FALSE(SuppliesOn());
+    chip->SetStuckBusy(false);
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(Algo().Program(), -1);
+    EXPECT_EQ(Algo().BlankCheck(), -1);
+    EXPECT_FALSE(SuppliesOn());
+}
