@@ -67,6 +67,14 @@ void WriteImpulsePin250ns::SetImpulseLength(unsigned long ns)
 
 MCUxHDWInterface::MCUxHDWInterface(McuHdw* hdw) : xHDWInterface(hdw) { xWriteImpulsePin::SetHDW(this); }
 
+void MCUxHDWInterface::InitializeSocket(HDW_CFG_STRUCT* block)
+{
+    HDWInterface::Initialize(block);
+    ConfigLogicPins();
+    ConfigPowerPins();
+    cpu.delay(100);
+}
+
 MCUxHDWInterface::~MCUxHDWInterface()
 {
     if (xWriteImpulsePin::GetHDW() == this)

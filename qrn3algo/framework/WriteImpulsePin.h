@@ -60,6 +60,9 @@ public:
     // A destroyed interface no longer serves the pins.
     ~MCUxHDWInterface() override;
     virtual void ConfigLogicPins() {}
+    // The socket interfaces' Initialize: the power-pin block, the logic pins, the power pins,
+    // then 100 ms for the supplies to settle.
+    void InitializeSocket(HDW_CFG_STRUCT* block);
 
     WriteImpulsePin& GetWritePin() { return mWritePin; }
 

@@ -2,12 +2,15 @@
 #include "FamilyAlgoRows.h"
 
 #include "MB90Fxxx.h"
+#include "MB91Fxxx.h"
 
 namespace {
 
 // clang-format off
 constexpr AlgoRow kFirstStage[] = {
     AlgoRowOf<MB90Fxxx>(40022, "MB90Fxxx", AlgoFamily::PicZ8St62Fujitsu),
+    AlgoRowOf<MB91F376>(40034, "MB91F376", AlgoFamily::PicZ8St62Fujitsu),
+    AlgoRowOf<MB91F361>(40035, "MB91F361", AlgoFamily::PicZ8St62Fujitsu),
 };
 // clang-format on
 static_assert(AscendingAlgoRows(kFirstStage));

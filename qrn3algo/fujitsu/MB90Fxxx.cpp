@@ -28,13 +28,7 @@ constexpr uint32_t CommandAddress(uint8_t marker)
 
 // ---- pin interface -----------------------------------------------------------
 
-void MB90F_HDWInterface::Initialize(HDW_CFG_STRUCT* block)
-{
-    HDWInterface::Initialize(block);
-    ConfigLogicPins();
-    ConfigPowerPins();
-    cpu.delay(100);
-}
+void MB90F_HDWInterface::Initialize(HDW_CFG_STRUCT* block) { InitializeSocket(block); }
 
 void MB90F_HDWInterface::ResetAddr()
 {

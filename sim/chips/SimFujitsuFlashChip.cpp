@@ -2,6 +2,27 @@
 
 #include <utility>
 
+// The socket as the flash behind the MB91F376 adapter sees it: address lines 0-11 from the
+// address register, 12-19 from the adapter's latch.
+class SimFujitsuFlashChip::LatchedSocket : public SimSocket {
+public:
+    LatchedSocket(const SimSocket& s, uint32_t address) : mS(s), mAddress(address) {}
+    uint32_t Address() const override { return mAddress; }
+    uint16_t DataRegister() const override { return mS.DataRegister(); }
+    bool DataDriven() const override { return mS.DataDriven(); }
+    bool Line(SimLine l) const override { return mS.Line(l); }
+    uint64_t NowNs() const override { return mS.NowNs(); }
+    uint64_t PulseWidthNs() const override { return mS.PulseWidthNs(); }
+    int PulseOutput() const override { return mS.PulseOutput(); }
+    bool PulseActiveLow() const override { return mS.PulseActiveLow(); }
+    double PinVolts(int pin) const override { return mS.PinVolts(pin); }
+    bool PinGrounded(int pin) const override { return mS.PinGrounded(pin); }
+
+private:
+    const SimSocket& mS;
+    uint32_t mAddress;
+};
+
 SimFujitsuFlashChip::SimFujitsuFlashChip(SimInstrument& instrument, uint32_t words, int width, SimPackage package,
                                          SimFlashOptions options)
     : SimFlashChip(words, width, package, std::move(options)), mInstrument(instrument)
@@ -22,7 +43,22 @@ void SimFujitsuFlashChip::OnEvent(const SimEvent& e, const SimSocket& socket)
         mInstrument.SetReadbackSource(kReadyChannel, [this] { return !Busy(mInstrument.Now()); });
         mConnected = true;
     }
-    SimFlashChip::OnEvent(e, socket);
+    if (!mLatch) {
+        SimFlashChip::OnEvent(e, socket);
+        return;
+    }
+    const bool clock = socket.Line(mLatch->clock);
+    if (clock && !mPrevClock && !socket.Line(mLatch->load) && socket.Line(mLatch->sao))
+        mUpper = (mInstrument.AddressRegister() >> 12) & 0xFF;
+    mPrevClock = clock;
+    SimFlashChip::OnEvent(e, LatchedSocket(socket, (mInstrument.AddressRegister() & 0xFFF) | (mUpper << 12)));
+}
+
+std::optional<uint16_t> SimFujitsuFlashChip::Output(const SimSocket& socket)
+{
+    if (!mLatch)
+        return SimFlashChip::Output(socket);
+    return SimFlashChip::Output(LatchedSocket(socket, (mInstrument.AddressRegister() & 0xFFF) | (mUpper << 12)));
 }
 
 namespace {
@@ -66,5 +102,12 @@ SimFlashOptions SimFujitsuFlashChip::MB91F361Options(std::vector<uint32_t> secto
     o.unlockMask = 0x7FF;
     o.unlockBypass = true;
     o.modeLines = {simlines::L2Q31};
+    return o;
+}
+
+SimFlashOptions SimFujitsuFlashChip::MB91F376Options(std::vector<uint32_t> sectors)
+{
+    SimFlashOptions o = MB91F361Options(std::move(sectors));
+    o.modeLines = {SimLine{1, 5, 1}, simlines::L2Q31};
     return o;
 }
