@@ -11,7 +11,6 @@ constexpr AlgoRow kFirstStage[] = {
 };
 constexpr AlgoRow kSecondStage[] = {
     {501, "SXx8AC", AlgoFamily::AvrOther, nullptr},
-    {600, "mb91f361", AlgoFamily::PicZ8St62Fujitsu, nullptr},
 };
 // clang-format on
 static_assert(AscendingAlgoRows(kFirstStage));

@@ -3,6 +3,7 @@
 
 #include "MB90Fxxx.h"
 #include "MB91Fxxx.h"
+#include "mb91f361.h"
 
 namespace {
 
@@ -12,9 +13,13 @@ constexpr AlgoRow kFirstStage[] = {
     AlgoRowOf<MB91F376>(40034, "MB91F376", AlgoFamily::PicZ8St62Fujitsu),
     AlgoRowOf<MB91F361>(40035, "MB91F361", AlgoFamily::PicZ8St62Fujitsu),
 };
+constexpr AlgoRow kSecondStage[] = {
+    AlgoRowOf<mb91f361>(600, "mb91f361", AlgoFamily::PicZ8St62Fujitsu),
+};
 // clang-format on
 static_assert(AscendingAlgoRows(kFirstStage));
+static_assert(AscendingAlgoRows(kSecondStage));
 
 } // namespace
 
-FamilyAlgoRows FujitsuAlgoRows() { return {kFirstStage, {}}; }
+FamilyAlgoRows FujitsuAlgoRows() { return {kFirstStage, kSecondStage}; }

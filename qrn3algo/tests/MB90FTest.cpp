@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "AvrFujitsuHdw.h"
-#include "EpromAlgoFixture.h"
+#include "FujitsuFixture.h"
 #include "MB90Fxxx.h"
-#include "SimFujitsuFlashChip.h"
 
 namespace {
 
@@ -20,20 +19,16 @@ constexpr int kSectors = 4;
 
 } // namespace
 
-class MB90FTest : public EpromAlgoTest {
+class MB90FTest : public FujitsuAlgoTest {
 protected:
     void SetUp() override
     {
         EpromAlgoTest::SetUp();
-        MakeHdwDir({"3MB90FP1.HDW"});
-        hdwObj = std::make_unique<MB90F523Hdw>(68);
-        ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+        LoadHardware<MB90F523Hdw>("3MB90FP1.HDW", 68);
         std::vector<uint32_t> starts{0};
         for (int i = 0; i < kSectors; ++i)
             starts.push_back(kFlashStart + i * kSectorSize);
-        chip = std::make_unique<SimFujitsuFlashChip>(sim.Instrument(), 0x80000, 8, SimFujitsuFlashChip::MB90FPackage(),
-                                                     SimFujitsuFlashChip::MB90FOptions(starts));
-        InsertChip(*chip);
+        InsertFlash(0x80000, 8, SimFujitsuFlashChip::MB90FOptions(starts));
         cfg = Record<MB90F_CFG_STRUCT>(8, 0x7FFFF);
         cfg->Mcu.AdapterSelect = 1;
         cfg->Mcu.Hdw.PinsVcc = 40;
@@ -56,23 +51,7 @@ protected:
         sim.SetQuiet(true);
     }
 
-    void TearDown() override
-    {
-        mcu.reset();
-        chip.reset();
-        EpromAlgoTest::TearDown();
-    }
-
-    // A new algorithm object of the number from the factory, attached to the handshake record.
-    MB90Fxxx& MakeMcu()
-    {
-        para.AlgoNumber = 40022;
-        mcu.reset(CreateQrn3Algo(hdwObj.get(), &para, &ui));
-        EXPECT_NE(mcu, nullptr);
-        mcu->SetAlgoCtrlData(&ctrl);
-        mcu->Config();
-        return dynamic_cast<MB90Fxxx&>(*mcu);
-    }
+    MB90Fxxx& MakeMcu() { return FujitsuAlgoTest::MakeMcu<MB90Fxxx>(40022); }
     MB90Fxxx& Algo()
     {
         MB90Fxxx& a = MakeMcu();
@@ -85,8 +64,6 @@ protected:
 
     uint8_t Cell(uint32_t offset) const { return static_cast<uint8_t>(chip->Cell(kFlashStart + offset)); }
 
-    std::unique_ptr<AlgoBase> mcu;
-    std::unique_ptr<SimFujitsuFlashChip> chip;
     MB90F_CFG_STRUCT* cfg = nullptr;
 };
 

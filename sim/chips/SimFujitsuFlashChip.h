@@ -36,13 +36,13 @@ public:
     void SetUpperLatch(UpperLatch latch) { mLatch = latch; }
     uint32_t LatchedUpper() const { return mUpper; }
 
-    // MB90F: 8-bit, sectors starting at `sectors` (ascending, first 0 added), 1 MiB of address
-    // space; Vcc on socket pin 40, ground on pin 20.
+    // Every controller sits in the 40-pin socket with Vcc on pin 40; pin 7 raises the
+    // identification and protection mode.
+    static SimPackage Package() { return SimPackage{40, 40, 0, 7}; }
+    // MB90F: 8-bit, sectors starting at `sectors` (ascending, first 0 added).
     static SimFlashOptions MB90FOptions(std::vector<uint32_t> sectors);
-    static SimPackage MB90FPackage() { return SimPackage{40, 40, 0, 7}; }
     // MB91F361: 16-bit words, the reset line on L2 Q31 (A16, A17 on their lines).
     static SimFlashOptions MB91F361Options(std::vector<uint32_t> sectors);
-    static SimPackage MB91FPackage() { return SimPackage{40, 40, 0, 0}; }
     // MB91F376: reset on L1 Q51 and the mode line on L2 Q31; the latch on L1 Q70, Q60, Q61.
     static SimFlashOptions MB91F376Options(std::vector<uint32_t> sectors);
     static UpperLatch MB91F376Latch() { return {SimLine{1, 7, 0}, SimLine{1, 6, 0}, SimLine{1, 6, 1}}; }
