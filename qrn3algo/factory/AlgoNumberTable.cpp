@@ -13,6 +13,7 @@ constexpr FamilyAlgoRows (*kFamilies[])() = {
     &PldAlgoRows, &PicAlgoRows,
     &AvrAlgoRows,
     &FujitsuAlgoRows,
+    &SxAlgoRows,
     &UniversalAlgoRows,
 };
 // clang-format on

@@ -21,6 +21,7 @@ FamilyAlgoRows PicAlgoRows();       // pic/
 FamilyAlgoRows AvrAlgoRows();       // avr/
 FamilyAlgoRows UniversalAlgoRows(); // universal/
 FamilyAlgoRows FujitsuAlgoRows();   // fujitsu/
+FamilyAlgoRows SxAlgoRows();        // sx/
 // The rows of the families that have no folder yet (PLD, AVR and further
 // controllers, PIC and Fujitsu): every maker is null.
 FamilyAlgoRows NotBuiltAlgoRows(); // factory/

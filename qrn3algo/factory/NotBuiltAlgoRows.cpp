@@ -9,13 +9,9 @@ constexpr AlgoRow kFirstStage[] = {
     {40080, "mcM37753_Algo", AlgoFamily::AvrOther, nullptr},
     {40081, "flashM5M28F101_Algo", AlgoFamily::AvrOther, nullptr},
 };
-constexpr AlgoRow kSecondStage[] = {
-    {501, "SXx8AC", AlgoFamily::AvrOther, nullptr},
-};
 // clang-format on
 static_assert(AscendingAlgoRows(kFirstStage));
-static_assert(AscendingAlgoRows(kSecondStage));
 
 } // namespace
 
-FamilyAlgoRows NotBuiltAlgoRows() { return {kFirstStage, kSecondStage}; }
+FamilyAlgoRows NotBuiltAlgoRows() { return {kFirstStage, {}}; }
