@@ -14,6 +14,7 @@ constexpr FamilyAlgoRows (*kFamilies[])() = {
     &AvrAlgoRows,
     &FujitsuAlgoRows,
     &SxAlgoRows,
+    &McuMiscAlgoRows,
     &UniversalAlgoRows,
 };
 // clang-format on

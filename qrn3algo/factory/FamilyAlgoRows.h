@@ -22,6 +22,7 @@ FamilyAlgoRows AvrAlgoRows();       // avr/
 FamilyAlgoRows UniversalAlgoRows(); // universal/
 FamilyAlgoRows FujitsuAlgoRows();   // fujitsu/
 FamilyAlgoRows SxAlgoRows();        // sx/
+FamilyAlgoRows McuMiscAlgoRows();   // mcu_misc/
 // The rows of the families that have no folder yet (PLD, AVR and further
 // controllers, PIC and Fujitsu): every maker is null.
 FamilyAlgoRows NotBuiltAlgoRows(); // factory/

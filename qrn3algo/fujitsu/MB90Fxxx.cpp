@@ -4,6 +4,7 @@
 #include "BasicIo.h"
 #include "HdwTiming.h"
 #include "McuGenerationHdw.h"
+#include "SocketCycles.h"
 
 QRN_MCU_NAMESPACE_BEGIN
 
@@ -45,13 +46,7 @@ void MB90F_HDWInterface::SetAddr(unsigned long address)
     const auto a = static_cast<uint32_t>(address);
     if (a == mAddr)
         return;
-    if ((a & 0xFFFF) != (mAddr & 0xFFFF)) {
-        // No wrap: 0xFFFF followed by 0x0000 loads.
-        if ((mAddr & 0xFFFF) + 1 == (a & 0xFFFF))
-            pHdw->LoadAddrReg(a, 3);
-        else
-            pHdw->LoadAddrReg(a & 0xFFFF, 0);
-    }
+    StepAddressRegister(pHdw, mAddr, a);
     if ((a & 0xF0000) != (mAddr & 0xF0000))
         SetUpperLines(a);
     mAddr = a;
@@ -144,15 +139,7 @@ uint32_t MB90Fxxx::AllSectors() const
 template <class Sample>
 auto MB90Fxxx::ReadCycle(unsigned long address, Sample sample)
 {
-    MB90F_HDWInterface& p = *mpPins;
-    p.SetAddr(address);
-    p.ResetCE();
-    p.ResetOE();
-    ShortDelay(2);
-    const auto v = sample(p);
-    p.SetOE();
-    p.SetCE();
-    return v;
+    return GatedReadCycle(*mpPins, address, sample);
 }
 
 uint16_t MB90Fxxx::ReadData(unsigned long address)
