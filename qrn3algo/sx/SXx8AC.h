@@ -15,6 +15,8 @@ public:
 
     SXx8AC(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
 
+    // The record of this family and a hardware object, or no action runs.
+    int Init() override { return mpRecord != nullptr && mpHdw != nullptr ? 1 : 0; }
     int Config() override;
     short BlankCheck() override;
     short Erase() override;

@@ -12,6 +12,7 @@
 #include "SimSerialFitter.h"
 #include "SimSerialPromFitter.h"
 #include "SimSocketStation.h"
+#include "SimSxFitter.h"
 #include "SimTimekeeperFitter.h"
 #include "SimUniversalFitter.h"
 
@@ -22,6 +23,7 @@ constexpr std::array kFitters{
     &FitGalChip,        &FitMcu8051Chip,   &FitPicChip,         &FitSerialChip,         &FitSerialPromChip,
     &FitTimekeeperChip, &FitAvrChip,       &FitAt90sSerialChip, &FitOldAvrParallelChip, &FitOldAvrSerialChip,
     &FitMcu8051Direct,  &FitUniversalChip, &FitQ4UniversalChip, &FitQ4McuChip,
+    &FitSxChip,
 };
 
 } // namespace
