@@ -10,6 +10,7 @@ namespace {
 constexpr std::span<const Q4AlgoRow> (*kFamilies[])() = {
     &Q4UniversalAlgoRows,
     &Q4McuAlgoRows,
+    &Q4PldAlgoRows,
     &Q4NotBuiltAlgoRows,
 };
 

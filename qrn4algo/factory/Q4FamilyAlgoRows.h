@@ -9,5 +9,6 @@
 
 std::span<const Q4AlgoRow> Q4UniversalAlgoRows(); // universal/
 std::span<const Q4AlgoRow> Q4McuAlgoRows();       // mcu/
+std::span<const Q4AlgoRow> Q4PldAlgoRows();       // pld/
 // The rows whose classes are not built yet: every maker is null.
 std::span<const Q4AlgoRow> Q4NotBuiltAlgoRows(); // factory/

@@ -69,10 +69,63 @@ const SimGalGeometry kAtf22v10cz{"ATF22V10CZ",
                                  5892,
                                  46};
 
+namespace {
+
+// Architecture rows that are not pairs of swapped fuses: the 20RA10 from fuse 3209 down, the
+// 20XV10 (fuse 1630, three runs of five up from 1620, 1610, 1600, three down from 1629, 1619,
+// 1609), the 26V12 (four fuses 12 apart per output, from 7836 down to 7800).
+std::vector<int> Arch20ra10()
+{
+    std::vector<int> f;
+    for (int i = 0; i < 10; ++i)
+        f.push_back(3209 - i);
+    return f;
+}
+
+std::vector<int> Arch20xv10()
+{
+    std::vector<int> f = {1630};
+    for (int base : {1620, 1610, 1600})
+        for (int k = 0; k < 5; ++k)
+            f.push_back(base + k);
+    for (int top : {1629, 1619, 1609})
+        for (int k = 0; k < 5; ++k)
+            f.push_back(top - k);
+    return f;
+}
+
+std::vector<int> Arch26v12()
+{
+    std::vector<int> f;
+    for (int q = 0; q < 12; ++q)
+        for (int base : {7836, 7824, 7812, 7800})
+            f.push_back(base + q);
+    return f;
+}
+
+} // namespace
+
+// clang-format off
+const SimGalGeometry kGal18v10{
+    "GAL18V10", SimGalProtocol::SerialRow, 3540, 36, 96, 96, 44, 3476, 64, false, 20, 96, 12, 30, 20, false, false};
+const SimGalGeometry kGal20ra10{
+    "GAL20RA10", SimGalProtocol::SerialRow, 3274, 40, 80, 80, 40, 3210, 64, false, 10, 80, 10, 32, 20, false, false,
+    false, 0, 0, 0, &Arch20ra10};
+const SimGalGeometry kGal20xv10{
+    "GAL20XV10", SimGalProtocol::SerialRow, 1671, 40, 40, 40, 44, 1631, 40, false, 31, 40, 10, 32, 20, false, false,
+    false, 0, 0, 0, &Arch20xv10};
+const SimGalGeometry kGal26cv12{
+    "GAL26CV12", SimGalProtocol::SerialRow, 6432, 52, 122, 122, 52, 6368, 64, false, 24, 122, 8, 13, 27, false, false};
+const SimGalGeometry kGal26v12{
+    "GAL26V12", SimGalProtocol::SerialRow, 7912, 52, 150, 150, 52, 7848, 64, false, 48, 150, 8, 13, 27, false, false,
+    false, 0, 0, 0, &Arch26v12};
+// clang-format on
+
 const SimGalGeometry* FindGeometry(std::string_view name)
 {
-    for (const SimGalGeometry* g : {&kGal16v8, &kGal16v8Std, &kGal20v8, &kGal20v8Std, &kGal22v10, &kAtf16v8, &kAtf22v10,
-                                    &kGal6001, &kAtf16v8cz, &kAtf22v10cz})
+    for (const SimGalGeometry* g :
+         {&kGal16v8, &kGal16v8Std, &kGal20v8, &kGal20v8Std, &kGal22v10, &kAtf16v8, &kAtf22v10, &kGal6001, &kAtf16v8cz,
+          &kAtf22v10cz, &kGal18v10, &kGal20ra10, &kGal20xv10, &kGal26cv12, &kGal26v12})
         if (name == g->Name)
             return g;
     return nullptr;
@@ -183,7 +236,11 @@ struct SimGalChip::Model {
     uint64_t accumNs = 0;         // strobe time on the present write
     bool opDone = false;
 
-    std::map<int, std::vector<uint8_t>> extraRows; // rows written that hold no fuse
+    bool hostLow = false;     // the pulse output held active by the polarity line
+    uint64_t hostStartNs = 0; // since when
+
+    std::map<int, std::vector<uint8_t>> extraRows;  // bits last written to rows outside the array
+    std::map<int, std::vector<uint8_t>> extraCells; // their cells where they hold no fuse
     unsigned erases = 0, rowsProgrammed = 0, refused = 0, overstressed = 0, readStrobes = 0;
 
     Model(SimInstrument& i, const SimGalGeometry& geo, SimGalParams params) : inst(i), g(geo), p(std::move(params))
@@ -192,6 +249,8 @@ struct SimGalChip::Model {
         if (g.Protocol == SimGalProtocol::Register6000) {
             archFuse = Arch6000Fuses();
             SetPes6000(p.Pes);
+        } else if (g.ArchOrder != nullptr) {
+            archFuse = g.ArchOrder();
         } else if (g.Protocol == SimGalProtocol::ParallelRow) {
             const int archBase = g.UesFuse - 8;
             for (int off : Row60Fuses(g.Row60OrderB))
@@ -208,7 +267,8 @@ struct SimGalChip::Model {
     bool Line(SimLine l) const { return inst.LatchOutput(l.latch, l.cell, l.output); }
     bool Powered(const SimSocket& s) const
     {
-        return std::fabs(s.PinVolts(g.VccPin) - 5.0) < 0.6 && s.PinGrounded(g.GndPin);
+        const double vcc = s.PinVolts(g.VccPin);
+        return vcc >= p.VccMin && vcc <= p.VccMax && s.PinGrounded(g.GndPin);
     }
     bool EditMode(const SimSocket& s) const { return Powered(s) && s.PinVolts(g.EditPin) >= p.EditMin; }
     bool AtVolts(const SimSocket& s, double v) const { return std::fabs(s.PinVolts(g.EditPin) - v) <= kVoltTolerance; }
@@ -326,10 +386,18 @@ struct SimGalChip::Model {
             out.assign(static_cast<size_t>(g.RowBits), secured ? 0 : 1);
         } else {
             const bool hidden = secured && r != g.UesRow;
+            const auto cells = arch ? extraCells.end() : extraCells.find(r);
             for (int k = 0; k < BitsOf(arch); ++k) {
                 const int f = FuseOf(r, k, arch);
-                // A bit without a fuse reads as an erased cell.
-                out.push_back(f < 0 || hidden ? 1 : fuses[static_cast<size_t>(f)]);
+                // A bit without a fuse reads as an erased cell unless it was programmed.
+                uint8_t bit = 1;
+                if (hidden)
+                    bit = 1;
+                else if (f >= 0)
+                    bit = fuses[static_cast<size_t>(f)];
+                else if (cells != extraCells.end() && k < static_cast<int>(cells->second.size()))
+                    bit = cells->second[static_cast<size_t>(k)];
+                out.push_back(bit);
             }
         }
         clocksOut = 0;
@@ -410,12 +478,19 @@ struct SimGalChip::Model {
         const uint64_t least = uint64_t{p.ProgramUs} * 1000;
         if (r == stuckRow && !arch)
             return;
-        if (!arch && FuseOf(r, 0, false) < 0)
+        const bool outside = !arch && (r < 0 || r >= g.Inputs);
+        if (outside)
             extraRows[r] = bits;
         for (int k = 0; k < static_cast<int>(bits.size()); ++k) {
             const int f = FuseOf(r, k, arch);
-            if (f < 0)
+            if (f < 0) {
+                if (outside && (bits[static_cast<size_t>(k)] == 0 || widthNs > least * p.MaxPulseFactor)) {
+                    std::vector<uint8_t>& cells = extraCells[r];
+                    cells.resize(std::max(cells.size(), bits.size()), 1);
+                    cells[static_cast<size_t>(k)] = 0;
+                }
                 continue;
+            }
             if (widthNs > least * p.MaxPulseFactor)
                 fuses[static_cast<size_t>(f)] = 0; // overstressed: the row is lost
             else if (bits[static_cast<size_t>(k)] == 0)
@@ -440,7 +515,7 @@ struct SimGalChip::Model {
         return false;
     }
 
-    void Strobe(const SimSocket& s)
+    void Strobe(const SimSocket& s, uint64_t widthNs)
     {
         if (s.PulseOutput() != 1 || !s.PulseActiveLow() || !EditMode(s)) {
             if (pv)
@@ -455,7 +530,7 @@ struct SimGalChip::Model {
             return;
         }
         outValid = false;
-        accumNs += s.PulseWidthNs();
+        accumNs += widthNs;
         if (opDone)
             return;
         if (EraseLines()) {
@@ -465,6 +540,7 @@ struct SimGalChip::Model {
             }
             if (accumNs >= uint64_t{p.EraseUs} * 1000) {
                 std::fill(fuses.begin(), fuses.end(), uint8_t{1});
+                extraCells.clear();
                 if (g.Protocol == SimGalProtocol::Register6000)
                     pes6000.assign(kReg6000, 1); // the PES goes with the array
                 secured = false;
@@ -517,7 +593,7 @@ struct SimGalChip::Model {
         if (!attached)
             return;
         if (e.kind == SimEvent::PulseStart) {
-            Strobe(s);
+            Strobe(s, s.PulseWidthNs());
             return;
         }
         if (e.kind != SimEvent::Latch)
@@ -543,6 +619,14 @@ struct SimGalChip::Model {
         sclk = nowSclk;
         ragClk = nowRag;
         pv = nowPv;
+        // Pulse output 1 idles at its active (low) level while the polarity line says active
+        // high: the host times the strobe and it acts when the polarity returns.
+        const bool nowHostLow = s.PulseOutput() == 1 && !s.PulseActiveLow() && !inst.PulseRunning();
+        if (nowHostLow && !hostLow)
+            hostStartNs = s.NowNs();
+        else if (!nowHostLow && hostLow && s.PulseOutput() == 1)
+            Strobe(s, s.NowNs() - hostStartNs);
+        hostLow = nowHostLow;
     }
 };
 

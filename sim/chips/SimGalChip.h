@@ -9,7 +9,9 @@
 // shift register for SDOUT (read-back channel 10); with P/V high it programs the row from the
 // bits clocked in on SDIN (cells go only from 1 to 0, under Vpp and a pulse of the device's
 // width; too long a pulse corrupts the row), erases the device (all cells 1, security cleared)
-// or programs the security cell, after which the array reads as erased.
+// or programs the security cell, after which the array reads as erased. A strobe is either a
+// timer pulse or the pulse output held at its active level by the polarity line (a pulse the
+// host times). Rows outside the array (user signature, miser row) keep the cells written.
 #pragma once
 
 #include <array>
@@ -52,10 +54,13 @@ struct SimGalGeometry {
     uint16_t PowerDownRow = 0;    // row of the power-down cell (0: none)
     uint16_t PowerDownFuse = 0;   // its fuse
     uint16_t SecurityReadRow = 0; // row whose first bit reads 0 on a secured part (0: none)
+    // Fuse of each architecture-row bit where the row is not in one of the protocol's orders.
+    std::vector<int> (*ArchOrder)() = nullptr;
 };
 
 // The geometry table: 16V8 (and in Std order), 20V8 (and Std), 22V10, 6001/6002, ATF16V8,
-// ATF16V8CZ, ATF22V10, ATF22V10CZ (the ATF20V8 is a 20V8 to the model).
+// ATF16V8CZ, ATF22V10, ATF22V10CZ (the ATF20V8 is a 20V8 to the model), and the serial-row
+// devices below.
 namespace simgal {
 extern const SimGalGeometry kGal16v8;
 extern const SimGalGeometry kGal16v8Std;
@@ -67,6 +72,13 @@ extern const SimGalGeometry kAtf22v10;
 extern const SimGalGeometry kGal6001;
 extern const SimGalGeometry kAtf16v8cz;
 extern const SimGalGeometry kAtf22v10cz;
+// The serial-row devices of the Q4 sockets: 18V10 (20 pins), 20RA10 and 20XV10 (24 pins),
+// 26CV12 and 26V12 (28 pins).
+extern const SimGalGeometry kGal18v10;
+extern const SimGalGeometry kGal20ra10;
+extern const SimGalGeometry kGal20xv10;
+extern const SimGalGeometry kGal26cv12;
+extern const SimGalGeometry kGal26v12;
 // The geometry of a name in the table, or null.
 const SimGalGeometry* FindGeometry(std::string_view name);
 } // namespace simgal
@@ -80,6 +92,8 @@ struct SimGalParams {
     uint32_t EraseUs = 100000;   // least erase pulse
     uint32_t MaxPulseFactor = 4; // a program pulse beyond this many times the least corrupts the row
     double EraseVpp = 0;         // erase voltage; 0: Vpp
+    double VccMin = 4.4;         // supply range of the Vcc pin in edit mode
+    double VccMax = 5.6;
 };
 
 class SimGalChip : public SimChip {
@@ -107,7 +121,7 @@ public:
     // Another PES.
     void SetPes(std::vector<uint8_t> pes);
 
-    // What the chip saw: the bits last written to a row that holds no fuse (empty: none).
+    // What the chip saw: the bits last written to a row outside the array (empty: none).
     std::vector<uint8_t> RowWritten(int row) const;
     unsigned Erases() const;           // completed bulk erases
     unsigned RowsProgrammed() const;   // completed row programs

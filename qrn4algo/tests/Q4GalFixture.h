@@ -1,0 +1,172 @@
+// A Q4 GAL algorithm over the Q4 8-bit hardware object of the simulated programmer, with a GAL
+// model in the Q4 socket and the device record the argument loader fills from a definition
+// line's argument text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Algostrc.h"
+#include "GCLoadArguments.h"
+#include "Q4HdwObjects.h"
+#include "Q4LinkFixture.h"
+#include "Q4Makealgo.h"
+#include "Qrn4gal.h"
+#include "RecordHandle.h"
+#include "SimGalChip.h"
+#include "SimQ4Socket.h"
+
+// A PES the Q4 GAL algorithms read: algorithm, device and maker codes, then the indices of the
+// read pulse, erase pulse, program pulse, program and read edit voltages, packed from bit 32.
+struct Q4PesFields {
+    uint8_t AlgoCode = 21;
+    uint8_t DeviceCode = 26;
+    uint8_t Maker = 0xA1;
+    uint8_t ReadPulse = 1;     // 10 µs
+    uint8_t ErasePulse = 3;    // 100 ms
+    uint8_t ProgramPulse = 3;  // 10 ms
+    uint8_t ProgramVolts = 23; // 16.5 V
+    uint8_t ReadVolts = 14;    // 12.0 V
+};
+
+inline std::vector<uint8_t> Q4Pes(const Q4PesFields& f, size_t bytes = 8)
+{
+    std::vector<uint8_t> pes(bytes, 0);
+    pes[1] = f.AlgoCode;
+    pes[2] = f.DeviceCode;
+    pes[3] = f.Maker;
+    const uint64_t timing = uint64_t{f.ReadPulse} | uint64_t{f.ErasePulse} << 2 | uint64_t{f.ProgramPulse} << 5 |
+                            uint64_t{f.ProgramVolts} << 9 | uint64_t{f.ReadVolts} << 14;
+    for (size_t i = 4; i < bytes && i < 12; ++i)
+        pes[i] = static_cast<uint8_t>(timing >> (8 * (i - 4)));
+    return pes;
+}
+
+// The chip parameters that go with a PES: its program voltage and its least pulses.
+inline SimGalParams Q4GalParams(const Q4PesFields& f, size_t pesBytes = 8)
+{
+    SimGalParams p;
+    p.Pes = Q4Pes(f, pesBytes);
+    p.Vpp = q4::kGalEditVolts[f.ProgramVolts];
+    p.EditMin = 10.0;
+    p.ProgramUs = q4::kGalProgramPulsesUs[f.ProgramPulse];
+    p.EraseUs = q4::kGalErasePulsesMs[f.ErasePulse] * 1000;
+    p.VccMin = 3.0;
+    return p;
+}
+
+// Argument text of a Q4 GAL line: Vcc, read-end Vcc, base edit voltage, two unused voltages,
+// erase time, TD time (µs), power-up time (µs), fuse count, empty fuse.
+inline std::string Q4GalArgs(unsigned fuses, const char* vcc = "3.3")
+{
+    return std::string(vcc) + " " + vcc + " 12 0 0 100 100 10000 " + std::to_string(fuses) + " 1 \n";
+}
+
+class Q4GalTest : public Q4LinkTest {
+protected:
+    void SetUp() override
+    {
+        Q4LinkTest::SetUp();
+        MakeHdwDir({"4TEST1.HDW", "4EP8.HDW"});
+        MakeQ4<Q4DataReg8Hdw>(2);
+        ASSERT_EQ(q4->LoadFPGA(), -1);
+        q4->SetCalcDacPointers(0);
+        q4->SetCpdPinsActive(2, 4096, uint32_t{0});
+        q4->EndKrnlOperation();
+        socket = std::make_unique<SimQ4Socket>(sim.Instrument(), sim.Q4Board());
+        dev.CfgStruct = record.data();
+    }
+
+    void TearDown() override
+    {
+        algo.reset();
+        if (socket)
+            socket->Insert(nullptr);
+        chip.reset();
+        socket.reset();
+        for (uint32_t h : handles)
+            ReleaseRecordPointer(h);
+        Q4LinkTest::TearDown();
+    }
+
+    SimGalChip& Insert(const SimGalGeometry& geometry, SimGalParams params)
+    {
+        socket->Insert(nullptr);
+        chip.reset(); // its read-back line goes with it
+        chip = std::make_unique<SimGalChip>(sim.Instrument(), geometry, std::move(params));
+        socket->Insert(chip.get());
+        return *chip;
+    }
+
+    // Loads the line's arguments for number; the buffer holds bufferBytes (0: the fuse count).
+    void Load(unsigned short number, const std::string& args, size_t bufferBytes = 0)
+    {
+        std::string text = args;
+        dev.AlgoNumber = number;
+        ASSERT_EQ(loader.LoadArguments(number, text.data(), &dev, &ui), 1u) << loader.GetLastError();
+        const uint32_t bytes = bufferBytes != 0 ? static_cast<uint32_t>(bufferBytes) : Rec().LastAddr;
+        buffer.assign(bytes, 1);
+        ui.ActiveRange = 0;
+        ui.RangeCount = 1;
+        ui.BufSize = static_cast<int32_t>(bytes);
+        ui.BufWidth = 8;
+        ui.Range[0] = {0, 0, bytes - 1, bytes - 1, bytes - 1, 0, RegisterRecordPointer(buffer.data())};
+        handles.push_back(ui.Range[0].Data);
+    }
+
+    Gal4_GAL_CFG_STRUCT& Rec() { return *static_cast<Gal4_GAL_CFG_STRUCT*>(dev.CfgStruct); }
+
+    // A new algorithm of the loaded number from the Q4 factory, attached, initialised and
+    // configured as the wrapper does.
+    q4::Gal4_GALAlgo& Make(int expectedInit = 1)
+    {
+        algo.reset();
+        AbstractAlgoBase* made = CreateQrn4Algo(q4.get(), &dev, &ui);
+        EXPECT_NE(made, nullptr);
+        auto* gal = dynamic_cast<q4::Gal4_GALAlgo*>(made);
+        EXPECT_NE(gal, nullptr);
+        algo.reset(gal);
+        algo->SetAlgoCtrlData(&ctrl);
+        EXPECT_EQ(algo->Init(), expectedInit);
+        algo->Config();
+        return *algo;
+    }
+
+    // Runs one action on a fresh algorithm, then deletes it as the wrapper does.
+    template <class Action>
+    short Run(Action action)
+    {
+        q4::Gal4_GALAlgo& a = Make();
+        const short result = action(a);
+        algo.reset();
+        q4->EndKrnlOperation();
+        return result;
+    }
+    short ReadInto(std::vector<unsigned char>& map)
+    {
+        return Run([&](q4::Gal4_GALAlgo& a) { return a.Read(map.data()); });
+    }
+    short ProgramFrom(std::vector<unsigned char>& map, uint32_t flags = 1)
+    {
+        Rec().SelectedOptions = flags;
+        return Run([&](q4::Gal4_GALAlgo& a) { return a.Program(map.data()); });
+    }
+    short VerifyWith(std::vector<unsigned char>& map)
+    {
+        return Run([&](q4::Gal4_GALAlgo& a) { return a.Verify(map.data()); });
+    }
+
+    std::unique_ptr<SimQ4Socket> socket;
+    std::unique_ptr<SimGalChip> chip;
+    std::vector<unsigned char> record = std::vector<unsigned char>(GetMaxCfgStructSize(), 0);
+    std::vector<unsigned char> buffer;
+    std::vector<uint32_t> handles;
+    TAG_DEVICE_PARA dev{};
+    TAG_UI_ALGODATA_QRN3 ui{};
+    TAG_GLOBAL_ALGOCTRL_DATA ctrl;
+    GCLoadArguments loader;
+    std::unique_ptr<q4::Gal4_GALAlgo> algo;
+};
