@@ -56,24 +56,71 @@ constexpr unsigned long kDischargeMs = 20;
 
 } // namespace
 
-GAL_HDWInterface::GAL_HDWInterface(Q4Hdw* hardware) : pHdw(hardware) {}
+void PldStrobe::Load(unsigned long microseconds)
+{
+    mHostUs = microseconds > kGalTimerMaxUs ? microseconds : 0;
+    mTimerUs = mHostUs == 0 ? microseconds : 0;
+    if (mHostUs == 0)
+        pHdw->LoadTimerSerReg(static_cast<unsigned short>(pHdw->CalcTimerWert(microseconds) & 0xFFFF));
+}
+
+int PldStrobe::Fire(void (Q4Hdw::*holdActive)(), void (Q4Hdw::*release)(), const AlgoDataCtrlManager* cancel)
+{
+    if (mHostUs != 0) {
+        (pHdw->*holdActive)();
+        cpu.delay(mHostUs / 1000);
+        if (mHostUs % 1000 != 0)
+            cpu.udelay(mHostUs % 1000);
+        (pHdw->*release)();
+        pHdw->EndKrnlOperation();
+        return PldCancelled(cancel) ? -1 : 0;
+    }
+    pHdw->StartPgmImpuls();
+    StopClock.Start();
+    // The pulse cannot end sooner: wait its whole milliseconds, then poll every millisecond.
+    if (mTimerUs >= 2000)
+        cpu.delay(mTimerUs / 1000 - 1);
+    pHdw->SetReadbackChannel(6);
+    while (pHdw->Busy() != 0) {
+        if (StopClock.End() > kGalStrobeTimeoutMs || PldCancelled(cancel))
+            return -1;
+        cpu.delay(1);
+    }
+    return PldCancelled(cancel) ? -1 : 0;
+}
+
+bool PldCancelled(const AlgoDataCtrlManager* cancel)
+{
+    return cancel != nullptr && cancel->GetAlgoCtrlData() != nullptr && cancel->Q4Cancel() != 0;
+}
+
+void PowerDownPldSocket(Q4Hdw* hardware)
+{
+    hardware->SetVcp1(0.0f);
+    hardware->SetVcp2(0.0f);
+    hardware->DisableCPD01();
+    hardware->DisableVCPs();
+}
+
+void PowerUpPldSocket(Q4Hdw* hardware, const Gal4_GAL_CFG_STRUCT* record)
+{
+    hardware->SetVcp2(record->Voltage0);
+    hardware->SetVls(record->Voltage0);
+    hardware->SetVcomp(2.0f);
+}
+
+GAL_HDWInterface::GAL_HDWInterface(Q4Hdw* hardware) : pHdw(hardware), mStrobe(hardware) {}
 
 GAL_HDWInterface::~GAL_HDWInterface()
 {
-    if (mInitialised == 0 || pHdw == nullptr)
-        return;
-    pHdw->SetVcp1(0.0f);
-    pHdw->SetVcp2(0.0f);
-    pHdw->DisableCPD01();
-    pHdw->DisableVCPs();
+    if (mInitialised != 0 && pHdw != nullptr)
+        PowerDownPldSocket(pHdw);
     mInitialised = 0;
 }
 
 void GAL_HDWInterface::Initialize(const Gal4_GAL_CFG_STRUCT* record)
 {
-    SetVccp(record->Voltage0);
-    pHdw->SetVls(record->Voltage0);
-    pHdw->SetVcomp(2.0f);
+    PowerUpPldSocket(pHdw, record);
     mInitialised = 1;
 }
 
@@ -84,11 +131,6 @@ void GAL_HDWInterface::WaitTd()
         cpu.delay(ms);
 }
 
-bool GAL_HDWInterface::Cancelled() const
-{
-    return mCancel != nullptr && mCancel->GetAlgoCtrlData() != nullptr && mCancel->Q4Cancel() != 0;
-}
-
 void GAL_HDWInterface::SendPins(unsigned short mode, std::span<const PinRun> runs)
 {
     if (!runs.empty())
@@ -97,39 +139,13 @@ void GAL_HDWInterface::SendPins(unsigned short mode, std::span<const PinRun> run
 
 void GAL_HDWInterface::InitSTRPuls(unsigned long microseconds)
 {
-    mHostPulseUs = microseconds > kGalTimerMaxUs ? microseconds : 0;
-    mTimerPulseUs = mHostPulseUs == 0 ? microseconds : 0;
-    if (mHostPulseUs == 0)
-        pHdw->LoadTimerSerReg(static_cast<unsigned short>(pHdw->CalcTimerWert(microseconds) & 0xFFFF));
+    mStrobe.Load(microseconds);
     SelectSTRImpPin(1);
     SetSTRImpLOW_Activ();
 }
 
-int GAL_HDWInterface::DoSTRPuls()
-{
-    if (mHostPulseUs != 0) {
-        // The strobe output held at its active level for the pulse, timed by queued waits.
-        SetSTRImpHIGH_Activ();
-        cpu.delay(mHostPulseUs / 1000);
-        if (mHostPulseUs % 1000 != 0)
-            cpu.udelay(mHostPulseUs % 1000);
-        SetSTRImpLOW_Activ();
-        pHdw->EndKrnlOperation();
-        return Cancelled() ? -1 : 0;
-    }
-    pHdw->StartPgmImpuls();
-    StopClock.Start();
-    // The pulse cannot end sooner: wait its whole milliseconds, then poll every millisecond.
-    if (mTimerPulseUs >= 2000)
-        cpu.delay(mTimerPulseUs / 1000 - 1);
-    SetReadbackChannel(6);
-    while (Busy()) {
-        if (StopClock.End() > kGalStrobeTimeoutMs || Cancelled())
-            return -1;
-        cpu.delay(1);
-    }
-    return Cancelled() ? -1 : 0;
-}
+// The strobe is active low: the output idles at its active level while the polarity says high.
+int GAL_HDWInterface::DoSTRPuls() { return mStrobe.Fire(&Q4Hdw::ResetL1_Q31, &Q4Hdw::SetL1_Q31, mCancel); }
 
 void GAL_HDWInterface::SetSclk() { pHdw->SetL1_Q20(); }
 void GAL_HDWInterface::ResetSclk() { pHdw->ResetL1_Q20(); }

@@ -20,6 +20,30 @@ inline constexpr unsigned long kGalTimerMaxUs = 131070;
 // A strobe whose busy line stays up longer than this fails.
 inline constexpr uint64_t kGalStrobeTimeoutMs = 2000;
 
+// The strobe of the PLD sockets: the pulse timer for a pulse it holds, the host beyond (the
+// output held at its active level by the polarity line for the pulse's length).
+class PldStrobe {
+public:
+    explicit PldStrobe(Q4Hdw* hardware) : pHdw(hardware) {}
+    void Load(unsigned long microseconds);
+    // One strobe: 0, or -1 when the busy line stays up past the time-out or on cancel.
+    // holdActive and release switch the polarity line for a host-timed pulse.
+    int Fire(void (Q4Hdw::*holdActive)(), void (Q4Hdw::*release)(), const AlgoDataCtrlManager* cancel);
+
+private:
+    Q4Hdw* pHdw;
+    unsigned long mHostUs = 0;
+    unsigned long mTimerUs = 0;
+};
+
+// Whether the action driving an interface is cancelled (null: never).
+bool PldCancelled(const AlgoDataCtrlManager* cancel);
+// The socket of an initialised interface powered down: both supplies 0 V, drivers and VCPs off.
+void PowerDownPldSocket(Q4Hdw* hardware);
+// The supplies an interface starts with: Vccp and the logic level at the record's Vcc, the
+// comparator at 2.0 V.
+void PowerUpPldSocket(Q4Hdw* hardware, const Gal4_GAL_CFG_STRUCT* record);
+
 class GAL_HDWInterface {
 public:
     explicit GAL_HDWInterface(Q4Hdw* hardware);
@@ -110,7 +134,6 @@ public:
 
 protected:
     void WaitTd();
-    bool Cancelled() const;
     // The pin map of ConfigLogicPins (mode 2: a new configuration), or some pins (mode 3).
     void SendPins(unsigned short mode, std::span<const PinRun> runs);
     // Serial row address: 6 bits, least significant first.
@@ -119,8 +142,7 @@ protected:
     Q4Hdw* pHdw;
     uint8_t mInitialised = 0;
     float mTd = 0;
-    unsigned long mHostPulseUs = 0;  // a loaded pulse the host times (0: the timer)
-    unsigned long mTimerPulseUs = 0; // a loaded pulse the timer times
+    PldStrobe mStrobe;
     const AlgoDataCtrlManager* mCancel = nullptr;
 };
 

@@ -79,9 +79,7 @@ int Gal4_GALAlgo::Init()
     if (pCfg == nullptr || pHdw == nullptr || !mJd)
         return 0;
     // The map must hold every fuse the device has: the definition's fuse count and the buffer.
-    const uint32_t need = FusesNeeded();
-    if (pCfg->LastAddr < need ||
-        (pUiData != nullptr && pUiData->BufSize > 0 && static_cast<uint32_t>(pUiData->BufSize) < need))
+    if (!PldMapFits(*pCfg, pUiData, FusesNeeded()))
         return 0;
     pHdw->EnableVCPs();
     pHdw->EnableCPD01();
@@ -94,13 +92,21 @@ int Gal4_GALAlgo::Init()
     return 1;
 }
 
-void Gal4_GALAlgo::BindMap(unsigned char* map)
+bool PldMapFits(const Gal4_GAL_CFG_STRUCT& record, const TAG_UI_ALGODATA_QRN3* ui, uint32_t need)
 {
-    std::size_t length = FusesNeeded();
-    if (map != nullptr && pUiData != nullptr && pUiData->BufSize > 0 && map == CurrentData())
-        length = static_cast<std::size_t>(pUiData->BufSize);
-    mJd->JD_init(map, length);
+    return record.LastAddr >= need && (ui == nullptr || ui->BufSize <= 0 || static_cast<uint32_t>(ui->BufSize) >= need);
 }
+
+void BindPldMap(JD_io& io, unsigned char* map, const AlgoBaseStdBuf& algo, const TAG_UI_ALGODATA_QRN3* ui,
+                uint32_t need)
+{
+    std::size_t length = need;
+    if (map != nullptr && ui != nullptr && ui->BufSize > 0 && map == algo.CurrentData())
+        length = static_cast<std::size_t>(ui->BufSize);
+    io.JD_init(map, length);
+}
+
+void Gal4_GALAlgo::BindMap(unsigned char* map) { BindPldMap(*mJd, map, *this, pUiData, FusesNeeded()); }
 
 void Gal4_GALAlgo::WaitMs(float ms)
 {

@@ -76,6 +76,13 @@ struct GalGeometry {
 
 inline constexpr std::size_t kGalRowBuffer = 170;
 
+// Whether the definition's fuse count and the device's buffer hold need fuses.
+bool PldMapFits(const Gal4_GAL_CFG_STRUCT& record, const TAG_UI_ALGODATA_QRN3* ui, uint32_t need);
+// Binds map to io with the length it is known to hold: the device's buffer as long as it is
+// (when map is that buffer), else the device's need fuses.
+void BindPldMap(JD_io& io, unsigned char* map, const AlgoBaseStdBuf& algo, const TAG_UI_ALGODATA_QRN3* ui,
+                uint32_t need);
+
 class Gal4_GALAlgo : public Qrn4AlgoBase {
 public:
     using Record = Gal4_GAL_CFG_STRUCT;

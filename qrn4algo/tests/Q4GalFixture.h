@@ -17,39 +17,17 @@
 #include "Qrn4gal.h"
 #include "RecordHandle.h"
 #include "SimGalChip.h"
+#include "SimQ4PldFitter.h"
 #include "SimQ4Socket.h"
 
-// A PES the Q4 GAL algorithms read: algorithm, device and maker codes, then the indices of the
-// read pulse, erase pulse, program pulse, program and read edit voltages, packed from bit 32.
-struct Q4PesFields {
-    uint8_t AlgoCode = 21;
-    uint8_t DeviceCode = 26;
-    uint8_t Maker = 0xA1;
-    uint8_t ReadPulse = 1;     // 10 µs
-    uint8_t ErasePulse = 3;    // 100 ms
-    uint8_t ProgramPulse = 3;  // 10 ms
-    uint8_t ProgramVolts = 23; // 16.5 V
-    uint8_t ReadVolts = 14;    // 12.0 V
-};
-
-inline std::vector<uint8_t> Q4Pes(const Q4PesFields& f, size_t bytes = 8)
-{
-    std::vector<uint8_t> pes(bytes, 0);
-    pes[1] = f.AlgoCode;
-    pes[2] = f.DeviceCode;
-    pes[3] = f.Maker;
-    const uint64_t timing = uint64_t{f.ReadPulse} | uint64_t{f.ErasePulse} << 2 | uint64_t{f.ProgramPulse} << 5 |
-                            uint64_t{f.ProgramVolts} << 9 | uint64_t{f.ReadVolts} << 14;
-    for (size_t i = 4; i < bytes && i < 12; ++i)
-        pes[i] = static_cast<uint8_t>(timing >> (8 * (i - 4)));
-    return pes;
-}
+// The PES fields of a chip (SimQ4PldFitter.h).
+using Q4PesFields = SimQ4GalPes;
 
 // The chip parameters that go with a PES: its program voltage and its least pulses.
 inline SimGalParams Q4GalParams(const Q4PesFields& f, size_t pesBytes = 8)
 {
     SimGalParams p;
-    p.Pes = Q4Pes(f, pesBytes);
+    p.Pes = PackQ4GalPes(f, pesBytes);
     p.Vpp = q4::kGalEditVolts[f.ProgramVolts];
     p.EditMin = 10.0;
     p.ProgramUs = q4::kGalProgramPulsesUs[f.ProgramPulse];
@@ -86,6 +64,7 @@ protected:
         if (socket)
             socket->Insert(nullptr);
         chip.reset();
+        model.reset();
         socket.reset();
         for (uint32_t h : handles)
             ReleaseRecordPointer(h);
@@ -95,10 +74,22 @@ protected:
     SimGalChip& Insert(const SimGalGeometry& geometry, SimGalParams params)
     {
         socket->Insert(nullptr);
+        model.reset();
         chip.reset(); // its read-back line goes with it
         chip = std::make_unique<SimGalChip>(sim.Instrument(), geometry, std::move(params));
         socket->Insert(chip.get());
         return *chip;
+    }
+
+    // Another chip model in the socket.
+    template <class Chip>
+    Chip& InsertModel(std::unique_ptr<Chip> made)
+    {
+        socket->Insert(nullptr);
+        chip.reset();
+        model = std::move(made);
+        socket->Insert(model.get());
+        return static_cast<Chip&>(*model);
     }
 
     // Loads the line's arguments for number; the buffer holds bufferBytes (0: the fuse count).
@@ -121,25 +112,24 @@ protected:
 
     // A new algorithm of the loaded number from the Q4 factory, attached, initialised and
     // configured as the wrapper does.
-    q4::Gal4_GALAlgo& Make(int expectedInit = 1)
+    template <class Algo = q4::Gal4_GALAlgo>
+    Algo& Make(int expectedInit = 1)
     {
         algo.reset();
-        AbstractAlgoBase* made = CreateQrn4Algo(q4.get(), &dev, &ui);
+        algo.reset(CreateQrn4Algo(q4.get(), &dev, &ui));
+        auto* made = dynamic_cast<Algo*>(algo.get());
         EXPECT_NE(made, nullptr);
-        auto* gal = dynamic_cast<q4::Gal4_GALAlgo*>(made);
-        EXPECT_NE(gal, nullptr);
-        algo.reset(gal);
         algo->SetAlgoCtrlData(&ctrl);
         EXPECT_EQ(algo->Init(), expectedInit);
         algo->Config();
-        return *algo;
+        return *made;
     }
 
     // Runs one action on a fresh algorithm, then deletes it as the wrapper does.
-    template <class Action>
+    template <class Algo = q4::Gal4_GALAlgo, class Action>
     short Run(Action action)
     {
-        q4::Gal4_GALAlgo& a = Make();
+        Algo& a = Make<Algo>();
         const short result = action(a);
         algo.reset();
         q4->EndKrnlOperation();
@@ -147,20 +137,21 @@ protected:
     }
     short ReadInto(std::vector<unsigned char>& map)
     {
-        return Run([&](q4::Gal4_GALAlgo& a) { return a.Read(map.data()); });
+        return Run<AlgoBaseStdBuf>([&](AlgoBaseStdBuf& a) { return a.Read(map.data()); });
     }
     short ProgramFrom(std::vector<unsigned char>& map, uint32_t flags = 1)
     {
         Rec().SelectedOptions = flags;
-        return Run([&](q4::Gal4_GALAlgo& a) { return a.Program(map.data()); });
+        return Run<AlgoBaseStdBuf>([&](AlgoBaseStdBuf& a) { return a.Program(map.data()); });
     }
     short VerifyWith(std::vector<unsigned char>& map)
     {
-        return Run([&](q4::Gal4_GALAlgo& a) { return a.Verify(map.data()); });
+        return Run<AlgoBaseStdBuf>([&](AlgoBaseStdBuf& a) { return a.Verify(map.data()); });
     }
 
     std::unique_ptr<SimQ4Socket> socket;
     std::unique_ptr<SimGalChip> chip;
+    std::unique_ptr<SimChip> model;
     std::vector<unsigned char> record = std::vector<unsigned char>(GetMaxCfgStructSize(), 0);
     std::vector<unsigned char> buffer;
     std::vector<uint32_t> handles;
@@ -168,5 +159,5 @@ protected:
     TAG_UI_ALGODATA_QRN3 ui{};
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;
     GCLoadArguments loader;
-    std::unique_ptr<q4::Gal4_GALAlgo> algo;
+    std::unique_ptr<AbstractAlgoBase> algo;
 };

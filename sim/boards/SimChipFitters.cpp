@@ -8,6 +8,7 @@
 #include "SimMcu8051Fitter.h"
 #include "SimPicFitter.h"
 #include "SimQ4McuFitter.h"
+#include "SimQ4PldFitter.h"
 #include "SimQ4UniversalFitter.h"
 #include "SimSerialFitter.h"
 #include "SimSerialPromFitter.h"
@@ -22,8 +23,8 @@ namespace {
 constexpr std::array kFitters{
     &FitGalChip,        &FitMcu8051Chip,   &FitPicChip,         &FitSerialChip,         &FitSerialPromChip,
     &FitTimekeeperChip, &FitAvrChip,       &FitAt90sSerialChip, &FitOldAvrParallelChip, &FitOldAvrSerialChip,
-    &FitMcu8051Direct,  &FitUniversalChip, &FitQ4UniversalChip, &FitQ4McuChip,
-    &FitSxChip,
+    &FitMcu8051Direct,  &FitUniversalChip, &FitQ4UniversalChip, &FitQ4McuChip,          &FitSxChip,
+    &FitQ4PldChip,
 };
 
 } // namespace
