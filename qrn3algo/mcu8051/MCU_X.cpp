@@ -6,7 +6,6 @@
 namespace {
 
 constexpr unsigned long kCurrent = 0xFFFFFFFFu;
-constexpr int kMsgMemory = 2284;
 constexpr int kMsgVerifyVcc = 2386;
 constexpr int kMsgEncTable = 2237;
 constexpr int kTextProgram = 2343, kTextVerify = 2346, kTextBlank = 2349;
@@ -195,21 +194,6 @@ bool MCU_XX::BufferByte(const unsigned char* buffer, uint32_t offset, uint8_t& v
     return true;
 }
 
-template <class Body>
-void MCU_XX::Walk(Body body)
-{
-    Q4ShowMessage(kMsgMemory);
-    while (mStatus == 0 && SetNextAdr() != 0) {
-        if (Cancel() != 0) {
-            ShowAdr(0, kCurrent, 0);
-            mStatus = -1;
-            return;
-        }
-        ShowAdr(1, kCurrent, 0);
-        body(static_cast<uint32_t>(GetEpAdr()), static_cast<uint32_t>(GetPufferAdr()));
-    }
-}
-
 void MCU_XX::ReadLoop(unsigned char* buffer)
 {
     ReadSetup();
@@ -232,21 +216,31 @@ void MCU_XX::CompareLoop(unsigned char* buffer)
         uint8_t expected = static_cast<uint8_t>(mpCfg->BlankValue);
         if (buffer != nullptr && !BufferByte(buffer, offset, expected))
             return;
-        SetAddress(address);
-        if (buffer != nullptr)
-            p.LoadDataReg(expected);
-        p.Reset_Oel();
-        ShortWait(14);
-        if (p.DataIsEqual() == 0) {
+        uint16_t actual = 0;
+        if (!CompareAt(address, buffer != nullptr, expected, actual)) {
             ErrorInfo.ErrAddr = address;
             ErrorInfo.ErrExpected = buffer != nullptr ? expected : mpCfg->BlankValue;
-            ErrorInfo.ErrRead = p.ReadEpromData();
+            ErrorInfo.ErrRead = actual;
             ErrorInfo.ErrCode = 1;
             ShowAdr(0, kCurrent, 0);
             mStatus = -1;
         }
-        p.Set_Oel();
     });
+}
+
+bool MCU_XX::CompareAt(uint32_t address, bool load, uint8_t expected, uint16_t& actual)
+{
+    HDWAPI& p = *mpPins;
+    SetAddress(address);
+    if (load)
+        p.LoadDataReg(expected);
+    p.Reset_Oel();
+    ShortWait(14);
+    const bool equal = p.DataIsEqual() != 0;
+    if (!equal)
+        actual = p.ReadEpromData();
+    p.Set_Oel();
+    return equal;
 }
 
 void MCU_XX::VerifyLoop(unsigned char* buffer)

@@ -122,12 +122,29 @@ protected:
     bool StartAction(bool clearContinue);
     // The compare walk of Verify (with a buffer) and BlankCheck (without one).
     void CompareLoop(unsigned char* buffer);
+    // One byte of a compare walk: the address given, the expected byte loaded when load is
+    // set, the comparator read; on a mismatch actual holds the device's byte.
+    virtual bool CompareAt(uint32_t address, bool load, uint8_t expected, uint16_t& actual);
     // The verify passes at the second and third Vcc.
     void ExtraVerifyPasses(unsigned char* buffer, unsigned short device);
     // One memory loop's frame over the walk: the body runs for each address while the
     // status stays good; a cancel ends it with one progress report.
     template <class Body>
-    void Walk(Body body);
+    void Walk(Body body)
+    {
+        Q4ShowMessage(kMsgMemory);
+        while (mStatus == 0 && SetNextAdr() != 0) {
+            if (Cancel() != 0) {
+                ShowAdr(0, kCurrentAddress, 0);
+                mStatus = -1;
+                return;
+            }
+            ShowAdr(1, kCurrentAddress, 0);
+            body(static_cast<uint32_t>(GetEpAdr()), static_cast<uint32_t>(GetPufferAdr()));
+        }
+    }
+    static constexpr unsigned long kCurrentAddress = 0xFFFFFFFFu;
+    static constexpr int kMsgMemory = 2284;
     // The end of an action: power down; the walk finished on success.
     short EndAction(short good);
 

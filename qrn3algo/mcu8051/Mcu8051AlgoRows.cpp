@@ -8,6 +8,7 @@
 #include "Mic87C748.h"
 #include "MicCntrl.h"
 #include "MicW78C51.h"
+#include "P89C5xB.h"
 #include "P8xCxxx.h"
 #include "PH89C51RX.h"
 #include "PH89CxxP.h"
@@ -51,13 +52,13 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<AT89C51RC>(351, "AT89C51RC", AlgoFamily::Mcu8051),
     AlgoRowOf<At87F51RC>(355, "At87F51RC", AlgoFamily::Mcu8051),
     AlgoRowOf<GMS97C1051>(357, "GMS97C1051", AlgoFamily::Mcu8051),
-    {364, "P89C5xB", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<P89C5xB>(364, "P89C5xB", AlgoFamily::Mcu8051),
     AlgoRowOf<Q3T89C51RB2>(365, "Q3T89C51RB2", AlgoFamily::FactoryLeaf),
     AlgoRowOf<Q3T89C51IB2>(366, "Q3T89C51IB2", AlgoFamily::FactoryLeaf),
     AlgoRowOf<DS89C420>(367, "DS89C420", AlgoFamily::Mcu8051),
     AlgoRowOf<IS89C54>(368, "IS89C54", AlgoFamily::Mcu8051),
     {369, "IS89C51", AlgoFamily::Mcu8051, nullptr},
-    {383, "P89C5xX2", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<P89C5xX2>(383, "P89C5xX2", AlgoFamily::Mcu8051),
     AlgoRowOf<Q3T89C51RC2>(386, "Q3T89C51RC2", AlgoFamily::FactoryLeaf),
     AlgoRowOf<Q3T89C51IC2>(387, "Q3T89C51IC2", AlgoFamily::FactoryLeaf),
 };

@@ -10,6 +10,7 @@
 #include "AT89C51RC.h"
 #include "DS89C420.h"
 #include "GMS97C1051.h"
+#include "P89C5xB.h"
 #include "EpHdw.h"
 #include "McuHdw.h"
 #include "Mcu8051DirectFixture.h"
@@ -439,6 +440,181 @@ TEST_F(McuXCountedTest, TableBeyondTheBufferFailsCleanly)
     EXPECT_EQ(Make<GMS97C1051>()->Program(buffer.data()), -1);
     EXPECT_EQ(std::count(chip->Table().begin(), chip->Table().end(), 0xFF), 32);
     EXPECT_FALSE(SuppliesOn());
+}
+
+// ---- comparator-programmed: P89C5xB and P89C5xX2 ---------------------------------------
+
+class McuXComparatorTest : public Mcu8051DirectTest<Ep8Hdw, AT89C51RC_CFG_STRUCT> {
+public:
+    static constexpr std::array<uint8_t, 3> kIdent{0x15, 0xC2, 0xF8};
+
+    void SetUp() override
+    {
+        StartProgrammer(99, "P89C5XB.HDW");
+        SetBuffer(kCodeEnd + 1, kCodeEnd);
+        cfg->LastAddr = kCodeEnd;
+        cfg->Voltage0 = 5.0f;
+        cfg->Voltage2 = 12.0f;
+        cfg->PinClassSelect = 3;
+        cfg->DeviceId = 0x15C2F8;
+        cfg->BlankValue = 0xFF;
+        cfg->ExtWord1 = 50; // us
+        cfg->OptSelected = MCU_XX::kOptCode;
+        std::strcpy(cfg->Dc.GndPins, "20");
+        std::strcpy(cfg->Dc.VccPins, "40");
+        std::strcpy(cfg->Dc.VppPins, "31");
+    }
+    void TearDown() override
+    {
+        socket->Insert(nullptr);
+        chip.reset();
+        Mcu8051DirectTest::TearDown();
+    }
+    // P89C5xB (364), or P89C5xX2 (383) with its option bit; a chip whose bytes take pulses
+    // pulses each.
+    void Insert(bool x2, uint16_t pulses = 1, std::array<uint8_t, 3> ident = kIdent)
+    {
+        para.AlgoNumber = x2 ? 383 : 364;
+        cfg->OptAvail = MCU_XX::kOptCode | MCU_XX::kOptLocks | (x2 ? P89C5xB::kOptBit : 0);
+        SimMcuXConfig c = SimP89C5xBConfig(kCodeEnd + 1, ident, x2);
+        c.pulsesNeeded = pulses;
+        chip = std::make_unique<SimMcuXChip>(sim.Instrument(), c);
+        InsertChip(chip.get());
+    }
+    std::unique_ptr<MCU_XX> Make(bool x2)
+    {
+        if (x2)
+            return Mcu8051DirectTest::Make<P89C5xX2>();
+        return Mcu8051DirectTest::Make<P89C5xB>();
+    }
+
+    std::unique_ptr<SimMcuXChip> chip;
+};
+
+TEST_F(McuXComparatorTest, ToolBuiltProgramsRoundTripWithSecurityBits)
+{
+    for (const char* tool : {"sdcc", "as31"}) {
+        SCOPED_TRACE(tool);
+        // Bytes that take three pulses each: every byte is pulsed until it compares.
+        Insert(false, 3);
+        const std::vector<uint8_t> image =
+            BuildHex(tool, std::string(tool) == "sdcc" ? "blink51.c" : "count51.asm", kCodeEnd + 1);
+        std::copy(image.begin(), image.end(), buffer.begin());
+        cfg->OptSelected = MCU_XX::kOptCode | MCU_XX::kOptLock1 | MCU_XX::kOptLock3;
+        EXPECT_EQ(Make(false)->Program(buffer.data()), 0);
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->CodeBytes().begin()));
+        EXPECT_EQ(chip->Locks(), 0x5);
+        std::fill(buffer.begin(), buffer.end(), 0);
+        cfg->OptSelected = MCU_XX::kOptCode;
+        EXPECT_EQ(Make(false)->Read(buffer.data()), 0);
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer.begin()));
+        EXPECT_EQ(cfg->OptSelected, MCU_XX::kOptCode | MCU_XX::kOptLock1 | MCU_XX::kOptLock3);
+        EXPECT_EQ(Make(false)->Verify(buffer.data()), 0);
+        EXPECT_EQ(Make(false)->BlankCheck(), -1);
+        EXPECT_EQ(chip->Refused(), 0);
+        EXPECT_EQ(chip->Contentions(), 0);
+        EXPECT_FALSE(SuppliesOn());
+        socket->Insert(nullptr);
+    }
+}
+
+// A lock level writes only the security bits not yet set, the ones already set in the data.
+TEST_F(McuXComparatorTest, SecurityBitsAlreadySetAreNotPulsedAgain)
+{
+    Insert(false);
+    chip->SetLocks(0x1);
+    cfg->OptSelected = MCU_XX::kOptLock1 | MCU_XX::kOptLock2;
+    EXPECT_EQ(Make(false)->Program(buffer.data()), 0);
+    EXPECT_EQ(chip->Locks(), 0x3);
+    EXPECT_EQ(chip->LockPulses(1), 0);
+    EXPECT_EQ(chip->LockPulses(2), 1);
+    EXPECT_EQ(chip->LockPulses(3), 0);
+}
+
+TEST_F(McuXComparatorTest, AByteThatNeverComparesFailsAfterThirtyPulses)
+{
+    Insert(false, 31);
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    auto a = Make(false);
+    EXPECT_EQ(a->Program(buffer.data()), -1);
+    EXPECT_EQ(a->GetErrorInfo()->ErrAddr, 0u);
+    EXPECT_EQ(chip->Code(0), 0xFF);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// The erase pre-programs the code memory and the 4 KB second area, then gives the long pulse
+// and extra pulses until the check and the blank verify pass: at most 255 extra ones.
+TEST_F(McuXComparatorTest, EraseGivesExtraPulsesUpToItsLimit)
+{
+    Insert(false);
+    // The 15 ms pulses' waits poll less with slower port accesses.
+    sim.Port().SetAccessNs(20'000);
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    cfg->OptSelected = MCU_XX::kOptCode | MCU_XX::kOptLock2;
+    ASSERT_EQ(Make(false)->Program(buffer.data()), 0);
+    struct Case {
+        int needed;
+        short result;
+        int pulses;
+    };
+    for (const Case c : {Case{4, 0, 4}, Case{1000, -1, 256}}) {
+        SCOPED_TRACE(c.needed);
+        const int before = chip->ErasePulses();
+        chip->SetErasePulsesNeeded(c.needed);
+        EXPECT_EQ(Make(false)->Erase(), c.result);
+        EXPECT_EQ(chip->ErasePulses() - before, c.pulses);
+        EXPECT_FALSE(SuppliesOn());
+    }
+    chip->SetErasePulsesNeeded(1);
+    EXPECT_EQ(Make(false)->Erase(), 0);
+    EXPECT_EQ(chip->Locks(), 0);
+    EXPECT_EQ(std::count(chip->Extra().begin(), chip->Extra().end(), 0xFF), 4096);
+    EXPECT_EQ(Make(false)->BlankCheck(), 1);
+    EXPECT_EQ(chip->Refused(), 0);
+}
+
+// The identity 0x15C2FE passes a record that expects 0x15C2F8; nothing else differs and passes.
+TEST_F(McuXComparatorTest, IdentityRule)
+{
+    struct Case {
+        std::array<uint8_t, 3> device;
+        uint32_t record;
+        short result;
+    };
+    for (const Case c : {Case{{0x15, 0xC2, 0xFE}, 0x15C2F8, 0}, Case{{0x15, 0xC2, 0xF8}, 0x15C2FE, -1},
+                         Case{{0x15, 0xC2, 0xF7}, 0x15C2F8, -1}}) {
+        SCOPED_TRACE(c.record);
+        Insert(false, 1, c.device);
+        cfg->DeviceId = c.record;
+        auto a = Make(false);
+        EXPECT_EQ(a->Read(buffer.data()), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(a->GetErrorInfo()->ErrKind, 2);
+            EXPECT_EQ(a->GetErrorInfo()->ErrRead,
+                      static_cast<uint32_t>(c.device[0] << 16 | c.device[1] << 8 | c.device[2]));
+        }
+        socket->Insert(nullptr);
+    }
+}
+
+// Only P89C5xX2 programs, reads and checks the option bit.
+TEST_F(McuXComparatorTest, OptionBitOnlyOnTheX2)
+{
+    Insert(true);
+    cfg->OptSelected = P89C5xB::kOptBit;
+    EXPECT_EQ(Make(true)->Program(buffer.data()), 0);
+    EXPECT_TRUE(chip->OptionProgrammed());
+    cfg->OptSelected = MCU_XX::kOptCode;
+    EXPECT_EQ(Make(true)->Read(buffer.data()), 0);
+    EXPECT_EQ(cfg->OptSelected, MCU_XX::kOptCode | P89C5xB::kOptBit);
+    EXPECT_EQ(Make(true)->BlankCheck(), -1);
+    // P89C5xB offered the bit reads nothing of it: the selection stays, the blank check passes.
+    cfg->OptAvail |= P89C5xB::kOptBit;
+    cfg->OptSelected = MCU_XX::kOptCode;
+    EXPECT_EQ(Make(false)->Read(buffer.data()), 0);
+    EXPECT_EQ(cfg->OptSelected, MCU_XX::kOptCode);
+    EXPECT_EQ(Make(false)->BlankCheck(), 1);
+    EXPECT_EQ(chip->Refused(), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kProgOutput = 1;
 constexpr uint8_t kReadyChannel = 14;
+constexpr uint8_t kOptionChannel = 2;
 constexpr uint32_t kOptionAddress = 0xFC;
 
 using R = SimMcuXRole;
@@ -163,6 +164,47 @@ SimMcuXConfig SimMx10FmaxdConfig(uint32_t codeSize, std::array<uint8_t, 2> signa
     return c;
 }
 
+SimMcuXConfig SimP89C5xBConfig(uint32_t codeSize, std::array<uint8_t, 3> signature, bool withOption)
+{
+    SimMcuXConfig c;
+    c.codeSize = codeSize;
+    c.signature = signature;
+    c.signatureAt = {0x5, 0x6, 0x4};
+    c.modeLines = {SimLine{1, 2, 0}, SimLine{2, 5, 0}, SimLine{2, 6, 1}, SimLine{1, 6, 0}};
+    c.modeLineCount = 4;
+    c.rst = SimLine{1, 6, 1};
+    Crystal(c);
+    c.gated = true;
+    c.ce = SimLine{1, 7, 1};
+    c.oe = SimLine{1, 2, 1};
+    c.writeMinNs = 5'000;
+    c.writeMaxNs = 200'000;
+    c.lockMinNs = 5'000;
+    c.eraseMinNs = 10'000'000;
+    c.writeCycleNs = 0;
+    c.eraseCycleNs = 0;
+    c.outputsWhileWriting = true;
+    c.configInSignature = true;
+    c.lockShift = 0;
+    c.optionOnChannel2 = withOption;
+    c.extraSize = 4096;
+    c.preprogramBeforeErase = true;
+    c.levelErase = true;
+    // Mode codes as P2.6 P3.0 P3.1 P3.7.
+    c.roles[0b0000] = R::ReadCode;
+    c.roles[0b0001] = R::ReadCode;
+    c.roles[0b0110] = R::WriteCode;
+    c.roles[0b1110] = R::WriteExtra;
+    c.roles[0b0100] = R::Erase;
+    c.roles[0b1100] = R::EraseCheck;
+    c.roles[0b0111] = R::EraseConfirm;
+    c.roles[0b1111] = R::ReadSignature;
+    c.roles[0b0011] = R::WriteLocks;
+    if (withOption)
+        c.roles[0b1010] = R::SetOption;
+    return c;
+}
+
 SimMcuXConfig SimGms97C1051Config(uint32_t codeSize, std::array<uint8_t, 2> signature)
 {
     SimMcuXConfig c;
@@ -196,14 +238,18 @@ SimMcuXConfig SimGms97C1051Config(uint32_t codeSize, std::array<uint8_t, 2> sign
 }
 
 SimMcuXChip::SimMcuXChip(SimInstrument& instrument, const SimMcuXConfig& config)
-    : mInstrument(instrument), mCfg(config), mCode(config.codeSize, 0xFF), mTable(config.tableSize, 0xFF)
+    : mInstrument(instrument), mCfg(config), mCode(config.codeSize, 0xFF), mTable(config.tableSize, 0xFF),
+      mExtra(config.extraSize, 0xFF)
 {
 }
 
 SimMcuXChip::~SimMcuXChip()
 {
-    if (mConnected)
-        mInstrument.SetReadbackSource(kReadyChannel, nullptr);
+    if (!mConnected)
+        return;
+    mInstrument.SetReadbackSource(kReadyChannel, nullptr);
+    if (mOptionShown)
+        mInstrument.SetReadbackSource(kOptionChannel, nullptr);
 }
 
 uint8_t SimMcuXChip::ModeCode(const SimSocket& s) const
@@ -223,10 +269,26 @@ bool SimMcuXChip::Powered(const SimSocket& s, double vccMax) const
            s.Line(mCfg.enx1) && s.Line(mCfg.slx1);
 }
 
+bool SimMcuXChip::OutputRole(SimMcuXRole r) const
+{
+    return Reads(r) || r == R::EraseCheck || (mCfg.outputsWhileWriting && (r == R::WriteCode || r == R::WriteLocks));
+}
+
 bool SimMcuXChip::OutputsOn(const SimSocket& s) const
 {
     const bool enabled = !mCfg.gated || (!s.Line(mCfg.ce) && !s.Line(mCfg.oe));
-    return Powered(s, mCfg.vccMax) && Reads(Role(s)) && enabled;
+    return Powered(s, mCfg.vccMax) && OutputRole(Role(s)) && enabled;
+}
+
+bool SimMcuXChip::Blank() const
+{
+    return std::all_of(mCode.begin(), mCode.end(), [](uint8_t b) { return b == 0xFF; });
+}
+
+bool SimMcuXChip::Preprogrammed() const
+{
+    const auto zero = [](uint8_t b) { return b == 0; };
+    return std::all_of(mCode.begin(), mCode.end(), zero) && std::all_of(mExtra.begin(), mExtra.end(), zero);
 }
 
 void SimMcuXChip::OnEvent(const SimEvent& e, const SimSocket& s)
@@ -240,6 +302,14 @@ void SimMcuXChip::OnEvent(const SimEvent& e, const SimSocket& s)
             return Ready(mInstrument.Now());
         });
         mConnected = true;
+    }
+    // The option bit shows on read-back channel 2 in its program mode only; elsewhere the
+    // channel is the instrument's own.
+    const bool optionShown = mCfg.optionOnChannel2 && Role(s) == R::SetOption;
+    if (optionShown != mOptionShown) {
+        mOptionShown = optionShown;
+        mInstrument.SetReadbackSource(kOptionChannel, optionShown ? std::function<bool()>([this] { return mOption; })
+                                                                  : std::function<bool()>());
     }
     if (mCfg.countedAddress) {
         // Reset clears the counter; once the count line has been brought low after it, each
@@ -262,6 +332,8 @@ void SimMcuXChip::OnEvent(const SimEvent& e, const SimSocket& s)
     mContending = contending;
     if (s.PulseOutput() != kProgOutput)
         return;
+    if (mCfg.levelErase)
+        Level(s);
     if (mCfg.heldPulse)
         Held(s);
     else if (e.kind == SimEvent::PulseStart && s.PulseActiveLow())
@@ -275,8 +347,10 @@ bool SimMcuXChip::Accepts(const SimSocket& s, SimMcuXRole role, uint64_t width)
         role != R::WriteCode && role != R::WriteTable && role != R::WriteOption && role != R::SetOption;
     const bool supplies =
         Powered(s, raisedVcc ? mCfg.pulseVccMax : mCfg.vccMax) && vpp >= mCfg.vppMin && vpp <= mCfg.vppMax;
-    const bool widthOk = mCfg.heldPulse || (role == R::WriteCode ? width >= mCfg.writeMinNs && width <= mCfg.writeMaxNs
-                                                                 : width >= mCfg.lockMinNs);
+    const bool write = role == R::WriteCode || role == R::WriteExtra;
+    const uint64_t minNs = role == R::Erase && mCfg.eraseMinNs != 0 ? mCfg.eraseMinNs : mCfg.lockMinNs;
+    const bool widthOk =
+        mCfg.heldPulse || (write ? width >= mCfg.writeMinNs && width <= mCfg.writeMaxNs : width >= minNs);
     if (supplies && widthOk && Ready(s.NowNs()))
         return true;
     ++mRefused;
@@ -291,6 +365,10 @@ void SimMcuXChip::Pulse(const SimSocket& s)
     if (role == R::None || Reads(role))
         return;
     const uint64_t width = s.PulseWidthNs();
+    if (role == R::Erase) {
+        ErasePulse(s, role, width);
+        return;
+    }
     if (!Accepts(s, role, width))
         return;
     // An EPROM cell holds its charge only after the stated number of pulses.
@@ -302,6 +380,33 @@ void SimMcuXChip::Pulse(const SimSocket& s)
         return;
     Apply(role, Address(s), s.DataDriven() ? static_cast<uint8_t>(s.DataRegister()) : 0xFF);
     mBusyUntil = s.NowNs() + width + (role == R::Erase ? mCfg.eraseCycleNs : mCfg.writeCycleNs);
+}
+
+void SimMcuXChip::ErasePulse(const SimSocket& s, SimMcuXRole role, uint64_t width)
+{
+    if (!Accepts(s, role, width))
+        return;
+    // A flash array erased without its pre-programming would be over-erased: refused.
+    if (mCfg.preprogramBeforeErase && mErasePulsesSinceBlank == 0 && !Preprogrammed()) {
+        ++mRefused;
+        return;
+    }
+    Apply(role, Address(s), 0xFF);
+    mBusyUntil = s.NowNs() + mCfg.eraseCycleNs;
+}
+
+void SimMcuXChip::Level(const SimSocket& s)
+{
+    const bool low = !s.PulseActiveLow();
+    if (low == mLevelLow)
+        return;
+    mLevelLow = low;
+    if (low) {
+        mLevelSince = s.NowNs();
+        return;
+    }
+    if (Role(s) == R::Erase)
+        ErasePulse(s, R::Erase, s.NowNs() - mLevelSince);
 }
 
 void SimMcuXChip::Held(const SimSocket& s)
@@ -340,6 +445,16 @@ void SimMcuXChip::Apply(SimMcuXRole role, uint32_t address, uint8_t data)
             mCode[a] &= data;
         break;
     }
+    case R::WriteExtra:
+        if (!mExtra.empty() && (mLocks & 1) == 0)
+            mExtra[address % mExtra.size()] &= data;
+        break;
+    case R::WriteLocks:
+        if ((address & 0xFFFF) < 3) {
+            ++mLockPulses[address & 3];
+            mLocks = static_cast<uint8_t>(mLocks | 1u << (address & 3));
+        }
+        break;
     case R::WriteTable:
         if (!mTable.empty() && (mLocks & 1) == 0)
             mTable[address % mTable.size()] &= data;
@@ -357,6 +472,7 @@ void SimMcuXChip::Apply(SimMcuXRole role, uint32_t address, uint8_t data)
         if (++mErasePulsesSinceBlank >= mErasePulsesNeeded) {
             std::fill(mCode.begin(), mCode.end(), uint8_t{0xFF});
             std::fill(mTable.begin(), mTable.end(), uint8_t{0xFF});
+            std::fill(mExtra.begin(), mExtra.end(), uint8_t{0xFF});
             mLocks = 0;
             mOption = false;
             mErasePulsesSinceBlank = 0;
@@ -377,6 +493,7 @@ void SimMcuXChip::Apply(SimMcuXRole role, uint32_t address, uint8_t data)
     case R::ReadSignature:
     case R::ReadLocks:
     case R::EraseConfirm:
+    case R::EraseCheck:
         break;
     }
 }
@@ -395,6 +512,10 @@ std::optional<uint16_t> SimMcuXChip::Output(const SimSocket& s)
     const uint32_t a = Address(s) & 0xFFFF;
     switch (Role(s)) {
     case R::ReadSignature:
+        if (mCfg.configInSignature && a == 0)
+            return LockByte();
+        if (mCfg.configInSignature && a == 3)
+            return mOption ? 0xFF : 0x7F;
         for (size_t i = 0; i < 3; ++i)
             if (a == mCfg.signatureAt[i])
                 return mCfg.signature[i];
@@ -409,8 +530,14 @@ std::optional<uint16_t> SimMcuXChip::Output(const SimSocket& s)
         if (mCfg.readThroughTable && !mTable.empty())
             return static_cast<uint8_t>(~(Code(a) ^ mTable[a % mTable.size()]));
         return Code(a);
-    case R::None:
+    case R::EraseCheck:
+        return Blank() ? 0x00 : 0xFF;
     case R::WriteCode:
+        return Code(a);
+    case R::WriteLocks:
+        return static_cast<uint8_t>(mLocks & 7);
+    case R::None:
+    case R::WriteExtra:
     case R::WriteTable:
     case R::WriteOption:
     case R::SetOption:

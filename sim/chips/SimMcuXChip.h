@@ -33,6 +33,9 @@ enum class SimMcuXRole : uint8_t {
     Lock1,
     Lock2,
     Lock3,
+    WriteExtra, // a byte of the second area
+    EraseCheck, // reads 0x00 once the code memory is erased
+    WriteLocks, // the lock bit at the address (0-2); reads the lock bits back
 };
 
 struct SimMcuXConfig {
@@ -69,6 +72,18 @@ struct SimMcuXConfig {
     uint64_t writeCycleNs = 50'000;                // the device's own write cycle
     uint64_t eraseCycleNs = 100'000'000;
     std::array<SimMcuXRole, 32> roles{};
+    // The comparator-programmed parts: code and lock bytes read back in their write modes
+    // (chip and output enable low), the lock bits at 0 and the option bit at 3 among the
+    // signature bytes, the option bit on read-back channel 2, a second area of extraSize bytes,
+    // an erase pulse of at least eraseMinNs (a timer pulse or PROG held low) that takes only
+    // on a memory pre-programmed to 0.
+    bool outputsWhileWriting = false;
+    bool configInSignature = false;
+    bool optionOnChannel2 = false;
+    uint32_t extraSize = 0;
+    uint64_t eraseMinNs = 0;
+    bool preprogramBeforeErase = false;
+    bool levelErase = false;
 };
 
 // The AT89C51RC socket and mode table.
@@ -84,6 +99,11 @@ SimMcuXConfig SimP87C51Ra2Config(uint32_t codeSize, std::array<uint8_t, 3> signa
 // The MX10FMAXD: modes on P2.6, P3.0, P3.1 and P3.7, bytes gated by CE (P3.3) and OE (P2.7),
 // a two-byte signature at 0 and 1, lock bit 3 pulsed in the read mode.
 SimMcuXConfig SimMx10FmaxdConfig(uint32_t codeSize, std::array<uint8_t, 2> signature);
+// The P89C51-type part programmed under the comparator: modes on P2.6, P3.0, P3.1 and P3.7,
+// bytes gated by CE (P3.3) and OE (P2.7), Vpp on pin 31 while powered, the identity at 5, 6
+// and 4, three security bits, the option bit when withOption, a 4 KB second area, the erase
+// after pre-programming.
+SimMcuXConfig SimP89C5xBConfig(uint32_t codeSize, std::array<uint8_t, 3> signature, bool withOption);
 // The 20-pin GMS97C1051 at the bottom of the socket: the counted address, ten pulses a byte,
 // a 32-byte table, two lock bits.
 SimMcuXConfig SimGms97C1051Config(uint32_t codeSize, std::array<uint8_t, 2> signature);
@@ -117,6 +137,8 @@ public:
     // A ready line that toggles on every read and never settles.
     void SetReadyToggles(bool on) { mReadyToggles = on; }
     const std::vector<uint8_t>& Table() const { return mTable; }
+    const std::vector<uint8_t>& Extra() const { return mExtra; }
+    void SetOption(bool on) { mOption = on; }
     bool OptionProgrammed() const { return mOption; }
     // Held pulses let go before the device reported ready (nothing written).
     int Interrupted() const { return mInterrupted; }
@@ -140,11 +162,22 @@ private:
     void Apply(SimMcuXRole role, uint32_t address, uint8_t data);
     void Held(const SimSocket& s);
     uint8_t LockByte() const;
+    bool OutputRole(SimMcuXRole r) const;
+    bool Blank() const;
+    bool Preprogrammed() const;
+    // A pulse of width in the erase mode.
+    void ErasePulse(const SimSocket& s, SimMcuXRole role, uint64_t width);
+    // PROG held low by the pulse output's polarity (the erase of some parts).
+    void Level(const SimSocket& s);
 
     SimInstrument& mInstrument;
     SimMcuXConfig mCfg;
     std::vector<uint8_t> mCode;
     std::vector<uint8_t> mTable;
+    std::vector<uint8_t> mExtra;
+    bool mLevelLow = false;
+    bool mOptionShown = false;
+    uint64_t mLevelSince = 0;
     bool mOption = false;
     std::map<uint32_t, bool> mStuck;
     std::map<uint32_t, uint16_t> mCharge; // pulses taken so far, by role and address
