@@ -23,14 +23,6 @@ constexpr uint16_t kIdle = 0x0000, kRead = 0xC000, kWrite = 0xC080, kErase = 0x0
 constexpr uint16_t kLock[] = {0xC0C0, 0x00C0, 0x4040};
 } // namespace is
 
-int LockLevel(uint32_t options)
-{
-    return (options & MCU_XX::kOptLock3)   ? 3
-           : (options & MCU_XX::kOptLock2) ? 2
-           : (options & MCU_XX::kOptLock1) ? 1
-                                           : 0;
-}
-
 } // namespace
 
 // ---- held pulse ------------------------------------------------------------------
@@ -47,16 +39,7 @@ void MCU_XHeld::CheckSignatureAt(uint32_t third, unsigned long settleCount)
     mSignature = 0;
     SetDeviceMode(0x0000);
     ShortWait(settleCount);
-    mSignature = static_cast<uint32_t>(ReadDataByte(0x30)) << 16 | static_cast<uint32_t>(ReadDataByte(0x31)) << 8 |
-                 ReadDataByte(third);
-    ShowDeviceID(mSignature, 3);
-    if (mCheckIdent != 0 && (mSignature & 0xFFFF00) != mpCfg->DeviceId) {
-        ErrorInfo.ErrExpected = mpCfg->DeviceId >> 8;
-        ErrorInfo.ErrRead = mSignature >> 8;
-        ErrorInfo.ErrKind = 2;
-        ErrorInfo.ErrCode = 1;
-        mStatus = -1;
-    }
+    ReadSignatureAt(third);
 }
 
 void MCU_XHeld::HeldPulse(unsigned long timeoutMs, unsigned long settleCount)
@@ -227,7 +210,7 @@ void DS89C420::ProgrConfigBits()
         if (mOptionByte & 0x08)
             mStatus = -1;
     }
-    const int level = LockLevel(Options());
+    const int level = SelectedLockLevel(Options());
     if (mStatus != 0 || level == 0)
         return;
     SetActionText(kTextProgram);
@@ -302,22 +285,6 @@ void IS89C54::PowerOff()
     p.ResetEnLvpp();
 }
 
-void IS89C54::SetVppHigh()
-{
-    if (mHighVpp == 0)
-        return;
-    mDc.SetVpp(12.0f);
-    Wait(40);
-}
-
-void IS89C54::SetVppLow()
-{
-    if (mHighVpp == 0)
-        return;
-    mDc.SetVpp(VppVoltage());
-    Wait(100);
-}
-
 void IS89C54::ReadSetup()
 {
     SetDeviceMode(is::kRead);
@@ -361,7 +328,7 @@ bool IS89C54::LockStepsRun() { return (mpCfg->OptAvail & kOptLocks) != 0 && Read
 uint8_t IS89C54::SelectedLockBits()
 {
     static constexpr uint8_t kBits[] = {0x00, 0x02, 0x06, 0x0E};
-    return kBits[LockLevel(Options())];
+    return kBits[SelectedLockLevel(Options())];
 }
 
 void IS89C54::ReadConfigBits()
@@ -404,7 +371,7 @@ void IS89C54::UpdateOptions()
 
 void IS89C54::ProgrConfigBits()
 {
-    const int level = LockLevel(Options());
+    const int level = SelectedLockLevel(Options());
     if (level == 0)
         return;
     SetActionText(kTextProgram);

@@ -73,8 +73,6 @@ public:
     void SetAddress(uint32_t address) override;
     bool ReadAble(uint32_t mask) override { return (mask & kOptLocks) != 0; }
 
-    void SetVppHigh();
-    void SetVppLow();
     void ProgrLockBit(int n);
 
     static constexpr unsigned long kReadyTimeOutMs = 8000;
@@ -84,5 +82,4 @@ private:
     bool LockStepsRun();
 
     uint8_t mConfigByte = 0;
-    uint8_t mHighVpp = 0;
 };

@@ -291,9 +291,51 @@ void MCU_XX::ExtraVerifyPasses(unsigned char* buffer, unsigned short device)
             continue;
         SetEpNumber(device);
         Q4ShowMessage(kMsgVerifyVcc, vcc);
-        Setup(vcc, VppVoltage());
+        MarginSetup(vcc);
         VerifyLoop(buffer);
     }
+}
+
+void MCU_XX::ReadSignatureAt(uint32_t third)
+{
+    mSignature = static_cast<uint32_t>(ReadDataByte(0x30)) << 16 | static_cast<uint32_t>(ReadDataByte(0x31)) << 8 |
+                 ReadDataByte(third);
+    ShowDeviceID(mSignature, 3);
+    if (mCheckIdent != 0 && (mSignature & 0xFFFF00) != mpCfg->DeviceId) {
+        ErrorInfo.ErrExpected = mpCfg->DeviceId >> 8;
+        ErrorInfo.ErrRead = mSignature >> 8;
+        ErrorInfo.ErrKind = 2;
+        ErrorInfo.ErrCode = 1;
+        mStatus = -1;
+    }
+}
+
+void MCU_XX::SetVppHigh()
+{
+    if (mHighVpp == 0)
+        return;
+    mDc.SetVpp(12.0f);
+    Wait(40);
+}
+
+void MCU_XX::SetVppLow()
+{
+    if (mHighVpp == 0)
+        return;
+    mDc.SetVpp(VppVoltage());
+    Wait(100);
+}
+
+int MCU_XX::SelectedLockLevel(uint32_t options)
+{
+    return (options & kOptLock3) ? 3 : (options & kOptLock2) ? 2 : (options & kOptLock1) ? 1 : 0;
+}
+
+void MCU_XX::MarginSetup(float vcc)
+{
+    mMarginVcc = vcc;
+    Setup(vcc, VppVoltage());
+    mMarginVcc = 0.0f;
 }
 
 short MCU_XX::Verify(unsigned char* buffer)
@@ -314,7 +356,7 @@ short MCU_XX::Verify(unsigned char* buffer)
             if (mVccPass != 0) {
                 SetEpNumber(device);
                 Q4ShowMessage(kMsgVerifyVcc, vcc);
-                Setup(vcc, VppVoltage());
+                MarginSetup(vcc);
             }
             VerifyLoop(buffer);
             if (mStatus == 0 && !ContinueFlag()) {

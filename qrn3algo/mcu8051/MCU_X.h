@@ -57,6 +57,9 @@ protected:
     uint32_t mEncrPending = 1;
     uint32_t mConfigPending = 1;
     uint16_t mVccPass = 0;
+    // The Vcc of the margin pass the running Setup powers up for (0: none).
+    float mMarginVcc = 0.0f;
+    uint8_t mHighVpp = 0;
 };
 
 class MCU_XX : public MCU_X {
@@ -125,6 +128,16 @@ protected:
     // One byte of a compare walk: the address given, the expected byte loaded when load is
     // set, the comparator read; on a mismatch actual holds the device's byte.
     virtual bool CompareAt(uint32_t address, bool load, uint8_t expected, uint16_t& actual);
+    // Reads the signature bytes at 0x30, 0x31 and third and shows them; the object's first
+    // check compares the first two with the record.
+    void ReadSignatureAt(uint32_t third);
+    // The 12 V variants: Vpp raised around each pulse once the signature asked for it.
+    void SetVppHigh();
+    void SetVppLow();
+    // The lock level of the selected lock bits: the highest one (0 for none).
+    static int SelectedLockLevel(uint32_t options);
+    // Powers up for a verify pass at a margin Vcc.
+    void MarginSetup(float vcc);
     // The verify passes at the second and third Vcc.
     void ExtraVerifyPasses(unsigned char* buffer, unsigned short device);
     // One memory loop's frame over the walk: the body runs for each address while the

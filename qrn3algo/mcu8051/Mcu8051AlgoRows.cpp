@@ -5,6 +5,7 @@
 #include "At89C1051.h"
 #include "DS89C420.h"
 #include "GMS97C1051.h"
+#include "IS89C51.h"
 #include "Mic87C748.h"
 #include "MicCntrl.h"
 #include "MicW78C51.h"
@@ -57,7 +58,7 @@ constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Q3T89C51IB2>(366, "Q3T89C51IB2", AlgoFamily::FactoryLeaf),
     AlgoRowOf<DS89C420>(367, "DS89C420", AlgoFamily::Mcu8051),
     AlgoRowOf<IS89C54>(368, "IS89C54", AlgoFamily::Mcu8051),
-    {369, "IS89C51", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<IS89C51>(369, "IS89C51", AlgoFamily::Mcu8051),
     AlgoRowOf<P89C5xX2>(383, "P89C5xX2", AlgoFamily::Mcu8051),
     AlgoRowOf<Q3T89C51RC2>(386, "Q3T89C51RC2", AlgoFamily::FactoryLeaf),
     AlgoRowOf<Q3T89C51IC2>(387, "Q3T89C51IC2", AlgoFamily::FactoryLeaf),

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "AT89C51RC.h"
 #include "DS89C420.h"
 #include "GMS97C1051.h"
+#include "IS89C51.h"
 #include "P89C5xB.h"
 #include "EpHdw.h"
 #include "McuHdw.h"
@@ -615,6 +617,123 @@ TEST_F(McuXComparatorTest, OptionBitOnlyOnTheX2)
     EXPECT_EQ(cfg->OptSelected, MCU_XX::kOptCode);
     EXPECT_EQ(Make(false)->BlankCheck(), 1);
     EXPECT_EQ(chip->Refused(), 0);
+}
+
+// ---- command bytes: IS89C51 -----------------------------------------------------------
+
+class McuXCommandTest : public Mcu8051DirectTest<Ep8Hdw, AT89C51RC_CFG_STRUCT> {
+public:
+    void SetUp() override
+    {
+        StartProgrammer(108, "IS89C5X.HDW");
+        SetBuffer(kCodeEnd + 1, kCodeEnd);
+        para.AlgoNumber = 369;
+        cfg->LastAddr = kCodeEnd;
+        cfg->Voltage0 = 5.0f;
+        cfg->Voltage2 = 5.0f;
+        cfg->PinClassSelect = 5;
+        cfg->DeviceId = 0xD55100;
+        cfg->BlankValue = 0xFF;
+        cfg->ExtWord1 = 100; // us
+        cfg->OptAvail = MCU_XX::kOptCode | MCU_XX::kOptLocks;
+        cfg->OptSelected = MCU_XX::kOptCode;
+        std::strcpy(cfg->Dc.GndPins, "20");
+        std::strcpy(cfg->Dc.VccPins, "40");
+        std::strcpy(cfg->Dc.VppPins, "31");
+        // Long waits (the 200 ms erase pulses) poll less with slower port accesses.
+        sim.Port().SetAccessNs(20'000);
+    }
+    void TearDown() override
+    {
+        socket->Insert(nullptr);
+        chip.reset();
+        Mcu8051DirectTest::TearDown();
+    }
+    // The 12 V part when the third signature byte is 0xAA.
+    void Insert(uint8_t third)
+    {
+        chip = std::make_unique<SimMcuXChip>(sim.Instrument(), SimIs89C51Config(kCodeEnd + 1, {0xD5, 0x51, third}));
+        InsertChip(chip.get());
+    }
+
+    std::unique_ptr<SimMcuXChip> chip;
+};
+
+TEST_F(McuXCommandTest, SdccProgramRoundTripsAtTheVoltageTheSignatureAsksFor)
+{
+    const std::vector<uint8_t> image = BuildHex("sdcc", "blink51.c", kCodeEnd + 1);
+    for (const uint8_t third : {uint8_t{0xAA}, uint8_t{0x07}}) {
+        SCOPED_TRACE(third);
+        Insert(third);
+        chip->SetCode(0x10, 0x00);
+        // Two erase commands, the pre-programming and the lock bits, one more erase and its verify.
+        EXPECT_EQ(Make<IS89C51>()->Erase(), 0);
+        EXPECT_EQ(chip->ErasePulses(), 3);
+        EXPECT_EQ(chip->LockPulses(3), 10);
+        EXPECT_EQ(chip->Locks(), 0);
+        std::copy(image.begin(), image.end(), buffer.begin());
+        cfg->OptSelected = MCU_XX::kOptCode | MCU_XX::kOptLock1;
+        EXPECT_EQ(Make<IS89C51>()->Program(buffer.data()), 0);
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->CodeBytes().begin()));
+        // Nothing reads the lock bits back: what is queued runs here.
+        EXPECT_FALSE(SuppliesOn());
+        EXPECT_EQ(chip->Locks(), 0x1);
+        std::fill(buffer.begin(), buffer.end(), 0);
+        EXPECT_EQ(Make<IS89C51>()->Read(buffer.data()), 0);
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer.begin()));
+        // Nothing reads the lock bits back.
+        EXPECT_EQ(cfg->OptSelected, MCU_XX::kOptCode | MCU_XX::kOptLock1);
+        EXPECT_EQ(Make<IS89C51>()->Verify(buffer.data()), 0);
+        EXPECT_EQ(Make<IS89C51>()->BlankCheck(), -1);
+        EXPECT_EQ(chip->Refused(), 0);
+        EXPECT_EQ(chip->Contentions(), 0);
+        EXPECT_FALSE(SuppliesOn());
+        socket->Insert(nullptr);
+    }
+}
+
+// Mended: the power-on's 5.5 V overrode the Vcc of the margin passes, so they read at 5.5 V.
+TEST_F(McuXCommandTest, MarginPassesReadAtTheirOwnVcc)
+{
+    Insert(0x07);
+    std::fill(buffer.begin(), buffer.end(), 0x69);
+    ASSERT_EQ(Make<IS89C51>()->Program(buffer.data()), 0);
+    cfg->VccExtra1 = 4.5f;
+    cfg->VccExtra2 = 5.0f;
+    EXPECT_EQ(Make<IS89C51>()->Verify(buffer.data()), 0);
+    EXPECT_EQ(chip->ReadDecivolts(), (std::set<int>{45, 50, 55}));
+}
+
+// The erase verify gives one more erase command per failure, at most 50.
+TEST_F(McuXCommandTest, EraseVerifyRepeatsUpToItsLimit)
+{
+    Insert(0x07);
+    struct Case {
+        int needed;
+        short result;
+        int pulses;
+    };
+    for (const Case c : {Case{4, 0, 4}, Case{1000, -1, 52}}) {
+        SCOPED_TRACE(c.needed);
+        const int before = chip->ErasePulses();
+        chip->SetErasePulsesNeeded(c.needed);
+        EXPECT_EQ(Make<IS89C51>()->Erase(), c.result);
+        EXPECT_EQ(chip->ErasePulses() - before, c.pulses);
+        EXPECT_FALSE(SuppliesOn());
+    }
+    EXPECT_EQ(chip->Refused(), 0);
+}
+
+TEST_F(McuXCommandTest, TwelveVoltPartTakesNoWriteAtFiveVolts)
+{
+    Insert(0xAA);
+    std::fill(buffer.begin(), buffer.end(), 0x3C);
+    // Its signature read as the 5 V part's: the pulses stay at 5 V and the part refuses them.
+    auto a = Make<IS89C51>();
+    chip->SetSignature({0xD5, 0x51, 0x07});
+    EXPECT_EQ(a->Program(buffer.data()), -1);
+    EXPECT_GT(chip->Refused(), 0);
+    EXPECT_EQ(chip->Code(0), 0xFF);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "SimMcuXChip.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "SimInstrument.h"
 
@@ -15,7 +16,8 @@ using R = SimMcuXRole;
 
 bool Reads(SimMcuXRole r)
 {
-    return r == R::ReadCode || r == R::ReadCodeLock3 || r == R::ReadSignature || r == R::ReadLocks;
+    return r == R::ReadCode || r == R::ReadCodeLock3 || r == R::ReadSignature || r == R::ReadLocks ||
+           r == R::EraseVerify;
 }
 
 // The crystal lines all three sockets share.
@@ -205,6 +207,51 @@ SimMcuXConfig SimP89C5xBConfig(uint32_t codeSize, std::array<uint8_t, 3> signatu
     return c;
 }
 
+SimMcuXConfig SimIs89C51Config(uint32_t codeSize, std::array<uint8_t, 3> signature)
+{
+    SimMcuXConfig c;
+    c.codeSize = codeSize;
+    c.signature = signature;
+    c.signatureAt = {0x30, 0x31, 0x32};
+    c.modeLineCount = 0;
+    c.needsRst = false;
+    Crystal(c);
+    c.gated = true;
+    c.ceGated = false;
+    c.oe = SimLine{1, 2, 1};
+    // Vcc 5.5 V to run; margin reads from 4 V to 6 V.
+    c.vccMin = 4.0;
+    c.vccMax = 6.0;
+    if (signature[2] == 0xAA) {
+        c.vppMin = 11.5;
+        c.vppMax = 12.5;
+    } else {
+        c.vppMin = 4.5;
+        c.vppMax = 5.5;
+    }
+    c.writeMinNs = 20'000;
+    c.writeMaxNs = 1'000'000;
+    c.lockMinNs = 0;
+    c.eraseMinNs = 100'000'000;
+    c.writeCycleNs = 0;
+    c.eraseCycleNs = 0;
+    c.levelErase = true;
+    c.levelLocks = true;
+    c.commandLatch = true;
+    c.commandLine = SimLine{1, 2, 0};
+    c.confirmByte = 0xD0;
+    c.commands = {SimMcuXConfig::Command{0x00, R::ReadCode},
+                  {0x40, R::WriteCode},
+                  {0x90, R::ReadSignature},
+                  {0x20, R::Erase},
+                  {0xA0, R::EraseVerify},
+                  {0x60, R::Lock1},
+                  {0x70, R::Lock2},
+                  {0x80, R::Lock3}};
+    c.commandCount = 8;
+    return c;
+}
+
 SimMcuXConfig SimGms97C1051Config(uint32_t codeSize, std::array<uint8_t, 2> signature)
 {
     SimMcuXConfig c;
@@ -276,7 +323,7 @@ bool SimMcuXChip::OutputRole(SimMcuXRole r) const
 
 bool SimMcuXChip::OutputsOn(const SimSocket& s) const
 {
-    const bool enabled = !mCfg.gated || (!s.Line(mCfg.ce) && !s.Line(mCfg.oe));
+    const bool enabled = !mCfg.gated || ((!mCfg.ceGated || !s.Line(mCfg.ce)) && !s.Line(mCfg.oe));
     return Powered(s, mCfg.vccMax) && OutputRole(Role(s)) && enabled;
 }
 
@@ -311,6 +358,8 @@ void SimMcuXChip::OnEvent(const SimEvent& e, const SimSocket& s)
         mInstrument.SetReadbackSource(kOptionChannel, optionShown ? std::function<bool()>([this] { return mOption; })
                                                                   : std::function<bool()>());
     }
+    if (mCfg.commandLatch)
+        LatchCommand(s);
     if (mCfg.countedAddress) {
         // Reset clears the counter; once the count line has been brought low after it, each
         // edge of the line moves it on.
@@ -395,6 +444,22 @@ void SimMcuXChip::ErasePulse(const SimSocket& s, SimMcuXRole role, uint64_t widt
     mBusyUntil = s.NowNs() + mCfg.eraseCycleNs;
 }
 
+void SimMcuXChip::LatchCommand(const SimSocket& s)
+{
+    const bool level = s.Line(mCfg.commandLine);
+    if (!Powered(s, mCfg.vccMax)) {
+        // A power-off forgets the command.
+        mCommandRole = R::None;
+    } else if (level && !mCommandLevel && s.DataDriven()) {
+        mCommandRole = R::None;
+        const auto byte = static_cast<uint8_t>(s.DataRegister());
+        for (int i = 0; i < mCfg.commandCount; ++i)
+            if (mCfg.commands[static_cast<size_t>(i)].byte == byte)
+                mCommandRole = mCfg.commands[static_cast<size_t>(i)].role;
+    }
+    mCommandLevel = level;
+}
+
 void SimMcuXChip::Level(const SimSocket& s)
 {
     const bool low = !s.PulseActiveLow();
@@ -405,8 +470,20 @@ void SimMcuXChip::Level(const SimSocket& s)
         mLevelSince = s.NowNs();
         return;
     }
-    if (Role(s) == R::Erase)
-        ErasePulse(s, R::Erase, s.NowNs() - mLevelSince);
+    const SimMcuXRole role = Role(s);
+    const bool lock = role == R::Lock1 || role == R::Lock2 || role == R::Lock3;
+    if (role != R::Erase && !(lock && mCfg.levelLocks))
+        return;
+    // These pulses take only with the confirm byte on the data lines.
+    if (mCfg.confirmByte != 0 && !(s.DataDriven() && (s.DataRegister() & 0xFF) == mCfg.confirmByte)) {
+        ++mRefused;
+        return;
+    }
+    const uint64_t width = s.NowNs() - mLevelSince;
+    if (role == R::Erase)
+        ErasePulse(s, role, width);
+    else if (Accepts(s, role, width))
+        Apply(role, Address(s), 0xFF);
 }
 
 void SimMcuXChip::Held(const SimSocket& s)
@@ -494,6 +571,7 @@ void SimMcuXChip::Apply(SimMcuXRole role, uint32_t address, uint8_t data)
     case R::ReadLocks:
     case R::EraseConfirm:
     case R::EraseCheck:
+    case R::EraseVerify:
         break;
     }
 }
@@ -522,8 +600,11 @@ std::optional<uint16_t> SimMcuXChip::Output(const SimSocket& s)
         return a == kOptionAddress && mOption ? 0xF7 : 0xFF;
     case R::ReadLocks:
         return LockByte();
+    case R::EraseVerify:
+        return Code(a);
     case R::ReadCode:
     case R::ReadCodeLock3:
+        mReadDecivolts.insert(static_cast<int>(std::lround(s.PinVolts(mCfg.vccPin) * 10)));
         // Lock bit 2 disables the verify.
         if ((mLocks & 2) != 0)
             return 0xFF;

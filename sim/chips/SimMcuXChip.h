@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "SimChip.h"
@@ -33,9 +34,10 @@ enum class SimMcuXRole : uint8_t {
     Lock1,
     Lock2,
     Lock3,
-    WriteExtra, // a byte of the second area
-    EraseCheck, // reads 0x00 once the code memory is erased
-    WriteLocks, // the lock bit at the address (0-2); reads the lock bits back
+    WriteExtra,  // a byte of the second area
+    EraseCheck,  // reads 0x00 once the code memory is erased
+    WriteLocks,  // the lock bit at the address (0-2); reads the lock bits back
+    EraseVerify, // reads the code whatever the lock bits
 };
 
 struct SimMcuXConfig {
@@ -84,6 +86,21 @@ struct SimMcuXConfig {
     uint64_t eraseMinNs = 0;
     bool preprogramBeforeErase = false;
     bool levelErase = false;
+    // Parts that take command bytes instead of mode pins: the byte on the data lines at a
+    // rising edge of commandLine picks the role until the next command or a power-off. Their
+    // erase and lock pulses are PROG levels with confirmByte on the data lines.
+    bool commandLatch = false;
+    SimLine commandLine{};
+    struct Command {
+        uint8_t byte;
+        SimMcuXRole role;
+    };
+    std::array<Command, 8> commands{};
+    int commandCount = 0;
+    uint8_t confirmByte = 0;
+    bool levelLocks = false;
+    // Outputs gated by output enable alone.
+    bool ceGated = true;
 };
 
 // The AT89C51RC socket and mode table.
@@ -104,6 +121,10 @@ SimMcuXConfig SimMx10FmaxdConfig(uint32_t codeSize, std::array<uint8_t, 2> signa
 // and 4, three security bits, the option bit when withOption, a 4 KB second area, the erase
 // after pre-programming.
 SimMcuXConfig SimP89C5xBConfig(uint32_t codeSize, std::array<uint8_t, 3> signature, bool withOption);
+// The IS89C51-type part: commands latched on P2.6, output enable on P2.7, the identity at
+// 0x30, 0x31 and 0x32 (0xAA there: 12 V pulses), three lock bits that do not read back, the
+// erase a 200 ms PROG level with the confirm byte.
+SimMcuXConfig SimIs89C51Config(uint32_t codeSize, std::array<uint8_t, 3> signature);
 // The 20-pin GMS97C1051 at the bottom of the socket: the counted address, ten pulses a byte,
 // a 32-byte table, two lock bits.
 SimMcuXConfig SimGms97C1051Config(uint32_t codeSize, std::array<uint8_t, 2> signature);
@@ -140,6 +161,8 @@ public:
     const std::vector<uint8_t>& Extra() const { return mExtra; }
     void SetOption(bool on) { mOption = on; }
     bool OptionProgrammed() const { return mOption; }
+    // The Vcc of every code read, in tenths of a volt.
+    const std::set<int>& ReadDecivolts() const { return mReadDecivolts; }
     // Held pulses let go before the device reported ready (nothing written).
     int Interrupted() const { return mInterrupted; }
 
@@ -152,7 +175,8 @@ public:
 
 private:
     uint8_t ModeCode(const SimSocket& s) const;
-    SimMcuXRole Role(const SimSocket& s) const { return mCfg.roles[ModeCode(s)]; }
+    SimMcuXRole Role(const SimSocket& s) const { return mCfg.commandLatch ? mCommandRole : mCfg.roles[ModeCode(s)]; }
+    void LatchCommand(const SimSocket& s);
     bool Powered(const SimSocket& s, double vccMax) const;
     bool OutputsOn(const SimSocket& s) const;
     bool Ready(uint64_t now) const { return !mReadyStuck && now >= mBusyUntil; }
@@ -177,6 +201,9 @@ private:
     std::vector<uint8_t> mExtra;
     bool mLevelLow = false;
     bool mOptionShown = false;
+    SimMcuXRole mCommandRole = SimMcuXRole::None;
+    bool mCommandLevel = false;
+    std::set<int> mReadDecivolts;
     uint64_t mLevelSince = 0;
     bool mOption = false;
     std::map<uint32_t, bool> mStuck;
