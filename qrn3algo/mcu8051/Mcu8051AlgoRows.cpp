@@ -2,6 +2,7 @@
 #include "FamilyAlgoRows.h"
 
 #include "AT89C51RC.h"
+#include "AT89Sxx.h"
 #include "At89C1051.h"
 #include "DS89C420.h"
 #include "GMS97C1051.h"
@@ -32,7 +33,7 @@ constexpr AlgoRow kFirstStage[] = {
     AlgoRowOf<Q4MCU_P89C51RC2>(40042, "Q4MCU_P89C51RC2", AlgoFamily::FactoryLeaf),
     AlgoRowOf<Q4MCU_P89C51RD2>(40043, "Q4MCU_P89C51RD2", AlgoFamily::FactoryLeaf),
     AlgoRowOf<MX10FMAXD>(40051, "MX10FMAXD", AlgoFamily::Mcu8051),
-    {40058, "AT89S51_PPI", AlgoFamily::Mcu8051, nullptr},
+    AlgoRowOf<AT89S51_PPI>(40058, "AT89S51_PPI", AlgoFamily::Mcu8051),
 };
 constexpr AlgoRow kSecondStage[] = {
     AlgoRowOf<Mic8751>(301, "Mic8751", AlgoFamily::Mcu8051),

@@ -42,13 +42,7 @@ void DriveModePins(P8xCxxx_HDWInterface& p, uint16_t word, uint16_t driven)
 
 // ---- pin classes -----------------------------------------------------------------
 
-void P8xCxxx_HDWInterface::Initialize(HDW_CFG_STRUCT* cfg)
-{
-    HDWInterface::Initialize(cfg);
-    ConfigLogicPins();
-    ConfigPowerPins();
-    cpu.delay(100);
-}
+void P8xCxxx_HDWInterface::Initialize(HDW_CFG_STRUCT* cfg) { InitializeSocket(cfg); }
 
 void P8xCxxx_HDWInterface::SetAddr(unsigned long adr)
 {

@@ -10,11 +10,14 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "AlgoData.h"
 #include "HdwFileData.h"
 #include "McuGeneration.h"
 #include "McuGenerationHdw.h"
 #include "PinDefArrays.h"
+#include "RecordHandle.h"
 #include "Q3HdwFixture.h"
 #include "SimQ3Board.h"
 #include "SimQ3Socket.h"
@@ -71,8 +74,26 @@ protected:
 #endif
     }
 
+    // One buffer range of size bytes filled with 0xFF over device addresses 0 to last, registered
+    // for the algorithms until the test ends.
+    void SetOneRange(TAG_UI_ALGODATA_QRN3& ui, std::vector<uint8_t>& buffer, size_t size, uint32_t last)
+    {
+        buffer.assign(size, 0xFF);
+        ui.BufSize = static_cast<int32_t>(size);
+        ui.BufWidth = 8;
+        ui.RangeCount = 1;
+        ui.ActiveRange = 0;
+        ui.Range[0] = {};
+        ui.Range[0].BufEnd = last;
+        handles.push_back(RegisterRecordPointer(buffer.data()));
+        ui.Range[0].Data = handles.back();
+    }
+
     void TearDown() override
     {
+        for (uint32_t h : handles)
+            ReleaseRecordPointer(h);
+        handles.clear();
         if (socket)
             socket->Insert(nullptr);
         socket.reset();
@@ -92,4 +113,5 @@ protected:
     std::unique_ptr<SimQ3Board> q3board;
     std::unique_ptr<McuSimSocket> socket;
     std::unique_ptr<McuHdw> hdwObj;
+    std::vector<uint32_t> handles;
 };

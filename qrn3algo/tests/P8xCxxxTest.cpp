@@ -56,23 +56,9 @@ protected:
     {
         socket->Insert(nullptr);
         chip.reset();
-        for (uint32_t h : handles)
-            ReleaseRecordPointer(h);
         McuGenerationTest::TearDown();
     }
-    void SetBuffer(size_t size)
-    {
-        buffer.assign(size, 0xFF);
-        ui.BufSize = static_cast<int32_t>(size);
-        ui.BufWidth = 8;
-        ui.RangeCount = 1;
-        ui.ActiveRange = 0;
-        ui.Range[0] = {};
-        ui.Range[0].BufEnd = kLast;
-        const uint32_t h = RegisterRecordPointer(buffer.data());
-        handles.push_back(h);
-        ui.Range[0].Data = h;
-    }
+    void SetBuffer(size_t size) { SetOneRange(ui, buffer, size, kLast); }
     std::unique_ptr<P8xCxxx> Make()
     {
         auto a = std::make_unique<P8xCxxx>(hdwObj.get(), &para, &ui);
@@ -87,7 +73,6 @@ protected:
     TAG_UI_ALGODATA_QRN3 ui{};
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;
     std::vector<uint8_t> buffer;
-    std::vector<uint32_t> handles;
     std::unique_ptr<SimMcuXChip> chip;
 };
 

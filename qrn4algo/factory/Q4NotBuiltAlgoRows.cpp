@@ -5,12 +5,10 @@ namespace {
 
 // clang-format off
 constexpr Q4AlgoRow kRows[] = {
-    {40017, "I8748", AlgoFamily::Mcu8051, nullptr},
     {40021, "CY7C63xxx", AlgoFamily::AvrOther, nullptr},
     {40022, "MB90Fxxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40034, "MB91F376", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40035, "MB91F361", AlgoFamily::PicZ8St62Fujitsu, nullptr},
-    {40058, "AT89S51_PPI", AlgoFamily::Mcu8051, nullptr},
     {40067, "MB91F109", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40068, "Z86Exxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40080, "mcM37753_Algo", AlgoFamily::AvrOther, nullptr},

@@ -63,6 +63,10 @@ void HDWInterface::Initialize(HDW_CFG_STRUCT* config)
     VppPinCommandBase = VccOnVcp2 ? 0x200 : 0x400;
     pHdw->EnableVCPs();
     pHdw->EnableCPD01();
+    // Pin commands continue the configuration in use; an interface destroyed before this one
+    // left none in use, and every pin command would be refused: start a new one, all pins off.
+    if (pHdw->CpdState().GetCfgRegInUse() == 8)
+        pHdw->SetCpdPinsActive(kCpdNewCfg, 4096, uint32_t{0});
     pHdw->SetVcp3(20.0f);
     pHdw->SetVcomp(config->Vcomp);
     pHdw->SetVls(config->Vls);

@@ -2,8 +2,10 @@
 // hardware object and the Q4 controller classes of their own.
 #include "Q4FamilyAlgoRows.h"
 
+#include "AT89Sxx.h"
 #include "AvrParallel.h"
 #include "AvrSerial.h"
+#include "I8748.h"
 #include "MB89Pxxx.h"
 #include "MB90Fxxxser.h"
 #include "mcAVR.h"
@@ -37,6 +39,7 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<Q4MCU_ST62T53C>(40014, "Q4MCU_ST62T53C", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<ATmega161>(40015, "ATmega161", AlgoFamily::AvrOther),
     Q4AlgoRowOf<ATmega161_SPI>(40016, "ATmega161_SPI", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<I8748>(40017, "I8748", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<ATmega323>(40018, "ATmega323", AlgoFamily::AvrOther),
     Q4AlgoRowOf<T89C51LPC>(40019, "T89C51LPC", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<T87C5101>(40020, "T87C5101", AlgoFamily::Mcu8051),
@@ -56,6 +59,7 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<ATmega8515>(40050, "ATmega8515", AlgoFamily::AvrOther),
     Q4AlgoRowOf<MX10FMAXD>(40051, "MX10FMAXD", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<ATmega8515_SPI>(40055, "ATmega8515_SPI", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<AT89S51_PPI>(40058, "AT89S51_PPI", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<MB90Fxxxser>(40066, "MB90Fxxxser", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<MB89Pxxx>(40069, "MB89Pxxx", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<ATmega8515_Parallel>(40071, "ATmega8515_Parallel", AlgoFamily::AvrOther),

@@ -115,6 +115,23 @@ TEST_F(Q4PinInterfaceTest, EveryAddedVppPinIsReleasedByRepair)
     EXPECT_TRUE(BoardEvents(SimQ4Event::CpdLoad).empty());
 }
 
+// Mended: destroying an interface switches the drivers off and leaves no configuration in use,
+// so every pin command of the next interface was refused (an added Vpp pin never got Vpp).
+TEST_F(Q4PinInterfaceTest, TheNextInterfaceSwitchesItsPinsAfterOneWasDestroyed)
+{
+    cfg.PinsVcc = Pins(40);
+    cfg.PinsGnd = Pins(20);
+    Initialized(0).reset();
+    auto pins = Initialized(0);
+    pins->ConfigPowerPins();
+    pins->AddPinVpp(Pins(25));
+    EXPECT_EQ(Supply(40), 1);
+    EXPECT_EQ(Supply(20), 0);
+    EXPECT_EQ(Supply(25), 2);
+    pins->RepairVpp();
+    EXPECT_EQ(Supply(25), std::nullopt);
+}
+
 TEST_F(Q4PinInterfaceTest, RepairWithNoPinsAddedAndPinsAbove40SendNothing)
 {
     auto pins = Initialized(1);

@@ -16,11 +16,12 @@
 #include "ShippedDefFile.h"
 #include "ShippedDeviceStation.h"
 #include "SimChipFitters.h"
+#include "SimI8748Chip.h"
 
 namespace {
 
-const std::set<int> kDirectNumbers = {301, 302, 303, 304, 306, 307, 308, 312, 313,   320,  321,
-                                      327, 334, 347, 351, 355, 357, 367, 368, 40026, 40051};
+const std::set<int> kDirectNumbers = {301, 302, 303, 304, 306, 307, 308, 312, 313, 320,   321,   327,  334,
+                                      347, 351, 355, 357, 364, 367, 368, 369, 383, 40026, 40051, 40058};
 
 class Mcu8051DefTest : public ShippedDeviceStationTest {
 protected:
@@ -100,6 +101,31 @@ TEST_F(Mcu8051DefTest, EveryShippedControllerFitsItsChipAndTakesAToolBuiltProgra
         ReleaseRecordPointer(handle);
     }
     // The shipped file has a device of every direct-pin and stand-alone number it names here.
-    for (int n : {301, 302, 303, 306, 312, 320, 327, 334, 347, 351, 357, 367, 368, 40026, 40051})
+    for (int n : {301, 302, 303, 306, 312, 320, 327, 334, 347, 351, 357, 364, 367, 368, 369, 383, 40026, 40051, 40058})
         EXPECT_TRUE(numbers.contains(n)) << "no shipped device for " << n;
+}
+
+// The 8748 has a Q4 line only: selecting it fits its EPROM model.
+TEST_F(Mcu8051DefTest, TheShipped8748FitsItsEpromModel)
+{
+    gcDefInterpreter def;
+    ASSERT_TRUE(def.loadFile(kDefFile.string()));
+    int found = 0;
+    for (const auto& d : LoadDevices(def, "QRN4DEF")) {
+        if (d->item.algoNumber != 40017)
+            continue;
+        ++found;
+        DeviceRecords r;
+        ASSERT_TRUE(r.Select(d->item, 2)) << d->name;
+        SelectedDevice selected;
+        selected.name = d->name;
+        selected.number = 40017;
+        selected.record = r.para.CfgStruct;
+        const std::string line = FitChipForDevice(selected, *station);
+        EXPECT_NE(line.find(d->name + " inserted (8748, EPROM)"), std::string::npos) << line;
+        const auto* chip = dynamic_cast<SimI8748Chip*>(station->Chip());
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->CodeBytes().size(), d->bufferBytes);
+    }
+    EXPECT_EQ(found, 1);
 }

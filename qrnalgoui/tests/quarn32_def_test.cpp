@@ -68,15 +68,18 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
                       d->bufferBytes)
                 << d->name;
             // The array is selected; a microcontroller record keeps its options in OptSelected.
-            // An AVR record keeps them in AvrSelected. The serial OTP record chooses its code
-            // area by 0x400, the one-time-programmable 8051 record by bit 31 of its own word.
+            // An AVR record keeps them in AvrSelected, the 8051 flash record in its area words.
+            // The serial OTP record chooses its code area by 0x400, the one-time-programmable
+            // 8051 record by bit 31 of its own word.
             const auto* mcu = CfgRecordAs<XX_CFG_STRUCT>(r.para.CfgStruct);
             const auto* avr = CfgRecordAs<AVR_CFG_STRUCT>(r.para.CfgStruct);
             const auto* otp = CfgRecordAs<P8xCxxx_CFG_STRUCT>(r.para.CfgStruct);
-            const uint32_t selected = mcu != nullptr   ? mcu->OptSelected
-                                      : avr != nullptr ? avr->AvrSelected
-                                      : otp != nullptr ? otp->P8xSelected
-                                                       : cfg->SelectedOptions;
+            const auto* flash51 = CfgRecordAs<T87C5101_CFG_STRUCT>(r.para.CfgStruct);
+            const uint32_t selected = mcu != nullptr       ? mcu->OptSelected
+                                      : avr != nullptr     ? avr->AvrSelected
+                                      : otp != nullptr     ? otp->P8xSelected
+                                      : flash51 != nullptr ? flash51->Area.McuSelected
+                                                           : cfg->SelectedOptions;
             const uint32_t array = CfgRecordAs<PHILIPS_CFG_STRUCT>(r.para.CfgStruct) != nullptr ? 0x400u
                                    : otp != nullptr                                             ? 0x80000000u
                                    : eeprom != 0                                                ? 0x400u

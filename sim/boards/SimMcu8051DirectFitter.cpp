@@ -6,6 +6,7 @@
 #include "SimAt89C1051Chip.h"
 #include "SimMcu8051DirectChip.h"
 #include "SimMcu87C748Chip.h"
+#include "SimI8748Chip.h"
 #include "SimMcuXChip.h"
 #include "SimP87LPC762Chip.h"
 #include "SimPh89C51RxChip.h"
@@ -168,6 +169,45 @@ std::unique_ptr<SimChip> MakeChip(const SelectedDevice& d, SimSocketStation& sta
                                                             static_cast<uint8_t>(r->DeviceId)}));
         // clang-format on
     }
+    case 364:
+    case 383:
+    case 369: {
+        const auto* r = CfgRecordAs<AT89C51RC_CFG_STRUCT>(d.record);
+        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
+        if (size == 0)
+            return nullptr;
+        const std::array<uint8_t, 3> sig{static_cast<uint8_t>(r->DeviceId >> 16),
+                                         static_cast<uint8_t>(r->DeviceId >> 8), static_cast<uint8_t>(r->DeviceId)};
+        if (number == 369) {
+            kind = "8051, command bytes";
+            return std::make_unique<SimMcuXChip>(station.Instrument(), SimIs89C51Config(size, sig));
+        }
+        kind = "8051, comparator-programmed";
+        return std::make_unique<SimMcuXChip>(station.Instrument(), SimP89C5xBConfig(size, sig, number == 383));
+    }
+    case 40017: {
+        const auto* r = CfgRecordAs<XX_Q4CFG_STRUCT>(d.record);
+        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
+        if (size == 0)
+            return nullptr;
+        SimI8748Config c;
+        c.codeSize = size;
+        kind = "8748, EPROM";
+        return std::make_unique<SimI8748Chip>(c);
+    }
+    case 40058: {
+        const auto* r = CfgRecordAs<T87C5101_CFG_STRUCT>(d.record);
+        const uint32_t size = r ? CodeSize(r->Area.AreaLast) : 0;
+        if (size == 0)
+            return nullptr;
+        // The write-pulse pin counts 250 ns ticks.
+        station.Instrument().SetTimerTickNs(250);
+        const uint32_t id = r->Mcu.ExpectedSignature;
+        kind = "8051, flash in parallel mode";
+        return std::make_unique<SimMcuXChip>(
+            station.Instrument(), SimAt89SxxConfig(size, {static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 8),
+                                                          static_cast<uint8_t>(id)}));
+    }
     case 367:
     case 368: {
         const auto* r = CfgRecordAs<AT89C51RC_CFG_STRUCT>(d.record);
@@ -237,10 +277,15 @@ bool OurNumber(uint32_t number)
     case 351:
     case 355:
     case 357:
+    case 364:
     case 367:
     case 368:
+    case 369:
+    case 383:
+    case 40017:
     case 40026:
     case 40051:
+    case 40058:
         return true;
     default:
         return false;

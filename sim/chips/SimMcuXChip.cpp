@@ -49,6 +49,13 @@ SimMcuXConfig SimAt89C51RcConfig(uint32_t codeSize, std::array<uint8_t, 3> signa
     return c;
 }
 
+SimMcuXConfig SimAt89SxxConfig(uint32_t codeSize, std::array<uint8_t, 3> signature)
+{
+    SimMcuXConfig c = SimAt89C51RcConfig(codeSize, signature);
+    c.enx1 = c.slx1 = SimLine{2, 3, 1};
+    return c;
+}
+
 SimMcuXConfig SimDs89C420Config(uint32_t codeSize, std::array<uint8_t, 3> signature)
 {
     SimMcuXConfig c;

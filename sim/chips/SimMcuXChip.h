@@ -105,6 +105,8 @@ struct SimMcuXConfig {
 
 // The AT89C51RC socket and mode table.
 SimMcuXConfig SimAt89C51RcConfig(uint32_t codeSize, std::array<uint8_t, 3> signature);
+// The AT89S51-type flash part on the AT89C51RC's mode table with its crystal on one line.
+SimMcuXConfig SimAt89SxxConfig(uint32_t codeSize, std::array<uint8_t, 3> signature);
 // The DS89C420 socket: four mode pins, device-timed writes, a 64-byte table, lock levels and
 // the option byte; the IS89C54 on the same socket with three lock bits (and no RST).
 SimMcuXConfig SimDs89C420Config(uint32_t codeSize, std::array<uint8_t, 3> signature);

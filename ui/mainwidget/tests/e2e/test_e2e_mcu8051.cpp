@@ -3,49 +3,21 @@
 // builds is loaded through the file dialog, programmed, checked in the chip, read back and
 // compared, and the chip is erased; the log tells each result.
 
+#include "E2eSdcc.h"
 #include "E2eSession.h"
 #include "SimLink.h"
 #include "SimMcu8051DirectChip.h"
 #include "SimSocketStation.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-
-namespace {
-
-// sdcc builds the test program into the output folder; its Intel hex file and its bytes.
-std::string buildWithSdcc(std::vector<uint8_t>& image)
-{
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(QRN_E2E_OUT) / "mcu8051";
-    fs::create_directories(dir);
-    fs::copy_file(fs::path(MCU8051_TEST_DATA) / "blink51.c", dir / "blink51.c", fs::copy_options::overwrite_existing);
-    const std::string cmd = "cd '" + dir.string() + "' && sdcc -mmcs51 --code-size 4096 blink51.c >/dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    // The bytes straight from the records, for the comparisons.
-    image.assign(0x1000, 0xFF);
-    std::ifstream in(dir / "blink51.ihx");
-    for (std::string line; std::getline(in, line);) {
-        if (line.size() < 11 || line[0] != ':' || line.substr(7, 2) != "00")
-            continue;
-        const unsigned n = std::stoul(line.substr(1, 2), nullptr, 16);
-        const unsigned a = std::stoul(line.substr(3, 4), nullptr, 16);
-        for (unsigned i = 0; i < n && a + i < image.size(); ++i)
-            image[a + i] = static_cast<uint8_t>(std::stoul(line.substr(9 + 2 * i, 2), nullptr, 16));
-    }
-    return (dir / "blink51.ihx").string();
-}
-
-} // namespace
 
 TEST(QuarnAppMcu8051, ProgramsReadsAndErasesAnAt89C51FromTheShippedDefinitionFile)
 {
     if (!QFileInfo::exists("quarn32.def"))
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
     std::vector<uint8_t> image;
-    const std::string hex = buildWithSdcc(image);
+    const std::string hex = e2e::buildWithSdcc("mcu8051", 0x1000, image);
     ASSERT_LT(std::count(image.begin(), image.end(), 0xFF), static_cast<long>(image.size()));
 
     e2e::withTheProgram(
