@@ -110,6 +110,15 @@ TEST_F(I8748Test, ACellThatWillNotProgramFailsItsCycle)
     EXPECT_EQ(ui.ErrorInfo.ErrRead, 0xFFu);
 }
 
+TEST_F(I8748Test, CancelEndsTheActionPoweredDown)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(Make()->Program(buffer.data()), -1);
+    EXPECT_LE(chip->Pulses(), 1);
+    EXPECT_FALSE(SupplyOutputsOn());
+}
+
 // Mended: Erase succeeded without touching the device; it is not offered.
 TEST_F(I8748Test, EraseIsNotSupported)
 {
