@@ -2,29 +2,20 @@
 // definition line with an unknown signature or sizes no AVR has.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <array>
 #include <vector>
 
-#include "Algostrc.h"
+#include "FitterBench.h"
 #include "SimAvrChip.h"
 #include "SimAvrFitter.h"
-#include "SimProgrammer.h"
-#include "SimSocketStation.h"
 
 namespace {
 
-constexpr std::array<uint32_t, 41> kNoDrivers{};
-
 TEST(SimAvrFitter, FitsTheDeviceOrRefusesItsDefinitionLine)
 {
-    SimProgrammer sim;
-    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
-    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto* cfg = reinterpret_cast<AVR_CFG_STRUCT*>(record.data());
-    AlgoStrC<AVR_CFG_STRUCT>(cfg).SetIdent();
-    SelectedDevice device;
-    device.name = "dev";
-    device.record = cfg;
+    FitterBench<AVR_CFG_STRUCT> bench;
+    auto [station, cfg, device] = std::tie(bench.station, bench.cfg, bench.device);
     struct Case {
         uint32_t number, signature, flashEnd;
         uint16_t page;
@@ -60,15 +51,8 @@ namespace {
 
 TEST(SimAvrFitter, FitsAnAt90sForTheSerialAlgorithmOrRefusesItsLine)
 {
-    SimProgrammer sim;
-    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
-    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto* cfg = reinterpret_cast<St93_CFG_STRUCT*>(record.data());
-    AlgoStrC<St93_CFG_STRUCT>(cfg).SetIdent();
-    SelectedDevice device;
-    device.name = "dev";
-    device.number = 316;
-    device.record = cfg;
+    FitterBench<St93_CFG_STRUCT> bench(316);
+    auto [station, cfg, device] = std::tie(bench.station, bench.cfg, bench.device);
     struct Case {
         uint32_t identity, lastAddr, eeprom;
         const char* pins;
@@ -100,14 +84,8 @@ namespace {
 
 TEST(SimAvrFitter, FitsAnOlderLineAvrOrRefusesItsLine)
 {
-    SimProgrammer sim;
-    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
-    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto* cfg = reinterpret_cast<AVR_CFG_STRUCT*>(record.data());
-    AlgoStrC<AVR_CFG_STRUCT>(cfg).SetIdent();
-    SelectedDevice device;
-    device.name = "dev";
-    device.record = cfg;
+    FitterBench<AVR_CFG_STRUCT> bench;
+    auto [station, cfg, device] = std::tie(bench.station, bench.cfg, bench.device);
     struct Case {
         uint32_t number, signature, lastAddr, eeprom;
         const char* vccPins;

@@ -2,31 +2,23 @@
 // line whose fuse count does not hold the device.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <array>
 #include <vector>
 
-#include "Algostrc.h"
+#include "FitterBench.h"
 #include "SimGalChip.h"
 #include "SimGalFitter.h"
 #include "SimCyPalceChip.h"
 #include "SimPalce22Chip.h"
 #include "SimPalceChip.h"
-#include "SimProgrammer.h"
-#include "SimSocketStation.h"
 
 namespace {
 
-constexpr std::array<uint32_t, 41> kNoDrivers{};
-
 TEST(SimGalFitter, FitsTheGeometryOrRefusesAShortFuseCount)
 {
-    SimProgrammer sim;
-    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
-    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto* cfg = reinterpret_cast<GalBC_CFG_STRUCT*>(record.data());
-    AlgoStrC<GalBC_CFG_STRUCT>(cfg).SetIdent();
-    SelectedDevice device;
-    device.record = cfg;
+    FitterBench<GalBC_CFG_STRUCT> bench;
+    auto [station, cfg, device] = std::tie(bench.station, bench.cfg, bench.device);
     struct Case {
         uint32_t number, fuses;
         const char* geometry; // null: refused
@@ -42,13 +34,12 @@ TEST(SimGalFitter, FitsTheGeometryOrRefusesAShortFuseCount)
     // clang-format on
     for (const Case& c : cases) {
         device.number = c.number;
-        device.name = "dev";
         if (c.number == 213 || c.number == 214)
-            AlgoStrC<CyPalce_CFG_STRUCT>(reinterpret_cast<CyPalce_CFG_STRUCT*>(record.data())).SetIdent();
+            bench.Reset<CyPalce_CFG_STRUCT>();
         else if (c.number == 200 || c.number == 205 || c.number == 212 || c.number == 215 || c.number == 216)
-            AlgoStrC<PALCE_CFG_STRUCT>(reinterpret_cast<PALCE_CFG_STRUCT*>(record.data())).SetIdent();
+            bench.Reset<PALCE_CFG_STRUCT>();
         else
-            AlgoStrC<GalBC_CFG_STRUCT>(cfg).SetIdent();
+            bench.Reset<GalBC_CFG_STRUCT>();
         cfg->LastAddr = c.fuses;
         const auto line = FitGalChip(device, station);
         ASSERT_TRUE(line.has_value());
@@ -70,14 +61,14 @@ TEST(SimGalFitter, FitsTheGeometryOrRefusesAShortFuseCount)
         }
     }
     // The ATF's 8 µs pulse timer, and the 2 µs one back for another family's device.
-    AlgoStrC<GalBC_CFG_STRUCT>(cfg).SetIdent();
+    bench.Reset<GalBC_CFG_STRUCT>();
     device.number = 208;
     cfg->LastAddr = 5892;
     ASSERT_TRUE(FitGalChip(device, station).has_value());
-    EXPECT_EQ(sim.Instrument().TimerTickNs(), 8000u);
+    EXPECT_EQ(bench.sim.Instrument().TimerTickNs(), 8000u);
     device.number = 27;
     EXPECT_FALSE(FitGalChip(device, station).has_value());
-    EXPECT_EQ(sim.Instrument().TimerTickNs(), 2000u);
+    EXPECT_EQ(bench.sim.Instrument().TimerTickNs(), 2000u);
 }
 
 } // namespace

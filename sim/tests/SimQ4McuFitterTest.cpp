@@ -2,38 +2,27 @@
 // socket for a record the model cannot take.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstring>
-#include <vector>
 
-#include "Algostrc.h"
-#include "SimProgrammer.h"
+#include "FitterBench.h"
 #include "SimQ4McuFitter.h"
-#include "SimSocketStation.h"
 #include "SimT87C5101Chip.h"
 #include "SimZ8Chip.h"
 
 namespace {
 
-constexpr std::array<uint32_t, 41> kNoDrivers{};
-
+// Each test makes the record of its own type first.
 class SimQ4McuFitterTest : public testing::Test {
 protected:
     template <class Cfg>
     Cfg* Record()
     {
-        record.assign(GetMaxCfgStructSize(), 0);
-        auto* cfg = reinterpret_cast<Cfg*>(record.data());
-        AlgoStrC<Cfg>(cfg).SetIdent();
-        device.record = cfg;
-        device.name = "dev";
-        return cfg;
+        return bench.Reset<Cfg>();
     }
 
-    SimProgrammer sim;
-    SimSocketStation station{sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers};
-    std::vector<uint8_t> record;
-    SelectedDevice device;
+    FitterBench<XX_Q4CFG_STRUCT> bench;
+    SimSocketStation& station = bench.station;
+    SelectedDevice& device = bench.device;
 };
 
 } // namespace

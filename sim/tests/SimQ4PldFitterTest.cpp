@@ -7,27 +7,17 @@
 #include <tuple>
 #include <vector>
 
-#include "Algostrc.h"
+#include "FitterBench.h"
 #include "SimGalChip.h"
 #include "SimPeelChip.h"
-#include "SimProgrammer.h"
 #include "SimQ4PldFitter.h"
-#include "SimSocketStation.h"
 
 namespace {
 
-constexpr std::array<uint32_t, 41> kNoDrivers{};
-
 TEST(SimQ4PldFitter, FitsTheGeometryOrRefusesAShortFuseCount)
 {
-    SimProgrammer sim;
-    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
-    std::vector<uint8_t> record(GetMaxCfgStructSize(), 0);
-    auto* cfg = reinterpret_cast<Gal4_GAL_CFG_STRUCT*>(record.data());
-    AlgoStrC<Gal4_GAL_CFG_STRUCT>(cfg).SetIdent();
-    SelectedDevice device;
-    device.record = cfg;
-    device.name = "dev";
+    FitterBench<Gal4_GAL_CFG_STRUCT> bench;
+    auto [station, cfg, device] = std::tie(bench.station, bench.cfg, bench.device);
     struct Case {
         uint32_t number, fuses;
         const char* geometry; // null: refused

@@ -19,23 +19,23 @@ struct FitterBench {
     SimProgrammer sim;
     SimSocketStation station{sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers};
     std::vector<uint8_t> record = std::vector<uint8_t>(GetMaxCfgStructSize(), 0);
-    Record* cfg = Reset<Record>();
     SelectedDevice device;
+    Record* cfg = Reset<Record>();
 
     explicit FitterBench(uint32_t number = 0)
     {
         device.name = "dev";
         device.number = number;
-        device.record = cfg;
     }
 
-    // The record zeroed again and made a record of type Other.
+    // The record zeroed again and made the selection's record of type Other.
     template <class Other>
     Other* Reset()
     {
         std::fill(record.begin(), record.end(), 0);
         auto* r = reinterpret_cast<Other*>(record.data());
         AlgoStrC<Other>(r).SetIdent();
+        device.record = r;
         return r;
     }
 };
