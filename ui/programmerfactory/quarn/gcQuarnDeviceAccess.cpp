@@ -5,7 +5,17 @@
 #include "gcQrnDevOptionDialogCreator.h"
 #include "gcQuarnHdwAccess.h"
 
+#include <algorithm>
 #include <cstdint>
+
+namespace {
+
+// Every real buffer of a device has one size: the usual 4 MiB, or as much as the largest buffer
+// of its layout asks for (the PIC18's data EEPROM lies at byte 0xF00000), up to a limit.
+constexpr unsigned kBufferBytes = 0x400000;
+constexpr unsigned kMaxBufferBytes = 0x4000000;
+
+} // namespace
 
 unsigned getNumBytesPerAddress(gcBufferDesc::organize org)
 {
@@ -116,7 +126,7 @@ gcDeviceBufferDesc* gcQuarnDeviceAccess::createRealBuffer(QString name, unsigned
     if (id < 0 || !data)
         return nullptr;
     auto desc = std::make_unique<gcDeviceBufferDesc>();
-    desc->setRealBuffer(name, data, byteSize, usedByteSize, static_cast<unsigned>(id),
+    desc->setRealBuffer(name, data, byteSize, std::min(usedByteSize, byteSize), static_cast<unsigned>(id),
                         static_cast<gcBufferDesc::organize>(organize));
     mBuffers.push_back(std::move(desc));
     return mBuffers.back().get();
@@ -174,6 +184,17 @@ void gcQuarnDeviceAccess::setupDeviceBuffers()
         return;
     gcDefBufferLayoutInfo* layout = mDevice.getBufferLayout();
     bool useMemory = layout == nullptr;
+    const uint32_t devEnd = mAlgoData.Range[0].DevEnd;
+    unsigned long wanted = useMemory && devEnd != 0xFFFFFFFFu ? devEnd + 1ul : 0;
+    for (int i = 0; layout && i < layout->getNumBuffers(); ++i)
+        if (gcDefBufferInfo* entry = layout->getBuffer(i); entry && !entry->isVirtual())
+            wanted = std::max<unsigned long>(wanted, static_cast<unsigned long>(entry->getByteSize()));
+    if (wanted > kMaxBufferBytes)
+        quarnLog(QString("The device's buffer of %1 bytes is cut to %2 bytes.").arg(wanted).arg(kMaxBufferBytes), 2);
+    const unsigned bufferBytes =
+        static_cast<unsigned>(std::clamp<unsigned long>(wanted, kBufferBytes, kMaxBufferBytes));
+    // The algorithms check every buffer index against this size.
+    mAlgoData.BufSize = static_cast<int32_t>(bufferBytes);
     if (layout) {
         quarnLog("Device has Buffer-Layout!", 0);
         gcDeviceBufferDesc* lastReal = nullptr;
@@ -183,7 +204,7 @@ void gcQuarnDeviceAccess::setupDeviceBuffers()
                 continue;
             const QString name = QString::fromStdString(entry->getName());
             if (!entry->isVirtual()) {
-                lastReal = createRealBuffer(name, 0x400000, static_cast<unsigned>(entry->getByteSize()),
+                lastReal = createRealBuffer(name, bufferBytes, static_cast<unsigned>(entry->getByteSize()),
                                             static_cast<unsigned>(entry->getPreferredOrg()));
                 if (lastReal) {
                     const unsigned per = getNumBytesPerAddress(lastReal->getOrganize());
@@ -204,7 +225,7 @@ void gcQuarnDeviceAccess::setupDeviceBuffers()
         }
     }
     if (useMemory)
-        createRealBuffer("Memory", 0x400000, mAlgoData.Range[0].DevEnd + 1, 0);
+        createRealBuffer("Memory", bufferBytes, mAlgoData.Range[0].DevEnd + 1, 0);
 
     bool anyMerge = false;
     for (int n = 0;; ++n) {

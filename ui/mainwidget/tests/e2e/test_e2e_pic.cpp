@@ -3,7 +3,9 @@
 // assembles at test time loaded through File > Load (program words, IDs, configuration word and
 // data EEPROM in one hex file), programmed, read back and compared, then erased. A PIC17: the
 // PIC17C44 programmed from its gpasm program (configuration word at byte 0x1FC00; the program
-// verifies at both verify levels), read back and compared.
+// verifies at both verify levels), read back and compared. A PIC18: the PIC18F452, whose buffer
+// runs to the data EEPROM at byte 0xF00000 (past the usual buffer size), programmed from its
+// gpasm program, read back and compared.
 
 #include "gcMainWidget.h"
 #include "gcMessagesWidget.h"
@@ -18,6 +20,7 @@
 #include "SimLink.h"
 #include "SimPic16Chip.h"
 #include "SimPic17Chip.h"
+#include "SimPic18Chip.h"
 #include "SimSocketStation.h"
 
 #include <QApplication>
@@ -35,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -177,6 +181,57 @@ TEST(QuarnAppPic, ProgramsAndReadsBackAPic17C44FromAnAssembledProgram)
             EXPECT_EQ(chip->BadPulses() + chip->BusFights() + chip->BadLatches() + chip->RefusedEntries(), 0u);
         },
         "pic17c44.png");
+}
+
+TEST(QuarnAppPic, ProgramsAndReadsBackAPic18F452WithItsDataEeprom)
+{
+    constexpr uint32_t kCodeBytes = 0x8000;
+    constexpr uint32_t kIds = 0x200000;
+    constexpr uint32_t kConfig = 0x300000;
+    constexpr uint32_t kData = 0xF00000;
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    const std::string hex = assembled("PIC18F452", "18f452", "pic18.asm");
+    ASSERT_FALSE(hex.empty());
+    e2e::withTheProgram(
+        [&](e2e::Session& s) {
+            auto* chip = insertedChip<SimPic18Chip>(s, "PIC18F452");
+            ASSERT_NE(chip, nullptr);
+            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
+            ASSERT_NE(buffer, nullptr);
+            ASSERT_GE(buffer->getByteSize(), kData + 0x100);
+
+            s.setMark();
+            ASSERT_TRUE(s.loadFile(QString::fromStdString(hex))) << "no file chooser to type into";
+            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
+            auto* bytes = static_cast<uint8_t*>(buffer->getData());
+            ASSERT_EQ(wordAt(bytes, 0), 0x0E55) << "the assembled program is not in the buffer";
+            ASSERT_EQ(bytes[kIds + 7], 8);
+            ASSERT_EQ(bytes[kData + 1], 0x34) << "the data EEPROM bytes are not in the buffer";
+            const std::vector<uint8_t> code(bytes, bytes + kCodeBytes);
+            const std::vector<uint8_t> config(bytes + kConfig, bytes + kConfig + 14);
+            const std::vector<uint8_t> data(bytes + kData, bytes + kData + 0x100);
+
+            s.run(s.window->btHdwAccessProgram);
+            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
+            EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
+            for (uint32_t a = 0; a < kCodeBytes; ++a)
+                ASSERT_EQ(chip->Byte(a), code[a]) << "byte " << a;
+            EXPECT_EQ(chip->Byte(kIds), 1);
+            EXPECT_EQ(chip->Byte(kConfig + 1) & 0x27, config[1] & 0x27) << "CONFIG1H (OSCSEN, FOSC)";
+            for (uint32_t i = 0; i < 5; ++i)
+                EXPECT_EQ(chip->Data(i), data[i]) << "data byte " << i;
+
+            std::memset(bytes, 0, kCodeBytes);
+            std::memset(bytes + kData, 0, 0x100);
+            s.run(s.window->btHdwAccessRead);
+            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
+            EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
+            EXPECT_TRUE(std::equal(code.begin(), code.end(), bytes)) << "the code read back differs";
+            EXPECT_TRUE(std::equal(data.begin(), data.end(), bytes + kData)) << "the data EEPROM read back differs";
+            EXPECT_EQ(chip->RefusedEntries() + chip->BadHolds() + chip->CutCycles() + chip->Contentions(), 0u);
+        },
+        "pic18f452.png");
 }
 
 } // namespace

@@ -133,6 +133,37 @@ TEST_F(QuarnTest, LayoutsThatEndAsMemoryOrSkipMerges)
         EXPECT_EQ(ui->Range[i].BufferId, five->getBuffer(i)->getId());
 }
 
+TEST_F(QuarnTest, LayoutsBeyondTheUsualBufferSizeGetBuffersOfTheirSize)
+{
+    Connected(1);
+    // A buffer of 0xF00100 bytes (data at 0xF00000): every real buffer gets that size, filled to
+    // its end, and the algorithms are told so.
+    auto big = Create("Big buffer");
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(big->getNumBuffers(), 2u);
+    for (unsigned i = 0; i < 2; ++i) {
+        gcDeviceBufferDesc* b = big->getBuffer(i);
+        EXPECT_EQ(b->getByteSize(), 0xF00100u) << i;
+        EXPECT_TRUE(allBytes(b->getData(), b->getByteSize(), 0xFF)) << i;
+    }
+    EXPECT_EQ(big->getBuffer(0)->getUsedByteSize(), 0xF00100u);
+    EXPECT_EQ(big->getBuffer(1)->getUsedByteSize(), 16u);
+    EXPECT_EQ(big->getQuarnDeviceAlgoData()->BufSize, 0xF00100);
+    for (const auto& line : logLines())
+        EXPECT_FALSE(line.text.contains("cut to")) << line.text.toStdString();
+
+    // A layout beyond 64 MiB is cut to 64 MiB, said so, and never used past its block.
+    auto huge = Create("Huge buffer");
+    ASSERT_NE(huge, nullptr);
+    gcDeviceBufferDesc* b = huge->getBuffer(0);
+    EXPECT_EQ(b->getByteSize(), 0x4000000u);
+    EXPECT_EQ(b->getUsedByteSize(), 0x4000000u);
+    EXPECT_EQ(huge->getQuarnDeviceAlgoData()->BufSize, 0x4000000);
+    const int cut = findLine("The device's buffer of 268435456 bytes is cut to 67108864 bytes.");
+    ASSERT_GE(cut, 0);
+    EXPECT_EQ(logLines()[cut].level, 2);
+}
+
 TEST_F(QuarnTest, DevicesThatDoNotFitTheProgrammerAreRefused)
 {
     struct Case {
