@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -91,6 +92,7 @@ struct Device {
     std::vector<std::vector<uint8_t>> buffers;
     std::vector<uint32_t> handles;
     std::unique_ptr<Hdw> hdw;
+    SelectedDevice selected;
     std::string error;
 
     ~Device()
@@ -125,12 +127,16 @@ struct Device {
             r.BufferId = -1;
         }
         facade.InitAlgoDocData(&ui, &para);
+        // Buffers as the plug-in makes them: 4 MiB, or the size of the layout's largest buffer.
         ui.BufSize = 0x400000;
+        if (const gcDefBufferLayoutInfo* layout = info.getBufferLayout())
+            for (int i = 0; i < layout->getNumBuffers(); ++i)
+                if (gcDefBufferInfo* entry = layout->getBuffer(i); entry && !entry->isVirtual())
+                    ui.BufSize = std::max<int32_t>(ui.BufSize, static_cast<int32_t>(entry->getByteSize()));
         ui.PrepState = 2;
         facade.SetActiveQrnCfgDataPointer(&ui, &para);
         if (facade.CfgAlgoDataOnDeviceSelect(0, &item) == 0)
             return Fail("the line does not load");
-        SelectedDevice selected;
         selected.name = name;
         selected.number = para.AlgoNumber;
         if (const auto* base = CfgRecordAs<BASE_PARAM_STRUCT>(para.CfgStruct)) {
@@ -142,8 +148,7 @@ struct Device {
         if (const auto* coded = CfgRecordAs<I_BaseClass_CFG_STRUCT>(para.CfgStruct))
             selected.deviceCode = coded->DeviceCode;
         selected.record = para.CfgStruct;
-        const std::string fitted = FitChipForDevice(selected, station);
-        if (fitted.empty() || fitted.find("no chip model") != std::string::npos)
+        if (!Fit(station))
             return Fail("no chip model fits");
         std::unique_ptr<AbstractHdwBase> made(
             MakeHdwObject(static_cast<short>(item.algoData1), static_cast<short>(item.algoData2)));
@@ -168,6 +173,13 @@ struct Device {
         return true;
     }
 
+    // A blank part in the socket, as selecting the device gives one.
+    bool Fit(SimSocketStation& station)
+    {
+        const std::string fitted = FitChipForDevice(selected, station);
+        return !fitted.empty() && fitted.find("no chip model") == std::string::npos;
+    }
+
     bool Fail(const char* why)
     {
         error = why;
@@ -186,8 +198,15 @@ void BM_ProgramShippedDevice(benchmark::State& state, const char* name)
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;
     uint64_t accesses = 0;
     const uint64_t host0 = simsplit::Split::HostTicks(), sim0 = simsplit::Split::SimulatorTicks();
-    // One job on the blank part the selection fitted.
+    // One job a blank part: one-time-programmable parts and fuse maps take a pattern only once.
     for (auto _ : state) {
+        state.PauseTiming();
+        const bool fitted = d.Fit(p.station);
+        state.ResumeTiming();
+        if (!fitted) {
+            state.SkipWithError("no chip model fits");
+            break;
+        }
         std::unique_ptr<AlgoBase> algo(CreateQrn3Algo(d.hdw.get(), &d.para, &d.ui));
         const bool ready = algo && (algo->SetAlgoCtrlData(&ctrl), algo->Init() == 1);
         if (ready)
@@ -208,15 +227,55 @@ void BM_ProgramShippedDevice(benchmark::State& state, const char* name)
     simsplit::Report(state, accesses, simsplit::Split::HostTicks() - host0, simsplit::Split::SimulatorTicks() - sim0);
 }
 
-// Small parts program in a few milliseconds: each runs for two seconds of repeated jobs (the
-// same pattern again, which every family accepts) so the profiling timer has ticks to count.
-BENCHMARK_CAPTURE(BM_ProgramShippedDevice, AT89C51, "AT89C51")->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_ProgramShippedDevice, PIC16F84A, "PIC16F84A")->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_ProgramShippedDevice, GAL16V8, "GAL16V8")->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_ProgramShippedDevice, ATmega8515, "ATmega8515")->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_ProgramShippedDevice, Serial24C16, "24C16")->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_ProgramShippedDevice, UniversalFlash, "M29F010B (universal)")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(4);
+// One shipped device of each family. Small parts program in a few milliseconds: each runs for
+// two seconds of repeated jobs (the same pattern again, which every family accepts) so the
+// profiling timer has ticks to count; the large flash runs a fixed few jobs.
+struct ShippedJob {
+    const char* label;
+    const char* device;
+};
+
+// clang-format off
+constexpr ShippedJob kShippedJobs[] = {
+    {"AT89C51",        "AT89C51"},
+    {"87C51",          "87C51"},
+    {"P89C51RD2",      "P89C51RD2"},
+    {"P89C51",         "P89C51 (comparator)"},
+    {"PIC16F84A",      "PIC16F84A"},
+    {"PIC16C54",       "PIC16C54"},
+    {"PIC17C44",       "PIC17C44"},
+    {"PIC18F452",      "PIC18F452"},
+    {"SX28AC",         "SX28AC"},
+    {"GAL16V8",        "GAL16V8"},
+    {"PALCE16V8",      "PALCE16V8"},
+    {"ATmega8515",     "ATmega8515"},
+    {"AT90S8515_ser",  "AT90S8515 (serial)"},
+    {"Serial24C16",    "24C16"},
+    {"Serial93C46",    "93C46 (x16)"},
+    {"Serial25LC160",  "25LC160"},
+    {"SerialXC17S05",  "XC17S05"},
+    {"NvramDS1286",    "DS1286"},
+};
+
+// Flash parts on the universal algorithm take a while a job.
+constexpr ShippedJob kUniversalJobs[] = {
+    {"UniversalFlash", "M29F010B (universal)"},
+    {"UniversalMB90F", "MB90F523 (universal)"},
+};
+// clang-format on
+
+const bool kRegistered = [] {
+    for (const ShippedJob& job : kShippedJobs)
+        benchmark::RegisterBenchmark((std::string("BM_ProgramShippedDevice/") + job.label).c_str(),
+                                     BM_ProgramShippedDevice, job.device)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+    for (const ShippedJob& job : kUniversalJobs)
+        benchmark::RegisterBenchmark((std::string("BM_ProgramShippedDevice/") + job.label).c_str(),
+                                     BM_ProgramShippedDevice, job.device)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(4);
+    return true;
+}();
 
 } // namespace
