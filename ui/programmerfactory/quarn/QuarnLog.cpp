@@ -16,6 +16,12 @@ QString quarnMessageText(int id)
     switch (id) {
     case 2022:
         return "error while buffer execution";
+    case 2370:
+        return "the buffer range lies outside the buffer or reaches no device";
+    case 2371:
+        return "the buffer range is longer than the device";
+    case 2372:
+        return "wrong signature";
     case 2500:
         return "This device needs a Quarn4 programmer.";
     case 2990:

@@ -44,6 +44,12 @@ TEST(QuarnJobResult, EachEndReadsAsOneLine)
         {"Erase", recordOf(ActionOutcome::Failed, kWrapErrActionFailed), false,
          "Erase failed: the device did not complete the action", 2},
         {"Erase", recordOf(ActionOutcome::Failed, 2373), false, "Erase failed: Message 2373", 2},
+        // The walk's and the signature check's own ids.
+        {"Program", recordOf(ActionOutcome::Failed, 2370), false,
+         "Program failed: the buffer range lies outside the buffer or reaches no device", 2},
+        {"Verify", recordOf(ActionOutcome::Failed, 2371), false,
+         "Verify failed: the buffer range is longer than the device", 2},
+        {"Read", recordOf(ActionOutcome::Failed, 2372), false, "Read failed: wrong signature", 2},
         {"Program", recordOf(ActionOutcome::Cancelled, kWrapErrCancelled, 0x7AB), true,
          "Program cancelled at 0x000007AB", 1},
         // Cancelled before the action said anything: still cancelled, never finished.
