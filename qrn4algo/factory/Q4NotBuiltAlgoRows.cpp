@@ -10,7 +10,6 @@ constexpr Q4AlgoRow kRows[] = {
     {40034, "MB91F376", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40035, "MB91F361", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40067, "MB91F109", AlgoFamily::PicZ8St62Fujitsu, nullptr},
-    {40068, "Z86Exxx", AlgoFamily::PicZ8St62Fujitsu, nullptr},
     {40080, "mcM37753_Algo", AlgoFamily::AvrOther, nullptr},
     {40081, "flashM5M28F101_Algo", AlgoFamily::AvrOther, nullptr},
 };

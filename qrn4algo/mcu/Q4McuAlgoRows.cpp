@@ -12,6 +12,7 @@
 #include "mcT89_Algo.h"
 #include "P8xCxxx.h"
 #include "Q4Zilog.h"
+#include "Z86Exxx.h"
 #include "Q4MCU_P89C51Rx2.h"
 #include "Q4MCU_ST62Leaves.h"
 #include "Q4McuLeaves.h"
@@ -61,6 +62,7 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<ATmega8515_SPI>(40055, "ATmega8515_SPI", AlgoFamily::AvrOther),
     Q4AlgoRowOf<AT89S51_PPI>(40058, "AT89S51_PPI", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<MB90Fxxxser>(40066, "MB90Fxxxser", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<Z86Exxx>(40068, "Z86Exxx", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<MB89Pxxx>(40069, "MB89Pxxx", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<ATmega8515_Parallel>(40071, "ATmega8515_Parallel", AlgoFamily::AvrOther),
     Q4AlgoRowOf<ATmega8515_Serial>(40072, "ATmega8515_Serial", AlgoFamily::AvrOther),

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AlgoCtrlData.h"
@@ -84,6 +86,69 @@ protected:
         mcu.Hdw.PinsGnd = 20;
         mcu.ImpulseLength = 100;
         mcu.BlankValue = 0xFF;
+    }
+
+    // A record of the Z8 shape (the Z8 and the Z86E): 8 bits up to last, Vcc 5 V, Vpp 12.75 V,
+    // programming Vcc 6 V, blank 0xFF, action flags 1, the pin variant and the three pin texts.
+    static void SetZ8ShapedRecord(XX_Q4CFG_STRUCT& r, uint32_t last, uint32_t variant, const char* gnd, const char* vcc,
+                                  const char* vpp)
+    {
+        r.DataWidth = 8;
+        r.LastAddr = last;
+        r.Voltage0 = 5.0f;
+        r.Voltage2 = 12.75f;
+        r.Voltage3 = 6.0f;
+        r.BlankValue = 0xFF;
+        r.SelectedOptions = 1;
+        r.PinClassSelect = variant;
+        r.Hdw.Vcomp = 2.5f;
+        r.Hdw.Vls = 5.0f;
+        std::strcpy(r.Hdw.GndPins, gnd);
+        std::strcpy(r.Hdw.VccPins, vcc);
+        std::strcpy(r.Hdw.VppPins, vpp);
+    }
+
+    // Z8-shaped records that Init refuses (a good one has pin variant `variant` and the Vcc pin
+    // text vcc): the range beyond the 1024-address counter, bad pin texts, the other variant.
+    // The actions of each fail, and untouched() holds: nothing reached the part.
+    template <class T, class Untouched>
+    void ExpectZ8ShapedRefusals(uint32_t last, uint32_t variant, const std::string& vcc, Untouched untouched)
+    {
+        struct Case {
+            const char* what;
+            uint32_t last;
+            uint32_t variant;
+            std::string vcc;
+        } const cases[] = {
+            {"range beyond the 1024-address counter", 0x400, variant, vcc},
+            {"pin above the socket", last, variant, "41"},
+            {"pin above a 6-bit field", last, variant, "64"},
+            {"not a digit", last, variant, "2x"},
+            {"six pins", last, variant, "0102030405" + vcc},
+            {"the other pin interface variant", last, variant ^ 1, vcc},
+        };
+        for (const Case& c : cases) {
+            cfg->LastAddr = c.last;
+            cfg->PinClassSelect = c.variant;
+            std::strcpy(cfg->Hdw.VccPins, c.vcc.c_str());
+            auto algo = MakeAlgo<T>(0);
+            EXPECT_EQ(algo->Read(), -1) << c.what;
+            EXPECT_EQ(algo->Program(), -1) << c.what;
+            EXPECT_EQ(algo->BlankCheck(), -1) << c.what;
+            EXPECT_TRUE(untouched()) << c.what;
+            EXPECT_FALSE(SupplyOutputsOn()) << c.what;
+        }
+    }
+
+    // The algorithm's pin interface enables the supplies; they are released with the algorithm.
+    template <class T>
+    void ExpectSuppliesGoWith(std::unique_ptr<T> algo)
+    {
+        hdwObj->EndKrnlOperation();
+        ASSERT_TRUE(sim.Instrument().LatchOutput(3, 5, 0)) << "supplies enabled by the pin interface";
+        algo.reset();
+        hdwObj->EndKrnlOperation();
+        EXPECT_FALSE(sim.Instrument().LatchOutput(3, 5, 0));
     }
 
     std::vector<uint8_t> record;

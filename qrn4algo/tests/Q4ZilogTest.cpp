@@ -21,19 +21,8 @@ protected:
     {
         StartRecord(98, 40002);
         socket->Insert(&chip);
-        cfg->DataWidth = 8;
-        cfg->LastAddr = kLast;
-        cfg->Voltage0 = 5.0f;
-        cfg->Voltage2 = 12.75f;
-        cfg->Voltage3 = 6.0f;
-        cfg->BlankValue = 0xFF;
-        cfg->SelectedOptions = 1;
-        cfg->Hdw.Vcomp = 2.5f;
-        cfg->Hdw.Vls = 5.0f;
         // The 18-pin part sits at the bottom of the socket: Vcc 25, ground 16, Vpp 15.
-        std::strcpy(cfg->Hdw.GndPins, "16");
-        std::strcpy(cfg->Hdw.VccPins, "25");
-        std::strcpy(cfg->Hdw.VppPins, "15");
+        SetZ8ShapedRecord(*cfg, kLast, 0, "16", "25", "15");
         SetBuffer(kLast + 1, kLast);
     }
 
@@ -194,29 +183,7 @@ TEST_F(Q4ZilogTest, CancelledProgramFailsAndProgramsNoProtectionBits)
 // Records Init refuses; their actions then touch nothing.
 TEST_F(Q4ZilogTest, InitRefusesWhatTheDeviceCannotTake)
 {
-    struct Case {
-        const char* what;
-        uint32_t last;
-        uint32_t variant;
-        const char* vcc;
-    } const cases[] = {
-        {"range beyond the 1024-address counter", 0x400, 0, "25"},
-        {"pin above the socket", kLast, 0, "41"},
-        {"pin above a 6-bit field", kLast, 0, "64"},
-        {"not a digit", kLast, 0, "2x"},
-        {"six pins", kLast, 0, "010203040525"},
-        {"pin interface variant 1", kLast, 1, "25"},
-    };
-    for (const Case& c : cases) {
-        cfg->LastAddr = c.last;
-        cfg->PinClassSelect = c.variant;
-        std::strcpy(cfg->Hdw.VccPins, c.vcc);
-        auto algo = Make(0);
-        EXPECT_EQ(algo->Read(), -1) << c.what;
-        EXPECT_EQ(algo->Program(), -1) << c.what;
-        EXPECT_TRUE(chip.ModeChanges().empty()) << c.what;
-        EXPECT_FALSE(SupplyOutputsOn()) << c.what;
-    }
+    ExpectZ8ShapedRefusals<q4::Zilog>(kLast, 0, "25", [&] { return chip.ModeChanges().empty(); });
 }
 
 // The pin interface goes with the algorithm: the supplies are released.
@@ -224,9 +191,5 @@ TEST_F(Q4ZilogTest, ThePinInterfaceGoesWithTheAlgorithm)
 {
     auto algo = Make();
     ASSERT_EQ(algo->Read(), 0);
-    hdwObj->EndKrnlOperation();
-    ASSERT_TRUE(sim.Instrument().LatchOutput(3, 5, 0)) << "supplies enabled by the pin interface";
-    algo.reset();
-    hdwObj->EndKrnlOperation();
-    EXPECT_FALSE(sim.Instrument().LatchOutput(3, 5, 0));
+    ExpectSuppliesGoWith(std::move(algo));
 }

@@ -78,17 +78,10 @@ int Zilog::Init()
         mpPins = std::make_unique<HDWINTERFACE_Z8PExxx>(pHdw);
     if (!mpPins)
         return 0;
-    HDW_CFG_STRUCT& h = mpCfg->Hdw;
-    const auto gnd = PinWordOfText(h.GndPins);
-    const auto vcc = PinWordOfText(h.VccPins);
-    const auto vpp = PinWordOfText(h.VppPins);
-    if (!gnd || !vcc || !vpp) {
+    if (!SetPinWordsOfTexts(mpCfg->Hdw)) {
         mpPins.reset();
         return 0;
     }
-    h.PinsGnd = *gnd;
-    h.PinsVcc = *vcc;
-    h.PinsVpp = *vpp;
     return 1;
 }
 

@@ -35,4 +35,17 @@ std::optional<uint32_t> PinWordOfText(const char* text)
     return word;
 }
 
+bool SetPinWordsOfTexts(HDW_CFG_STRUCT& block)
+{
+    const auto gnd = PinWordOfText(block.GndPins);
+    const auto vcc = PinWordOfText(block.VccPins);
+    const auto vpp = PinWordOfText(block.VppPins);
+    if (!gnd || !vcc || !vpp)
+        return false;
+    block.PinsGnd = *gnd;
+    block.PinsVcc = *vcc;
+    block.PinsVpp = *vpp;
+    return true;
+}
+
 } // namespace q4

@@ -6,14 +6,18 @@
 #include "Algostrc.h"
 #include "SimSocketStation.h"
 #include "SimT87C5101Chip.h"
+#include "SimZ86eChip.h"
 #include "SimZ8Chip.h"
 
 namespace {
 
 constexpr uint32_t kT87C5101 = 40020;
 constexpr uint32_t kZ8 = 40002;
+constexpr uint32_t kZ86e = 40068;
 constexpr uint32_t kZ8Counter = 1024;
 constexpr int kZ8Pins = 18;
+// The 18-pin parts sit at the bottom of the socket: device pin n on socket pin n + 11.
+constexpr int kZ8Offset = (40 - kZ8Pins) / 2;
 
 std::string Empty(const SelectedDevice& device, SimSocketStation& station, const std::string& why)
 {
@@ -62,16 +66,30 @@ std::string FitZ8(const SelectedDevice& device, SimSocketStation& station)
     const auto* r = CfgRecordAs<XX_Q4CFG_STRUCT>(device.record);
     if (r == nullptr || r->LastAddr >= kZ8Counter)
         return Empty(device, station, "the memory goes beyond the 1024-address counter");
-    // The 18-pin part sits at the bottom of the socket: device pin n on socket pin n + 11.
-    const int offset = (40 - kZ8Pins) / 2;
     SimZ8Package package;
-    package.vccPin = FirstPinOfText(r->Hdw.VccPins) - offset;
-    package.gndPin = FirstPinOfText(r->Hdw.GndPins) - offset;
-    package.vppPin = FirstPinOfText(r->Hdw.VppPins) - offset;
+    package.vccPin = FirstPinOfText(r->Hdw.VccPins) - kZ8Offset;
+    package.gndPin = FirstPinOfText(r->Hdw.GndPins) - kZ8Offset;
+    package.vppPin = FirstPinOfText(r->Hdw.VppPins) - kZ8Offset;
     if (package.vccPin < 1 || package.gndPin < 1 || package.vppPin < 1)
         return Empty(device, station, "its supply pins lie outside the 18-pin part");
     station.Place(std::make_unique<SimZ8Chip>(r->LastAddr + 1, package));
     return Placed("Z8", device, station);
+}
+
+// The EPM and VPP pins are the algorithm's (socket pins 20 and 21); the supplies the record's.
+std::string FitZ86e(const SelectedDevice& device, SimSocketStation& station)
+{
+    const auto* r = CfgRecordAs<XX_Q4CFG_STRUCT>(device.record);
+    if (r == nullptr || r->LastAddr >= kZ8Counter)
+        return Empty(device, station, "the memory goes beyond the 1024-address counter");
+    SimZ86eOptions o;
+    o.size = r->LastAddr + 1;
+    o.vccPin = FirstPinOfText(r->Hdw.VccPins) - kZ8Offset;
+    o.gndPin = FirstPinOfText(r->Hdw.GndPins) - kZ8Offset;
+    if (o.vccPin < 1 || o.gndPin < 1)
+        return Empty(device, station, "its supply pins lie outside the 18-pin part");
+    station.Place(std::make_unique<SimZ86eChip>(o));
+    return Placed("Z86E", device, station);
 }
 
 } // namespace
@@ -82,5 +100,7 @@ std::optional<std::string> FitQ4McuChip(const SelectedDevice& device, SimSocketS
         return FitT87C5101(device, station);
     if (device.number == kZ8)
         return FitZ8(device, station);
+    if (device.number == kZ86e)
+        return FitZ86e(device, station);
     return std::nullopt;
 }

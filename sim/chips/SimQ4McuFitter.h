@@ -1,5 +1,5 @@
 // Fits the Q4 controller models into the simulated socket when the user selects such a device:
-// a blank T87C5101 (40020) and a blank Z8 (40002) shaped by the device's record.
+// a blank T87C5101 (40020), Z8 (40002) or Z86E (40068) shaped by the device's record.
 #pragma once
 
 #include <optional>

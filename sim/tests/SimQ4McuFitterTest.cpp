@@ -7,6 +7,7 @@
 #include "FitterBench.h"
 #include "SimQ4McuFitter.h"
 #include "SimT87C5101Chip.h"
+#include "SimZ86eChip.h"
 #include "SimZ8Chip.h"
 
 namespace {
@@ -52,26 +53,36 @@ TEST_F(SimQ4McuFitterTest, T87C5101TakesSizeSignatureKeyAndPinsFromTheRecord)
     EXPECT_EQ(station.Chip(), nullptr) << *line;
 }
 
-TEST_F(SimQ4McuFitterTest, Z8SitsAtTheBottomOfTheSocketOrIsRefused)
+// The Z8 (40002) and the Z86E (40068): 18-pin parts, device pin n on socket pin n + 11.
+TEST_F(SimQ4McuFitterTest, EighteenPinPartsSitAtTheBottomOfTheSocketOrAreRefused)
 {
     auto* cfg = Record<XX_Q4CFG_STRUCT>();
-    device.number = 40002;
     struct Case {
         uint32_t last;
         const char* vcc;
         bool fitted;
     } const cases[] = {{0x3FF, "25", true}, {0x400, "25", false}, {0x3FF, "5", false}, {0x3FF, "2x", false}};
-    for (const Case& c : cases) {
-        cfg->LastAddr = c.last;
-        std::strcpy(cfg->Hdw.GndPins, "16");
-        std::strcpy(cfg->Hdw.VccPins, c.vcc);
-        std::strcpy(cfg->Hdw.VppPins, "15");
-        ASSERT_TRUE(FitQ4McuChip(device, station).has_value());
-        auto* chip = dynamic_cast<SimZ8Chip*>(station.Chip());
-        EXPECT_EQ(chip != nullptr, c.fitted) << c.vcc << " " << c.last;
-        if (chip != nullptr) {
-            EXPECT_EQ(chip->Array().size(), c.last + 1);
-            EXPECT_EQ(chip->SocketPin(14), 25);
+    for (uint32_t number : {40002u, 40068u}) {
+        device.number = number;
+        for (const Case& c : cases) {
+            cfg->LastAddr = c.last;
+            std::strcpy(cfg->Hdw.GndPins, "16");
+            std::strcpy(cfg->Hdw.VccPins, c.vcc);
+            std::strcpy(cfg->Hdw.VppPins, "15");
+            ASSERT_TRUE(FitQ4McuChip(device, station).has_value());
+            auto* z8 = dynamic_cast<SimZ8Chip*>(station.Chip());
+            auto* z86e = dynamic_cast<SimZ86eChip*>(station.Chip());
+            EXPECT_EQ(z8 != nullptr, c.fitted && number == 40002) << number << " " << c.vcc << " " << c.last;
+            EXPECT_EQ(z86e != nullptr, c.fitted && number == 40068) << number << " " << c.vcc << " " << c.last;
+            if (z8 != nullptr) {
+                EXPECT_EQ(z8->Array().size(), c.last + 1);
+                EXPECT_EQ(z8->SocketPin(14), 25);
+            }
+            if (z86e != nullptr) {
+                EXPECT_EQ(z86e->Array().size(), c.last + 1);
+                EXPECT_EQ(z86e->SocketPin(z86e->Options().vccPin), 25);
+                EXPECT_EQ(z86e->SocketPin(z86e->Options().gndPin), 16);
+            }
         }
     }
     device.number = 40003;

@@ -2,7 +2,8 @@
 // clicked in the device tree takes its QRN4DEF line and a blank T87C5101 model in the Q4
 // socket; a program assembled by as31 and loaded through File > Load is programmed, read back
 // and compared; a part with another signature in the socket is refused with the signature
-// read in the log.
+// read in the log. The Z86E04 is programmed from a file and read back; a part with a byte that
+// does not take fails its Program in the log.
 
 #include "gcMainWidget.h"
 
@@ -12,6 +13,7 @@
 #include "SimLink.h"
 #include "SimSocketStation.h"
 #include "SimT87C5101Chip.h"
+#include "SimZ86eChip.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -45,6 +47,25 @@ const Opcodes kOpcodes[] = {
 };
 // clang-format on
 
+// Clicks the device and takes the blank model its selection placed in the Q4 socket and the
+// device's first buffer, which holds at least size bytes.
+template <class Chip>
+void selectDevice(e2e::Session& s, const QString& name, const char* model, uint32_t size, SimSocketStation*& socket,
+                  Chip*& chip, gcBufferDesc*& buffer)
+{
+    s.setMark();
+    ASSERT_TRUE(s.clickDevice(name)) << name.toStdString() << " is not in the device tree";
+    const QString placed = QString("a blank %1 for %2 (Q4 socket)").arg(model, name);
+    EXPECT_EQ(s.sinceMark().filter(placed).size(), 1) << s.dump();
+    socket = DefaultSimSocket();
+    ASSERT_NE(socket, nullptr);
+    chip = dynamic_cast<Chip*>(socket->Chip());
+    ASSERT_NE(chip, nullptr) << "no " << model << " model in the socket";
+    buffer = e2e::firstBuffer(s.window->getSelectedView());
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_GE(buffer->getByteSize(), size);
+}
+
 TEST(QuarnAppQ4Controllers, ProgramsReadsBackAndChecksTheSignatureOfAT87C5101)
 {
     if (!QFileInfo::exists("quarn32.def"))
@@ -52,16 +73,12 @@ TEST(QuarnAppQ4Controllers, ProgramsReadsBackAndChecksTheSignatureOfAT87C5101)
     e2e::SimulatedQ4 q4;
     e2e::withTheProgram(
         [](e2e::Session& s) {
-            s.setMark();
-            ASSERT_TRUE(s.clickDevice("T87C5101")) << "T87C5101 is not in the device tree";
-            EXPECT_EQ(s.sinceMark().filter("a blank T87C5101 for T87C5101 (Q4 socket)").size(), 1) << s.dump();
-            SimSocketStation* socket = DefaultSimSocket();
-            ASSERT_NE(socket, nullptr);
-            auto* chip = dynamic_cast<SimT87C5101Chip*>(socket->Chip());
-            ASSERT_NE(chip, nullptr) << "no T87C5101 model in the socket";
-            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
-            ASSERT_NE(buffer, nullptr);
-            ASSERT_GE(buffer->getByteSize(), 0x1000u);
+            SimSocketStation* socket = nullptr;
+            SimT87C5101Chip* chip = nullptr;
+            gcBufferDesc* buffer = nullptr;
+            selectDevice(s, "T87C5101", "T87C5101", 0x1000, socket, chip, buffer);
+            if (testing::Test::HasFatalFailure())
+                return;
 
             const std::string file = e2e::as31Hex(kProgram, "t87c5101");
             ASSERT_FALSE(file.empty()) << "as31 did not assemble the program";
@@ -91,6 +108,39 @@ TEST(QuarnAppQ4Controllers, ProgramsReadsBackAndChecksTheSignatureOfAT87C5101)
             EXPECT_EQ(refused->Programmed(), 0) << "nothing programmed into a part with another signature";
         },
         "t87c5101-q4.png");
+}
+
+TEST(QuarnAppQ4Controllers, ProgramsAndReadsBackAZ86EAndReportsAByteThatDoesNotTake)
+{
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    e2e::SimulatedQ4 q4;
+    e2e::withTheProgram(
+        [](e2e::Session& s) {
+            SimSocketStation* socket = nullptr;
+            SimZ86eChip* chip = nullptr;
+            gcBufferDesc* buffer = nullptr;
+            selectDevice(s, "Z86E04 (Q4)", "Z86E", 0x400, socket, chip, buffer);
+            if (testing::Test::HasFatalFailure())
+                return;
+
+            std::vector<uint8_t> data(0x400);
+            for (std::size_t i = 0; i < data.size(); ++i)
+                data[i] = static_cast<uint8_t>((i * 73) ^ (i >> 3));
+            e2e::programAndReadBack(s, buffer, data, "z86e04.hex", [chip](uint32_t a) { return chip->Array()[a]; });
+            EXPECT_EQ(chip->Refused(), 0);
+            EXPECT_EQ(chip->Contentions(), 0);
+
+            auto stuck = std::make_unique<SimZ86eChip>(chip->Options()); // the line's pins
+            stuck->SetPulsesNeeded(0x10, 1000);
+            SimZ86eChip* part = stuck.get();
+            socket->Place(std::move(stuck));
+            s.run(s.window->btHdwAccessProgram);
+            EXPECT_EQ(s.sinceMark().filter("Program OK").size(), 0) << s.dump();
+            EXPECT_GT(s.sinceMark().filter("Program failed").size(), 0) << s.dump();
+            EXPECT_EQ(part->ProgramOps().back().address, 0x10u) << "programming stops at the byte";
+        },
+        "z86e04-q4.png");
 }
 
 } // namespace
