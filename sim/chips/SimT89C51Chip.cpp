@@ -6,16 +6,6 @@
 
 namespace {
 
-constexpr SimLine kP3_7{1, 6, 0};
-constexpr SimLine kP3_6{1, 5, 1};
-constexpr SimLine kP3_3{2, 5, 0};
-constexpr SimLine kP3_0{2, 4, 0};
-constexpr SimLine kP2_7{1, 2, 1};
-constexpr SimLine kP2_6{1, 2, 0};
-constexpr SimLine kRst{1, 7, 1};
-constexpr SimLine kLVcc{1, 6, 1};
-constexpr SimLine kLVpp{1, 7, 0};
-constexpr SimLine kClock{2, 5, 1};
 constexpr uint16_t kP3_5Bit = 0x2000;
 // Shortest pulse that programs a page or the HSB, or erases an area.
 constexpr uint32_t kProgramPulseUs = 10000;
@@ -139,7 +129,8 @@ SimT89C51Chip::SimT89C51Chip(SimT89C51Options options) : SimT89C51Core(options) 
 
 bool SimT89C51Chip::Powered(const SimSocket& s) const
 {
-    return s.PinVolts(mOpt.vccPin) >= 4.5 && s.PinGrounded(mOpt.gndPin) && s.Line(kRst) && s.Line(kLVcc);
+    return s.PinVolts(mOpt.vccPin) >= 4.5 && s.PinGrounded(mOpt.gndPin) && s.Line(mOpt.lines.rst) &&
+           (!mOpt.lines.logicVcc || s.Line(*mOpt.lines.logicVcc));
 }
 
 namespace {
@@ -159,13 +150,13 @@ bool Known(uint16_t w) { return std::find(std::begin(kKnownWords), std::end(kKno
 uint16_t SimT89C51Chip::ModeWord(const SimSocket& s, bool outputEnabled) const
 {
     uint16_t w = outputEnabled ? 0x0080 : 0;
-    w |= s.Line(kP3_7) ? 0x8000 : 0;
-    w |= s.Line(kP3_6) ? 0x4000 : 0;
+    w |= s.Line(mOpt.lines.p3_7) ? 0x8000 : 0;
+    w |= s.Line(mOpt.lines.p3_6) ? 0x4000 : 0;
     w |= (s.Address() & 0x8000) ? kP3_5Bit : 0;
-    w |= s.Line(kP3_3) ? 0x0800 : 0;
-    w |= s.Line(kP3_0) ? 0x0100 : 0;
-    w |= s.Line(kP2_7) ? 0x0080 : 0;
-    w |= s.Line(kP2_6) ? 0x0040 : 0;
+    w |= s.Line(mOpt.lines.p3_3) ? 0x0800 : 0;
+    w |= s.Line(mOpt.lines.p3_0) ? 0x0100 : 0;
+    w |= s.Line(mOpt.lines.p2_7) ? 0x0080 : 0;
+    w |= s.Line(mOpt.lines.p2_6) ? 0x0040 : 0;
     if (!Known(w) && Known(static_cast<uint16_t>(w & ~kP3_5Bit)))
         w = static_cast<uint16_t>(w & ~kP3_5Bit);
     return w;
@@ -193,7 +184,7 @@ void SimT89C51Chip::OnEvent(const SimEvent& e, const SimSocket& s)
     if (mActive && !active)
         PowerLost();
     mActive = active;
-    if (e.kind == SimEvent::PulseStart && active && s.Line(kLVpp) && s.Line(kClock))
+    if (e.kind == SimEvent::PulseStart && active && s.Line(mOpt.lines.lvpp) && s.Line(mOpt.lines.clock))
         OnPulse(s, static_cast<uint16_t>(e.value));
 }
 
@@ -309,7 +300,7 @@ void SimT89C51Chip::OnPulse(const SimSocket& s, uint16_t timer)
 std::optional<uint16_t> SimT89C51Chip::Output(const SimSocket& s)
 {
     // Output enable is P2.7 low; the read modes are those words with P2.7 high.
-    if (!Powered(s) || s.Line(kP2_7) || s.DataDriven())
+    if (!Powered(s) || s.Line(mOpt.lines.p2_7) || s.DataDriven())
         return std::nullopt;
     const uint16_t word = ModeWord(s, true);
     const uint16_t a = (word & kP3_5Bit) ? AddressLines(s) : static_cast<uint16_t>(s.Address() & 0xFFFF);

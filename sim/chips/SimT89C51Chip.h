@@ -2,7 +2,7 @@
 // parallel programming mode (SimT89C51ChipLpc.h has the low-pin-count serial mode): it decodes
 // the mode word from its port pins (P3.7 L1_Q60, P3.6 L1_Q51, P3.3 L2_Q50, P3.0 L2_Q40, P2.7
 // L1_Q21, P2.6 L1_Q20; P3.5 arrives as address bit 15), takes RST (L1_Q71), logic Vcc (L1_Q61),
-// EA (L1_Q70) and the clock (L2_Q51), and acts on every programming pulse: unlock (0x55, 0xAA),
+// EA (L1_Q70) and the clock (L2_Q51) (SimT89C51Lines; the Q4 8051 line wires some elsewhere), and acts on every programming pulse: unlock (0x55, 0xAA),
 // lock, erase codes and pulses, HSB load and program, page loads and page programs of FLASH,
 // EEPROM, boot area and XAF area, T-codes of the oscillator and shadow-HSB steps. While P2.7 is
 // low it drives the byte of the read mode (XAF, signature, HSB, FLASH, EEPROM, boot area). Page
@@ -16,6 +16,26 @@
 #include <vector>
 
 #include "SimChip.h"
+#include "SimSocket.h"
+
+// Where the parallel protocol's lines sit on the programmer's latches.
+struct SimT89C51Lines {
+    SimLine p3_7{1, 6, 0};
+    SimLine p3_6{1, 5, 1};
+    SimLine p3_3{2, 5, 0};
+    SimLine p3_0{2, 4, 0};
+    SimLine p2_7{1, 2, 1};
+    SimLine p2_6{1, 2, 0};
+    SimLine rst{1, 7, 1};
+    std::optional<SimLine> logicVcc = SimLine{1, 6, 1};
+    SimLine lvpp{1, 7, 0};
+    SimLine clock{2, 5, 1};
+};
+
+// The socket wiring of the Q4 8051 line (P3.3 on L1 Q71, P3.0 on L2 Q50, RST on L1 Q61, no
+// logic Vcc switch).
+inline constexpr SimT89C51Lines kSimT89C51Q4McuLines{
+    .p3_3 = {1, 7, 1}, .p3_0 = {2, 5, 0}, .rst = {1, 6, 1}, .logicVcc = std::nullopt};
 
 struct SimT89C51Options {
     uint32_t flashSize = 0x8000;
@@ -25,6 +45,7 @@ struct SimT89C51Options {
     // Bytes at signature addresses 0x30, 0x31, 0x60, 0x61 (bits 31-24 down to 7-0).
     uint32_t signature = 0x58D7F7FF;
     uint8_t hsb = 0xFF;
+    SimT89C51Lines lines{};
     int vccPin = 40; // socket pins
     int gndPin = 20;
     uint64_t pageProgramNs = 5'000'000;
