@@ -21,8 +21,8 @@ protected:
     {
         StartRecord(98, 40002);
         socket->Insert(&chip);
-        // The 18-pin part sits at the bottom of the socket: Vcc 25, ground 16, Vpp 15.
-        SetZ8ShapedRecord(*cfg, kLast, 0, "16", "25", "15");
+        // The 18-pin part sits at the bottom of the socket: Vcc 16, ground 25, Vpp 15.
+        SetZ8ShapedRecord(*cfg, kLast, 0, "25", "16", "15");
         SetBuffer(kLast + 1, kLast);
     }
 
@@ -36,7 +36,7 @@ protected:
         return p;
     }
 
-    SimZ8Chip chip{kLast + 1};
+    SimZ8Chip chip{kLast + 1, SimZ8Package{.vccPin = 5, .gndPin = 14}};
 };
 
 } // namespace
@@ -183,7 +183,7 @@ TEST_F(Q4ZilogTest, CancelledProgramFailsAndProgramsNoProtectionBits)
 // Records Init refuses; their actions then touch nothing.
 TEST_F(Q4ZilogTest, InitRefusesWhatTheDeviceCannotTake)
 {
-    ExpectZ8ShapedRefusals<q4::Zilog>(kLast, 0, "25", [&] { return chip.ModeChanges().empty(); });
+    ExpectZ8ShapedRefusals<q4::Zilog>(kLast, 0, "16", [&] { return chip.ModeChanges().empty(); });
 }
 
 // The pin interface goes with the algorithm: the supplies are released.

@@ -75,6 +75,7 @@ public:
     int IgnoredPulses() const { return mIgnored; }
     bool Powered(const SimSocket& s) const;
     int SocketPin(int devicePin) const { return devicePin + (40 - mPackage.pins) / 2; }
+    const SimZ8Package& Package() const { return mPackage; }
 
 private:
     enum class Entry { Idle, Preamble, Select, Done };

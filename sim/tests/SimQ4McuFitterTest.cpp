@@ -61,12 +61,12 @@ TEST_F(SimQ4McuFitterTest, EighteenPinPartsSitAtTheBottomOfTheSocketOrAreRefused
         uint32_t last;
         const char* vcc;
         bool fitted;
-    } const cases[] = {{0x3FF, "25", true}, {0x400, "25", false}, {0x3FF, "5", false}, {0x3FF, "2x", false}};
+    } const cases[] = {{0x3FF, "16", true}, {0x400, "16", false}, {0x3FF, "5", false}, {0x3FF, "2x", false}};
     for (uint32_t number : {40002u, 40068u}) {
         device.number = number;
         for (const Case& c : cases) {
             cfg->LastAddr = c.last;
-            std::strcpy(cfg->Hdw.GndPins, "16");
+            std::strcpy(cfg->Hdw.GndPins, "25");
             std::strcpy(cfg->Hdw.VccPins, c.vcc);
             std::strcpy(cfg->Hdw.VppPins, "15");
             ASSERT_TRUE(FitQ4McuChip(device, station).has_value());
@@ -76,12 +76,13 @@ TEST_F(SimQ4McuFitterTest, EighteenPinPartsSitAtTheBottomOfTheSocketOrAreRefused
             EXPECT_EQ(z86e != nullptr, c.fitted && number == 40068) << number << " " << c.vcc << " " << c.last;
             if (z8 != nullptr) {
                 EXPECT_EQ(z8->Array().size(), c.last + 1);
-                EXPECT_EQ(z8->SocketPin(14), 25);
+                EXPECT_EQ(z8->Package().vccPin, 5);
+                EXPECT_EQ(z8->Package().gndPin, 14);
             }
             if (z86e != nullptr) {
                 EXPECT_EQ(z86e->Array().size(), c.last + 1);
-                EXPECT_EQ(z86e->SocketPin(z86e->Options().vccPin), 25);
-                EXPECT_EQ(z86e->SocketPin(z86e->Options().gndPin), 16);
+                EXPECT_EQ(z86e->Options().vccPin, 5);
+                EXPECT_EQ(z86e->Options().gndPin, 14);
             }
         }
     }
