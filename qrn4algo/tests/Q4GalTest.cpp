@@ -33,6 +33,9 @@ const GalDevice kDevices[] = {
     {40037, "22LV10NoUes", &simgal::kGal22v10,  21, 0x48, 0x49, 0x50, 5828, 45},
     {40049, "20RA10",      &simgal::kGal20ra10,  5, 0x60, 0,    0x65, 3274, 0},
     {40048, "20RA10NoUes", &simgal::kGal20ra10,  0, 0x60, 0,    0x65, 3210, 0},
+    // Device code 0x61: the architecture row from fuse 3200 up instead of 3209 down.
+    {40049, "20RA10Code61", &simgal::kGal20ra10Up, 5, 0x61, 0,  0x65, 3274, 0},
+    {40048, "20RA10Code61NoUes", &simgal::kGal20ra10Up, 0, 0x61, 0, 0x65, 3210, 0},
     {40053, "20XV10",      &simgal::kGal20xv10,  0, 0x65, 0,    0x60, 1671, 0},
     {40052, "26CV12",      &simgal::kGal26cv12, 21, 0x58, 0x59, 0x5C, 6432, 53},
     {40046, "26V12",       &simgal::kGal26v12,  37, 0x5C, 0x5D, 0x58, 7912, 53},

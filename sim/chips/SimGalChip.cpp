@@ -82,6 +82,15 @@ std::vector<int> Arch20ra10()
     return f;
 }
 
+// The later 20RA10 (device code 0x61) shifts the same ten fuses from 3200 up.
+std::vector<int> Arch20ra10Up()
+{
+    std::vector<int> f;
+    for (int i = 0; i < 10; ++i)
+        f.push_back(3200 + i);
+    return f;
+}
+
 std::vector<int> Arch20xv10()
 {
     std::vector<int> f = {1630};
@@ -111,6 +120,9 @@ const SimGalGeometry kGal18v10{
 const SimGalGeometry kGal20ra10{
     "GAL20RA10", SimGalProtocol::SerialRow, 3274, 40, 80, 80, 40, 3210, 64, false, 10, 80, 10, 32, 20, false, false,
     false, 0, 0, 0, &Arch20ra10};
+const SimGalGeometry kGal20ra10Up{
+    "GAL20RA10 0x61", SimGalProtocol::SerialRow, 3274, 40, 80, 80, 40, 3210, 64, false, 10, 80, 10, 32, 20, false, false,
+    false, 0, 0, 0, &Arch20ra10Up};
 const SimGalGeometry kGal20xv10{
     "GAL20XV10", SimGalProtocol::SerialRow, 1671, 40, 40, 40, 44, 1631, 40, false, 31, 40, 10, 32, 20, false, false,
     false, 0, 0, 0, &Arch20xv10};
@@ -125,7 +137,7 @@ const SimGalGeometry* FindGeometry(std::string_view name)
 {
     for (const SimGalGeometry* g :
          {&kGal16v8, &kGal16v8Std, &kGal20v8, &kGal20v8Std, &kGal22v10, &kAtf16v8, &kAtf22v10, &kGal6001, &kAtf16v8cz,
-          &kAtf22v10cz, &kGal18v10, &kGal20ra10, &kGal20xv10, &kGal26cv12, &kGal26v12})
+          &kAtf22v10cz, &kGal18v10, &kGal20ra10, &kGal20ra10Up, &kGal20xv10, &kGal26cv12, &kGal26v12})
         if (name == g->Name)
             return g;
     return nullptr;

@@ -73,9 +73,10 @@ extern const SimGalGeometry kGal6001;
 extern const SimGalGeometry kAtf16v8cz;
 extern const SimGalGeometry kAtf22v10cz;
 // The serial-row devices of the Q4 sockets: 18V10 (20 pins), 20RA10 and 20XV10 (24 pins),
-// 26CV12 and 26V12 (28 pins).
+// 26CV12 and 26V12 (28 pins). The 20RA10 comes in two architecture-row orders.
 extern const SimGalGeometry kGal18v10;
 extern const SimGalGeometry kGal20ra10;
+extern const SimGalGeometry kGal20ra10Up;
 extern const SimGalGeometry kGal20xv10;
 extern const SimGalGeometry kGal26cv12;
 extern const SimGalGeometry kGal26v12;
