@@ -247,4 +247,15 @@ protected:
     std::span<const PinRun> Mode1Pins() const override;
 };
 
+// The in-system 22V10: the serial lines of the 18LV10 type (clock, data, Clr as the mode line,
+// strobe) reach the device on its own board; no socket pin is configured.
+class GAL_isp22V10HDWInterface final : public GAL_18LV10HDWInterface {
+public:
+    using GAL_18LV10HDWInterface::GAL_18LV10HDWInterface;
+
+protected:
+    std::span<const PinRun> PinMap() const override { return {}; }
+    std::span<const PinRun> Mode1Pins() const override { return {}; }
+};
+
 } // namespace q4

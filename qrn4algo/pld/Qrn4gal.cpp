@@ -83,7 +83,7 @@ int Gal4_GALAlgo::Init()
         return 0;
     pHdw->EnableVCPs();
     pHdw->EnableCPD01();
-    mPins = MakeGalPins(pDevicePara->AlgoNumber, pHdw);
+    mPins = MakePins();
     if (!mPins)
         return 0;
     mPins->SetCancelSource(&CtrlManager);
@@ -91,6 +91,8 @@ int Gal4_GALAlgo::Init()
     mPins->Initialize(pCfg);
     return 1;
 }
+
+std::unique_ptr<GAL_HDWInterface> Gal4_GALAlgo::MakePins() { return MakeGalPins(pDevicePara->AlgoNumber, pHdw); }
 
 bool PldMapFits(const Gal4_GAL_CFG_STRUCT& record, const TAG_UI_ALGODATA_QRN3* ui, uint32_t need)
 {

@@ -141,6 +141,8 @@ public:
 protected:
     // Fuses past the array that the architecture row reaches (highest + 1).
     virtual uint32_t ArchFusesEnd() const = 0;
+    // The pin interface Init makes: the one of the algorithm number (null: none).
+    virtual std::unique_ptr<GAL_HDWInterface> MakePins();
     // Binds map to the accessor with the length it is known to hold.
     void BindMap(unsigned char* map);
     void WaitTd();

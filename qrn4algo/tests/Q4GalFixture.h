@@ -110,13 +110,15 @@ protected:
 
     Gal4_GAL_CFG_STRUCT& Rec() { return *static_cast<Gal4_GAL_CFG_STRUCT*>(dev.CfgStruct); }
 
-    // A new algorithm of the loaded number from the Q4 factory, attached, initialised and
-    // configured as the wrapper does.
+    // The algorithm an action runs on: the Q4 factory's for the loaded number.
+    virtual AbstractAlgoBase* Create() { return CreateQrn4Algo(q4.get(), &dev, &ui); }
+
+    // A new algorithm, attached, initialised and configured as the wrapper does.
     template <class Algo = q4::Gal4_GALAlgo>
     Algo& Make(int expectedInit = 1)
     {
         algo.reset();
-        algo.reset(CreateQrn4Algo(q4.get(), &dev, &ui));
+        algo.reset(Create());
         auto* made = dynamic_cast<Algo*>(algo.get());
         EXPECT_NE(made, nullptr);
         algo->SetAlgoCtrlData(&ctrl);
