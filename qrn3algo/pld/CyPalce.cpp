@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "BitReverse.h"
 #include "Hdw.h"
 #include "HdwTiming.h"
 
@@ -23,14 +24,6 @@ constexpr uint8_t k20v8RowMap[][2] = {
     {37, 37}, {38, 32}, {39, 33},
 };
 // clang-format on
-
-uint8_t Reverse8(uint8_t v)
-{
-    uint8_t r = 0;
-    for (int i = 0; i < 8; ++i)
-        r = static_cast<uint8_t>(r | (((v >> i) & 1) << (7 - i)));
-    return r;
-}
 } // namespace
 
 CyPalce16v8::CyPalce16v8(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)
@@ -81,7 +74,7 @@ void CyPalce16v8::LoadRegX(int bits, uint8_t reg, uint8_t value)
 }
 
 // The data register fills from bit 0.
-void CyPalce16v8::SetDataReg(uint8_t data) { LoadRegX(8, kDataReg, Reverse8(data)); }
+void CyPalce16v8::SetDataReg(uint8_t data) { LoadRegX(8, kDataReg, ReverseBitOrder(data)); }
 
 uint8_t CyPalce16v8::ReadSDO()
 {
@@ -344,7 +337,7 @@ void CyPalce16v8::UpdateProgCounter()
     auto& row = RowData[kCounterRow];
     if (row[2] == kReversedCounterMark)
         for (int i = 0; i < 7; ++i)
-            row[static_cast<std::size_t>(i)] = Reverse8(row[static_cast<std::size_t>(i)]);
+            row[static_cast<std::size_t>(i)] = ReverseBitOrder(row[static_cast<std::size_t>(i)]);
     const auto counter = static_cast<uint16_t>((row[0] | row[1] << 8) + 1);
     row[0] = static_cast<uint8_t>(counter & 0xFF);
     row[1] = static_cast<uint8_t>(counter >> 8);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BitReverse.h"
 #include "HdwTiming.h"
 #include "Q4Hdw.h"
 #include "Qrn4gal.h"
@@ -36,30 +37,13 @@ unsigned char SpreadNibble(unsigned n)
 }
 unsigned GatherNibble(unsigned d) { return (d & 1) | (d >> 1 & 2) | (d >> 2 & 4) | (d >> 3 & 8); }
 
-unsigned char ReverseBits(unsigned char b)
-{
-    unsigned char r = 0;
-    for (int i = 0; i < 8; ++i)
-        r = static_cast<unsigned char>(r | ((b >> i) & 1) << (7 - i));
-    return r;
-}
-
 } // namespace
 
 // ---- base -------------------------------------------------------------------------------------
 
 GAL4_ICTPEELs::GAL4_ICTPEELs(Q4Hdw* hardware, TAG_DEVICE_PARA* deviceParameters, TAG_UI_ALGODATA_QRN3* algorithmData)
-    : Qrn4AlgoBase(hardware, deviceParameters, algorithmData)
+    : Q4PldAlgoBase(hardware, deviceParameters, algorithmData)
 {
-    if (hardware != nullptr && deviceParameters != nullptr) {
-        pHdw = hardware;
-        mJd = std::make_unique<JD_io>(static_cast<int>(deviceParameters->AlgoNumber));
-    }
-    if (deviceParameters != nullptr && algorithmData != nullptr) {
-        pCfg = CfgRecordAs<Gal4_GAL_CFG_STRUCT>(deviceParameters->CfgStruct);
-        if (pCfg != nullptr)
-            pCfg->Gal4Reserved = algorithmData->DefWord1;
-    }
 }
 
 GAL4_ICTPEELs::~GAL4_ICTPEELs()
@@ -69,35 +53,17 @@ GAL4_ICTPEELs::~GAL4_ICTPEELs()
     mPins.reset();
 }
 
-uint32_t GAL4_ICTPEELs::FusesNeeded() const
-{
-    uint32_t need = static_cast<uint32_t>(mGeo.ArchFirstFuse) + mGeo.ArchLength;
-    if (mJd && mJd->GetSignLength() != 0 && mJd->JD_get_UESfuses() > 0)
-        need = std::max<uint32_t>(need, static_cast<uint32_t>(mJd->JD_get_UESStart() + mJd->JD_get_UESfuses()));
-    return need;
-}
-
 int GAL4_ICTPEELs::Init()
 {
     mPins.reset();
-    if (pCfg == nullptr || pHdw == nullptr || !mJd)
-        return 0;
-    if (!PldMapFits(*pCfg, pUiData, FusesNeeded()))
+    if (!MayMakePins())
         return 0;
     // A signature in the fuse map needs an address for every one of its byte groups.
     if (mGeo.UesTerm != 0 && mJd->JD_get_UESfuses() > 0)
         for (int g = mGeo.UesFirstGroup; g <= mGeo.UesLastGroup; ++g)
             if (TermGrToA10_6(static_cast<unsigned char>(g)) == kNoHighAddress)
                 return 0;
-    pHdw->EnableVCPs();
-    pHdw->EnableCPD01();
-    mPins = MakePeelPins(pDevicePara->AlgoNumber, pHdw);
-    if (!mPins)
-        return 0;
-    mPins->SetCancelSource(&CtrlManager);
-    mPins->ConfigLogicPins();
-    mPins->Initialize(pCfg);
-    return 1;
+    return StartPins(mPins, [this] { return MakePeelPins(pDevicePara->AlgoNumber, pHdw); });
 }
 
 int GAL4_ICTPEELs::Config()
@@ -117,45 +83,6 @@ void GAL4_ICTPEELs::SetDefaultAlgoData()
     mReadPulse = 1;
     mPowerUpMs = static_cast<float>(static_cast<int32_t>(pCfg->PldParam)) / 1000.0f;
     mTdMs = static_cast<float>(pCfg->PldMilliValue) / 1000.0f;
-}
-
-void GAL4_ICTPEELs::WaitMs(float ms)
-{
-    const auto whole = static_cast<unsigned long>(ms);
-    if (whole != 0)
-        cpu.delay(whole);
-}
-
-void GAL4_ICTPEELs::BindMap(unsigned char* map) { BindPldMap(*mJd, map, *this, pUiData, FusesNeeded()); }
-
-void GAL4_ICTPEELs::SetRangeWords(uint32_t word)
-{
-    if (pUiData == nullptr || pUiData->ActiveRange >= kBufferRangeCount)
-        return;
-    pUiData->Range[pUiData->ActiveRange].ViewDevEnd = word;
-    pUiData->Range[pUiData->ActiveRange].DevEnd = word;
-}
-
-void GAL4_ICTPEELs::Setup()
-{
-    if (mPowered != 0)
-        ShutDown();
-    pHdw->LedBusyOn();
-    mPins->EnableOeGND();
-    cpu.delay(100);
-    PowerOn();
-    mPowered = 1;
-}
-
-void GAL4_ICTPEELs::ShutDown()
-{
-    if (mPowered == 0)
-        return;
-    PowerOff();
-    mPins->DisableOeGND();
-    mPowered = 0;
-    cpu.delay(40);
-    pHdw->LedReadyOn();
 }
 
 short GAL4_ICTPEELs::EditInit(short modePattern)
@@ -683,7 +610,7 @@ short GAL4_ICT22CV10AP::WriteCP_CS_SecByte(unsigned short secure)
 short GAL4_ICT22CV10AP::Write_UES_Line(unsigned short term, unsigned char* packed)
 {
     for (int g = 29; g <= 31; ++g)
-        if (WriteTerm(ReverseBits(packed[g - 29]), static_cast<unsigned char>(g), term) != 0)
+        if (WriteTerm(ReverseBitOrder(packed[g - 29]), static_cast<unsigned char>(g), term) != 0)
             return -1;
     return 0;
 }

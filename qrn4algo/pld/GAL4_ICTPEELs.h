@@ -13,7 +13,7 @@
 #include "Algostrc.h"
 #include "Jd_fuseIO.h"
 #include "PeelHdwInterface.h"
-#include "Qrn4AlgoBase.h"
+#include "Q4PldAlgoBase.h"
 
 class Q4Hdw;
 
@@ -38,37 +38,24 @@ enum PeelMode : unsigned char { kPeelRead = 0, kPeelVerify = 1, kPeelBlank = 2, 
 // A byte group without a device address.
 inline constexpr int kNoHighAddress = -1;
 
-class GAL4_ICTPEELs : public Qrn4AlgoBase {
+class GAL4_ICTPEELs : public Q4PldAlgoBase {
 public:
-    using Record = Gal4_GAL_CFG_STRUCT;
-
     GAL4_ICTPEELs(Q4Hdw* hardware, TAG_DEVICE_PARA* deviceParameters, TAG_UI_ALGODATA_QRN3* algorithmData);
     ~GAL4_ICTPEELs() override;
 
-    using Qrn4AlgoBase::Program;
-    using Qrn4AlgoBase::Read;
-    using Qrn4AlgoBase::Verify;
+    using Q4PldAlgoBase::Program;
+    using Q4PldAlgoBase::Read;
+    using Q4PldAlgoBase::Verify;
 
     // Makes the pin interface of the algorithm number; 0 without record, hardware object or a
     // known number, or when the definition's fuse count or the buffer does not hold the map.
     int Init() override;
     int Config() override;
-    short CheckProcess() override { return 0; }
-    unsigned short GetEpMax() override { return 1; }
-    unsigned short GetEpNumber() override { return mEpNumber; }
-    unsigned short SetEpNumber(unsigned short n) override
-    {
-        mEpNumber = n;
-        return 0;
-    }
-    void SetSinglNullMode() override {}
     short BlankCheck() override;
     short Erase() override;
     short Program(unsigned char* fuseMap) override;
     short Verify(unsigned char* fuseMap) override;
     short Read(unsigned char* fuseMap) override;
-    virtual void PowerOn() {}
-    virtual void PowerOff() {}
     virtual short ReadVrfBlnkProg(unsigned char* fuseMap, unsigned char mode, unsigned short archCompareLength);
     virtual short WriteCP_CS_SecByte(unsigned short) { return 0; }
     virtual short VerifyCP_CS_SecByte() { return 0; }
@@ -82,9 +69,6 @@ public:
     // High address byte of a byte group, or kNoHighAddress.
     virtual int TermGrToA10_6(unsigned char group) = 0;
 
-    void Setup();
-    void ShutDown();
-    short Fail(short) { return -1; }
     void SetDefaultAlgoData();
     short EditInit(short modePattern);
     void ExitEditMode();
@@ -101,15 +85,11 @@ public:
 
     const PeelGeometry& Geometry() const { return mGeo; }
     GAL_ICTHDWInterface* Pins() const { return mPins.get(); }
-    // Fuses the device's map reaches (highest + 1) for the algorithm number.
-    uint32_t FusesNeeded() const;
 
 protected:
-    void WaitMs(float ms);
-    void WaitTd() { WaitMs(mTdMs); }
-    bool Cancelled() const { return CtrlManager.GetAlgoCtrlData() != nullptr && CtrlManager.Q4Cancel() != 0; }
-    void BindMap(unsigned char* map);
-    void SetRangeWords(uint32_t word);
+    uint32_t ArchFusesEnd() const override { return static_cast<uint32_t>(mGeo.ArchFirstFuse) + mGeo.ArchLength; }
+    // The last progress address, into words 3 and 4 of the current buffer range.
+    void SetRangeWords(uint32_t word) { Q4PldAlgoBase::SetRangeWords(word, word); }
     // count bytes of the groups from first on at term; -1 when a group has no address.
     short ReadGroups(unsigned char first, int count, unsigned short term, unsigned char* bytes);
     // count nibbles of the packed architecture, each spread over device bits 0, 2, 4 and 6, to
@@ -126,21 +106,13 @@ protected:
     uint16_t mLastMessage = 0;
     std::array<unsigned char, 256> mLine{};
     std::array<unsigned char, 256> mCompare{};
-    std::unique_ptr<JD_io> mJd;
-    Gal4_GAL_CFG_STRUCT* pCfg = nullptr;
     float mEditVolts = 0;
     unsigned long mFirstErasePulse = 100000;
     unsigned long mSecondErasePulse = 0;
     unsigned long mProgramPulse = 10000;
     unsigned long mReadPulse = 1;
-    float mPowerUpMs = 0;
     std::unique_ptr<GAL_ICTHDWInterface> mPins;
-    Q4Hdw* pHdw = nullptr;
     PeelGeometry mGeo{};
-    float mTdMs = 0;
-    uint8_t mPowered = 0;
-    int16_t mResult = 0;
-    uint16_t mEpNumber = 0;
     uint8_t mSecurityGroup = 0;
 };
 

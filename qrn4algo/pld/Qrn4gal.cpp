@@ -44,17 +44,8 @@ std::unique_ptr<GAL_HDWInterface> MakeGalPins(uint32_t number, Q4Hdw* hardware)
 // ---- Gal4_GALAlgo -----------------------------------------------------------------------------
 
 Gal4_GALAlgo::Gal4_GALAlgo(Q4Hdw* hardware, TAG_DEVICE_PARA* deviceParameters, TAG_UI_ALGODATA_QRN3* algorithmData)
-    : Qrn4AlgoBase(hardware, deviceParameters, algorithmData)
+    : Q4PldAlgoBase(hardware, deviceParameters, algorithmData)
 {
-    if (hardware != nullptr && deviceParameters != nullptr) {
-        pHdw = hardware;
-        mJd = std::make_unique<JD_io>(static_cast<int>(deviceParameters->AlgoNumber));
-    }
-    if (deviceParameters != nullptr && algorithmData != nullptr) {
-        pCfg = CfgRecordAs<Gal4_GAL_CFG_STRUCT>(deviceParameters->CfgStruct);
-        if (pCfg != nullptr)
-            pCfg->Gal4Reserved = algorithmData->DefWord1;
-    }
 }
 
 // The pin interface goes first: its destructor switches the supplies off.
@@ -65,59 +56,15 @@ uint16_t Gal4_GALAlgo::AlgoNumber() const
     return pDevicePara != nullptr ? static_cast<uint16_t>(pDevicePara->AlgoNumber) : 0;
 }
 
-uint32_t Gal4_GALAlgo::FusesNeeded() const
-{
-    uint32_t need = ArchFusesEnd();
-    if (mJd && mJd->GetSignLength() != 0 && mJd->JD_get_UESfuses() > 0)
-        need = std::max<uint32_t>(need, static_cast<uint32_t>(mJd->JD_get_UESStart() + mJd->JD_get_UESfuses()));
-    return need;
-}
-
 int Gal4_GALAlgo::Init()
 {
     mPins.reset();
-    if (pCfg == nullptr || pHdw == nullptr || !mJd)
+    if (!MayMakePins())
         return 0;
-    // The map must hold every fuse the device has: the definition's fuse count and the buffer.
-    if (!PldMapFits(*pCfg, pUiData, FusesNeeded()))
-        return 0;
-    pHdw->EnableVCPs();
-    pHdw->EnableCPD01();
-    mPins = MakePins();
-    if (!mPins)
-        return 0;
-    mPins->SetCancelSource(&CtrlManager);
-    mPins->ConfigLogicPins();
-    mPins->Initialize(pCfg);
-    return 1;
+    return StartPins(mPins, [this] { return MakePins(); });
 }
 
 std::unique_ptr<GAL_HDWInterface> Gal4_GALAlgo::MakePins() { return MakeGalPins(pDevicePara->AlgoNumber, pHdw); }
-
-bool PldMapFits(const Gal4_GAL_CFG_STRUCT& record, const TAG_UI_ALGODATA_QRN3* ui, uint32_t need)
-{
-    return record.LastAddr >= need && (ui == nullptr || ui->BufSize <= 0 || static_cast<uint32_t>(ui->BufSize) >= need);
-}
-
-void BindPldMap(JD_io& io, unsigned char* map, const AlgoBaseStdBuf& algo, const TAG_UI_ALGODATA_QRN3* ui,
-                uint32_t need)
-{
-    std::size_t length = need;
-    if (map != nullptr && ui != nullptr && ui->BufSize > 0 && map == algo.CurrentData())
-        length = static_cast<std::size_t>(ui->BufSize);
-    io.JD_init(map, length);
-}
-
-void Gal4_GALAlgo::BindMap(unsigned char* map) { BindPldMap(*mJd, map, *this, pUiData, FusesNeeded()); }
-
-void Gal4_GALAlgo::WaitMs(float ms)
-{
-    const auto whole = static_cast<unsigned long>(ms);
-    if (whole != 0)
-        cpu.delay(whole);
-}
-
-void Gal4_GALAlgo::WaitTd() { WaitMs(mTdMs); }
 
 void Gal4_GALAlgo::SetDefaultAlgoData()
 {
@@ -177,14 +124,6 @@ short Gal4_GALAlgo::AcceptCodes(uint8_t code, std::initializer_list<uint8_t> pla
     return -3;
 }
 
-void Gal4_GALAlgo::SetRangeWords(uint32_t view, uint32_t end)
-{
-    if (pUiData == nullptr || pUiData->ActiveRange >= kBufferRangeCount)
-        return;
-    pUiData->Range[pUiData->ActiveRange].ViewDevEnd = view;
-    pUiData->Range[pUiData->ActiveRange].DevEnd = end;
-}
-
 void Gal4_GALAlgo::TakePesTiming()
 {
     mReadVedit = kGalEditVolts[mPes.ReadVoltageIndex];
@@ -219,28 +158,6 @@ short Gal4_GALAlgo::WritetoDeviceRow(short row, unsigned char* bits, short lengt
     WaitTd();
     mPins->ResetP_V();
     return pulse != 0 ? -1 : 0;
-}
-
-void Gal4_GALAlgo::Setup()
-{
-    if (mPowered != 0)
-        ShutDown();
-    mPins->LedBusyOn();
-    mPins->EnableOeGND();
-    cpu.delay(100);
-    PowerOn();
-    mPowered = 1;
-}
-
-void Gal4_GALAlgo::ShutDown()
-{
-    if (mPowered == 0)
-        return;
-    PowerOff();
-    mPins->DisableOeGND();
-    mPowered = 0;
-    cpu.delay(40);
-    mPins->LedReadyOn();
 }
 
 short Gal4_GALAlgo::Program(unsigned char* fuseMap)

@@ -13,7 +13,7 @@
 #include "Algostrc.h"
 #include "GalHdwInterface.h"
 #include "Jd_fuseIO.h"
-#include "Qrn4AlgoBase.h"
+#include "Q4PldAlgoBase.h"
 
 class Q4Hdw;
 
@@ -76,37 +76,19 @@ struct GalGeometry {
 
 inline constexpr std::size_t kGalRowBuffer = 170;
 
-// Whether the definition's fuse count and the device's buffer hold need fuses.
-bool PldMapFits(const Gal4_GAL_CFG_STRUCT& record, const TAG_UI_ALGODATA_QRN3* ui, uint32_t need);
-// Binds map to io with the length it is known to hold: the device's buffer as long as it is
-// (when map is that buffer), else the device's need fuses.
-void BindPldMap(JD_io& io, unsigned char* map, const AlgoBaseStdBuf& algo, const TAG_UI_ALGODATA_QRN3* ui,
-                uint32_t need);
-
-class Gal4_GALAlgo : public Qrn4AlgoBase {
+class Gal4_GALAlgo : public Q4PldAlgoBase {
 public:
-    using Record = Gal4_GAL_CFG_STRUCT;
-
     Gal4_GALAlgo(Q4Hdw* hardware, TAG_DEVICE_PARA* deviceParameters, TAG_UI_ALGODATA_QRN3* algorithmData);
     ~Gal4_GALAlgo() override;
 
-    using Qrn4AlgoBase::Program;
-    using Qrn4AlgoBase::Read;
-    using Qrn4AlgoBase::Verify;
+    using Q4PldAlgoBase::Program;
+    using Q4PldAlgoBase::Read;
+    using Q4PldAlgoBase::Verify;
 
     // Makes the pin interface of the algorithm number; 0 without record, hardware object or a
     // known number, or when the definition's fuse count or the buffer does not hold the
     // device's fuse map.
     int Init() override;
-    short CheckProcess() override { return 0; }
-    unsigned short GetEpMax() override { return 1; }
-    unsigned short GetEpNumber() override { return mEpNumber; }
-    unsigned short SetEpNumber(unsigned short n) override
-    {
-        mEpNumber = n;
-        return 0;
-    }
-    void SetSinglNullMode() override {}
     short Program(unsigned char* fuseMap) override;
 
     virtual short ReadDeviceRow(short row, unsigned char* bits, short length);
@@ -116,53 +98,34 @@ public:
     virtual short CheckManId(unsigned char manufacturerCode) = 0;
     virtual void SetDefaultAlgoData();
     virtual short ProgramGALSecurity() = 0;
-    short Fail(short) { return -1; }
-    virtual void PowerOn() {}
-    virtual void PowerOff() {}
     virtual short ProgramGAL(unsigned char* fuseMap) = 0;
     virtual short VerifyMiser(unsigned char* fuseMap) = 0;
 
-    void Setup();
-    void ShutDown();
     void InterpretPES();
     short CheckManDev_vs_Algo(const Q4_GALPESSTRUCT* pes, unsigned short algorithmNumber);
 
-    // Fuses the device's map reaches (highest fuse + 1) for the algorithm number.
-    uint32_t FusesNeeded() const;
     const Q4_GALPESSTRUCT& Pes() const { return mPes; }
     const GalGeometry& Geometry() const { return mGeo; }
     uint16_t MiserRow() const { return mMiserRow; }
     GAL_HDWInterface* Pins() const { return mPins.get(); }
-    JD_io* FuseIo() const { return mJd.get(); }
     unsigned long ProgramPulse() const { return mProgramPulse; }
     unsigned long ErasePulse() const { return mErasePulse; }
     float ProgramEditVoltage() const { return mProgramVedit; }
 
 protected:
-    // Fuses past the array that the architecture row reaches (highest + 1).
-    virtual uint32_t ArchFusesEnd() const = 0;
     // The pin interface Init makes: the one of the algorithm number (null: none).
     virtual std::unique_ptr<GAL_HDWInterface> MakePins();
-    // Binds map to the accessor with the length it is known to hold.
-    void BindMap(unsigned char* map);
-    void WaitTd();
-    void WaitMs(float ms);
-    bool Cancelled() const { return CtrlManager.GetAlgoCtrlData() != nullptr && CtrlManager.Q4Cancel() != 0; }
     uint16_t AlgoNumber() const;
     // Applies the timing of the PES tables.
     void TakePesTiming();
     // Accepts a device code of one list, the second with the miser row: 0, or -3.
     short AcceptCodes(uint8_t code, std::initializer_list<uint8_t> plain, std::initializer_list<uint8_t> miser,
                       uint16_t miserRow, uint16_t miserLastFuse);
-    // The last progress address, into words 3 and 4 of the current buffer range.
-    void SetRangeWords(uint32_t view, uint32_t end);
 
     std::array<unsigned char, kGalRowBuffer> mRow{};
     std::array<unsigned char, kGalRowBuffer> mArch{};
     std::array<unsigned char, kGalRowBuffer> mPesBits{};
     std::array<unsigned char, kGalRowBuffer> mMiser{};
-    std::unique_ptr<JD_io> mJd;
-    Gal4_GAL_CFG_STRUCT* pCfg = nullptr;
     Q4_GALPESSTRUCT mPes{};
     float mProgramVedit = 0;
     float mReadVedit = 0;
@@ -171,14 +134,8 @@ protected:
     unsigned long mProgramPulse = 0;
     unsigned long mReadPulse = 0;
     unsigned long mPesReadPulse = 100;
-    float mPowerUpMs = 0;
     std::unique_ptr<GAL_HDWInterface> mPins;
-    Q4Hdw* pHdw = nullptr;
     GalGeometry mGeo{};
-    float mTdMs = 0;
-    uint8_t mPowered = 0;
-    int16_t mResult = 0;
-    uint16_t mEpNumber = 0;
     uint16_t mMiserRow = 0;
     uint16_t mMiserLastFuse = 0;
 };
