@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Palce24v10.h"
 #include "SimPalce22Chip.h"
 #include "SimPalceChip.h"
+#include "TraceDigest.h"
 
 namespace {
 
@@ -503,6 +505,96 @@ TEST_F(Palce22Test, CancelEndsTheProgramming)
         EXPECT_LT(socket->PinVolts(k.vccPin), 1.0);
     }
     ctrl.CancelFlag = 0;
+}
+
+// What each PALCE class sends to the instrument for each action: edit-mode entry and exit, the
+// supplies, the verify levels. A change of order, a dropped line or a changed delay shows here.
+TEST_F(Palce22Test, CallSequencesStayPinned)
+{
+    struct Case {
+        const char* name;
+        int device;                         // 0 PALCE16V8, 1 PALCE20V8, 2 PALCE24V10, 3 PALCE22V10, 4 PALCE26V12
+        std::array<TraceDigest, 5> digests; // Program with security, Read, Verify, BlankCheck, Erase
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"16V8", 0,
+            {{{42596, 0xf4efb746cf0c7dc0ull}, {11964, 0x8a4bacf9eb02a21eull},
+              {11964, 0x8a4bacf9eb02a21eull}, {11964, 0x8a4bacf9eb02a21eull},
+              {11985, 0x7edb2911ca9747f8ull}}}},
+        {"20V8", 1,
+            {{{51366, 0x21a7beaa067c8edaull}, {14440, 0x90dbd31070dcf9afull},
+              {14440, 0x90dbd31070dcf9afull}, {14440, 0x90dbd31070dcf9afull},
+              {14461, 0x280d1cd8f74d4e49ull}}}},
+        {"24V10", 2,
+            {{{79383, 0x80512f52ab019db5ull}, {22600, 0x3ed725423c93e3ffull},
+              {22600, 0x3ed725423c93e3ffull}, {22600, 0x3ed725423c93e3ffull},
+              {22789, 0xe48525f9de657502ull}}}},
+        {"22V10", 3,
+            {{{274218, 0x7bead998032277e0ull}, {85666, 0x5854589905bd599dull},
+              {85666, 0x5854589905bd599dull}, {85666, 0x5854589905bd599dull},
+              {85958, 0x681697a74d8d0cdcull}}}},
+        {"26V12", 4,
+            {{{399716, 0x897ef5e5a8a46072ull}, {125800, 0xe874214450055453ull},
+              {125800, 0xe874214450055453ull}, {125800, 0xe874214450055453ull},
+              {126044, 0xbba9e1320de5c98aull}}}},
+    };
+    // clang-format on
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto make = [&]() -> std::unique_ptr<AlgoBasePld> {
+            switch (k.device) {
+            case 0:
+                return Make<Palce16v8>();
+            case 1:
+                return Make<Palce20v8>();
+            case 2:
+                return Make<Palce24v10>();
+            default:
+                return MakeFor(k.device == 4);
+            }
+        };
+        if (k.device < 2) {
+            UseDevice(k.device == 1);
+            InsertPalce(k.device == 1 ? simpalce::kPalce20v8 : simpalce::kPalce16v8, 0x40, 9.25);
+            Load(k.device == 1 ? Palce20v8Map() : Gal16v8DatasheetMap());
+        } else if (k.device == 2) {
+            UseHdw<Pce24v10Hdw>(64);
+            SetMap(216, 3942);
+            InsertPalce(simpalce::kPalce24v10, 7, 12.0);
+            Load(Palce24v10Map());
+        } else {
+            Use(k.device == 4);
+            InsertPalce22(k.device == 4 ? simpalce::kPalce26v12 : simpalce::kPalce22v10, k.device == 4 ? 12 : 8);
+            Load(k.device == 4 ? Palce26v12Map() : Palce22v10Map());
+        }
+        for (std::size_t action = 0; action < k.digests.size(); ++action) {
+            SCOPED_TRACE(action);
+            pcfg->SelectedOptions = action == 0 ? 3 : 1;
+            auto algo = make();
+            sim.Instrument().ClearTrace();
+            switch (action) {
+            case 0:
+                algo->Program();
+                break;
+            case 1:
+                algo->Read();
+                break;
+            case 2:
+                algo->Verify();
+                break;
+            case 3:
+                algo->BlankCheck();
+                break;
+            default:
+                algo->Erase();
+                break;
+            }
+            hdw->EndKrnlOperation();
+            EXPECT_EQ(DigestOf(sim.Instrument()), k.digests[action]);
+        }
+    }
+    pcfg->SelectedOptions = 1;
 }
 
 } // namespace
