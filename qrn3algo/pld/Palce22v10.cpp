@@ -236,13 +236,9 @@ void Palce26v12::LoadRowColumns(uint8_t row)
 
 // ---- edit mode -------------------------------------------------------------------------
 
-int Palce22v10::EnterEditMode(float vpp)
+// Every programming line low.
+void Palce22v10::LinesLow()
 {
-    if (vpp == 0.0f)
-        return 0;
-    pHdw->LedBusyOn();
-    pHdw->ConfigGndDriverReg(kGndMask22);
-    pHdw->SetGnd_OE();
     pHdw->ResetClk();
     pHdw->ResetSdin();
     pHdw->ResetEdt();
@@ -253,9 +249,39 @@ int Palce22v10::EnterEditMode(float vpp)
     pHdw->SelectPgmImpPin(0);
     pHdw->ResetP_V();
     pHdw->ResetBp();
+}
+
+void Palce22v10::GroundAndVcc(uint32_t gndMask, uint32_t vccMask)
+{
+    pHdw->LedBusyOn();
+    pHdw->ConfigGndDriverReg(gndMask);
+    pHdw->SetGnd_OE();
+    LinesLow();
     pHdw->SetVcp1(CfgVolts(&PALCE_CFG_STRUCT::Voltage0));
     WaitMs(kSettleMs);
-    pHdw->ConfigVcp1DriverReg(kVccMask22);
+    pHdw->ConfigVcp1DriverReg(vccMask);
+}
+
+void Palce22v10::VppOffLinesLow()
+{
+    pHdw->ResetVcp2_OE();
+    pHdw->SetVcp2(5.0f);
+    LinesLow();
+    pHdw->ResetVcp1_OE();
+}
+
+void Palce22v10::VccOffAndGround()
+{
+    pHdw->SetVcp1(5.0f);
+    pHdw->ResetGnd_OE();
+    pHdw->LedReadyOn();
+}
+
+int Palce22v10::EnterEditMode(float vpp)
+{
+    if (vpp == 0.0f)
+        return 0;
+    GroundAndVcc(kGndMask22, kVccMask22);
     pHdw->SetVcp1_OE();
     Delay0();
     pHdw->SetVcp2(vpp);
@@ -276,22 +302,8 @@ int Palce22v10::EnterEditMode(float vpp)
 
 void Palce22v10::LeaveEditMode()
 {
-    pHdw->ResetVcp2_OE();
-    pHdw->SetVcp2(5.0f);
-    pHdw->ResetClk();
-    pHdw->ResetSdin();
-    pHdw->ResetEdt();
-    pHdw->ResetVp();
-    pHdw->ResetCsrPrld();
-    pHdw->ResetRsr();
-    pHdw->ResetBe();
-    pHdw->SelectPgmImpPin(0);
-    pHdw->ResetP_V();
-    pHdw->ResetBp();
-    pHdw->ResetVcp1_OE();
-    pHdw->SetVcp1(5.0f);
-    pHdw->ResetGnd_OE();
-    pHdw->LedReadyOn();
+    VppOffLinesLow();
+    VccOffAndGround();
 }
 
 void Palce26v12::SetVccPinLow() { pHdw->ResetLvcc(); }
@@ -301,22 +313,7 @@ int Palce26v12::EnterEditMode(float vpp)
 {
     if (vpp == 0.0f)
         return 0;
-    pHdw->LedBusyOn();
-    pHdw->ConfigGndDriverReg(kGndMask26);
-    pHdw->SetGnd_OE();
-    pHdw->ResetClk();
-    pHdw->ResetSdin();
-    pHdw->ResetEdt();
-    pHdw->ResetVp();
-    pHdw->ResetCsrPrld();
-    pHdw->ResetRsr();
-    pHdw->ResetBe();
-    pHdw->SelectPgmImpPin(0);
-    pHdw->ResetP_V();
-    pHdw->ResetBp();
-    pHdw->SetVcp1(CfgVolts(&PALCE_CFG_STRUCT::Voltage0));
-    WaitMs(kSettleMs);
-    pHdw->ConfigVcp1DriverReg(kVccMask26);
+    GroundAndVcc(kGndMask26, kVccMask26);
     SetVccPinHighZ();
     pHdw->SetVcp1_OE();
     Delay0();
@@ -335,23 +332,9 @@ int Palce26v12::EnterEditMode(float vpp)
 
 void Palce26v12::LeaveEditMode()
 {
-    pHdw->ResetVcp2_OE();
-    pHdw->SetVcp2(5.0f);
-    pHdw->ResetClk();
-    pHdw->ResetSdin();
-    pHdw->ResetEdt();
-    pHdw->ResetVp();
-    pHdw->ResetCsrPrld();
-    pHdw->ResetRsr();
-    pHdw->ResetBe();
-    pHdw->SelectPgmImpPin(0);
-    pHdw->ResetP_V();
-    pHdw->ResetBp();
-    pHdw->ResetVcp1_OE();
+    VppOffLinesLow();
     SetVccPinLow();
-    pHdw->SetVcp1(5.0f);
-    pHdw->ResetGnd_OE();
-    pHdw->LedReadyOn();
+    VccOffAndGround();
 }
 
 void Palce22v10::EndPass()

@@ -101,6 +101,12 @@ protected:
     // Programming pin to Vpp and back.
     void VpOn();
     void VpOff();
+    // Edit-mode entry and exit around the device's own steps: ground and the record's Vcc on
+    // VCP1 with every programming line low; VCP2 released and the lines low, then VCP1 and ground.
+    void LinesLow();
+    void GroundAndVcc(uint32_t gndMask, uint32_t vccMask);
+    void VppOffLinesLow();
+    void VccOffAndGround();
     // End of a pass in edit mode (edit mode left).
     virtual void EndPass();
     // The erase that precedes programming.
