@@ -295,28 +295,34 @@ int Palce16v8::BuildColumns(short row, short& first, short& column)
     return row < 62 ? 8 : 1;
 }
 
-void Palce16v8::SetJedec(unsigned char* map)
+Palce16v8::RowWalk Palce16v8::ReadRowWalk()
+{
+    return {[this](short r) { return NextReadRow(r); },
+            [this](short r, short& first, short& column) { return BuildColumns(r, first, column); }, Column.data()};
+}
+
+void Palce16v8::WriteRowsToMap(unsigned char* map, const RowWalk& walk)
 {
     BindMap(map);
     JedLineSize();
-    for (short r = 0; r >= 0; r = NextReadRow(r)) {
+    for (short r = 0; r >= 0; r = walk.next(r)) {
         short first = 0, column = 0;
-        const int n = BuildColumns(r, first, column);
-        JD_SetFuse(first, column, static_cast<short>(n), reinterpret_cast<const char*>(Column.data()));
+        const int n = walk.build(r, first, column);
+        JD_SetFuse(first, column, static_cast<short>(n), reinterpret_cast<const char*>(walk.columns));
     }
     JD_io_reset();
 }
 
-short Palce16v8::VerifyJedec(unsigned char* map)
+short Palce16v8::CompareRowsWithMap(unsigned char* map, const RowWalk& walk)
 {
     BindMap(map);
     JedLineSize();
     short result = kGalOk;
-    for (short r = 0; r >= 0; r = NextReadRow(r)) {
+    for (short r = 0; r >= 0; r = walk.next(r)) {
         short first = 0, column = 0;
-        const int n = BuildColumns(r, first, column);
+        const int n = walk.build(r, first, column);
         const unsigned char* fuses = JD_GetFuse(first, column, static_cast<short>(n));
-        if (fuses == nullptr || std::memcmp(fuses, Column.data(), static_cast<std::size_t>(n)) != 0) {
+        if (fuses == nullptr || std::memcmp(fuses, walk.columns, static_cast<std::size_t>(n)) != 0) {
             ShowAdr(0, static_cast<unsigned long>(r), 0);
             result = kGalFailed;
             break;
@@ -327,6 +333,10 @@ short Palce16v8::VerifyJedec(unsigned char* map)
         SetEpNumber(0);
     return result;
 }
+
+void Palce16v8::SetJedec(unsigned char* map) { WriteRowsToMap(map, ReadRowWalk()); }
+
+short Palce16v8::VerifyJedec(unsigned char* map) { return CompareRowsWithMap(map, ReadRowWalk()); }
 
 short Palce16v8::BlankCheckRows()
 {

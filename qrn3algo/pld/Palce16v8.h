@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "AlgoBasePld.h"
 
@@ -113,6 +114,18 @@ protected:
     int BuildColumns(short row, short& first, short& column);
     // One pulse of us with its 2000 ms wait: false on a time-out or cancel (edit mode left).
     bool PulseOrLeave(uint32_t us);
+    // A walk over the read rows: the row after row (-1 after the last) and the column bytes of a
+    // row with the fuses they cover.
+    struct RowWalk {
+        std::function<short(short)> next;
+        std::function<int(short, short&, short&)> build;
+        const uint8_t* columns;
+    };
+    RowWalk ReadRowWalk();
+    // Writes the walked rows into map, or compares them with it (kGalOk, or kGalFailed at the
+    // first differing row, shown).
+    void WriteRowsToMap(unsigned char* map, const RowWalk& walk);
+    short CompareRowsWithMap(unsigned char* map, const RowWalk& walk);
     void SetSupply(bool vcp1, float v);
     void SupplyOn(bool vcp1, float v, uint32_t mask);
     void SupplyOe(bool vcp1, bool on);

@@ -262,38 +262,15 @@ int Palce24v10::BuildColumns(short row, short& first, short& column)
     return row < 62 ? 10 : 1;
 }
 
-void Palce24v10::SetJedec(unsigned char* map)
+Palce16v8::RowWalk Palce24v10::RowWalk24()
 {
-    BindMap(map);
-    JedLineSize();
-    for (short r = 0; r >= 0; r = NextRow(r, kLastUsedRow)) {
-        short first = 0, column = 0;
-        const int n = BuildColumns(r, first, column);
-        JD_SetFuse(first, column, static_cast<short>(n), reinterpret_cast<const char*>(Columns.data()));
-    }
-    JD_io_reset();
+    return {[](short r) { return NextRow(r, kLastUsedRow); },
+            [this](short r, short& first, short& column) { return BuildColumns(r, first, column); }, Columns.data()};
 }
 
-short Palce24v10::VerifyJedec(unsigned char* map)
-{
-    BindMap(map);
-    JedLineSize();
-    short result = kGalOk;
-    for (short r = 0; r >= 0; r = NextRow(r, kLastUsedRow)) {
-        short first = 0, column = 0;
-        const int n = BuildColumns(r, first, column);
-        const unsigned char* fuses = JD_GetFuse(first, column, static_cast<short>(n));
-        if (fuses == nullptr || std::memcmp(fuses, Columns.data(), static_cast<std::size_t>(n)) != 0) {
-            ShowAdr(0, static_cast<unsigned long>(r), 0);
-            result = kGalFailed;
-            break;
-        }
-    }
-    JD_io_reset();
-    if (result == kGalOk)
-        SetEpNumber(0);
-    return result;
-}
+void Palce24v10::SetJedec(unsigned char* map) { WriteRowsToMap(map, RowWalk24()); }
+
+short Palce24v10::VerifyJedec(unsigned char* map) { return CompareRowsWithMap(map, RowWalk24()); }
 
 void Palce24v10::GetJedec(short row, unsigned char* map)
 {

@@ -64,6 +64,7 @@ private:
     static constexpr int kRows = 48;
     // Column bytes of a read row (80 for rows 0-48, 10 for rows 60-63) and the fuses they cover.
     int BuildColumns(short row, short& first, short& column);
+    RowWalk RowWalk24();
     // The read and program order: 0 .. last, then 60 - 63; -1 after 63.
     static short NextRow(short row, short last);
     float Volts(float PALCE_CFG_STRUCT::*field) const;
