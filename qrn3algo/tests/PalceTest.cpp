@@ -597,4 +597,79 @@ TEST_F(Palce22Test, CallSequencesStayPinned)
     pcfg->SelectedOptions = 1;
 }
 
+// The failure paths: an identification the device type does not have (Read), and a device that
+// is not blank before programming (Program).
+TEST_F(Palce22Test, FailureSequencesStayPinned)
+{
+    struct Case {
+        const char* name;
+        int device; // as above
+        uint8_t refusedId;
+        std::array<TraceDigest, 2> digests; // Read refused, Program of a used device
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"16V8", 0, 0x33, {{{333, 0x8a7e7c3fce7698efull}, {11964, 0xa39519f20bef6267ull}}}},
+        {"20V8", 1, 0x33, {{{220, 0xa3406c34cd325877ull}, {14439, 0x392c99da119ca8b3ull}}}},
+        {"24V10", 2, 5, {{{404, 0x1953fcdb195bfa6cull}, {22600, 0xbb237f77436cf693ull}}}},
+        {"22V10", 3, 5, {{{528, 0x278f5371ba07f9f6ull}, {83792, 0xe1cde5e580dbe081ull}}}},
+        {"26V12", 4, 5, {{{518, 0x82735d97ab55c9a5ull}, {125800, 0xd5bd8c0433a0e2e9ull}}}},
+    };
+    // clang-format on
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::size_t fuses = 0;
+        auto insert = [&](uint8_t id) {
+            if (k.device < 2)
+                InsertPalce(k.device == 1 ? simpalce::kPalce20v8 : simpalce::kPalce16v8, id, 9.25);
+            else if (k.device == 2)
+                InsertPalce(simpalce::kPalce24v10, id, 12.0);
+            else
+                InsertPalce22(k.device == 4 ? simpalce::kPalce26v12 : simpalce::kPalce22v10, id);
+        };
+        auto make = [&]() -> std::unique_ptr<AlgoBasePld> {
+            switch (k.device) {
+            case 0:
+                return Make<Palce16v8>();
+            case 1:
+                return Make<Palce20v8>();
+            case 2:
+                return Make<Palce24v10>();
+            default:
+                return MakeFor(k.device == 4);
+            }
+        };
+        if (k.device < 2) {
+            UseDevice(k.device == 1);
+            fuses = k.device == 1 ? 2706 : 2194;
+        } else if (k.device == 2) {
+            UseHdw<Pce24v10Hdw>(64);
+            SetMap(216, 3942);
+            fuses = 3942;
+        } else {
+            Use(k.device == 4);
+            fuses = k.device == 4 ? 7848 : 5828;
+        }
+        std::vector<uint8_t> used(fuses, 1);
+        used[3] = 0;
+        Load(used);
+        const uint8_t good = k.device < 2 ? 0x40 : k.device == 2 ? 7 : k.device == 4 ? 12 : 2;
+        for (std::size_t action = 0; action < k.digests.size(); ++action) {
+            SCOPED_TRACE(action);
+            insert(action == 0 ? k.refusedId : good);
+            if (action == 1) {
+                if (k.device < 3)
+                    palce->SetFuses(used);
+                else
+                    palce22->SetFuses(used);
+            }
+            auto algo = make();
+            sim.Instrument().ClearTrace();
+            EXPECT_EQ(action == 0 ? algo->Read() : algo->Program(), kGalFailed);
+            hdw->EndKrnlOperation();
+            EXPECT_EQ(DigestOf(sim.Instrument()), k.digests[action]);
+        }
+    }
+}
+
 } // namespace
