@@ -538,31 +538,37 @@ short Palce16v8::ProgSecurity()
     return kGalOk;
 }
 
-short Palce16v8::Fail(short code)
+short PalceFailure(AlgoBasePld& algo, short code)
 {
+    TAG_ALGO_ERRORINFO& info = *algo.GetErrorInfo();
     switch (code) {
     case 101:
-        SetEpNumber(1);
-        ErrorInfo.ErrKind = 7;
+        algo.SetEpNumber(1);
+        info.ErrKind = 7;
         return 0;
     case 100:
-        ErrorInfo.ErrKind = 6;
+        info.ErrKind = 6;
         return kGalFailed;
     case 102:
-        LeaveEditMode();
-        SetEpNumber(1);
-        ErrorInfo.ErrKind = 5;
-        ErrorInfo.ErrCode = palcemsg::kNotBlank;
+        algo.SetEpNumber(1);
+        info.ErrKind = 5;
+        info.ErrCode = palcemsg::kNotBlank;
         return kGalFailed;
     default:
         break;
     }
     if (code == static_cast<short>(galmsg::kPesRejected)) {
-        LeaveEditMode();
-        ErrorInfo.ErrKind = 5;
-        ErrorInfo.ErrCode = galmsg::kPesRejected;
+        info.ErrKind = 5;
+        info.ErrCode = galmsg::kPesRejected;
     }
     return kGalFailed;
+}
+
+short Palce16v8::Fail(short code)
+{
+    if (code == 102 || code == static_cast<short>(galmsg::kPesRejected))
+        LeaveEditMode();
+    return PalceFailure(*this, code);
 }
 
 short Palce16v8::Read(unsigned char* map)

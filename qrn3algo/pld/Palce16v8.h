@@ -41,6 +41,11 @@ inline constexpr int kSecurity = 2355;
 inline constexpr uint16_t kNotBlank = 2356;
 } // namespace palcemsg
 
+// The error record of a PALCE failure code: 101 not blank (the blank check's answer 0), 100 a
+// verify mismatch, 102 not blank before programming, the PES code refused; any other code only
+// fails.
+short PalceFailure(AlgoBasePld& algo, short code);
+
 class Palce16v8 : public AlgoBasePld {
 public:
     using Record = PALCE_CFG_STRUCT;

@@ -672,27 +672,7 @@ short Palce22v10::ProgSecurity()
 short Palce22v10::Fail(short code)
 {
     Id = 0;
-    switch (code) {
-    case 101:
-        SetEpNumber(1);
-        ErrorInfo.ErrKind = 7;
-        return 0;
-    case 100:
-        ErrorInfo.ErrKind = 6;
-        return kGalFailed;
-    case 102:
-        SetEpNumber(1);
-        ErrorInfo.ErrKind = 5;
-        ErrorInfo.ErrCode = palcemsg::kNotBlank;
-        return kGalFailed;
-    default:
-        break;
-    }
-    if (code == static_cast<short>(galmsg::kPesRejected)) {
-        ErrorInfo.ErrKind = 5;
-        ErrorInfo.ErrCode = galmsg::kPesRejected;
-    }
-    return kGalFailed;
+    return PalceFailure(*this, code);
 }
 
 // ---- actions -----------------------------------------------------------------------------

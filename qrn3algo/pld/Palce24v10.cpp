@@ -420,29 +420,11 @@ short Palce24v10::ProgSecurity()
 
 short Palce24v10::Fail(short code)
 {
-    switch (code) {
-    case 101:
-        SetEpNumber(1);
+    if (code == 101) {
         ErrorInfo.ErrCode = 1;
         ErrorInfo.ErrAddr = static_cast<uint32_t>(GetNotEmptyFuse());
-        ErrorInfo.ErrKind = 7;
-        return 0;
-    case 100:
-        ErrorInfo.ErrKind = 6;
-        return kGalFailed;
-    case 102:
-        SetEpNumber(1);
-        ErrorInfo.ErrKind = 5;
-        ErrorInfo.ErrCode = palcemsg::kNotBlank;
-        return kGalFailed;
-    default:
-        break;
     }
-    if (code == static_cast<short>(galmsg::kPesRejected)) {
-        ErrorInfo.ErrKind = 5;
-        ErrorInfo.ErrCode = galmsg::kPesRejected;
-    }
-    return kGalFailed;
+    return PalceFailure(*this, code);
 }
 
 // ---- actions -----------------------------------------------------------------------------
