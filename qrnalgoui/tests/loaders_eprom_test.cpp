@@ -116,6 +116,7 @@ TEST(EpromFlashLoaders, FlashValues)
     EXPECT_EQ(fl.EraseCount, 0x20000u);
     EXPECT_FLOAT_EQ(fl.Voltage3, fl.Voltage0);
     EXPECT_EQ(fl.AvailOptions, 0x101u);
+    EXPECT_EQ(fl.SelectedOptions, 1u); // offered, not selected
     EXPECT_EQ(fl.LowBootEnd, 0u);
 
     ASSERT_EQ(b.Load(77, "8000 A41F 5 5 12 12 12 5 -100 1FFFF FF 8 0"), 1u);
@@ -145,6 +146,7 @@ TEST(EpromFlashLoaders, FlashValues)
 
     ASSERT_EQ(b.Load(75, "8000 1 5 5 12 12 12 5 1 1 3FFFF FF 8 40000 8"), 1u);
     EXPECT_EQ(fl.AvailOptions, 0x4101u);
+    EXPECT_EQ(fl.SelectedOptions, 1u);
 
     ASSERT_EQ(b.Load(70, "0 1F01 5 5 12 12 5 01001FFF 2 3 4 FFFF FF 8"), 1u);
     EXPECT_EQ(fl.AreaWord0, 0x01001FFFu);
