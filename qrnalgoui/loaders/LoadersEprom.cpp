@@ -9,6 +9,23 @@ constexpr uint32_t kByteViewBit = 0x10000000;
 
 uint32_t wideFlagsFor(uint8_t width) { return width > 8 ? kWideFlags & ~kByteViewBit : kWideFlags; }
 
+// The options a loaded record offers and starts with, and the buffer views of its data width.
+template <class Rec>
+void setWideOptions(Rec* rec, TAG_UI_ALGODATA_QRN3* ui, uint32_t avail = 1, uint32_t selected = 1)
+{
+    rec->AvailOptions = avail;
+    rec->SelectedOptions = selected;
+    ui->BufEnableFlags = wideFlagsFor(rec->DataWidth);
+}
+
+// setWideOptions, then the record takes its identification.
+template <class Rec>
+unsigned finishWide(Rec* rec, TAG_UI_ALGODATA_QRN3* ui, uint32_t avail = 1, uint32_t selected = 1)
+{
+    setWideOptions(rec, ui, avail, selected);
+    return AlgoStrC<Rec>(rec).SetIdent();
+}
+
 } // namespace
 
 unsigned GCLoadArguments::EpromSet(const char* format, char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
@@ -21,10 +38,7 @@ unsigned GCLoadArguments::EpromSet(const char* format, char* text, TAG_DEVICE_PA
         return 0;
     rec->PulseTime = TimeToMicros(pulse);
     rec->OverPulseTime = TimeToMicros(over);
-    rec->AvailOptions = 1;
-    rec->SelectedOptions = 1;
-    ui->BufEnableFlags = wideFlagsFor(rec->DataWidth);
-    return AlgoStrC<EP_CFG_STRUCT>(rec).SetIdent();
+    return finishWide(rec, ui);
 }
 
 static const char kEpromFormat[] = "%f %f %f %f %f %ld %ud %ulx %ux %ubd %ld \n";
@@ -75,9 +89,7 @@ unsigned GCLoadArguments::LaodArg_ALGO_M27C1001(char* text, TAG_DEVICE_PARA* dev
         return 0;
     rec->PulseTime = TimeToMicros(pulse);
     rec->OverPulseTime = TimeToMicros(over);
-    rec->AvailOptions = 1;
-    rec->SelectedOptions = 1;
-    ui->BufEnableFlags = wideFlagsFor(rec->DataWidth);
+    setWideOptions(rec, ui);
     if (viewLimit != 0)
         keepOwnWidthView(rec->DataWidth, ui);
     return AlgoStrC<EP_CFG_STRUCT>(rec).SetIdent();
@@ -96,9 +108,7 @@ unsigned GCLoadArguments::LoadArg_ALGO_NEP(char* text, TAG_DEVICE_PARA* dev, TAG
     rec->EpHeadWord = head;
     rec->PulseTime = TimeToMicros(pulse);
     rec->OverPulseTime = TimeToMicros(over);
-    rec->AvailOptions = 1;
-    rec->SelectedOptions = 1;
-    ui->BufEnableFlags = wideFlagsFor(rec->DataWidth);
+    setWideOptions(rec, ui);
     if (rec->AlgoOptions & 0x80)
         keepOwnWidthView(rec->DataWidth, ui);
     return AlgoStrC<EP_CFG_STRUCT>(rec).SetIdent();
@@ -111,10 +121,7 @@ unsigned GCLoadArguments::LoadArg_ALGO_M27C5XX_8XX(char* text, TAG_DEVICE_PARA* 
                    &rec->Voltage2, &rec->Voltage3, &rec->Voltage5, &rec->PulseTime, &rec->MaxPulses, &rec->LastAddr,
                    &rec->BlankValue, &rec->DataWidth, &rec->MarginLevel))
         return 0;
-    rec->AvailOptions = 1;
-    rec->SelectedOptions = 1;
-    ui->BufEnableFlags = wideFlagsFor(rec->DataWidth);
-    return AlgoStrC<EP2_CFG_STRUCT>(rec).SetIdent();
+    return finishWide(rec, ui);
 }
 
 unsigned GCLoadArguments::LoadArg_ALGO_W27E(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
@@ -133,10 +140,7 @@ unsigned GCLoadArguments::LoadArg_ALGO_W27E(char* text, TAG_DEVICE_PARA* dev, TA
     rec->EraseTime = TimeToMicros(erase);
     rec->PulseTime = TimeToMicros(pulse);
     rec->OverPulseTime = TimeToMicros(over);
-    rec->AvailOptions = 1;
-    rec->SelectedOptions = 1;
-    ui->BufEnableFlags = wideFlagsFor(rec->DataWidth);
-    return AlgoStrC<EP3_CFG_STRUCT>(rec).SetIdent();
+    return finishWide(rec, ui);
 }
 
 unsigned GCLoadArguments::LoadArg_ALGO_XX(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
@@ -148,10 +152,7 @@ unsigned GCLoadArguments::LoadArg_ALGO_XX(char* text, TAG_DEVICE_PARA* dev, TAG_
                    &rec->DataWidth))
         return 0;
     rec->PulseTime = TimeToMicros(pulse);
-    rec->AvailOptions = 1;
-    rec->SelectedOptions = 1;
-    ui->BufEnableFlags = wideFlagsFor(rec->DataWidth);
-    return AlgoStrC<EP_CFG_STRUCT>(rec).SetIdent();
+    return finishWide(rec, ui);
 }
 
 // ---- flash --------------------------------------------------------------
@@ -170,10 +171,7 @@ unsigned GCLoadArguments::LoadArg_FlStd(char* text, TAG_DEVICE_PARA* dev, TAG_UI
     rec->DeviceId = id;
     rec->PulseTime = TimeToMicros(pulse);
     rec->EraseTime = TimeToMicros(erase);
-    rec->AvailOptions = 1;
-    rec->SelectedOptions = 1;
-    ui->BufEnableFlags = wideFlagsFor(rec->DataWidth);
-    return AlgoStrC<FlBC_CFG_STRUCT>(rec).SetIdent();
+    return finishWide(rec, ui);
 }
 
 unsigned GCLoadArguments::LoadArg_ALGO_FlP(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
@@ -190,10 +188,7 @@ unsigned GCLoadArguments::LoadArg_ALGO_FlP(char* text, TAG_DEVICE_PARA* dev, TAG
     rec->PulseTime = TimeToMicros(pulse);
     if (rec->EraseCount == 0)
         rec->EraseCount = rec->LastAddr + 1;
-    rec->AvailOptions = (rec->FlashConfig & 0x8000) ? 0x101 : 1;
-    rec->SelectedOptions = 1;
-    ui->BufEnableFlags = wideFlagsFor(rec->DataWidth);
-    return AlgoStrC<FlBC_CFG_STRUCT>(rec).SetIdent();
+    return finishWide(rec, ui, (rec->FlashConfig & 0x8000) ? 0x101 : 1, 1);
 }
 
 unsigned GCLoadArguments::LoadArg_ALGO_FlB(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
@@ -213,10 +208,7 @@ unsigned GCLoadArguments::LoadArg_ALGO_FlB(char* text, TAG_DEVICE_PARA* dev, TAG
         rec->PulseTime = 50000;
     if (rec->EraseTime > 50000)
         rec->EraseTime = 50000;
-    rec->AvailOptions = (rec->FlashConfig & 0x8000) ? 0x101 : 1;
-    rec->SelectedOptions = 1;
-    ui->BufEnableFlags = wideFlagsFor(rec->DataWidth);
-    return AlgoStrC<FlBC_CFG_STRUCT>(rec).SetIdent();
+    return finishWide(rec, ui, (rec->FlashConfig & 0x8000) ? 0x101 : 1, 1);
 }
 
 unsigned GCLoadArguments::LoadArg_FlStd328_2(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
@@ -229,10 +221,7 @@ unsigned GCLoadArguments::LoadArg_FlStd328_2(char* text, TAG_DEVICE_PARA* dev, T
                    &rec->DataWidth))
         return 0;
     rec->DeviceId = id;
-    rec->AvailOptions = 0x8001;
-    rec->SelectedOptions = 0x8001;
-    ui->BufEnableFlags = wideFlagsFor(rec->DataWidth);
-    return AlgoStrC<FlBC_CFG_STRUCT>(rec).SetIdent();
+    return finishWide(rec, ui, 0x8001, 0x8001);
 }
 
 unsigned GCLoadArguments::LoadArg_ALGO_FlP32B1(char* text, TAG_DEVICE_PARA* dev, TAG_UI_ALGODATA_QRN3* ui)
