@@ -1,6 +1,9 @@
 #include "SimMcu8051DirectFitter.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <utility>
 
 #include "Algostrc.h"
 #include "SimAt89C1051Chip.h"
@@ -24,6 +27,26 @@ uint32_t CodeSize(uint32_t lastAddr)
     while (size <= lastAddr && size < 0x10000)
         size <<= 1;
     return size > lastAddr ? size : 0;
+}
+
+// The last n bytes of v, the highest first.
+template <std::size_t N>
+std::array<uint8_t, N> HighFirst(uint32_t v)
+{
+    std::array<uint8_t, N> bytes{};
+    for (std::size_t i = 0; i < N; ++i)
+        bytes[i] = static_cast<uint8_t>(v >> (8 * (N - 1 - i)));
+    return bytes;
+}
+
+// The device's record when it is a Rec, and the code size its last address needs; no record
+// when it is of another type or the size is too large.
+template <class Rec>
+std::pair<const Rec*, uint32_t> SizedRecord(const SelectedDevice& d)
+{
+    const auto* r = CfgRecordAs<Rec>(d.record);
+    const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
+    return {size != 0 ? r : nullptr, size};
 }
 
 std::unique_ptr<SimChip> DirectPin(uint32_t number, const MicCntrl_CFG_STRUCT& r, uint32_t size)
@@ -65,21 +88,19 @@ std::unique_ptr<SimChip> MakeChip(const SelectedDevice& d, SimSocketStation& sta
         return size != 0 ? DirectPin(number, *r, size) : nullptr;
     }
     case 303: {
-        const auto* r = CfgRecordAs<MicCntrl_CFG_STRUCT>(d.record);
-        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
-        if (size == 0)
+        const auto [r, size] = SizedRecord<MicCntrl_CFG_STRUCT>(d);
+        if (r == nullptr)
             return nullptr;
         SimAt89C1051Config c;
         c.codeSize = size;
-        c.signature = {static_cast<uint8_t>(r->ExpectedSignature >> 8), static_cast<uint8_t>(r->ExpectedSignature)};
+        c.signature = HighFirst<2>(r->ExpectedSignature);
         kind = "8051, 20 pins";
         return std::make_unique<SimAt89C1051Chip>(c);
     }
     case 306:
     case 308: {
-        const auto* r = CfgRecordAs<MicCntrl_CFG_STRUCT>(d.record);
-        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
-        if (size == 0)
+        const auto [r, size] = SizedRecord<MicCntrl_CFG_STRUCT>(d);
+        if (r == nullptr)
             return nullptr;
         SimMcu87C748Config c;
         c.codeSize = size;
@@ -115,16 +136,15 @@ std::unique_ptr<SimChip> MakeChip(const SelectedDevice& d, SimSocketStation& sta
         SimW78ExxxConfig c;
         c.mainSize = size;
         c.ldromSize = r->ExtraSize != 0 ? CodeSize(r->ExtraSize) : 0;
-        c.signature = {static_cast<uint8_t>(r->DeviceId >> 8), static_cast<uint8_t>(r->DeviceId)};
+        c.signature = HighFirst<2>(r->DeviceId);
         c.vccPin = vcc;
         c.gndPin = gnd;
         kind = "8051, flash with boot array";
         return std::make_unique<SimW78ExxxChip>(c);
     }
     case 312: {
-        const auto* r = CfgRecordAs<MicCntrl_CFG_STRUCT>(d.record);
-        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
-        if (size == 0)
+        const auto [r, size] = SizedRecord<MicCntrl_CFG_STRUCT>(d);
+        if (r == nullptr)
             return nullptr;
         SimW78C51Config c;
         c.codeSize = size;
@@ -133,9 +153,8 @@ std::unique_ptr<SimChip> MakeChip(const SelectedDevice& d, SimSocketStation& sta
         return std::make_unique<SimW78C51Chip>(c);
     }
     case 320: {
-        const auto* r = CfgRecordAs<PH89CxxP_CFG_STRUCT>(d.record);
-        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
-        if (size == 0)
+        const auto [r, size] = SizedRecord<PH89CxxP_CFG_STRUCT>(d);
+        if (r == nullptr)
             return nullptr;
         SimPh89CxxPConfig c;
         c.codeSize = size;
@@ -143,41 +162,31 @@ std::unique_ptr<SimChip> MakeChip(const SelectedDevice& d, SimSocketStation& sta
         return std::make_unique<SimPh89CxxPChip>(c);
     }
     case 327: {
-        const auto* r = CfgRecordAs<PH89C51RX_CFG_STRUCT>(d.record);
-        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
-        if (size == 0)
+        const auto [r, size] = SizedRecord<PH89C51RX_CFG_STRUCT>(d);
+        if (r == nullptr)
             return nullptr;
         SimPh89C51RxConfig c;
         c.codeSize = size;
-        c.signature = {static_cast<uint8_t>(r->DeviceCode >> 24), static_cast<uint8_t>(r->DeviceCode >> 16),
-                       static_cast<uint8_t>(r->DeviceCode >> 8)};
+        c.signature = HighFirst<3>(r->DeviceCode >> 8);
         kind = "8051, flash with boot vector";
         return std::make_unique<SimPh89C51RxChip>(c);
     }
     case 351: {
-        const auto* r = CfgRecordAs<AT89C51RC_CFG_STRUCT>(d.record);
-        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
-        if (size == 0)
+        const auto [r, size] = SizedRecord<AT89C51RC_CFG_STRUCT>(d);
+        if (r == nullptr)
             return nullptr;
         // The adapter's pulse timer counts 250 ns.
         station.Instrument().SetTimerTickNs(250);
         kind = "8051, self-timed writes";
-        return std::make_unique<SimMcuXChip>(
-            // clang-format off
-            station.Instrument(), SimAt89C51RcConfig(size, {static_cast<uint8_t>(r->DeviceId >> 16),
-                                                            static_cast<uint8_t>(r->DeviceId >> 8),
-                                                            static_cast<uint8_t>(r->DeviceId)}));
-        // clang-format on
+        return std::make_unique<SimMcuXChip>(station.Instrument(), SimAt89C51RcConfig(size, HighFirst<3>(r->DeviceId)));
     }
     case 364:
     case 383:
     case 369: {
-        const auto* r = CfgRecordAs<AT89C51RC_CFG_STRUCT>(d.record);
-        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
-        if (size == 0)
+        const auto [r, size] = SizedRecord<AT89C51RC_CFG_STRUCT>(d);
+        if (r == nullptr)
             return nullptr;
-        const std::array<uint8_t, 3> sig{static_cast<uint8_t>(r->DeviceId >> 16),
-                                         static_cast<uint8_t>(r->DeviceId >> 8), static_cast<uint8_t>(r->DeviceId)};
+        const std::array<uint8_t, 3> sig = HighFirst<3>(r->DeviceId);
         if (number == 369) {
             kind = "8051, command bytes";
             return std::make_unique<SimMcuXChip>(station.Instrument(), SimIs89C51Config(size, sig));
@@ -186,9 +195,8 @@ std::unique_ptr<SimChip> MakeChip(const SelectedDevice& d, SimSocketStation& sta
         return std::make_unique<SimMcuXChip>(station.Instrument(), SimP89C5xBConfig(size, sig, number == 383));
     }
     case 40017: {
-        const auto* r = CfgRecordAs<XX_Q4CFG_STRUCT>(d.record);
-        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
-        if (size == 0)
+        const auto [r, size] = SizedRecord<XX_Q4CFG_STRUCT>(d);
+        if (r == nullptr)
             return nullptr;
         SimI8748Config c;
         c.codeSize = size;
@@ -204,93 +212,50 @@ std::unique_ptr<SimChip> MakeChip(const SelectedDevice& d, SimSocketStation& sta
         station.Instrument().SetTimerTickNs(250);
         const uint32_t id = r->Mcu.ExpectedSignature;
         kind = "8051, flash in parallel mode";
-        return std::make_unique<SimMcuXChip>(
-            station.Instrument(), SimAt89SxxConfig(size, {static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 8),
-                                                          static_cast<uint8_t>(id)}));
+        return std::make_unique<SimMcuXChip>(station.Instrument(), SimAt89SxxConfig(size, HighFirst<3>(id)));
     }
     case 367:
     case 368: {
-        const auto* r = CfgRecordAs<AT89C51RC_CFG_STRUCT>(d.record);
-        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
-        if (size == 0)
+        const auto [r, size] = SizedRecord<AT89C51RC_CFG_STRUCT>(d);
+        if (r == nullptr)
             return nullptr;
-        const std::array<uint8_t, 3> sig{static_cast<uint8_t>(r->DeviceId >> 16),
-                                         static_cast<uint8_t>(r->DeviceId >> 8), static_cast<uint8_t>(r->DeviceId)};
+        const std::array<uint8_t, 3> sig = HighFirst<3>(r->DeviceId);
         kind = "8051, device-timed writes";
         return std::make_unique<SimMcuXChip>(station.Instrument(), number == 367 ? SimDs89C420Config(size, sig)
                                                                                  : SimIs89C54Config(size, sig));
     }
     case 357: {
-        const auto* r = CfgRecordAs<XX_CFG_STRUCT>(d.record);
-        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
-        if (size == 0)
+        const auto [r, size] = SizedRecord<XX_CFG_STRUCT>(d);
+        if (r == nullptr)
             return nullptr;
         kind = "8051, counted address";
-        return std::make_unique<SimMcuXChip>(
-            station.Instrument(),
-            SimGms97C1051Config(size, {static_cast<uint8_t>(r->DeviceId >> 8), static_cast<uint8_t>(r->DeviceId)}));
+        return std::make_unique<SimMcuXChip>(station.Instrument(),
+                                             SimGms97C1051Config(size, HighFirst<2>(r->DeviceId)));
     }
     case 40026:
     case 40051: {
-        const auto* r = CfgRecordAs<P8xCxxx_CFG_STRUCT>(d.record);
-        const uint32_t size = r ? CodeSize(r->LastAddr) : 0;
-        if (size == 0)
+        const auto [r, size] = SizedRecord<P8xCxxx_CFG_STRUCT>(d);
+        if (r == nullptr)
             return nullptr;
         kind = "8051, one-time programmable";
         if (number == 40051)
             return std::make_unique<SimMcuXChip>(station.Instrument(),
-                                                 SimMx10FmaxdConfig(size, {static_cast<uint8_t>(r->DeviceCode >> 8),
-                                                                           static_cast<uint8_t>(r->DeviceCode)}));
+                                                 SimMx10FmaxdConfig(size, HighFirst<2>(r->DeviceCode)));
         const auto table = static_cast<uint32_t>(static_cast<uint16_t>(r->HalfWord));
-        return std::make_unique<SimMcuXChip>(
-            station.Instrument(),
-            SimP87C51Ra2Config(size,
-                               // clang-format off
-                                                     {static_cast<uint8_t>(r->DeviceCode >> 16),
-                                                      static_cast<uint8_t>(r->DeviceCode >> 8),
-                                                      static_cast<uint8_t>(r->DeviceCode)},
-                               // clang-format on
-                               table));
+        return std::make_unique<SimMcuXChip>(station.Instrument(),
+                                             SimP87C51Ra2Config(size, HighFirst<3>(r->DeviceCode), table));
     }
     default:
         return nullptr;
     }
 }
 
-bool OurNumber(uint32_t number)
-{
-    switch (number & 0xFFFF) {
-    case 301:
-    case 302:
-    case 303:
-    case 304:
-    case 306:
-    case 307:
-    case 308:
-    case 312:
-    case 313:
-    case 320:
-    case 321:
-    case 327:
-    case 334:
-    case 347:
-    case 351:
-    case 355:
-    case 357:
-    case 364:
-    case 367:
-    case 368:
-    case 369:
-    case 383:
-    case 40017:
-    case 40026:
-    case 40051:
-    case 40058:
-        return true;
-    default:
-        return false;
-    }
-}
+// clang-format off
+constexpr uint32_t kOurNumbers[] = {301, 302, 303, 304, 306, 307, 308, 312, 313, 320, 321, 327, 334,
+                                    347, 351, 355, 357, 364, 367, 368, 369, 383, 40017, 40026, 40051, 40058};
+// clang-format on
+
+bool OurNumber(uint32_t number) { return std::ranges::find(kOurNumbers, number & 0xFFFF) != std::end(kOurNumbers); }
 
 } // namespace
 
