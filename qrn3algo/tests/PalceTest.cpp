@@ -318,6 +318,45 @@ protected:
         return Make<Palce22v10>();
     }
     std::vector<uint8_t> ChipMap() const { return {palce22->Fuses().begin(), palce22->Fuses().end()}; }
+
+    // The five PALCE classes by index: 0 PALCE16V8, 1 PALCE20V8, 2 PALCE24V10, 3 PALCE22V10,
+    // 4 PALCE26V12. Their hardware object and map size, a model with identification id, an object.
+    std::size_t UseClass(int device)
+    {
+        if (device < 2) {
+            UseDevice(device == 1);
+            return device == 1 ? 2706 : 2194;
+        }
+        if (device == 2) {
+            UseHdw<Pce24v10Hdw>(64);
+            SetMap(216, 3942);
+            return 3942;
+        }
+        Use(device == 4);
+        return device == 4 ? 7848 : 5828;
+    }
+    void InsertClass(int device, uint8_t id)
+    {
+        if (device < 2)
+            InsertPalce(device == 1 ? simpalce::kPalce20v8 : simpalce::kPalce16v8, id, 9.25);
+        else if (device == 2)
+            InsertPalce(simpalce::kPalce24v10, id, 12.0);
+        else
+            InsertPalce22(device == 4 ? simpalce::kPalce26v12 : simpalce::kPalce22v10, id);
+    }
+    std::unique_ptr<AlgoBasePld> MakeClass(int device)
+    {
+        switch (device) {
+        case 0:
+            return Make<Palce16v8>();
+        case 1:
+            return Make<Palce20v8>();
+        case 2:
+            return Make<Palce24v10>();
+        default:
+            return MakeFor(device == 4);
+        }
+    }
 };
 
 TEST_F(Palce22Test, RoundTripsByIdentification)
@@ -540,38 +579,18 @@ TEST_F(Palce22Test, CallSequencesStayPinned)
               {126044, 0xbba9e1320de5c98aull}}}},
     };
     // clang-format on
+    constexpr uint8_t kIds[] = {0x40, 0x40, 7, 8, 12};
+    std::vector<uint8_t> (*const kMaps[])() = {Gal16v8DatasheetMap, Palce20v8Map, Palce24v10Map, Palce22v10Map,
+                                               Palce26v12Map};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        auto make = [&]() -> std::unique_ptr<AlgoBasePld> {
-            switch (k.device) {
-            case 0:
-                return Make<Palce16v8>();
-            case 1:
-                return Make<Palce20v8>();
-            case 2:
-                return Make<Palce24v10>();
-            default:
-                return MakeFor(k.device == 4);
-            }
-        };
-        if (k.device < 2) {
-            UseDevice(k.device == 1);
-            InsertPalce(k.device == 1 ? simpalce::kPalce20v8 : simpalce::kPalce16v8, 0x40, 9.25);
-            Load(k.device == 1 ? Palce20v8Map() : Gal16v8DatasheetMap());
-        } else if (k.device == 2) {
-            UseHdw<Pce24v10Hdw>(64);
-            SetMap(216, 3942);
-            InsertPalce(simpalce::kPalce24v10, 7, 12.0);
-            Load(Palce24v10Map());
-        } else {
-            Use(k.device == 4);
-            InsertPalce22(k.device == 4 ? simpalce::kPalce26v12 : simpalce::kPalce22v10, k.device == 4 ? 12 : 8);
-            Load(k.device == 4 ? Palce26v12Map() : Palce22v10Map());
-        }
+        UseClass(k.device);
+        InsertClass(k.device, kIds[k.device]);
+        Load(kMaps[k.device]());
         for (std::size_t action = 0; action < k.digests.size(); ++action) {
             SCOPED_TRACE(action);
             pcfg->SelectedOptions = action == 0 ? 3 : 1;
-            auto algo = make();
+            auto algo = MakeClass(k.device);
             sim.Instrument().ClearTrace();
             switch (action) {
             case 0:
@@ -618,52 +637,21 @@ TEST_F(Palce22Test, FailureSequencesStayPinned)
     // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        std::size_t fuses = 0;
-        auto insert = [&](uint8_t id) {
-            if (k.device < 2)
-                InsertPalce(k.device == 1 ? simpalce::kPalce20v8 : simpalce::kPalce16v8, id, 9.25);
-            else if (k.device == 2)
-                InsertPalce(simpalce::kPalce24v10, id, 12.0);
-            else
-                InsertPalce22(k.device == 4 ? simpalce::kPalce26v12 : simpalce::kPalce22v10, id);
-        };
-        auto make = [&]() -> std::unique_ptr<AlgoBasePld> {
-            switch (k.device) {
-            case 0:
-                return Make<Palce16v8>();
-            case 1:
-                return Make<Palce20v8>();
-            case 2:
-                return Make<Palce24v10>();
-            default:
-                return MakeFor(k.device == 4);
-            }
-        };
-        if (k.device < 2) {
-            UseDevice(k.device == 1);
-            fuses = k.device == 1 ? 2706 : 2194;
-        } else if (k.device == 2) {
-            UseHdw<Pce24v10Hdw>(64);
-            SetMap(216, 3942);
-            fuses = 3942;
-        } else {
-            Use(k.device == 4);
-            fuses = k.device == 4 ? 7848 : 5828;
-        }
+        const std::size_t fuses = UseClass(k.device);
         std::vector<uint8_t> used(fuses, 1);
         used[3] = 0;
         Load(used);
         const uint8_t good = k.device < 2 ? 0x40 : k.device == 2 ? 7 : k.device == 4 ? 12 : 2;
         for (std::size_t action = 0; action < k.digests.size(); ++action) {
             SCOPED_TRACE(action);
-            insert(action == 0 ? k.refusedId : good);
+            InsertClass(k.device, action == 0 ? k.refusedId : good);
             if (action == 1) {
                 if (k.device < 3)
                     palce->SetFuses(used);
                 else
                     palce22->SetFuses(used);
             }
-            auto algo = make();
+            auto algo = MakeClass(k.device);
             sim.Instrument().ClearTrace();
             EXPECT_EQ(action == 0 ? algo->Read() : algo->Program(), kGalFailed);
             hdw->EndKrnlOperation();
