@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #include "McuHdw.h"
 #include "Mcu8051DirectFixture.h"
 #include "MicCntrl.h"
 #include "SimMcu8051DirectChip.h"
+#include "TraceDigest.h"
 
 namespace {
 
@@ -329,6 +331,60 @@ TEST_F(MicCntrlTest, RecordOfAnotherTypeRunsNothing)
     EXPECT_EQ(a->Program(buffer.data()), -1);
     EXPECT_EQ(a->BlankCheck(), -1);
     EXPECT_TRUE(chip->Pulses().empty());
+}
+
+// What the line sends to the instrument per action: the read and program set-ups and their
+// ends, the byte program and compare. A change of order, a dropped line or a changed delay shows.
+TEST_F(MicCntrlTest, CallSequencesStayPinned)
+{
+    struct Case {
+        const char* name;
+        bool flash;
+        std::unique_ptr<MicCntrl> (*make)(MicCntrlTest&);
+        std::array<TraceDigest, 4> digests; // Program, Read, Verify, BlankCheck
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"AT89C51", true, &MakeAs<AT89C51>,
+            {{{60315, 0xbfbdd404ecc8e6aull}, {43185, 0xd0fa027e7cd3c5a2ull},
+              {20641, 0xbeb33cf876f675d6ull}, {179, 0xe9fd7f6b85c87887ull}}}},
+        {"AT89S8252", true, &MakeAs<AT89S8252>,
+            {{{52213, 0x4aa602b00b507c3dull}, {43231, 0x98064e3c5eb6de15ull},
+              {20687, 0x9f9b426c99c53c8dull}, {225, 0x681fc3324275672cull}}}},
+        {"Mic8751", false, &MakeAs<Mic8751>,
+            {{{70017, 0x39d66c816d19f2deull}, {43165, 0x7cf7d438103acf4bull},
+              {20597, 0x81582c0fce0affa5ull}, {135, 0xd8f143ccf456770full}}}},
+    };
+    // clang-format on
+    std::vector<uint8_t> image(kCodeEnd + 1, 0xFF);
+    for (uint32_t a = 0; a < image.size(); a += 5)
+        image[a] = static_cast<uint8_t>(a * 7);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.flash ? At89C51Device() : Eprom8751Device();
+        Fill(image);
+        for (std::size_t action = 0; action < k.digests.size(); ++action) {
+            SCOPED_TRACE(action);
+            auto algo = k.make(*this);
+            sim.Instrument().ClearTrace();
+            switch (action) {
+            case 0:
+                EXPECT_EQ(algo->Program(buffer.data()), 0);
+                break;
+            case 1:
+                EXPECT_EQ(algo->Read(buffer.data()), 0);
+                break;
+            case 2:
+                EXPECT_EQ(algo->Verify(buffer.data()), 0);
+                break;
+            default:
+                EXPECT_EQ(algo->BlankCheck(), -1); // programmed: not blank
+                break;
+            }
+            hdwObj->EndKrnlOperation();
+            EXPECT_EQ(DigestOf(sim.Instrument()), k.digests[action]);
+        }
+    }
 }
 
 } // namespace
