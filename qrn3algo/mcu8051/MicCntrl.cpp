@@ -157,7 +157,7 @@ void MicCntrl::ProgramSetup()
     h.SetEndo();
 }
 
-void MicCntrl::AfterProgramSetup()
+void MicCntrl::ToIdle()
 {
     Hdw& h = *mpHdw;
     h.ResetVcp2_OE();
@@ -167,6 +167,12 @@ void MicCntrl::AfterProgramSetup()
     h.ResetVcp1_OE();
     h.ResetEnLvpp();
     QuarzOff();
+}
+
+void MicCntrl::AfterProgramSetup()
+{
+    Hdw& h = *mpHdw;
+    ToIdle();
     h.SetVcp2(mpCfg->Voltage0);
     cpu.delay(10);
     h.SetVcp1(mpCfg->Voltage0);
@@ -200,15 +206,8 @@ void MicCntrl::ReadSetup()
 
 void MicCntrl::AfterReadSetup()
 {
-    Hdw& h = *mpHdw;
-    h.ResetVcp2_OE();
-    h.ResetEndo();
-    h.SetAdress(0);
-    SetBitMask(kIdle);
-    h.ResetVcp1_OE();
-    h.ResetEnLvpp();
-    QuarzOff();
-    h.LedReadyOn();
+    ToIdle();
+    mpHdw->LedReadyOn();
 }
 
 short MicCntrl::AB_ReadLoop(unsigned char* buffer, Hdw* hdw)
@@ -309,6 +308,17 @@ short MicCntrl::ProgByte(short mode)
     h.ResetEndo();
     h.SetEnLvpp();
     h.ResetVcp2_OE();
+    if (!ByteReadsBack())
+        return -1;
+    h.SetEndo();
+    h.SetVcp2_OE();
+    h.ResetEnLvpp();
+    return 0;
+}
+
+bool MicCntrl::ByteReadsBack()
+{
+    Hdw& h = *mpHdw;
     ZeroWait();
     h.ResetP2_7();
     h.ResetP3_3();
@@ -316,14 +326,9 @@ short MicCntrl::ProgByte(short mode)
     const bool equal = h.DataIsEqual() != 0;
     h.SetP2_7();
     h.SetP3_3();
-    if (!equal) {
+    if (!equal)
         ShowAdr(0, kCurrent, 0);
-        return -1;
-    }
-    h.SetEndo();
-    h.SetVcp2_OE();
-    h.ResetEnLvpp();
-    return 0;
+    return equal;
 }
 
 short MicCntrl::ProgramLoop(unsigned char* buffer)
@@ -817,17 +822,8 @@ short AT89S8252::ProgByte(short mode)
     if (mode != 0 && mode != -2)
         return 0;
     h.ResetEndo();
-    ZeroWait();
-    h.ResetP2_7();
-    h.ResetP3_3();
-    ZeroWait();
-    const bool equal = h.DataIsEqual() != 0;
-    h.SetP2_7();
-    h.SetP3_3();
-    if (!equal) {
-        ShowAdr(0, kCurrent, 0);
+    if (!ByteReadsBack())
         return -1;
-    }
     h.SetEndo();
     return 0;
 }

@@ -84,6 +84,11 @@ protected:
     // One PulseCount-long pulse train and its busy waits; false after a time-out.
     bool PulseTrain();
     void ZeroWait();
+    // Supplies released, data driver off, address 0, idle mode, crystal stopped.
+    void ToIdle();
+    // The programmed byte compared with the data register (P2.7 and P3.3 low around the
+    // compare); a mismatch is shown.
+    bool ByteReadsBack();
 
     uint8_t mTableFailed = 0;
     MicCntrl_CFG_STRUCT* mpCfg = nullptr;
