@@ -2,6 +2,8 @@
 // flash, EPROM and controller chips in the Q3 socket.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <type_traits>
 
 #include "McuHdw.h"
@@ -11,6 +13,7 @@
 #include "UniversalFixture.h"
 #include "SimMcu87EpromChip.h"
 #include "SimNvRamChip.h"
+#include "TraceDigest.h"
 #include "UcHdwApiVariants.h"
 
 TEST_F(UniversalTest, FactoryMakesTheUniversalClassForItsNumber)
@@ -1067,4 +1070,73 @@ TEST_F(UniversalMcu87Test, ByteCycleFaults)
     EXPECT_EQ(uc.Read(), -1);
     EXPECT_EQ(uc.Error().ErrKind, 2);
     EXPECT_EQ(uc.Error().ErrRead, 0x1E5131u);
+}
+
+// What each identification step sends to the instrument, with the code it reads from the chip
+// and with another; its result, identification flags, protection mask and the codes a mismatch
+// names.
+TEST_F(UniversalTest, IdentificationSequencesStayPinned)
+{
+    struct Outcome {
+        TraceDigest digest;
+        short result;
+        uint32_t flags, mask;
+        uint32_t errExpected, errRead;
+    };
+    struct Case {
+        const char* name;
+        short (Q3UClass::*ident)();
+        uint32_t ownCode;                // the code the step reads from the chip
+        std::array<Outcome, 2> outcomes; // with the own code, then with 0x1234
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"ReadIdentData", &Q3UClass::ReadIdentData, 0x1FD5,
+            {{{{262, 0xfa7a4c84768920feull}, 0, 0x0, 0x0, 0x0, 0x0},
+              {{271, 0xf67ca2b6c81e1b77ull}, -1, 0x0, 0x0, 0x1234, 0x1fd5}}}},
+        {"V29C5100x", &Q3UClass::V29C5100x_ReadIdentData, 0x1FD5,
+            {{{{320, 0x9059dfd37d788a65ull}, 0, 0x0, 0x0, 0x0, 0x0},
+              {{271, 0xd2c4804db93f6b07ull}, -1, 0x0, 0x0, 0x1234, 0x1fd5}}}},
+        {"AM29Fx00", &Q3UClass::AM29Fx00_ReadIdentData, 0x1F00,
+            {{{{327, 0x4f324bb2b6ec54daull}, 0, 0x0, 0x0, 0x0, 0x0},
+              {{273, 0xa90442aca608201bull}, -1, 0x0, 0x0, 0x1234, 0x1f00}}}},
+        {"PA28F200BX", &Q3UClass::PA28F200BX_ReadIdentData, 0x1F00,
+            {{{{300, 0x8139afffc5b41dfull}, 0, 0x80, 0x0, 0x0, 0x0},
+              {{273, 0x24597007a34f249dull}, -1, 0x0, 0x0, 0x1234, 0x1f00}}}},
+        {"TS87C51", &Q3UClass::TS87C51_ReadIdentData, 0xFFFFFF,
+            {{{{269, 0xadc722ee5e1c0142ull}, 0, 0x0, 0x0, 0x0, 0x0},
+              {{270, 0x3846a769717aa92aull}, -1, 0x0, 0x0, 0x1234, 0xffffff}}}},
+        {"C505", &Q3UClass::C505_ReadIdentData, 0xFFFF,
+            {{{{242, 0x9a1a47d5d4bf2e15ull}, 0, 0x0, 0x0, 0x0, 0x0},
+              {{242, 0xb8b3c5ef92bc9271ull}, -1, 0x0, 0x0, 0x1234, 0xffff}}}},
+        {"SST89C5x", &Q3UClass::SST89C5x_ReadIdentData, 0xFFFF,
+            {{{{219, 0xc22dcaf519148958ull}, 0, 0x0, 0x0, 0x0, 0x0},
+              {{219, 0x2e0a4d827b634f1aull}, -1, 0x0, 0x0, 0x1234, 0xffff}}}},
+        {"P89C5x", &Q3UClass::P89C5x_ReadIdentData, 0xFFFF00,
+            {{{{213, 0x46f51683f447e84dull}, 0, 0x0, 0x0, 0x0, 0x0},
+              {{213, 0x6a874686c143663ull}, -1, 0x0, 0x0, 0x12, 0xffff}}}},
+    };
+    // clang-format on
+    Standard f = StandardFlash();
+    sim.SetQuiet(false);
+    for (const Case& k : cases) {
+        for (std::size_t i = 0; i < k.outcomes.size(); ++i) {
+            SCOPED_TRACE(std::string(k.name) + (i == 0 ? " own code" : " other code"));
+            f.c->DeviceCode = i == 0 ? k.ownCode : 0x1234;
+            f.c->AvailOptions = 0x800;
+            Q3UClass& uc = MakeUc();
+            ASSERT_EQ(uc.Setup(0), 0);
+            sim.Instrument().ClearTrace();
+            const short result = (uc.*k.ident)();
+            hdwObj->EndKrnlOperation();
+            const Outcome& want = k.outcomes[i];
+            EXPECT_EQ(DigestOf(sim.Instrument()), want.digest);
+            EXPECT_EQ(result, want.result);
+            EXPECT_EQ(uc.IdentFlags(), want.flags);
+            EXPECT_EQ(uc.ProtectMask(), want.mask);
+            EXPECT_EQ(uc.Error().ErrExpected, want.errExpected);
+            EXPECT_EQ(uc.Error().ErrRead, want.errRead);
+            uc.ShutDown();
+        }
+    }
 }
