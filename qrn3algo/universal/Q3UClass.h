@@ -219,6 +219,8 @@ protected:
     void RaiseVpp(uint32_t pins);
     void DropVpp();
     short IdMismatchEntry(uint32_t expected, uint32_t read, uint16_t kind, bool clearCheck);
+    // IdMismatchEntry when the code read differs from the expected one, else 0.
+    short IdCheck(uint32_t expected, uint32_t read, uint16_t kind, bool clearCheck);
     // ID entry of block 8: bytes (low byte of each data word) or whole words.
     void WriteIdEntry(bool words, bool withSetupAddr = false);
     // Protect-all of the unprotect operations: runs protect over every region when not all are

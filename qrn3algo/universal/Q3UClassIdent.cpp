@@ -31,6 +31,11 @@ short Q3UClass::IdMismatchEntry(uint32_t expected, uint32_t read, uint16_t kind,
     return -1;
 }
 
+short Q3UClass::IdCheck(uint32_t expected, uint32_t read, uint16_t kind, bool clearCheck)
+{
+    return read != expected ? IdMismatchEntry(expected, read, kind, clearCheck) : 0;
+}
+
 void Q3UClass::WriteIdEntry(bool words, bool withSetupAddr)
 {
     const UCCmdRec* list = CommandList(8);
@@ -56,11 +61,8 @@ short Q3UClass::ReadIdentData()
         id = (id << 8) | ReadDataByte(c.IdAddr[j]);
     cpu.delay(0);
     ShowDeviceID(id, static_cast<short>(n));
-    if (id != (c.DeviceCode & 0xFFFF)) {
-        const short r = IdMismatchEntry(c.DeviceCode & 0xFFFF, id, 2, true);
-        if (r != 0)
-            return r;
-    }
+    if (const short r = IdCheck(c.DeviceCode & 0xFFFF, id, 2, true); r != 0)
+        return r;
     if (c.DeviceFlags & 0x800) {
         m_IdentFlags = 0x80;
     } else if (c.AvailOptions & 0x80) {
@@ -108,11 +110,8 @@ short Q3UClass::V29C5100x_ReadIdentData()
     WriteIdEntry(true);
     const uint32_t id = (ReadDataWord(0) << 8) | ReadDataWord(1);
     ShowDeviceID(id, 2);
-    if (id != c.DeviceCode) {
-        const short r = IdMismatchEntry(c.DeviceCode, id, 1, false);
-        if (r != 0)
-            return r;
-    }
+    if (const short r = IdCheck(c.DeviceCode, id, 1, false); r != 0)
+        return r;
     // Boot-block status address by the device byte: high nibble 0 the small parts (0xC002),
     // 0xA the large parts with their boot block at the top of 256K (0x3C002), else address 0.
     const uint32_t high = id & 0xF0;
@@ -130,11 +129,8 @@ short Q3UClass::AM29Fx00_ReadIdentData()
     WriteIdEntry(true);
     const uint32_t id = (ReadDataWord(0) << 8) | ReadDataWord(2);
     ShowDeviceID(id, 2);
-    if (id != c.DeviceCode) {
-        const short r = IdMismatchEntry(c.DeviceCode, id, 2, true);
-        if (r != 0)
-            return r;
-    }
+    if (const short r = IdCheck(c.DeviceCode, id, 2, true); r != 0)
+        return r;
     for (unsigned i = 0; i < RegionCount(); ++i)
         m_ProtectMask |= static_cast<uint32_t>(ReadDataWord(c.Regions[i].Start | 4) & 1) << i;
     WriteDataWord(0, 0xF0);
@@ -202,9 +198,7 @@ short Q3UClass::I28F010_ReadIdentData()
     WriteCommand(0xFF);
     cpu.delay(0);
     ShowDeviceID(id, 2);
-    short r = 0;
-    if (id != c.DeviceCode)
-        r = IdMismatchEntry(c.DeviceCode, id, 2, true);
+    const short r = IdCheck(c.DeviceCode, id, 2, true);
     m_CheckId = 0;
     return r;
 }
@@ -227,11 +221,8 @@ short Q3UClass::PA28F200BX_ReadIdentData()
     WriteIdEntry(false);
     const uint32_t id = (ReadDataByte(0) << 8) | ReadDataByte(2);
     ShowDeviceID(id, 2);
-    if (id != (c.DeviceCode & 0xFFFF)) {
-        const short r = IdMismatchEntry(c.DeviceCode & 0xFFFF, id, 2, true);
-        if (r != 0)
-            return r;
-    }
+    if (const short r = IdCheck(c.DeviceCode & 0xFFFF, id, 2, true); r != 0)
+        return r;
     m_IdentFlags = 0x80;
     WriteDataByte(0, 0xFF);
     return 0;
@@ -244,11 +235,8 @@ short Q3UClass::TS87C51_ReadIdentData()
     const uint32_t id = (static_cast<uint32_t>(ReadDataByte(0x30)) << 24) | (ReadDataByte(0x31) << 16) |
                         (ReadDataByte(0x60) << 8) | ReadDataByte(0x61);
     ShowDeviceID(id, 4);
-    if ((id >> 8) != c.DeviceCode) {
-        const short r = IdMismatchEntry(c.DeviceCode, id >> 8, 2, true);
-        if (r != 0)
-            return r;
-    }
+    if (const short r = IdCheck(c.DeviceCode, id >> 8, 2, true); r != 0)
+        return r;
     m_IdentFlags = 0;
     return 0;
 }
@@ -259,11 +247,8 @@ short Q3UClass::C505_ReadIdentData()
     Api()->SetDeviceMode(ModeString(8).data());
     const uint32_t id = (ReadDataByte(0xFC) << 16) | (ReadDataByte(0xFD) << 8) | ReadDataByte(0xFE);
     ShowDeviceID(id, 3);
-    if ((id >> 8) != c.DeviceCode) {
-        const short r = IdMismatchEntry(c.DeviceCode, id >> 8, 2, true);
-        if (r != 0)
-            return r;
-    }
+    if (const short r = IdCheck(c.DeviceCode, id >> 8, 2, true); r != 0)
+        return r;
     m_IdentFlags = 0;
     return 0;
 }
@@ -274,11 +259,8 @@ short Q3UClass::SST89C5x_ReadIdentData()
     Api()->SetDeviceMode(ModeString(8).data());
     const uint32_t id = (ReadDataByte(0x30) << 8) | ReadDataByte(0x31);
     ShowDeviceID(id, 2);
-    if (id != c.DeviceCode) {
-        const short r = IdMismatchEntry(c.DeviceCode, id, 2, true);
-        if (r != 0)
-            return r;
-    }
+    if (const short r = IdCheck(c.DeviceCode, id, 2, true); r != 0)
+        return r;
     m_IdentFlags = 0;
     return 0;
 }
@@ -291,11 +273,8 @@ short Q3UClass::P89C5x_ReadIdentData()
     Api()->SetDeviceMode(ModeString(8).data());
     const uint32_t id = (ReadDataByte(0) << 8) | ReadDataByte(1);
     ShowDeviceID(id, 2);
-    if (id != (c.DeviceCode >> 8)) {
-        const short r = IdMismatchEntry(c.DeviceCode >> 8, id, 2, true);
-        if (r != 0)
-            return r;
-    }
+    if (const short r = IdCheck(c.DeviceCode >> 8, id, 2, true); r != 0)
+        return r;
     m_IdentFlags = 0;
     return 0;
 }
