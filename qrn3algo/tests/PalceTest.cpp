@@ -103,6 +103,29 @@ protected:
         EXPECT_EQ(Make<Algo>()->BlankCheck(), 1);
     }
 
+    // Programs want, then turns one fuse of the part per product term and input given: the
+    // verify must fail and name that fuse (array fuse = inputs x term + input).
+    template <class Algo>
+    void WrongFusesFound(const SimPalceGeometry& g, uint16_t id, double vpp, const std::vector<uint8_t>& want,
+                         int inputs, std::initializer_list<std::pair<int, int>> places)
+    {
+        SimPalceChip& c = InsertPalce(g, id, vpp);
+        Load(want);
+        ASSERT_EQ(Make<Algo>()->Program(), 0);
+        const std::vector<uint8_t> programmed(c.Fuses().begin(), c.Fuses().end());
+        for (auto [term, input] : places) {
+            const uint32_t fuse = static_cast<uint32_t>(inputs * term + input);
+            SCOPED_TRACE(fuse);
+            std::vector<uint8_t> wrong = programmed;
+            wrong[fuse] ^= 1;
+            c.SetFuses(wrong);
+            auto verify = Make<Algo>();
+            EXPECT_EQ(verify->Verify(), kGalFailed);
+            EXPECT_EQ(verify->GetErrorInfo()->ErrAddr, fuse);
+            EXPECT_EQ(verify->GetErrorInfo()->ErrExpected, programmed[fuse]);
+        }
+    }
+
     PALCE_CFG_STRUCT* pcfg = nullptr;
     std::unique_ptr<SimPalceChip> palce;
     std::unique_ptr<SimPalce22Chip> palce22;
@@ -274,6 +297,18 @@ TEST_F(PalceTest, Palce24v10FailuresAndTheTwoVerifyLevels)
     ASSERT_EQ(Make<Palce24v10>()->Program(), 0);
     EXPECT_TRUE(sec.Secured());
     EXPECT_EQ(Make<Palce24v10>()->Verify(), kGalFailed);
+}
+
+// Every byte of product terms in a row is compared, the row's last one too.
+TEST_F(PalceTest, VerifyFindsAWrongFuseInEveryByteOfARow)
+{
+    UseDevice(false);
+    WrongFusesFound<Palce16v8>(simpalce::kPalce16v8, 0x40, 9.25, Gal16v8DatasheetMap(), 32,
+                               {{0, 3}, {7, 0}, {8, 31}, {55, 2}, {56, 5}, {63, 0}, {63, 31}});
+    UseHdw<Pce24v10Hdw>(64);
+    SetMap(216, 3942);
+    WrongFusesFound<Palce24v10>(simpalce::kPalce24v10, Palce24v10::kIdentification, 12.0, Palce24v10Map(), 48,
+                                {{0, 1}, {71, 9}, {72, 0}, {79, 1}, {79, 46}});
 }
 
 // The PALCE22V10 map: the GAL22V10's array and macrocell bits (fuses 0-5827). The array holds a
