@@ -132,7 +132,21 @@ void gcDataViewWidget::setReadOnly(bool r)
         return;
     for (int i = 0; auto* page = pageAs<gcDataViewEditorTabWidget>(mpMainTab, i); ++i)
         page->setReadOnly(r);
+    // A job holds the buffers: its option pages take no edits meanwhile, and
+    // afterwards show what the job (a read) left there.
+    for (int i = 0; mpMainTab && i < mpMainTab->count(); ++i)
+        if (auto* page = pageAs<gcDeviceOptionWidgetBase>(mpMainTab, i))
+            page->setEnabled(!r);
     readOnly = r;
+    if (!r)
+        refreshDeviceOptionPages();
+}
+
+void gcDataViewWidget::refreshDeviceOptionPages()
+{
+    for (int i = 0; mpMainTab && i < mpMainTab->count(); ++i)
+        if (auto* page = pageAs<gcDeviceOptionWidgetBase>(mpMainTab, i))
+            page->takeSettings();
 }
 
 void gcDataViewWidget::setSelectable(bool s)
@@ -468,6 +482,7 @@ bool gcDataViewWidget::globalLoadFromFile(QString n, gcDataFile* f, gcDataViewOp
         e = getActiveEditorWidget();
     if (e)
         e->repaintContent();
+    refreshDeviceOptionPages();
     return ok;
 }
 
@@ -652,6 +667,7 @@ void gcDataViewWidget::handleBufferChanged(gcBufferDesc*)
 {
     for (int i = 0; auto* page = pageAs<gcDataViewEditorTabWidget>(mpMainTab, i); ++i)
         page->repaintContent();
+    refreshDeviceOptionPages();
 }
 
 void gcDataViewWidget::uiHandleTabChange(QWidget* page)

@@ -107,6 +107,8 @@ protected:
 private:
     void runGlobalBufferChange(int mode);
     void followWorkspaceActivation();
+    // Device option pages show the buffers' current values again.
+    void refreshDeviceOptionPages();
 
     gcProgrammerFactory* mpProgrammer = nullptr;
     gcDeviceAccess* mpDevice = nullptr;

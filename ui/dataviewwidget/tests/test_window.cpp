@@ -576,6 +576,47 @@ TEST_F(FileTest, BufferChangesAreRefusedWhileAJobHoldsTheBuffers)
     EXPECT_EQ(bytes[0], 0x00);
 }
 
+// A device option page shown while a job or a load changes the buffers must
+// not keep the old values: a later edit would write them back to the device.
+TEST_F(FileTest, DeviceOptionPagesFollowBufferChanges)
+{
+    auto v = makeView();
+    auto* device = new FakeDevice("D", {true});
+    v->selectDevice(device);
+    ASSERT_NE(device->page, nullptr);
+    gcDataViewOptionWidget* o = v->getActiveBufferOptionWidget();
+    ASSERT_NE(o, nullptr);
+    QFile in(path("small.bin"));
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write(QByteArray(0x10, '\x5A'));
+    in.close();
+    v->mpMainTab->setCurrentWidget(device->page);
+
+    // The page takes no edits while a job holds the buffers.
+    v->setReadOnly(true);
+    EXPECT_FALSE(device->page->isEnabled());
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"job ended", [&] { v->setReadOnly(false); }},
+        {"file loaded",
+         [&] {
+             auto f = binary();
+             ASSERT_TRUE(v->globalLoadFromFile(path("small.bin"), f.get(), o));
+         }},
+        {"buffer changed", [&] { v->handleBufferChanged(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        const int before = device->page->takes;
+        c.change();
+        EXPECT_EQ(device->page->takes, before + 1) << c.what;
+        EXPECT_TRUE(device->page->isEnabled()) << c.what;
+    }
+}
+
 TEST_F(WindowTest, BufferDialogsListTheTickedBuffers)
 {
     auto v = makeView();
