@@ -1,6 +1,9 @@
 #include "gcdefparse.h"
 
 #include <array>
+#include <string_view>
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -35,28 +38,28 @@ void gcDefParse::allocateUserSpecialStrings()
 
 int gcDefParse::isNewContextBegin(std::string s, bool)
 {
-    if (s == "{")
+    if (s == "{"sv)
         return 1;
-    if (s == "(")
+    if (s == "("sv)
         return 2;
     return 0;
 }
 
 int gcDefParse::isContextEnd(std::string s)
 {
-    if (s == "}")
+    if (s == "}"sv)
         return 1;
-    if (s == ")")
+    if (s == ")"sv)
         return 2;
     return 0;
 }
 
-int gcDefParse::isComment(std::string s) { return (s == "//" || s == ";") ? 1 : 0; }
+int gcDefParse::isComment(std::string s) { return (s == "//"sv || s == ";"sv) ? 1 : 0; }
 
-int gcDefParse::isQuote(std::string s) { return s == "\"" ? 1 : 0; }
+int gcDefParse::isQuote(std::string s) { return s == "\""sv ? 1 : 0; }
 
-int gcDefParse::isQuoteQuote(std::string s) { return s == "\\" ? 1 : 0; }
+int gcDefParse::isQuoteQuote(std::string s) { return s == "\\"sv ? 1 : 0; }
 
-int gcDefParse::isLineQuote(std::string s) { return (s == "QRN3DEF" || s == "QRN4DEF") ? 1 : 0; }
+int gcDefParse::isLineQuote(std::string s) { return (s == "QRN3DEF"sv || s == "QRN4DEF"sv) ? 1 : 0; }
 
 bool gcDefParse::hasQuote(std::string line) { return line.find('"') != std::string::npos; }

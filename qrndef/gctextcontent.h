@@ -2,13 +2,16 @@
 // (bracketed groups) under one root.
 #pragma once
 
+#include "gctextarena.h"
+
 #include <list>
 #include <memory>
 #include <optional>
 #include <string>
 
 class gcTextContent;
-using gcTextContentList = std::list<std::unique_ptr<gcTextContent>>;
+using gcTextContentList =
+    std::list<std::unique_ptr<gcTextContent>, gcTextNodeAllocator<std::unique_ptr<gcTextContent>>>;
 
 // A position in some node's children list. A default-made position is the null position,
 // distinct from every position in a list (its end included).
@@ -30,6 +33,10 @@ public:
     virtual ~gcTextContent();
     gcTextContent(const gcTextContent&) = delete;
     gcTextContent& operator=(const gcTextContent&) = delete;
+
+    // Nodes come from the arena in use on the thread (the parser's while it adds them), else the heap.
+    static void* operator new(std::size_t size) { return gcTextArena::allocateTagged(size); }
+    static void operator delete(void* p) noexcept { gcTextArena::deallocateTagged(p); }
 
     // Appends the node (taking it over) to the own children; parentList is the list the node
     // will live in, normally getChilds() of this node. Without an own list the node is dropped.

@@ -267,7 +267,7 @@ bool gcTextFile::readTextLine(std::string& line)
 {
     if (!readTextLine(m_readBuffer.get(), lineBufferSize - 1))
         return false;
-    line.assign(m_readBuffer.get());
+    line.assign(m_readBuffer.get(), m_lastLineLength);
     return true;
 }
 

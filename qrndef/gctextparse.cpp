@@ -110,7 +110,12 @@ void gcTextParse::cleanUp()
         m_contextStack.pop();
     m_currentContext = nullptr;
     m_root.reset();
+    if (m_keepArenaBlocks)
+        m_arena.rewind();
+    else
+        m_arena.release();
     m_lineTokens.clear();
+    m_tokenText.clear();
     m_lineTokenIndex = 0;
     m_haveLineTokens = false;
     m_missingQuoteLine = 0;
@@ -130,8 +135,12 @@ void gcTextParse::cleanUp()
 
 bool gcTextParse::loadFile(std::string name)
 {
+    // The previous tree's blocks carry the next one.
+    m_keepArenaBlocks = true;
     cleanUp();
+    m_keepArenaBlocks = false;
     allocateSpecialStrings();
+    prepareSpecials();
     if (!tryOpenRead(name))
         return false;
     m_root = std::make_unique<gcTextContent>();
@@ -172,20 +181,22 @@ bool gcTextParse::scramble()
     // becomes a mark. Marks are kept beside the text, so every byte value stays as written.
     std::string& out = m_scratchText;
     std::vector<unsigned char>& marks = m_scratchMarks;
-    out.clear();
-    marks.clear();
+    // The result is never longer than the line.
+    out.resize(m_lineBuffer.size());
+    marks.resize(m_lineBuffer.size());
+    size_t k = 0;
     bool inside = false;
     bool escaped = false;
     // The escape and quote answers for each byte value met in the line, asked once.
     constexpr unsigned char Unasked = 0, Other = 1, EscapeChar = 2, QuoteChar = 3;
     std::array<unsigned char, 256> kinds{};
     auto kindOf = [&](char c) {
-        unsigned char& k = kinds[static_cast<unsigned char>(c)];
-        if (k == Unasked) {
+        unsigned char& answer = kinds[static_cast<unsigned char>(c)];
+        if (answer == Unasked) {
             const std::string one(1, c);
-            k = isQuoteQuote(one) ? EscapeChar : isQuote(one) ? QuoteChar : Other;
+            answer = isQuoteQuote(one) ? EscapeChar : isQuote(one) ? QuoteChar : Other;
         }
-        return k;
+        return answer;
     };
     for (char c : m_lineBuffer) {
         const unsigned char kind = escaped ? Other : kindOf(c);
@@ -196,18 +207,53 @@ bool gcTextParse::scramble()
         if (kind == QuoteChar) {
             inside = !inside;
             if (inside) {
-                out += c;
-                marks.push_back(QuoteMark);
+                out[k] = c;
+                marks[k++] = QuoteMark;
             }
             continue;
         }
-        out += c;
-        marks.push_back(inside ? Literal : Plain);
+        out[k] = c;
+        marks[k++] = inside ? Literal : Plain;
         escaped = false;
     }
+    out.resize(k);
+    marks.resize(k);
     m_lineBuffer.swap(out);
     m_lineMarks.swap(marks);
     return !inside;
+}
+
+void gcTextParse::prepareSpecials()
+{
+    m_singlesInSplit = false;
+    for (size_t c = 0; c < m_byteClass.size(); ++c)
+        m_byteClass[c] = isWhite(static_cast<char>(c)) ? WhiteByte : WordByte;
+    if (!m_specials)
+        return;
+    std::array<bool, 256> single{};
+    for (const auto& special : *m_specials) {
+        const std::string& s = special->getSpecialString();
+        if (special->isSpace() || s.size() != 1)
+            continue;
+        // A blank set apart would vanish as a word; replaceSpecialChars keeps that as it is.
+        if (isWhite(s[0]))
+            return;
+        single[static_cast<unsigned char>(s[0])] = true;
+    }
+    for (const auto& special : *m_specials) {
+        const std::string& s = special->getSpecialString();
+        if (special->isSpace() || s.size() < 2)
+            continue;
+        for (char c : s) {
+            if (c == ' ' || single[static_cast<unsigned char>(c)])
+                return;
+        }
+    }
+    for (size_t c = 0; c < single.size(); ++c) {
+        if (single[c])
+            m_byteClass[c] = SpecialByte;
+    }
+    m_singlesInSplit = true;
 }
 
 void gcTextParse::replaceSpecialChars()
@@ -216,7 +262,7 @@ void gcTextParse::replaceSpecialChars()
         return;
     for (const auto& special : *m_specials) {
         const std::string& s = special->getSpecialString();
-        if (special->isSpace() || s.empty())
+        if (special->isSpace() || s.empty() || (m_singlesInSplit && s.size() == 1))
             continue;
         if (m_lineBuffer.find(s) == std::string::npos)
             continue;
@@ -253,28 +299,46 @@ void gcTextParse::replaceSpecialChars()
 void gcTextParse::splitLine()
 {
     m_lineTokens.clear();
+    m_tokenText.clear();
     m_lineTokenIndex = 0;
     m_haveLineTokens = true;
+    const char* text = m_lineBuffer.data();
     const size_t n = m_lineBuffer.size();
+    // Without quotes in the line every byte is plain.
+    const unsigned char* marks = m_lineEscaped ? m_lineMarks.data() : nullptr;
+    auto classOf = [&](size_t i) -> unsigned char {
+        if (marks && marks[i] != Plain)
+            return WordByte;
+        return m_byteClass[static_cast<unsigned char>(text[i])];
+    };
     size_t i = 0;
     while (i < n) {
-        while (i < n && m_lineMarks[i] == Plain && isWhite(m_lineBuffer[i]))
+        const unsigned char first = classOf(i);
+        if (first == WhiteByte) {
             ++i;
-        if (i == n)
-            break;
-        // A word runs to the next plain blank; a quote mark makes it quoted and is not part of the text.
-        Token current;
+            continue;
+        }
+        const size_t begin = m_tokenText.size();
+        if (first == SpecialByte) {
+            // A one-byte special is a word of its own.
+            m_tokenText += text[i++];
+            m_lineTokens.push_back({begin, 1, false});
+            continue;
+        }
+        // A word runs to the next plain blank or special; a quote mark makes it quoted and is not
+        // part of the text.
+        bool quoted = false;
         size_t run = i;
-        while (i < n && !(m_lineMarks[i] == Plain && isWhite(m_lineBuffer[i]))) {
-            if (m_lineMarks[i] == QuoteMark) {
-                current.text.append(m_lineBuffer, run, i - run);
-                current.quoted = true;
+        while (i < n && classOf(i) == WordByte) {
+            if (marks && marks[i] == QuoteMark) {
+                m_tokenText.append(text + run, i - run);
+                quoted = true;
                 run = i + 1;
             }
             ++i;
         }
-        current.text.append(m_lineBuffer, run, i - run);
-        m_lineTokens.push_back(std::move(current));
+        m_tokenText.append(text + run, i - run);
+        m_lineTokens.push_back({begin, m_tokenText.size() - begin, quoted});
     }
 }
 
@@ -284,7 +348,8 @@ bool gcTextParse::nextLineToken(Token& token)
         token = Token{};
         return false;
     }
-    token = std::move(m_lineTokens[m_lineTokenIndex++]);
+    const TokenSpan& span = m_lineTokens[m_lineTokenIndex++];
+    token = Token{std::string_view(m_tokenText).substr(span.begin, span.length), span.quoted};
     return true;
 }
 
@@ -316,7 +381,7 @@ bool gcTextParse::getNextToken(Token& token, bool& lastOfLine, bool& firstOfLine
         replaceSpecialChars();
         splitLine();
         nextLineToken(token);
-        if (!token.quoted && isComment(token.text)) {
+        if (!token.quoted && isComment(std::string(token.text))) {
             token = Token{};
             m_lineTokens.clear();
             m_haveLineTokens = false;
@@ -325,7 +390,7 @@ bool gcTextParse::getNextToken(Token& token, bool& lastOfLine, bool& firstOfLine
     }
     if (m_haveLineTokens) {
         nextLineToken(m_lookAhead);
-        if (m_lookAhead.empty() || (!m_lookAhead.quoted && isComment(m_lookAhead.text))) {
+        if (m_lookAhead.empty() || (!m_lookAhead.quoted && isComment(std::string(m_lookAhead.text)))) {
             m_lookAhead = Token{};
             lastOfLine = true;
         }
@@ -337,10 +402,10 @@ bool gcTextParse::parseOneToken(const Token& token, bool lastOfLine, bool firstO
 {
     if (!m_currentContext)
         return false;
-    if (!token.quoted && isLineQuote(token.text)) {
+    if (!token.quoted && isLineQuote(std::string(token.text))) {
         size_t at = m_rawLine.find(token.text);
         if (at != std::string::npos) {
-            Token rest{m_rawLine.substr(at), false};
+            Token rest{std::string_view(m_rawLine).substr(at), false};
             addToken(rest, true, firstOfLine);
         }
         m_lookAhead = Token{};
@@ -348,8 +413,9 @@ bool gcTextParse::parseOneToken(const Token& token, bool lastOfLine, bool firstO
         m_haveLineTokens = false;
         return true;
     }
-    int kind = token.quoted ? 0 : isNewContextBegin(token.text, firstOfLine);
+    int kind = token.quoted ? 0 : isNewContextBegin(std::string(token.text), firstOfLine);
     if (kind != 0) {
+        gcTextArena::Use use(m_arena);
         auto block = std::make_unique<gcTextBlockContent>(kind);
         block->setLine(getCurrentLine());
         gcTextContent* newContext = block.get();
@@ -359,7 +425,7 @@ bool gcTextParse::parseOneToken(const Token& token, bool lastOfLine, bool firstO
         m_currentContext = newContext;
         return true;
     }
-    int close = token.quoted ? 0 : isContextEnd(token.text);
+    int close = token.quoted ? 0 : isContextEnd(std::string(token.text));
     if (close == 0) {
         addToken(token, lastOfLine, firstOfLine);
         return true;
@@ -386,8 +452,9 @@ void gcTextParse::addToken(const Token& token, bool lastOfLine, bool firstOfLine
 {
     if (token.empty())
         return;
+    gcTextArena::Use use(m_arena);
     auto node = std::make_unique<gcTextStringContent>();
-    node->setString(token.text, token.quoted, lastOfLine, firstOfLine);
+    node->setString(std::string(token.text), token.quoted, lastOfLine, firstOfLine);
     node->setLine(getCurrentLine());
     addContent(std::move(node));
 }

@@ -5,9 +5,11 @@
 #include "gctextcontent.h"
 #include "gctextfile.h"
 
+#include <array>
 #include <memory>
 #include <stack>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One special string of the tokenizer's dialect.
@@ -91,12 +93,21 @@ public:
     }
 
 private:
-    // A word of the current line. Quoted words never act as specials.
+    // A word of the current line (its text lives until the next line is read). Quoted words never
+    // act as specials.
     struct Token {
-        std::string text;
+        std::string_view text;
         bool quoted = false;
         bool empty() const { return text.empty() && !quoted; }
     };
+    // Where a word's text lies in m_tokenText.
+    struct TokenSpan {
+        size_t begin;
+        size_t length;
+        bool quoted;
+    };
+    // How splitLine sees a plain byte.
+    enum ByteClass : unsigned char { WordByte = 0, WhiteByte = 1, SpecialByte = 2 };
     // How a byte of the line buffer was written: plain, inside quotes, or the opening-quote mark.
     enum Mark : unsigned char { Plain = 0, Literal = 1, QuoteMark = 2 };
 
@@ -107,12 +118,17 @@ private:
     void addToken(const Token& token, bool lastOfLine, bool firstOfLine);
     void addContent(std::unique_ptr<gcTextContent> node);
     bool scramble();
+    // Decides which specials splitLine sets apart by itself (see m_byteClass).
+    void prepareSpecials();
     void replaceSpecialChars();
     void splitLine();
     bool nextLineToken(Token& token);
     gcTextContent* findKeyIn(const std::string& key, gcTextContent* context, bool caseSensitive,
                              gcTextPosition* position, int mode);
 
+    // Holds the tree's nodes; declared before the root so it outlives them.
+    gcTextArena m_arena;
+    bool m_keepArenaBlocks = false; // set while loadFile drops the previous tree
     std::string m_lineBuffer;
     std::vector<unsigned char> m_lineMarks; // one Mark per byte of m_lineBuffer
     // Where a line is rebuilt; swapped with the line so their storage is reused.
@@ -121,10 +137,15 @@ private:
     std::string m_rawLine;
     bool m_lineEscaped = false;
     Token m_lookAhead;
-    std::vector<Token> m_lineTokens;
+    std::string m_tokenText; // the words of the current line, one after the other
+    std::vector<TokenSpan> m_lineTokens;
     size_t m_lineTokenIndex = 0;
     bool m_haveLineTokens = false;
     std::unique_ptr<SpecialList> m_specials;
+    // Plain blanks, and the one-byte specials that splitLine sets apart without replaceSpecialChars
+    // (when no longer special holds a blank or such a byte, the order of setting apart cannot matter).
+    std::array<unsigned char, 256> m_byteClass{};
+    bool m_singlesInSplit = false;
     char m_quoteChar = 0;
     unsigned long m_missingQuoteLine = 0;
     unsigned long m_overLongLine = 0;

@@ -237,6 +237,37 @@ TEST(TextParse, UserDialectThroughSpecialList)
     EXPECT_EQ(dumpTree(plain.getMainContext()), "^{ a } \"b c\"$");
 }
 
+TEST(TextParse, SpecialsAreSetApartInListOrder)
+{
+    // Specials that share bytes, or a blank special, split the line as the list sets them apart
+    // one after the other.
+    struct Case {
+        std::vector<std::string> specials;
+        std::string text;
+        std::string tree;
+    };
+    const Case cases[] = {
+        {{"-", "->"}, "a->b-c\n", "^a - >b - c$"}, {{"->", "-"}, "a->b-c\n", "^a - > b - c$"},
+        {{"=", "=="}, "p==q\n", "^p = = q$"},      {{"\t", ","}, "a\tb,c\n", "^a b , c$"},
+        {{",", "QQ"}, "xQQy,z\n", "^x QQ y , z$"},
+    };
+    struct Listed : gcTextParse {
+        std::vector<std::string> list;
+        void allocateUserSpecialStrings() override
+        {
+            for (const std::string& s : list)
+                addSpecial(std::make_unique<gcTextParseSpecial>(s, 7, 1));
+        }
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        Listed p;
+        p.list = c.specials;
+        ASSERT_TRUE(p.loadFile(dir.write("s.txt", c.text))) << c.text;
+        EXPECT_EQ(dumpTree(p.getMainContext()), c.tree) << c.text;
+    }
+}
+
 class TreeQueries : public ::testing::Test {
 protected:
     void SetUp() override
