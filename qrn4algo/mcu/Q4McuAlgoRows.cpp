@@ -5,8 +5,11 @@
 #include "AT89Sxx.h"
 #include "AvrParallel.h"
 #include "AvrSerial.h"
+#include "Flash28FMcu.h"
 #include "I8748.h"
 #include "MB89Pxxx.h"
+#include "MB90Fxxx.h"
+#include "MB91Fxxx.h"
 #include "MB90Fxxxser.h"
 #include "mcAVR.h"
 #include "mcT89_Algo.h"
@@ -44,6 +47,7 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<ATmega323>(40018, "ATmega323", AlgoFamily::AvrOther),
     Q4AlgoRowOf<T89C51LPC>(40019, "T89C51LPC", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<T87C5101>(40020, "T87C5101", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<MB90Fxxx>(40022, "MB90Fxxx", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<ATtiny28>(40023, "ATtiny28", AlgoFamily::AvrOther),
     Q4AlgoRowOf<ATtiny26>(40024, "ATtiny26", AlgoFamily::AvrOther),
     Q4AlgoRowOf<ATmega8>(40025, "ATmega8", AlgoFamily::AvrOther),
@@ -53,6 +57,8 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<T89C51IB2>(40029, "T89C51IB2", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<T89C51RB2>(40030, "T89C51RB2", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<T89C51RD2>(40031, "T89C51RD2", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<MB91F376>(40034, "MB91F376", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<MB91F361>(40035, "MB91F361", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<Q4MCU_P89C51RA2>(40040, "Q4MCU_P89C51RA2", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<Q4MCU_P89C51RB2>(40041, "Q4MCU_P89C51RB2", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<Q4MCU_P89C51RC2>(40042, "Q4MCU_P89C51RC2", AlgoFamily::Mcu8051),
@@ -73,6 +79,8 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<mcT89_AlgoRB2>(40077, "mcT89_AlgoRB2", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<mcT89_AlgoIB2>(40078, "mcT89_AlgoIB2", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<mcT89_AlgoCC01>(40079, "mcT89_AlgoCC01", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<mcM37753_Algo>(40080, "mcM37753_Algo", AlgoFamily::AvrOther),
+    Q4AlgoRowOf<flashM5M28F101_Algo>(40081, "flashM5M28F101_Algo", AlgoFamily::AvrOther),
 };
 // clang-format on
 static_assert(AscendingQ4AlgoRows(kRows));
