@@ -19,11 +19,12 @@
 template <class Cfg>
 class Q4McuRecordTest : public McuGenerationTest {
 protected:
-    // The programmer with the image of fileId, a zeroed record of Cfg for algorithm number.
-    void StartRecord(short fileId, int32_t number)
+    // The programmer with the image of fileId on the data-register object of the width, a
+    // zeroed record of Cfg for algorithm number.
+    void StartRecord(short fileId, int32_t number, int width = 8)
     {
-        StartDevice<Q4DataReg8Hdw>(fileId);
-        sim.Instrument().SetDataWidth(8);
+        StartDevice<Q4DataReg8Hdw>(fileId, width);
+        sim.Instrument().SetDataWidth(static_cast<uint8_t>(width));
         record.assign(GetMaxCfgStructSize(), 0);
         cfg = reinterpret_cast<Cfg*>(record.data());
         AlgoStrC<Cfg>(cfg).SetIdent();

@@ -1,0 +1,244 @@
+// The flash controllers of the microcontroller framework built for the Q4, in the simulated Q4
+// socket: the MB90F, MB91F361 and MB91F376 over the controllers' embedded flash model, the
+// M5M28F101 and M37753 over the pulse-command flash model. Each device programs (with its
+// verify), reads back, fails a blank check and erases (with its blank check); the MB91F walks
+// cover 256K or 384K words, so the test adds no walk of its own. A stuck part and a cancel fail
+// with the socket powered down.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "Q4McuRecordFixture.h"
+#include "SimFujitsuFlashChip.h"
+
+namespace {
+
+constexpr uint32_t kMb90fStart = 0x7FF00;
+constexpr uint32_t kMb90fSector = 0x40;
+
+// A buffer byte the test writes and the device cell that must hold it afterwards.
+struct Placed {
+    uint32_t byte;
+    uint8_t value;
+};
+struct CellValue {
+    uint32_t address;
+    uint16_t value;
+};
+
+struct Device {
+    const char* name;
+    int32_t number;
+    short fileId;
+    int width;
+    uint32_t bufferBytes;
+    // The record and the range beyond the fixture's framework block.
+    void (*fill)(MB90F_CFG_STRUCT&, TAG_UI_ALGODATA_QRN3&);
+    std::unique_ptr<SimFlashChip> (*chip)(SimInstrument&);
+    // A fault that keeps the first programmed byte or word from ever completing.
+    void (*fault)(SimFlashChip&);
+    // Every other buffer byte programmed too (small devices) or left blank (the fixed MB91F
+    // layouts, whose words are many).
+    bool fullPattern;
+    std::vector<Placed> placed;
+    std::vector<CellValue> cells;
+};
+
+void FillMb90f(MB90F_CFG_STRUCT& r, TAG_UI_ALGODATA_QRN3& ui)
+{
+    r.DataWidth = 8;
+    r.LastAddr = 0x7FFFF;
+    r.Voltage2 = 12.0f;
+    r.Mcu.Hdw.PinsVpp = 0;
+    r.Mcu.ImpulseLength = 4;
+    r.AreaStart = kMb90fStart;
+    r.AreaLast = 0x7FFFF;
+    r.SectorCount = 4;
+    for (uint32_t i = 0; i < 4; ++i)
+        r.SectorMap[i] = {kMb90fStart + i * kMb90fSector, kMb90fStart + (i + 1) * kMb90fSector - 1};
+    r.EraseParam1 = 0x247;
+    r.EraseParam2 = 7;
+    r.EraseParam3 = 8;
+    ui.Range[0].DevStart = kMb90fStart;
+    ui.Range[0].DevEnd = 0x7FFFF;
+}
+
+void FillMb91f(MB90F_CFG_STRUCT& r, TAG_UI_ALGODATA_QRN3& ui, uint16_t pins)
+{
+    r.DataWidth = 16;
+    r.LastAddr = 0x3FFFF;
+    r.Voltage2 = 5.0f;
+    r.Mcu.AdapterSelect = pins;
+    r.Mcu.Hdw.PinsVpp = 0;
+    r.Mcu.ImpulseLength = 4;
+    r.Mcu.BlankValue = 0xFFFF;
+    ui.BufWidth = 16;
+}
+
+void Fill28F(MB90F_CFG_STRUCT& r, TAG_UI_ALGODATA_QRN3&)
+{
+    r.DataWidth = 8;
+    r.LastAddr = 0xFF;
+    r.Voltage2 = 12.0f;
+    r.Mcu.Hdw.PinsVcc = 36;
+    r.Mcu.Hdw.PinsVpp = 5;
+    r.Mcu.ImpulseLength = 10;
+    r.Mcu.ExpectedSignature = 0x1CD0;
+    r.AreaStart = 0;
+    r.AreaLast = 0xFF;
+}
+
+void NeverReady(SimFlashChip& c) { c.SetStuckBusy(true); }
+void BitNeverClears(SimFlashChip& c) { c.SetStuckBits(0, 0x01); }
+
+std::unique_ptr<SimFlashChip> PulseCommandFlash(SimInstrument&)
+{
+    SimFlashOptions o;
+    o.style = SimFlashStyle::PulseCommand;
+    o.pulseIsWe = true;
+    o.erasePulses = 2;
+    o.programPulseUs = 10;
+    o.erasePulseUs = 10;
+    auto chip = std::make_unique<SimFlashChip>(0x20000, 8, SimPackage{32, 32, 1, 0}, o);
+    chip->SetSignature(0x1C, 0xD0);
+    return chip;
+}
+
+std::unique_ptr<SimFlashChip> Mb90fFlash(SimInstrument& inst)
+{
+    std::vector<uint32_t> starts{0};
+    for (uint32_t i = 0; i < 4; ++i)
+        starts.push_back(kMb90fStart + i * kMb90fSector);
+    return std::make_unique<SimFujitsuFlashChip>(inst, 0x80000, 8, SimFujitsuFlashChip::Package(),
+                                                 SimFujitsuFlashChip::MB90FOptions(starts));
+}
+
+std::unique_ptr<SimFlashChip> Mb91f361Flash(SimInstrument& inst)
+{
+    return std::make_unique<SimFujitsuFlashChip>(inst, 0x40000, 16, SimFujitsuFlashChip::Package(),
+                                                 SimFujitsuFlashChip::MB91F361Options({0, 0x8000, 0x10000}));
+}
+
+std::unique_ptr<SimFlashChip> Mb91f376Flash(SimInstrument& inst)
+{
+    auto chip = std::make_unique<SimFujitsuFlashChip>(inst, 0x80000, 16, SimFujitsuFlashChip::Package(),
+                                                      SimFujitsuFlashChip::MB91F376Options({0, 0x40000}));
+    chip->SetUpperLatch(SimFujitsuFlashChip::MB91F376Latch());
+    return chip;
+}
+
+void FillMb91f361(MB90F_CFG_STRUCT& r, TAG_UI_ALGODATA_QRN3& ui) { FillMb91f(r, ui, 2); }
+void FillMb91f376(MB90F_CFG_STRUCT& r, TAG_UI_ALGODATA_QRN3& ui) { FillMb91f(r, ui, 1); }
+
+const std::vector<Device>& Devices()
+{
+    // clang-format off
+    static const std::vector<Device> devices = {
+        {"MB90F", 40022, 68, 8, 4 * kMb90fSector, FillMb90f, Mb90fFlash, NeverReady, true,
+         {{0, 0x12}, {0xFF, 0x7F}}, {{kMb90fStart, 0x12}, {0x7FFFF, 0x7F}}},
+        {"MB91F361", 40035, 71, 16, 2 * 0x40000, FillMb91f361, Mb91f361Flash, NeverReady, false,
+         {{0, 0x12}, {1, 0x34}, {2, 0x56}, {3, 0x78}, {0x7FFFC, 0x00}, {0x7FFFF, 0x01}},
+         {{0, 0x1234}, {0x20000, 0x5678}, {0x1FFFF, 0x00FF}, {0x3FFFF, 0xFF01}}},
+        {"MB91F376", 40034, 71, 16, 2 * 0x60000, FillMb91f376, Mb91f376Flash, NeverReady, false,
+         {{0, 0x12}, {1, 0x34}, {2, 0x56}, {3, 0x78}, {0x80000, 0xAA}, {0xBFFFF, 0xDD}},
+         {{0x40000, 0x1234}, {0x60000, 0x5678}, {0x10000, 0xAAFF}, {0x3FFFF, 0xFFDD}}},
+        {"M5M28F101", 40081, 2, 8, 0x100, Fill28F, PulseCommandFlash, BitNeverClears, true,
+         {{0, 0x12}, {0xFF, 0x7F}}, {{0, 0x12}, {0xFF, 0x7F}}},
+        {"M37753", 40080, 2, 8, 0x100, Fill28F, PulseCommandFlash, BitNeverClears, true,
+         {{0, 0x12}, {0xFF, 0x7F}}, {{0, 0x12}, {0xFF, 0x7F}}},
+    };
+    // clang-format on
+    return devices;
+}
+
+void PrintTo(const Device& d, std::ostream* os) { *os << d.name; }
+
+class Q4ControllerFlashTest : public Q4McuRecordTest<MB90F_CFG_STRUCT>, public ::testing::WithParamInterface<Device> {
+protected:
+    void SetUp() override
+    {
+        Q4McuRecordTest::SetUp();
+        const Device& d = GetParam();
+        StartRecord(d.fileId, d.number, d.width);
+        sim.SetQuiet(true);
+        SetFrameworkBlock(cfg->Mcu);
+        cfg->Voltage0 = 5.0f;
+        cfg->MbSelected = 1;
+        SetBuffer(d.bufferBytes, d.bufferBytes - 1);
+        d.fill(*cfg, ui);
+        socket->Insert(nullptr);
+        chip = d.chip(sim.Instrument());
+        socket->Insert(chip.get());
+    }
+
+    void PlaceData()
+    {
+        const Device& d = GetParam();
+        if (d.fullPattern)
+            for (size_t i = 0; i < buffer.size(); ++i)
+                buffer[i] = static_cast<uint8_t>((i * 37 + 11) ^ (i >> 8));
+        for (const Placed& p : d.placed)
+            buffer[p.byte] = p.value;
+    }
+
+    uint16_t Blank() const { return GetParam().width == 16 ? 0xFFFF : 0xFF; }
+
+    std::unique_ptr<AbstractAlgoBase> Make() { return MakeAlgo<AbstractAlgoBase>(1); }
+
+    void TearDown() override
+    {
+        socket->Insert(nullptr);
+        chip.reset();
+        Q4McuRecordTest::TearDown();
+    }
+
+    std::unique_ptr<SimFlashChip> chip;
+};
+
+} // namespace
+
+TEST_P(Q4ControllerFlashTest, ProgramReadVerifyBlankCheckErase)
+{
+    const Device& d = GetParam();
+    PlaceData();
+    const std::vector<uint8_t> data = buffer;
+
+    ASSERT_EQ(Make()->Program(), 0);
+    for (const CellValue& c : d.cells)
+        EXPECT_EQ(chip->Cell(c.address), c.value) << std::hex << c.address;
+    EXPECT_EQ(chip->WrongPulses(), 0);
+    EXPECT_FALSE(SupplyOutputsOn());
+
+    std::fill(buffer.begin(), buffer.end(), 0);
+    ASSERT_EQ(Make()->Read(), 0);
+    EXPECT_TRUE(buffer == data);
+    EXPECT_EQ(Make()->BlankCheck(), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, 1);
+
+    ui.ErrorInfo = {};
+    ASSERT_EQ(Make()->Erase(), 0);
+    EXPECT_GE(chip->Erases(), 1);
+    for (const CellValue& c : d.cells)
+        EXPECT_EQ(chip->Cell(c.address), Blank()) << std::hex << c.address;
+    EXPECT_FALSE(SupplyOutputsOn());
+}
+
+// A byte or word that never completes fails the program there (the next one is not written),
+// and a cancel fails the action; the socket is powered down each time.
+TEST_P(Q4ControllerFlashTest, StuckPartOrCancelFailsPoweredDown)
+{
+    const Device& d = GetParam();
+    PlaceData();
+    // Slow port accesses: the polls reach the time limit in fewer rounds.
+    sim.Port().SetAccessNs(2'000'000);
+    d.fault(*chip);
+    EXPECT_EQ(Make()->Program(), -1);
+    EXPECT_EQ(chip->Cell(d.cells[1].address), Blank());
+    EXPECT_FALSE(SupplyOutputsOn());
+    ctrl.CancelFlag = 1;
+    EXPECT_EQ(Make()->Read(), -1);
+    EXPECT_FALSE(SupplyOutputsOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, Q4ControllerFlashTest, ::testing::ValuesIn(Devices()),
+                         [](const ::testing::TestParamInfo<Device>& p) { return std::string(p.param.name); });
