@@ -214,6 +214,47 @@ TEST_F(MB90FTest, ProtectAfterProgram)
     EXPECT_FALSE(SuppliesOn());
 }
 
+// The unprotect step, which no action calls: the sectors still open are protected first, then
+// 10 ms pulses at 0x104 under the raised voltages open every sector, which the next erase and
+// program reach again. Without options bit 3 of the common part it does nothing.
+TEST_F(MB90FTest, UnprotectOpensEverySectorForTheNextEraseAndProgram)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x44);
+    cfg->MbSelected = 1 | MB90Fxxx::kOptProtectAfterProgram;
+    cfg->ProtectState = 0x5;
+    ASSERT_EQ(Algo().Program(), 0);
+    ASSERT_TRUE(chip->SectorProtected(ModelSector(0)));
+    ASSERT_TRUE(chip->SectorProtected(ModelSector(2)));
+    cfg->MbSelected = 1;
+
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        cfg->SelectedOptions = allowed ? 0x9 : 0x1;
+        const int before = chip->ProtectPulses();
+        MB90Fxxx& a = Algo();
+        a.Setup();
+        a.ReadDeviceConfiguration();
+        EXPECT_EQ(a.DeviceProtection(), 0x5u);
+        a.UnProtectSectors();
+        a.ShutDown();
+        EXPECT_EQ(a.DeviceProtection(), allowed ? 0u : 0x5u);
+        EXPECT_EQ(chip->ProtectPulses() - before, allowed ? 3 : 0) << "sectors 1 and 3, then one unprotect pulse";
+        EXPECT_EQ(cfg->ProtectState, 0x5u) << "the wanted mask is restored";
+        EXPECT_EQ(chip->SectorProtected(ModelSector(0)), !allowed);
+        EXPECT_FALSE(SuppliesOn());
+    }
+    for (int i = 0; i < kSectors; ++i)
+        EXPECT_FALSE(chip->SectorProtected(ModelSector(i))) << i;
+
+    ASSERT_EQ(Algo().Erase(), 0);
+    EXPECT_EQ(Cell(0), 0xFF);
+    EXPECT_EQ(Cell(2 * kSectorSize), 0xFF);
+    std::fill(buffer.begin(), buffer.end(), 0x33);
+    ASSERT_EQ(Algo().Program(), 0);
+    for (uint32_t i = 0; i < buffer.size(); ++i)
+        ASSERT_EQ(Cell(i), 0x33) << i;
+}
+
 // A device that never finishes fails the wait (DQ5 on program, the time limit on the toggle
 // bit of erase); a cancel fails the pass. The supplies go off each time.
 TEST_F(MB90FTest, StuckOrCancelledFails)

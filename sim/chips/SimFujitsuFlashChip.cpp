@@ -89,6 +89,10 @@ SimFlashOptions SimFujitsuFlashChip::MB90FOptions(std::vector<uint32_t> sectors)
     // address 4 of a sector in the autoselect mode.
     o.idShift = 1;
     o.hvOePin = 9;
+    // Under the same voltages a pulse with address line A1 high (byte address bit 2) unprotects
+    // every sector; with A1 low it protects the addressed one.
+    o.hvA6Unprotect = true;
+    o.hvUnprotectBit = 1;
     // Flash mode: reset released, MD0-MD2 high, the level-shifted supply on.
     o.modeLines = {SimLine{1, 7, 1}, SimLine{2, 5, 0}, SimLine{2, 5, 1}, SimLine{2, 6, 0}, SimLine{2, 6, 1}};
     return o;
