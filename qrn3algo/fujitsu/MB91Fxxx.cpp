@@ -4,6 +4,7 @@
 #include "Algostrc.h"
 #include "HdwTiming.h"
 #include "McuGenerationHdw.h"
+#include "SocketCycles.h"
 
 QRN_MCU_NAMESPACE_BEGIN
 
@@ -15,11 +16,15 @@ constexpr int kMsgRead = 2610, kMsgProgram = 2605, kMsgVerify = 2607, kMsgBlank 
 // Buffer words from the range's start word; even and odd words' first device addresses.
 constexpr AddrSegment kF361Segments[] = {{0, 0x3FFFF, 0x00000, 0x20000}};
 constexpr AddrSegment kF376Segments[] = {{0, 0x3FFFF, 0x40000, 0x60000}, {0x40000, 0x5FFFF, 0x10000, 0x30000}};
+constexpr AddrSegment kF109Segments[] = {{0, 0x1FBFF, 0xC0400, 0xE0400}};
 
 constexpr uint16_t kChipErase[][2] = {{0xD555, 0xAA}, {0xAAAA, 0x55}, {0xD555, 0x80},
                                       {0xD555, 0xAA}, {0xAAAA, 0x55}, {0xD555, 0x10}};
 constexpr uint16_t kEnterBypass[][2] = {{0x555, 0xAA}, {0x2AA, 0x55}, {0x555, 0x20}};
 constexpr uint16_t kLeaveBypass[][2] = {{0, 0x90}, {0, 0xF0}};
+constexpr uint32_t kF109ChipErase[][2] = {{0x7AAAA, 0xAA}, {0x75554, 0x55}, {0x7AAAA, 0x80},
+                                          {0x7AAAA, 0xAA}, {0x75554, 0x55}, {0x7AAAA, 0x10}};
+constexpr uint32_t kF109ProgramByte[][2] = {{0x7AAAA, 0xAA}, {0x75554, 0x55}, {0x7AAAA, 0xA0}};
 // clang-format on
 
 // The erase addresses carry the upper bits F.
@@ -119,6 +124,11 @@ int AlgoAddrManager_F376::Init(unsigned char width, TAG_UI_ALGODATA_QRN3* ui, Al
     return InitSegments(width, ui, manager, kF376Segments, 1);
 }
 
+int AlgoAddrManager_F109::Init(unsigned char width, TAG_UI_ALGODATA_QRN3* ui, AlgoDataCtrlManager* manager)
+{
+    return InitSegments(width, ui, manager, kF109Segments, 2);
+}
+
 // ---- pin interfaces --------------------------------------------------------------
 
 void MB91Fxxx_HDWInterface::Initialize(HDW_CFG_STRUCT* block) { InitializeSocket(block); }
@@ -202,6 +212,63 @@ void MB91F361_HDWInterface::ResetCE() { pHdw->ResetL1_Q21(); }
 void MB91F361_HDWInterface::SetOetri() { pHdw->SetL1_Q71(); }
 void MB91F361_HDWInterface::ResetOetri() { pHdw->ResetL1_Q71(); }
 
+void MB91F109_HDWInterface::SetAddr(unsigned long address)
+{
+    const auto a = static_cast<uint32_t>(address);
+    if (a == mAddr)
+        return;
+    // No address yet: everything is put on the lines.
+    const bool unknown = mAddr == kNoAddr;
+    if (unknown)
+        pHdw->LoadAddrReg(a & 0xFFFF, 0);
+    else
+        StepAddressRegister(pHdw, mAddr, a);
+    if (unknown || ((a ^ mAddr) & 0xF0000) != 0) {
+        (a & 0x10000) != 0 ? SetA16() : ResetA16();
+        (a & 0x20000) != 0 ? SetA17() : ResetA17();
+        (a & 0x40000) != 0 ? SetA18() : ResetA18();
+        (a & 0x80000) != 0 ? SetA19() : ResetA19();
+    }
+    mAddr = a;
+}
+
+void MB91F109_HDWInterface::SetA16() { pHdw->SetL1_Q51(); }
+void MB91F109_HDWInterface::ResetA16() { pHdw->ResetL1_Q51(); }
+void MB91F109_HDWInterface::SetA17() { pHdw->SetL1_Q60(); }
+void MB91F109_HDWInterface::ResetA17() { pHdw->ResetL1_Q60(); }
+void MB91F109_HDWInterface::SetA18() { pHdw->SetL1_Q61(); }
+void MB91F109_HDWInterface::ResetA18() { pHdw->ResetL1_Q61(); }
+void MB91F109_HDWInterface::SetA19() { pHdw->SetL1_Q70(); }
+void MB91F109_HDWInterface::ResetA19() { pHdw->ResetL1_Q70(); }
+void MB91F109_HDWInterface::SetRST() { pHdw->SetL1_Q71(); }
+void MB91F109_HDWInterface::ResetRST() { pHdw->ResetL1_Q71(); }
+void MB91F109_HDWInterface::SetOE() { pHdw->SetL1_Q20(); }
+void MB91F109_HDWInterface::ResetOE() { pHdw->ResetL1_Q20(); }
+void MB91F109_HDWInterface::SetCE() { pHdw->SetL1_Q21(); }
+void MB91F109_HDWInterface::ResetCE() { pHdw->ResetL1_Q21(); }
+void MB91F109_HDWInterface::SetMD0() { pHdw->SetL2_Q50(); }
+void MB91F109_HDWInterface::ResetMD0() { pHdw->ResetL2_Q50(); }
+void MB91F109_HDWInterface::SetMD1() { pHdw->SetL2_Q51(); }
+void MB91F109_HDWInterface::ResetMD1() { pHdw->ResetL2_Q51(); }
+void MB91F109_HDWInterface::SetMD2() { pHdw->SetL2_Q60(); }
+void MB91F109_HDWInterface::ResetMD2() { pHdw->ResetL2_Q60(); }
+void MB91F109_HDWInterface::SetLVcc() { pHdw->SetL2_Q61(); }
+void MB91F109_HDWInterface::ResetLVcc() { pHdw->ResetL2_Q61(); }
+
+void MB91F109_HDWInterface::SetMDx()
+{
+    SetMD0();
+    SetMD1();
+    SetMD2();
+}
+
+void MB91F109_HDWInterface::ResetMDx()
+{
+    ResetMD0();
+    ResetMD1();
+    ResetMD2();
+}
+
 // ---- algorithm -------------------------------------------------------------------
 
 MB91Fxxx::MB91Fxxx(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : MCUAlgo(hdw, devicePara, ui)
@@ -222,6 +289,11 @@ MB91F361::MB91F361(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN
     mpWalk = std::make_unique<AlgoAddrManager_F361>();
 }
 
+MB91F109::MB91F109(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : MB91Fxxx(hdw, devicePara, ui)
+{
+    mpWalk = std::make_unique<AlgoAddrManager_F109>();
+}
+
 void MB91Fxxx::SetSinglNullMode()
 {
     if (mpWalk != nullptr)
@@ -236,6 +308,9 @@ void MB91Fxxx::CreateHDWInterface(McuHdw* hdw)
         break;
     case 2:
         mpPins = std::make_unique<MB91F361_HDWInterface>(hdw);
+        break;
+    case 3:
+        mpPins = std::make_unique<MB91F109_HDWInterface>(hdw);
         break;
     default:
         break;
@@ -434,6 +509,120 @@ void MB91Fxxx::EraseDevice()
         WriteCommand(kEraseUpper | c[0], c[1]);
     mpPins->LoadDataRegister(Swapped(mpCfg->Mcu.BlankValue));
     wait_for_READY_PollingDataHard(mpCfg->Mcu.BlankValue);
+}
+
+// ---- the MB91F109 on its 8-bit bus -------------------------------------------------
+
+uint8_t MB91F109::ReadByte(unsigned long address)
+{
+    MB91Fxxx_HDWInterface& p = *mpPins;
+    p.SetAddr(address);
+    p.ResetCE();
+    p.ResetOE();
+    const auto v = static_cast<uint8_t>(p.ReadDataRegister() & 0xFF);
+    p.SetOE();
+    p.SetCE();
+    return v;
+}
+
+uint16_t MB91F109::ReadDataWord(unsigned long address)
+{
+    const uint8_t first = ReadByte(address);
+    const uint8_t second = ReadByte(address + 1);
+    return Swapped(static_cast<uint16_t>(first | (second << 8)));
+}
+
+bool MB91F109::CompareByte(unsigned long address)
+{
+    return GatedReadCycle(*mpPins, address, [this](MB91Fxxx_HDWInterface& p) {
+        if (p.Busy() != 0)
+            return true;
+        Fail();
+        return false;
+    });
+}
+
+void MB91F109::VerifyDataWord(unsigned long address, unsigned short value)
+{
+    mpPins->SetAddr(address);
+    mpPins->LoadDataRegister(Swapped(value));
+    if (!CompareByte(address))
+        return;
+    mpPins->SetAddr(address + 1);
+    mpPins->LoadDataRegister(value);
+    CompareByte(address + 1);
+}
+
+void MB91F109::VerifyDataWord(unsigned long address)
+{
+    if (CompareByte(address))
+        CompareByte(address + 1);
+}
+
+void MB91F109::ProgrDataWord(unsigned long address, unsigned short value)
+{
+    // The high byte at the even address first; the low byte only after it completed.
+    const uint8_t bytes[] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)};
+    for (unsigned i = 0; i < 2 && !Failed(); ++i) {
+        for (const auto& c : kF109ProgramByte)
+            WriteCommand(c[0], static_cast<unsigned short>(c[1]));
+        WriteCommand(address + i, bytes[i]);
+        wait_for_READY_PollingDataHard8(bytes[i]);
+    }
+}
+
+void MB91F109::wait_for_READY_PollingDataHard8(unsigned short value)
+{
+    MB91Fxxx_HDWInterface& p = *mpPins;
+    p.SetReadbackChannel(0);
+    p.ResetCE();
+    StopClock.Start();
+    for (;;) {
+        if (StopClock.End() > kReadyTimeOutMs || McuCtrlManager.Q4Cancel() != 0) {
+            Fail();
+            break;
+        }
+        p.ResetOE();
+        ShortDelay(2);
+        bool done = p.Busy() != 0;
+        if (!done) {
+            const uint16_t read = p.ReadDataRegister();
+            if ((read & 0xFF) == (value & 0xFF)) {
+                done = true;
+            } else if ((read & 0x20) != 0) {
+                Fail();
+            } else {
+                p.LoadDataRegister(value);
+                p.SetReadbackChannel(0);
+            }
+        }
+        p.SetOE();
+        if (done || Failed())
+            break;
+    }
+    p.SetCE();
+}
+
+void MB91F109::ProgrMemory(unsigned char* buffer)
+{
+    mpPins->GetWritePin().SetImpulseLength(mpCfg->Mcu.ImpulseLength);
+    WalkWords(2, [&](unsigned long a, unsigned long b) {
+        const uint16_t word = BufferWordAt(buffer, b);
+        if (word != 0xFFFF)
+            ProgrDataWord(a, word);
+        return !Failed();
+    });
+    WriteCommand(0x4000, 0xF0);
+}
+
+void MB91F109::EraseDevice()
+{
+    mpPins->GetWritePin().SetImpulseLength(mpCfg->Mcu.ImpulseLength);
+    for (const auto& c : kF109ChipErase)
+        WriteCommand(c[0], static_cast<unsigned short>(c[1]));
+    const uint16_t blank = Swapped(mpCfg->Mcu.BlankValue);
+    mpPins->LoadDataRegister(blank);
+    wait_for_READY_PollingDataHard8(blank);
 }
 
 // ---- actions ---------------------------------------------------------------------

@@ -75,6 +75,12 @@ public:
     int Init(unsigned char width, TAG_UI_ALGODATA_QRN3* ui, AlgoDataCtrlManager* manager) override;
 };
 
+// MB91F109: byte addresses, two device bytes a buffer word.
+class AlgoAddrManager_F109 : public AlgoAddrManager_F361 {
+public:
+    int Init(unsigned char width, TAG_UI_ALGODATA_QRN3* ui, AlgoDataCtrlManager* manager) override;
+};
+
 // The device's control and upper address lines; every line operation does nothing here.
 class MB91Fxxx_HDWInterface : public MCUxHDWInterface {
 public:
@@ -158,6 +164,38 @@ public:
     void ResetOetri() override;
 };
 
+// MB91F109: A16-A19 on their own lines, the mode lines MD0-MD2 and the level-shifted supply.
+class MB91F109_HDWInterface : public MB91Fxxx_HDWInterface {
+public:
+    using MB91Fxxx_HDWInterface::MB91Fxxx_HDWInterface;
+    void ConfigLogicPins() override {}
+    void SetAddr(unsigned long address) override;
+    void SetA16() override;
+    void ResetA16() override;
+    void SetA17() override;
+    void ResetA17() override;
+    void SetA18();
+    void ResetA18();
+    void SetA19();
+    void ResetA19();
+    void SetRST() override;
+    void ResetRST() override;
+    void SetOE() override;
+    void ResetOE() override;
+    void SetCE() override;
+    void ResetCE() override;
+    void SetMDx() override;
+    void ResetMDx() override;
+    void SetMD0();
+    void ResetMD0();
+    void SetMD1();
+    void ResetMD1();
+    void SetMD2();
+    void ResetMD2();
+    void SetLVcc() override;
+    void ResetLVcc() override;
+};
+
 class MB91Fxxx : public MCUAlgo {
 public:
     using Record = MB90F_CFG_STRUCT;
@@ -228,6 +266,27 @@ public:
 class MB91F361 : public MB91Fxxx {
 public:
     MB91F361(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
+};
+
+// The MB91F109 on its 8-bit bus: each buffer word is two device bytes, the higher buffer byte at
+// the even device address; every byte is programmed with its own command and data polling.
+class MB91F109 : public MB91Fxxx {
+public:
+    MB91F109(McuHdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui);
+
+    uint16_t ReadDataWord(unsigned long address) override;
+    void VerifyDataWord(unsigned long address, unsigned short value) override;
+    void VerifyDataWord(unsigned long address) override;
+    void ProgrDataWord(unsigned long address, unsigned short value) override;
+    void ProgrMemory(unsigned char* buffer) override;
+    void EraseDevice() override;
+
+    void wait_for_READY_PollingDataHard8(unsigned short value);
+
+private:
+    // One compare cycle at the address with what the data register holds: a miss fails.
+    bool CompareByte(unsigned long address);
+    uint8_t ReadByte(unsigned long address);
 };
 
 QRN_MCU_NAMESPACE_END

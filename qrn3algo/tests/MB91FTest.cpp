@@ -90,6 +90,15 @@ TEST(MB91FWalk, SegmentsAndSteps)
           {0x40000, 0x40000, 0x10000},
           {0x50000, 0x40001, 0x30000},
           {0x5FFFF, 0x5FFFF, 0x3FFFF}}},
+        {"F109",
+         std::make_unique<AlgoAddrManager_F109>(),
+         0,
+         0x1FC00,
+         {{0, 0, 0xC0400},
+          {1, 2, 0xC0402},
+          {0xFDFF, 0x1FBFE, 0xDFFFE},
+          {0xFE00, 1, 0xE0400},
+          {0x1FBFF, 0x1FBFF, 0xFFFFE}}},
     };
     for (Case& c : cases) {
         TAG_UI_ALGODATA_QRN3 ui{};
@@ -150,10 +159,42 @@ TEST_F(MB91FTest, InitRefusesARangeThatDoesNotHoldTheLayout)
     }
 }
 
+// The MB91F109 (no Q3 number reaches it) walks its fixed layout as the others do: a range
+// whose buffer does not hold it is refused at Init and no action runs.
+TEST_F(MB91FTest, F109InitRefusesARangeShortOfItsLayout)
+{
+    struct Case {
+        const char* what;
+        uint32_t bufEnd;
+        uint16_t bufWidth;
+        int init;
+    };
+    const Case cases[] = {
+        {"whole", 2 * 0x1FC00 - 1, 16, 1},
+        {"one byte short", 2 * 0x1FC00 - 2, 16, 0},
+        {"byte-wide buffer", 2 * 0x1FC00 - 1, 8, 1},
+    };
+    cfg->Mcu.AdapterSelect = 3;
+    cfg->DataWidth = 8;
+    for (const Case& c : cases) {
+        ui.BufWidth = c.bufWidth;
+        ui.Range[0].BufEnd = c.bufEnd;
+        MB91F109 a(hdwObj.get(), &para, &ui);
+        a.SetAlgoCtrlData(&ctrl);
+        EXPECT_EQ(a.Init(), c.init) << c.what;
+        if (c.init == 0) {
+            EXPECT_EQ(a.Program(buffer.data()), -1) << c.what;
+        }
+    }
+}
+
+// Kinds 1-3 are the MB91F376, MB91F361 and MB91F109 pins.
 TEST_F(MB91FTest, UnknownPinInterfaceIsRefused)
 {
-    cfg->Mcu.AdapterSelect = 3;
-    EXPECT_EQ(MakeMcu(40035).Init(), 0);
+    for (const uint16_t kind : {uint16_t{0}, uint16_t{4}}) {
+        cfg->Mcu.AdapterSelect = kind;
+        EXPECT_EQ(MakeMcu(40035).Init(), 0) << kind;
+    }
 }
 
 // Buffer bytes 0x12, 0x34 of an even word reach the device word as 0x1234; the even words go to

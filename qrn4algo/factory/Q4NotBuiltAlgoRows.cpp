@@ -6,7 +6,6 @@ namespace {
 // clang-format off
 constexpr Q4AlgoRow kRows[] = {
     {40021, "CY7C63xxx", AlgoFamily::AvrOther, nullptr},
-    {40067, "MB91F109", AlgoFamily::PicZ8St62Fujitsu, nullptr},
 };
 // clang-format on
 static_assert(AscendingQ4AlgoRows(kRows));

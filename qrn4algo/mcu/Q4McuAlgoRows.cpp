@@ -68,6 +68,7 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<ATmega8515_SPI>(40055, "ATmega8515_SPI", AlgoFamily::AvrOther),
     Q4AlgoRowOf<AT89S51_PPI>(40058, "AT89S51_PPI", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<MB90Fxxxser>(40066, "MB90Fxxxser", AlgoFamily::PicZ8St62Fujitsu),
+    Q4AlgoRowOf<MB91F109>(40067, "MB91F109", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<Z86Exxx>(40068, "Z86Exxx", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<MB89Pxxx>(40069, "MB89Pxxx", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<ATmega8515_Parallel>(40071, "ATmega8515_Parallel", AlgoFamily::AvrOther),

@@ -1,5 +1,5 @@
 // The flash controllers of the microcontroller framework built for the Q4, in the simulated Q4
-// socket: the MB90F, MB91F361 and MB91F376 over the controllers' embedded flash model, the
+// socket: the MB90F, MB91F361, MB91F376 and MB91F109 over the controllers' embedded flash model, the
 // M5M28F101 and M37753 over the pulse-command flash model. Each device programs (with its
 // verify), reads back, fails a blank check and erases (with its blank check); the MB91F walks
 // cover 256K or 384K words, so the test adds no walk of its own. A stuck part and a cancel fail
@@ -127,6 +127,18 @@ std::unique_ptr<SimFlashChip> Mb91f376Flash(SimInstrument& inst)
     return chip;
 }
 
+std::unique_ptr<SimFlashChip> Mb91f109Flash(SimInstrument& inst)
+{
+    return std::make_unique<SimFujitsuFlashChip>(inst, 0x100000, 8, SimFujitsuFlashChip::Package(),
+                                                 SimFujitsuFlashChip::MB91F109Options({0, 0xC0000, 0xE0000}));
+}
+
+void FillMb91f109(MB90F_CFG_STRUCT& r, TAG_UI_ALGODATA_QRN3& ui)
+{
+    FillMb91f(r, ui, 3);
+    r.DataWidth = 8;
+}
+
 void FillMb91f361(MB90F_CFG_STRUCT& r, TAG_UI_ALGODATA_QRN3& ui) { FillMb91f(r, ui, 2); }
 void FillMb91f376(MB90F_CFG_STRUCT& r, TAG_UI_ALGODATA_QRN3& ui) { FillMb91f(r, ui, 1); }
 
@@ -142,6 +154,9 @@ const std::vector<Device>& Devices()
         {"MB91F376", 40034, 71, 16, 2 * 0x60000, FillMb91f376, Mb91f376Flash, NeverReady, false,
          {{0, 0x12}, {1, 0x34}, {2, 0x56}, {3, 0x78}, {0x80000, 0xAA}, {0xBFFFF, 0xDD}},
          {{0x40000, 0x1234}, {0x60000, 0x5678}, {0x10000, 0xAAFF}, {0x3FFFF, 0xFFDD}}},
+        {"MB91F109", 40067, 68, 8, 2 * 0x1FC00, FillMb91f109, Mb91f109Flash, NeverReady, false,
+         {{0, 0x12}, {1, 0x34}, {2, 0x56}, {3, 0x78}, {0x3F7FE, 0x01}, {0x3F7FF, 0x02}},
+         {{0xC0400, 0x34}, {0xC0401, 0x12}, {0xE0400, 0x78}, {0xE0401, 0x56}, {0xFFFFE, 0x02}, {0xFFFFF, 0x01}}},
         {"M5M28F101", 40081, 2, 8, 0x100, Fill28F, PulseCommandFlash, BitNeverClears, true,
          {{0, 0x12}, {0xFF, 0x7F}}, {{0, 0x12}, {0xFF, 0x7F}}},
         {"M37753", 40080, 2, 8, 0x100, Fill28F, PulseCommandFlash, BitNeverClears, true,

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "SimFlashChip.h"
@@ -41,6 +42,8 @@ public:
     static SimPackage Package() { return SimPackage{40, 40, 0, 7}; }
     // MB90F: 8-bit, sectors starting at `sectors` (ascending, first 0 added).
     static SimFlashOptions MB90FOptions(std::vector<uint32_t> sectors);
+    // MB91F109: its flash in the same byte mode behind the same reset, mode and supply lines.
+    static SimFlashOptions MB91F109Options(std::vector<uint32_t> sectors) { return MB90FOptions(std::move(sectors)); }
     // MB91F361: 16-bit words, the reset line on L2 Q31 (A16, A17 on their lines).
     static SimFlashOptions MB91F361Options(std::vector<uint32_t> sectors);
     // MB91F376: reset on L1 Q51 and the mode line on L2 Q31; the latch on L1 Q70, Q60, Q61.
