@@ -324,4 +324,8 @@ TEST(SimImages, HaveTheHeaderAndAStableBody)
     EXPECT_EQ(SimImageDataWidth("AVR40P1.HDW"), 8);
     EXPECT_EQ(SimImageDataWidth("4AT90SXX.HDW"), 8);
     EXPECT_EQ(SimImageDataWidth("4TEST1.HDW"), 16);
+    // The MB90F controllers' flash is byte wide, the MB91F361's 16 bits.
+    EXPECT_EQ(SimImageDataWidth("3MB90FP1.HDW"), 8);
+    EXPECT_EQ(SimImageDataWidth("4MB90F2.HDW"), 8);
+    EXPECT_EQ(SimImageDataWidth("4MB91F.HDW"), 16);
 }
