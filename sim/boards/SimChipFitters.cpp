@@ -3,6 +3,7 @@
 #include <array>
 
 #include "SimAvrFitter.h"
+#include "SimControllerFlashFitter.h"
 #include "SimGalFitter.h"
 #include "SimMcu8051DirectFitter.h"
 #include "SimMcu8051Fitter.h"
@@ -20,12 +21,15 @@
 namespace {
 
 // One line per family, in the order they are tried.
+// clang-format off
 constexpr std::array kFitters{
     &FitGalChip,        &FitMcu8051Chip,   &FitPicChip,         &FitSerialChip,         &FitSerialPromChip,
     &FitTimekeeperChip, &FitAvrChip,       &FitAt90sSerialChip, &FitOldAvrParallelChip, &FitOldAvrSerialChip,
     &FitMcu8051Direct,  &FitUniversalChip, &FitQ4UniversalChip, &FitQ4McuChip,          &FitSxChip,
     &FitQ4PldChip,
+    &FitControllerFlashChip,
 };
+// clang-format on
 
 } // namespace
 
