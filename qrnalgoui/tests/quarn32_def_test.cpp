@@ -75,11 +75,16 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
             const auto* avr = CfgRecordAs<AVR_CFG_STRUCT>(r.para.CfgStruct);
             const auto* otp = CfgRecordAs<P8xCxxx_CFG_STRUCT>(r.para.CfgStruct);
             const auto* flash51 = CfgRecordAs<T87C5101_CFG_STRUCT>(r.para.CfgStruct);
-            const uint32_t selected = mcu != nullptr       ? mcu->OptSelected
-                                      : avr != nullptr     ? avr->AvrSelected
-                                      : otp != nullptr     ? otp->P8xSelected
-                                      : flash51 != nullptr ? flash51->Area.McuSelected
-                                                           : cfg->SelectedOptions;
+            // The flash controllers' record keeps them in MbSelected; the MB91F361 on the EPROM
+            // line in the common part.
+            const auto* mb = CfgRecordAs<MB90F_CFG_STRUCT>(r.para.CfgStruct);
+            const uint32_t selected = mb != nullptr               ? mb->MbSelected
+                                      : d->item.algoNumber == 600 ? cfg->SelectedOptions
+                                      : mcu != nullptr            ? mcu->OptSelected
+                                      : avr != nullptr            ? avr->AvrSelected
+                                      : otp != nullptr            ? otp->P8xSelected
+                                      : flash51 != nullptr        ? flash51->Area.McuSelected
+                                                                  : cfg->SelectedOptions;
             const uint32_t array = CfgRecordAs<PHILIPS_CFG_STRUCT>(r.para.CfgStruct) != nullptr ? 0x400u
                                    : otp != nullptr                                             ? 0x80000000u
                                    : eeprom != 0                                                ? 0x400u
