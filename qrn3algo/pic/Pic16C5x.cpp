@@ -123,7 +123,8 @@ bool Pic16C5x::BufferWord(const unsigned char* buffer, uint32_t a, unsigned shor
 {
     const int32_t size = pUiData ? pUiData->BufSize : 0;
     if (size > 0 && 2 * uint64_t{a} + 2 <= static_cast<uint64_t>(size)) {
-        word = static_cast<unsigned short>(buffer[2 * a] | buffer[2 * a + 1] << 8);
+        // 12-bit words: the bits above them are no data (a blank buffer holds FFFF).
+        word = static_cast<unsigned short>((buffer[2 * a] | buffer[2 * a + 1] << 8) & 0xFFF);
         return true;
     }
     ErrorInfo.ErrAddr = 2 * a;

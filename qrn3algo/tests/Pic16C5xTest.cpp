@@ -227,16 +227,17 @@ TEST_F(Pic16C5xTest, AssembledProgramRoundTripsOnTheChip)
     ASSERT_TRUE(gcDFHexIntel().doReadFile(hex, buffer.data(), 0, buffer.size() - 1, 0)) << hex;
     ASSERT_EQ(WordAt(0), 0x0C55) << "movlw 0x55";
     ASSERT_NE(WordAt(2 * kConfigAddr), 0xFFFF) << "the configuration word at 0x1FFE";
-    for (uint32_t a = 0; a <= 0x1FF; ++a)
-        Word(2 * a, WordAt(2 * a) & 0xFFF);
+    // Words the program does not fill stay FFFF in the buffer: only their 12 bits are data.
+    ASSERT_EQ(WordAt(2 * 0x1FF), 0xFFFF);
     const std::vector<uint8_t> image = buffer;
     ASSERT_EQ(Make5x().Program(buffer.data()), 0) << algo5x->GetErrorInfo()->ErrCode;
     EXPECT_EQ(chip5x->Word(0), 0x0C55);
+    EXPECT_EQ(chip5x->Word(0x1FF), 0xFFF);
     EXPECT_EQ(chip5x->ConfigWord() & 0xF, WordAt(2 * kConfigAddr) & 0xF);
     std::fill(buffer.begin(), buffer.end(), 0);
     ASSERT_EQ(Make5x().Read(buffer.data()), 0);
     for (uint32_t a = 0; a <= 0x1FF; ++a)
-        ASSERT_EQ(WordAt(2 * a), image[2 * a] | image[2 * a + 1] << 8) << a;
+        ASSERT_EQ(WordAt(2 * a), (image[2 * a] | image[2 * a + 1] << 8) & 0xFFF) << a;
     EXPECT_EQ(WordAt(2 * kConfigAddr) & 0xF, (image[2 * kConfigAddr] | image[2 * kConfigAddr + 1] << 8) & 0xF);
     std::copy(image.begin(), image.end(), buffer.begin());
     EXPECT_EQ(Make5x().Verify(buffer.data()), 0);
