@@ -511,7 +511,7 @@ short Pic16C6x::ProgramIDLocations(unsigned char* buffer)
     uint32_t last = kPicConfigSpace;
     for (uint32_t i = 0; i < 2 * kIdWords; i += 2) {
         const unsigned short value =
-            static_cast<unsigned short>((buffer[kPicIdByte + i] & idMask) | (~idMask & 0x3F80));
+            static_cast<unsigned short>((Word(buffer, kPicIdByte + i) & idMask) | (~idMask & 0x3F80));
         const short r = ProgramDataWord(value, idMask);
         SendCommand(kPicIncrement);
         last = (kPicIdByte + i) / 2;

@@ -48,7 +48,7 @@ void Pic16Test::FillPattern(const PartCase& p)
     for (uint32_t a = 0; a <= p.lastAddr; ++a)
         t.buffer[2 * a] = static_cast<uint8_t>(a * 7 + 1), t.buffer[2 * a + 1] = static_cast<uint8_t>((a * 3) & 0x3F);
     for (uint32_t i = 0; i < 4; ++i)
-        t.buffer[kPicIdByte + 2 * i] = static_cast<uint8_t>(0x10 + i), t.buffer[kPicIdByte + 2 * i + 1] = 0;
+        t.buffer[kPicIdByte + 2 * i] = static_cast<uint8_t>(0x10 + i), t.buffer[kPicIdByte + 2 * i + 1] = 0x25;
     t.buffer[kPicConfigByte] = 0xF5;
     t.buffer[kPicConfigByte + 1] = 0x3F;
     for (uint32_t k = 0; k <= p.dataLast && p.dataLast != 0; ++k)
@@ -84,7 +84,7 @@ TEST_P(PicPartTest, ProgramsVerifiesReadsBackAndBlankChecks)
     const uint16_t shift = p.chip.parityFrames ? 2 : 0;
     EXPECT_EQ(c.Program(1) >> shift, written[2] | written[3] << 8) << p.name;
     EXPECT_EQ((c.ConfigSpace(7) >> shift) & 0x3FFF, 0x3FF5) << p.name;
-    EXPECT_EQ((c.ConfigSpace(2) >> shift) & 0xFF, 0x12) << p.name;
+    EXPECT_EQ((c.ConfigSpace(2) >> shift) & 0x3FFF, 0x2512) << p.name << ": all 14 bits of an ID";
     if (p.number == 363) {
         EXPECT_EQ(c.Program(p.lastAddr), 0x3480) << "calibration word untouched";
     }
