@@ -641,7 +641,8 @@ short Pic16C66x::ReadProgMem(unsigned char* buffer, unsigned short)
         }
         const unsigned short r = ReadDataCommand(kPicReadProgram);
         SendCommand(kPicIncrement);
-        if (Selected(kPicAreaParity) && !CheckParity(r)) {
+        // An erased word (all ones, check bits too) was never programmed: no parity error.
+        if (Selected(kPicAreaParity) && r != 0xFFFF && !CheckParity(r)) {
             ErrorInfo.ErrAddr = offset;
             CheckBitError(kMsgPicParityRead, kPicParityDetailRead);
             failed = true;

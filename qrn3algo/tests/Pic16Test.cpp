@@ -313,7 +313,7 @@ TEST_F(Pic16FaultTest, RowPartFillsRowPositionsOutsideTheRange)
 }
 
 // Check bits: even and odd parity of the word; an erased word (check bits 11) is blank but has
-// no valid parity; a word whose check bits are 10 or 01 is not blank.
+// no valid parity, and reads as 0x3FFF; a word whose check bits are 10 or 01 is not blank.
 TEST_F(Pic16FaultTest, ParityFramesAndTheirErrors)
 {
     Record(0x3F);
@@ -326,6 +326,9 @@ TEST_F(Pic16FaultTest, ParityFramesAndTheirErrors)
     EXPECT_EQ(p.CheckParity(0xFFFF), 0);
     EXPECT_EQ(p.CheckParity(p.CalcParity(0x1234)), 1);
     const uint16_t badFrame = static_cast<uint16_t>(p.CalcParity(0x0123) ^ 1);
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(Make(315).Read(buffer.data()), 0) << "a new part reads";
+    EXPECT_EQ(WordAt(2 * 7), 0x3FFF);
     chip->SetProgram(7, 0xFFFE);
     EXPECT_EQ(Make(315).BlankCheck(), -1);
     EXPECT_EQ(algo->GetErrorInfo()->ErrKind, 5);
