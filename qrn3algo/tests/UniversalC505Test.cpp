@@ -60,7 +60,7 @@ TEST_F(UniversalC505Test, ProgramVerifyReadAndLockBits)
     EXPECT_FALSE(chip.LockBit(1));
     VerifyAndReadBack();
     const std::vector<uint8_t> written = buffer;
-    EXPECT_EQ(MakeUc().Erase(), 0); // no erase script: one-time programmable
+    EXPECT_EQ(MakeUc().Erase(), -1) << "no erase script: one-time programmable, nothing erased";
     EXPECT_EQ(chip.Cell(0), written[0]);
     // Lock bit 1: programmed and read back at the end of the program; the code takes nothing more.
     c->SelectedOptions = 0x3;

@@ -230,7 +230,7 @@ TEST_F(UniversalTest, ScriptSteps)
         bool poweredAfter;
         // clang-format off
     } cases[] = {
-        {{}, 0, false},                               // empty script: nothing runs
+        {{}, -1, false},                              // empty script: no such action, no success
         {{0x1000, 0x4123, 0x2000}, 0, false},          // 0x4nnn is skipped
         {{0x1000, 0x30FF}, -1, false},                 // no such operation: fails and powers down
         {{0x1000, 0x2000, 0x3000}, -1, false},         // test always fails

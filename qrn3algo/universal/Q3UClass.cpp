@@ -176,7 +176,9 @@ short Q3UClass::ProcessAction(unsigned short action)
     default:
         break;
     }
-    if (m_Script == nullptr)
+    // An empty script: the device has no such action (a one-time programmable part has no
+    // erase), which is no success.
+    if (m_Script == nullptr || m_Script[0] == 0)
         return -1;
     short result = 0;
     // A script without its closing 0 stops after its own 16 words.

@@ -121,7 +121,8 @@ protected:
 
     // Program, verify, read back and blank-check a 256-byte window from device address
     // `window` (one in the part's first region), then run the erase script: a part it erases
-    // ends blank; a one-time-programmable part's erase is a blank check that fails, or nothing.
+    // ends blank; a one-time-programmable part's erase fails (a blank check that fails, or no
+    // erase script at all).
     void RunWindow(Fitted& f, DeviceRecords& r, uint32_t window)
     {
         // Erase pre-programming walks the whole part: a part that starts at 0 ends after the window.
@@ -143,9 +144,9 @@ protected:
         EXPECT_EQ(make()->Read(), 0) << "read";
         EXPECT_EQ(buffer, pattern);
         EXPECT_EQ(make()->BlankCheck(), -1) << "blank check of a programmed part";
+        // A part the script does not erase fails its Erase: a blank check that fails, or no script.
         const bool erasable = Erases(f.rec->ActionScript.Erase);
-        const bool checksBlank = f.rec->ActionScript.Erase[0] != 0;
-        EXPECT_EQ(make()->Erase(), erasable || !checksBlank ? 0 : -1) << "erase";
+        EXPECT_EQ(make()->Erase(), erasable ? 0 : -1) << "erase";
         EXPECT_EQ(make()->BlankCheck(), erasable ? 1 : -1) << "blank check after the erase";
         ReleaseRecordPointer(handle);
     }
