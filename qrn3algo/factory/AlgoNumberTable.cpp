@@ -9,7 +9,7 @@ namespace {
 
 // clang-format off
 constexpr FamilyAlgoRows (*kFamilies[])() = {
-    &EpromAlgoRows, &FlashAlgoRows, &Mcu8051AlgoRows, &St62AlgoRows, &SerialAlgoRows, &Z8AlgoRows, &NotBuiltAlgoRows,
+    &EpromAlgoRows, &FlashAlgoRows, &Mcu8051AlgoRows, &St62AlgoRows, &SerialAlgoRows, &Z8AlgoRows,
     &PldAlgoRows, &PicAlgoRows,
     &AvrAlgoRows,
     &FujitsuAlgoRows,

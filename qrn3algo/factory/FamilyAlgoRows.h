@@ -23,6 +23,3 @@ FamilyAlgoRows UniversalAlgoRows(); // universal/
 FamilyAlgoRows FujitsuAlgoRows();   // fujitsu/
 FamilyAlgoRows SxAlgoRows();        // sx/
 FamilyAlgoRows McuMiscAlgoRows();   // mcu_misc/
-// The rows of the families that have no folder yet (PLD, AVR and further
-// controllers, PIC and Fujitsu): every maker is null.
-FamilyAlgoRows NotBuiltAlgoRows(); // factory/

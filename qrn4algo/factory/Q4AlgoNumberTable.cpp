@@ -11,7 +11,6 @@ constexpr std::span<const Q4AlgoRow> (*kFamilies[])() = {
     &Q4UniversalAlgoRows,
     &Q4McuAlgoRows,
     &Q4PldAlgoRows,
-    &Q4NotBuiltAlgoRows,
 };
 
 std::vector<Q4AlgoRow> Join()

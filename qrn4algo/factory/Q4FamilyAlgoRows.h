@@ -1,6 +1,5 @@
 // The Q4 factory rows each family exports (ascending by number); the factory joins them.
-// A family adds its function here and to the list in Q4AlgoNumberTable.cpp, and moves its
-// rows out of Q4NotBuiltAlgoRows.cpp.
+// A family adds its function here and to the list in Q4AlgoNumberTable.cpp.
 #pragma once
 
 #include <span>
@@ -10,5 +9,3 @@
 std::span<const Q4AlgoRow> Q4UniversalAlgoRows(); // universal/
 std::span<const Q4AlgoRow> Q4McuAlgoRows();       // mcu/
 std::span<const Q4AlgoRow> Q4PldAlgoRows();       // pld/
-// The rows whose classes are not built yet: every maker is null.
-std::span<const Q4AlgoRow> Q4NotBuiltAlgoRows(); // factory/

@@ -5,6 +5,7 @@
 #include "AT89Sxx.h"
 #include "AvrParallel.h"
 #include "AvrSerial.h"
+#include "CY7C63xxx.h"
 #include "Flash28FMcu.h"
 #include "I8748.h"
 #include "MB89Pxxx.h"
@@ -47,6 +48,7 @@ constexpr Q4AlgoRow kRows[] = {
     Q4AlgoRowOf<ATmega323>(40018, "ATmega323", AlgoFamily::AvrOther),
     Q4AlgoRowOf<T89C51LPC>(40019, "T89C51LPC", AlgoFamily::Mcu8051),
     Q4AlgoRowOf<T87C5101>(40020, "T87C5101", AlgoFamily::Mcu8051),
+    Q4AlgoRowOf<CY7C63xxx>(40021, "CY7C63xxx", AlgoFamily::AvrOther),
     Q4AlgoRowOf<MB90Fxxx>(40022, "MB90Fxxx", AlgoFamily::PicZ8St62Fujitsu),
     Q4AlgoRowOf<ATtiny28>(40023, "ATtiny28", AlgoFamily::AvrOther),
     Q4AlgoRowOf<ATtiny26>(40024, "ATtiny26", AlgoFamily::AvrOther),

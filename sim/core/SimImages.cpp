@@ -41,7 +41,7 @@ uint8_t SimImageDataWidth(std::string_view name)
                                                      "MCU87C5X", "AT89C10X", "W78C5X", "89C53X", "87C748", "87C749",
                                                      "87LPC762", "W78EXXX", "37LV36", "XC17XX", "XC17SXX", "AVR", "AT90S",
                                                      "PCE16V8", "PCE20V8", "89C51RC", "89C420", "IS89C5X", "P89C5XB",
-                                                     "AT89S5X", "MCU8748", "MB90F"};
+                                                     "AT89S5X", "MCU8748", "MB90F", "CY7C63"};
     // clang-format on
     for (std::string_view key : kByteWide)
         if (upper.find(key) != std::string::npos)
