@@ -63,8 +63,6 @@ public:
 
     int Init() override;
     short BlankCheck() override;
-    // One-time programmable: nothing erases it.
-    short Erase() override { return -1; }
     short Program(unsigned char* buffer) override;
     short Verify(unsigned char* buffer) override;
     short Read(unsigned char* buffer) override;

@@ -332,7 +332,7 @@ TEST_F(Cy7c63Test, CancelEndsTheActionPoweredDown)
     EXPECT_FALSE(SupplyOutputsOn());
 }
 
-// Mended: the base's Erase did nothing and reported success on a part nothing erases.
+// One-time programmable: Erase is not offered and leaves the device alone.
 TEST_F(Cy7c63Test, EraseIsNotSupported)
 {
     chip->SetCell(3, 0x00);
