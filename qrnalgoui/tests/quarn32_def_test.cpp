@@ -68,7 +68,8 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
                       d->bufferBytes)
                 << d->name;
             // The array is selected; a microcontroller record keeps its options in OptSelected.
-            // An AVR record keeps them in AvrSelected, the 8051 flash record in its area words.
+            // An AVR record keeps them in AvrSelected, the 8051 flash and CY7C63 records in their
+            // area words.
             // The serial OTP record chooses its code area by 0x400, the one-time-programmable
             // 8051 record by bit 31 of its own word.
             const auto* mcu = CfgRecordAs<XX_CFG_STRUCT>(r.para.CfgStruct);
@@ -78,12 +79,14 @@ TEST(Quarn32Def, EveryDeviceLoadsAndBuildsItsRecords)
             // The flash controllers' record keeps them in MbSelected; the MB91F361 on the EPROM
             // line in the common part.
             const auto* mb = CfgRecordAs<MB90F_CFG_STRUCT>(r.para.CfgStruct);
+            const auto* usb = CfgRecordAs<CY7C63xxx_CFG_STRUCT>(r.para.CfgStruct);
             const uint32_t selected = mb != nullptr               ? mb->MbSelected
                                       : d->item.algoNumber == 600 ? cfg->SelectedOptions
                                       : mcu != nullptr            ? mcu->OptSelected
                                       : avr != nullptr            ? avr->AvrSelected
                                       : otp != nullptr            ? otp->P8xSelected
                                       : flash51 != nullptr        ? flash51->Area.McuSelected
+                                      : usb != nullptr            ? usb->Area.McuSelected
                                                                   : cfg->SelectedOptions;
             const uint32_t array = CfgRecordAs<PHILIPS_CFG_STRUCT>(r.para.CfgStruct) != nullptr ? 0x400u
                                    : otp != nullptr                                             ? 0x80000000u

@@ -4,6 +4,7 @@
 
 #include "SimAvrFitter.h"
 #include "SimControllerFlashFitter.h"
+#include "SimCy7c63Fitter.h"
 #include "SimGalFitter.h"
 #include "SimMcu8051DirectFitter.h"
 #include "SimMcu8051Fitter.h"
@@ -28,6 +29,7 @@ constexpr std::array kFitters{
     &FitMcu8051Direct,  &FitUniversalChip, &FitQ4UniversalChip, &FitQ4McuChip,          &FitSxChip,
     &FitQ4PldChip,
     &FitControllerFlashChip,
+    &FitCy7c63Chip,
 };
 // clang-format on
 
