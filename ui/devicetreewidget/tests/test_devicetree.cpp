@@ -148,13 +148,13 @@ TEST_F(DeviceTree, ShippedFileGroupsByTypeThenMaker)
     ASSERT_TRUE(QFile::copy(QStringLiteral(QRN_SHIPPED_DEF), dir.filePath("quarn32.def")));
     QDir::setCurrent(dir.path());
     tree->doRead();
-    const QStringList types{"EEPROM-EPROM",    "EPROM",     "Flash",        "Flash-Q4-Universal",
-                            "Flash-Universal", "GAL",       "GAL-Q4",       "MCU-8051",
-                            "MCU-8051-Flash",  "MCU-AVR",   "MCU-Flash28F", "MCU-Fujitsu",
-                            "MCU-PIC12",       "MCU-PIC16", "MCU-PIC16C5x", "MCU-PIC17",
-                            "MCU-PIC18",       "MCU-Q4",    "MCU-SX",       "MCU-Universal",
-                            "MTP-EPROM",       "NV-RAM",    "PROM",         "Serial-EEPROM",
-                            "Serial-PROM"};
+    const QStringList types{"EEPROM-EPROM",    "EPROM",      "Flash",      "Flash-Q4-Universal",
+                            "Flash-Universal", "GAL",        "GAL-Q4",     "MCU-8051",
+                            "MCU-8051-Flash",  "MCU-AVR",    "MCU-CY7C63", "MCU-Flash28F",
+                            "MCU-Fujitsu",     "MCU-PIC12",  "MCU-PIC16",  "MCU-PIC16C5x",
+                            "MCU-PIC17",       "MCU-PIC18",  "MCU-Q4",     "MCU-SX",
+                            "MCU-Universal",   "MTP-EPROM",  "NV-RAM",     "PROM",
+                            "Serial-EEPROM",   "Serial-PROM"};
     EXPECT_EQ(topTexts(tree->lstDevices), types);
     for (int i = 0; i < tree->lstDevices->topLevelItemCount(); ++i)
         EXPECT_EQ(childTexts(tree->lstDevices->topLevelItem(i)), QStringList{"Generic"}) << i;
