@@ -40,6 +40,9 @@ std::span<const SimChipFitter> SimFamilyFitters() { return kFitters; }
 std::string FitChipForDevice(const SelectedDevice& device, SimSocketStation& station,
                              std::span<const SimChipFitter> fitters)
 {
+    // The model in the socket goes first: a model takes its read-back lines when it is made and
+    // clears them when it goes, so removing it after the new one is made would cut the new one's.
+    station.Place(nullptr);
     for (SimChipFitter fitter : fitters) {
         if (std::optional<std::string> line = fitter(device, station))
             return *line;

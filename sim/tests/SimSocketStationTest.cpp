@@ -204,3 +204,49 @@ TEST(SimMcu8051Fitter, FitsTheRecordsCodeSizeAndRefusesOtherSizes)
     EXPECT_EQ(FitMcu8051Chip(other, station), "Simulated socket: dev: the code size 0 is no power of two up to 64 "
                                               "KB; the socket stays empty");
 }
+
+namespace {
+
+// A model that answers on read-back channel 10 while it exists, as the device models do: it
+// takes the channel when it is made and clears it when it goes.
+class ChannelTakingChip : public SimChip {
+public:
+    explicit ChannelTakingChip(SimInstrument& instrument) : mInst(instrument)
+    {
+        mInst.SetReadbackSource(10, [] { return false; });
+    }
+    ~ChannelTakingChip() override { mInst.SetReadbackSource(10, nullptr); }
+    void OnEvent(const SimEvent&, const SimSocket&) override {}
+    std::optional<uint16_t> Output(const SimSocket&) override { return std::nullopt; }
+    int Width() const override { return 8; }
+
+private:
+    SimInstrument& mInst;
+};
+
+std::optional<std::string> FitChannelTaker(const SelectedDevice& device, SimSocketStation& station)
+{
+    station.Place(std::make_unique<ChannelTakingChip>(station.Instrument()));
+    return "simulated socket: " + device.name;
+}
+
+} // namespace
+
+// Selecting a device again gives a new blank model whose read-back line works: the model that
+// was there goes before the new one takes the line.
+TEST(SimChipFitters, SelectingTheSameDeviceAgainKeepsTheNewModelsReadbackLine)
+{
+    SimProgrammer sim;
+    SimSocketStation station(sim.Instrument(), kNoDrivers, kNoDrivers, kNoDrivers);
+    constexpr std::array<SimChipFitter, 1> fitters{FitChannelTaker};
+    SelectedDevice device;
+    device.name = "dev";
+    for (int selection = 1; selection <= 3; ++selection) {
+        SCOPED_TRACE(selection);
+        EXPECT_EQ(FitChipForDevice(device, station, fitters), "simulated socket: dev");
+        EXPECT_NE(dynamic_cast<ChannelTakingChip*>(station.Chip()), nullptr);
+        EXPECT_TRUE(static_cast<bool>(sim.Instrument().ReadbackSource(10)));
+    }
+    station.Place(nullptr);
+    EXPECT_FALSE(static_cast<bool>(sim.Instrument().ReadbackSource(10)));
+}
