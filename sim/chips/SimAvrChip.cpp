@@ -19,6 +19,7 @@ struct SimAvrChip::Model {
     enum class Mode { Off, Parallel, Serial, HvSerial };
 
     SimInstrument& inst;
+    SimReadbackClaim ready, miso, hvOutput; // read-back channels 14, 10 and 12
     SimAvrVariant v;
     SimAvrWiring w;
     std::vector<uint8_t> flash, eeprom;
@@ -814,16 +815,16 @@ SimAvrChip::SimAvrChip(SimInstrument& instrument, SimAvrVariant variant, SimAvrW
     : m(std::make_shared<Model>(instrument, variant, wiring))
 {
     std::weak_ptr<Model> weak = m;
-    instrument.SetReadbackSource(14, [weak]() {
+    m->ready = instrument.ClaimReadback(14, [weak]() {
         auto model = weak.lock();
         return model ? !model->Busy() : true;
     });
-    instrument.SetReadbackSource(10, [weak]() {
+    m->miso = instrument.ClaimReadback(10, [weak]() {
         auto model = weak.lock();
         return model ? model->Miso() : true;
     });
     if (m->w.hvSerial)
-        instrument.SetReadbackSource(12, [weak]() {
+        m->hvOutput = instrument.ClaimReadback(12, [weak]() {
             auto model = weak.lock();
             return model ? model->HvOutput() : true;
         });
@@ -832,10 +833,9 @@ SimAvrChip::SimAvrChip(SimInstrument& instrument, SimAvrVariant variant, SimAvrW
 SimAvrChip::~SimAvrChip()
 {
     m->attached = false;
-    m->inst.SetReadbackSource(14, nullptr);
-    m->inst.SetReadbackSource(10, nullptr);
-    if (m->w.hvSerial)
-        m->inst.SetReadbackSource(12, nullptr);
+    m->ready.Release();
+    m->miso.Release();
+    m->hvOutput.Release();
 }
 
 void SimAvrChip::OnEvent(const SimEvent& e, const SimSocket& socket) { m->OnEvent(e, socket); }

@@ -41,6 +41,7 @@ uint8_t Reverse8(uint8_t v)
 
 struct SimCyPalceChip::Model {
     SimInstrument& inst;
+    SimReadbackClaim readback; // the chip's output line
     const SimCyPalceGeometry& g;
     SimCyPalceParams p;
     std::array<std::array<uint8_t, 8>, 64> rows{};
@@ -191,13 +192,13 @@ SimCyPalceChip::SimCyPalceChip(SimInstrument& instrument, const SimCyPalceGeomet
     : m(std::make_shared<Model>(instrument, geometry, params))
 {
     std::weak_ptr<Model> weak = m;
-    instrument.SetReadbackSource(10, [weak]() {
+    m->readback = instrument.ClaimReadback(10, [weak]() {
         auto model = weak.lock();
         return model ? model->Line() : true;
     });
 }
 
-SimCyPalceChip::~SimCyPalceChip() { m->inst.SetReadbackSource(10, nullptr); }
+SimCyPalceChip::~SimCyPalceChip() { m->readback.Release(); }
 
 void SimCyPalceChip::OnEvent(const SimEvent& e, const SimSocket& socket) { m->OnEvent(e, socket); }
 const SimCyPalceGeometry& SimCyPalceChip::Geometry() const { return m->g; }

@@ -31,18 +31,13 @@ SimFujitsuFlashChip::SimFujitsuFlashChip(SimInstrument& instrument, uint32_t wor
 
 SimFujitsuFlashChip::~SimFujitsuFlashChip()
 {
-    if (mConnected)
-        mInstrument.SetReadbackSource(kReadyChannel, nullptr);
+    mReadyLine.Release();
 }
 
 void SimFujitsuFlashChip::OnEvent(const SimEvent& e, const SimSocket& socket)
 {
-    if (!mConnected) {
-        // Taken at the first event: a chip that replaces another is made before the old one
-        // releases the line.
-        mInstrument.SetReadbackSource(kReadyChannel, [this] { return !Busy(mInstrument.Now()); });
-        mConnected = true;
-    }
+    if (!mReadyLine) // taken at the first event
+        mReadyLine = mInstrument.ClaimReadback(kReadyChannel, [this] { return !Busy(mInstrument.Now()); });
     if (!mLatch) {
         SimFlashChip::OnEvent(e, socket);
         return;

@@ -54,7 +54,7 @@ private:
     class LatchedSocket;
 
     SimInstrument& mInstrument;
-    bool mConnected = false;
+    SimReadbackClaim mReadyLine;
     std::optional<UpperLatch> mLatch;
     bool mPrevClock = false;
     uint32_t mUpper = 0;

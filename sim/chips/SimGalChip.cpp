@@ -228,6 +228,7 @@ std::vector<int> Row60Fuses(bool orderB)
 
 struct SimGalChip::Model {
     SimInstrument& inst;
+    SimReadbackClaim readback; // the chip's output line
     const SimGalGeometry& g;
     SimGalParams p;
     std::vector<uint8_t> fuses;
@@ -646,7 +647,7 @@ SimGalChip::SimGalChip(SimInstrument& instrument, const SimGalGeometry& geometry
     : m(std::make_shared<Model>(instrument, geometry, std::move(params)))
 {
     std::weak_ptr<Model> weak = m;
-    instrument.SetReadbackSource(10, [weak]() {
+    m->readback = instrument.ClaimReadback(10, [weak]() {
         auto model = weak.lock();
         return model ? model->Sdout() : true;
     });
@@ -655,7 +656,7 @@ SimGalChip::SimGalChip(SimInstrument& instrument, const SimGalGeometry& geometry
 SimGalChip::~SimGalChip()
 {
     m->attached = false;
-    m->inst.SetReadbackSource(10, nullptr);
+    m->readback.Release();
 }
 
 void SimGalChip::OnEvent(const SimEvent& e, const SimSocket& socket) { m->OnEvent(e, socket); }

@@ -39,6 +39,7 @@ constexpr std::string_view kProgram = "00111";
 
 struct SimIsp22v10Chip::Model {
     SimInstrument& inst;
+    SimReadbackClaim readback; // the chip's output line
     const SimQ4Board& board;
     SimIspParams p;
     std::vector<uint8_t> fuses = std::vector<uint8_t>(kFuses, 1);
@@ -335,7 +336,7 @@ SimIsp22v10Chip::SimIsp22v10Chip(SimInstrument& instrument, const SimQ4Board& bo
     : m(std::make_shared<Model>(instrument, board, std::move(params)))
 {
     std::weak_ptr<Model> weak = m;
-    instrument.SetReadbackSource(10, [weak]() {
+    m->readback = instrument.ClaimReadback(10, [weak]() {
         auto model = weak.lock();
         return model ? model->Sdout() : true;
     });
@@ -344,7 +345,7 @@ SimIsp22v10Chip::SimIsp22v10Chip(SimInstrument& instrument, const SimQ4Board& bo
 SimIsp22v10Chip::~SimIsp22v10Chip()
 {
     m->attached = false;
-    m->inst.SetReadbackSource(10, nullptr);
+    m->readback.Release();
 }
 
 void SimIsp22v10Chip::OnEvent(const SimEvent& e, const SimSocket& socket) { m->OnEvent(e, socket); }

@@ -299,11 +299,8 @@ SimMcuXChip::SimMcuXChip(SimInstrument& instrument, const SimMcuXConfig& config)
 
 SimMcuXChip::~SimMcuXChip()
 {
-    if (!mConnected)
-        return;
-    mInstrument.SetReadbackSource(kReadyChannel, nullptr);
-    if (mOptionShown)
-        mInstrument.SetReadbackSource(kOptionChannel, nullptr);
+    mReadyLine.Release();
+    mOptionLine.Release();
 }
 
 uint8_t SimMcuXChip::ModeCode(const SimSocket& s) const
@@ -347,23 +344,21 @@ bool SimMcuXChip::Preprogrammed() const
 
 void SimMcuXChip::OnEvent(const SimEvent& e, const SimSocket& s)
 {
-    if (!mConnected) {
-        // The ready line is taken at the first event: a chip that replaces another is made
-        // before the old one releases the line.
-        mInstrument.SetReadbackSource(kReadyChannel, [this] {
+    if (!mReadyLine) {
+        // The ready line is taken at the first event.
+        mReadyLine = mInstrument.ClaimReadback(kReadyChannel, [this] {
             if (mReadyToggles)
                 return mToggle = !mToggle;
             return Ready(mInstrument.Now());
         });
-        mConnected = true;
     }
     // The option bit shows on read-back channel 2 in its program mode only; elsewhere the
     // channel is the instrument's own.
     const bool optionShown = mCfg.optionOnChannel2 && Role(s) == R::SetOption;
     if (optionShown != mOptionShown) {
         mOptionShown = optionShown;
-        mInstrument.SetReadbackSource(kOptionChannel, optionShown ? std::function<bool()>([this] { return mOption; })
-                                                                  : std::function<bool()>());
+        mOptionLine = optionShown ? mInstrument.ClaimReadback(kOptionChannel, [this] { return mOption; })
+                                  : SimReadbackClaim();
     }
     if (mCfg.commandLatch)
         LatchCommand(s);

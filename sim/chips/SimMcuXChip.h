@@ -226,7 +226,8 @@ private:
     int mErasePulsesNeeded = 1;
     int mErasePulsesSinceBlank = 0;
     uint64_t mBusyUntil = 0;
-    bool mConnected = false;
+    SimReadbackClaim mReadyLine;
+    SimReadbackClaim mOptionLine; // held while the option bit shows
     int mWrites = 0, mErasePulses = 0, mRefused = 0, mContentions = 0;
     std::array<int, 3> mLockPulses{};
     bool mContending = false;

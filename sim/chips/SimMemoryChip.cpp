@@ -5,6 +5,7 @@
 
 struct SimMemoryChip::Model {
     SimInstrument* inst = nullptr;
+    SimReadbackClaim readback; // the data comparator
     std::vector<uint16_t> cells;
     uint16_t mask = 0xFF;
     std::map<uint32_t, unsigned> pulsesSeen;
@@ -66,7 +67,7 @@ SimMemoryChip::SimMemoryChip(SimInstrument& instrument, uint32_t size, unsigned 
             return 0xFFFF;
         return model->cells[model->Address()];
     });
-    instrument.SetReadbackSource(0, [weak]() {
+    m->readback = instrument.ClaimReadback(0, [weak]() {
         auto model = weak.lock();
         if (!model || !model->OutputEnabled())
             return false;
@@ -78,7 +79,7 @@ SimMemoryChip::~SimMemoryChip()
 {
     m->attached = false;
     m->inst->SetSocketData(nullptr);
-    m->inst->SetReadbackSource(0, nullptr);
+    m->readback.Release();
 }
 
 void SimMemoryChip::Erase()

@@ -18,10 +18,10 @@ SimP87LPC762Chip::SimP87LPC762Chip(SimInstrument& instrument, const SimP87LPC762
 {
     for (uint32_t a = 0xFCE0; a <= 0xFD01; ++a)
         mHigh[static_cast<uint16_t>(a)] = 0xFF;
-    mInstrument.SetReadbackSource(10, [this] { return mReadBits >= 0 && ((mReadByte >> mReadBits) & 1) != 0; });
+    mLine = mInstrument.ClaimReadback(10, [this] { return mReadBits >= 0 && ((mReadByte >> mReadBits) & 1) != 0; });
 }
 
-SimP87LPC762Chip::~SimP87LPC762Chip() { mInstrument.SetReadbackSource(10, nullptr); }
+SimP87LPC762Chip::~SimP87LPC762Chip() { mLine.Release(); }
 
 uint8_t* SimP87LPC762Chip::Cell(uint16_t address)
 {

@@ -57,4 +57,5 @@ private:
     bool mClock = false;
     std::vector<uint8_t> mCommands;
     int mPrograms = 0, mRefused = 0;
+    SimReadbackClaim mLine;
 };

@@ -35,7 +35,7 @@ struct SimPic16Chip::Model {
     std::vector<unsigned> pulses;
     std::function<unsigned(uint32_t)> needed;
     bool attached = true;
-    std::function<bool()> previousSource; // what channel 8 showed before the chip took it
+    SimReadbackClaim readback; // the data line on channel 8, over what the channel showed before
 
     bool powered = false, vppOn = false, inMode = false;
     bool clk = false;
@@ -417,9 +417,8 @@ struct SimPic16Chip::Model {
 SimPic16Chip::SimPic16Chip(SimInstrument& instrument, SimPic16Variant variant, int vddPin, int vppPin)
     : m(std::make_shared<Model>(instrument, variant, vddPin, vppPin))
 {
-    m->previousSource = instrument.ReadbackSource(8);
     std::weak_ptr<Model> weak = m;
-    instrument.SetReadbackSource(8, [weak]() {
+    m->readback = instrument.ClaimReadback(8, [weak]() {
         auto model = weak.lock();
         return model ? model->DataLine() : true;
     });
@@ -428,7 +427,7 @@ SimPic16Chip::SimPic16Chip(SimInstrument& instrument, SimPic16Variant variant, i
 SimPic16Chip::~SimPic16Chip()
 {
     m->attached = false;
-    m->inst.SetReadbackSource(8, m->previousSource);
+    m->readback.Release();
 }
 
 void SimPic16Chip::OnEvent(const SimEvent& e, const SimSocket& socket) { m->OnEvent(e, socket); }

@@ -29,6 +29,7 @@ struct SimSt62Chip::Model {
     enum class Phase { Off, Idle, Wake, Handshake, Command, Lost };
 
     SimInstrument& inst;
+    SimReadbackClaim readback; // the chip's output line
     SimSt62Variant v;
     int vccPin;
     int vppPin;
@@ -326,7 +327,7 @@ SimSt62Chip::SimSt62Chip(SimInstrument& instrument, SimSt62Variant variant, int 
     m->optionSeen.assign(romSize, 0);
     m->eeprom.assign(eepromSize, 0xFF);
     std::weak_ptr<Model> weak = m;
-    instrument.SetReadbackSource(10, [weak]() {
+    m->readback = instrument.ClaimReadback(10, [weak]() {
         auto model = weak.lock();
         return model ? model->Sdout() : true;
     });
@@ -335,7 +336,7 @@ SimSt62Chip::SimSt62Chip(SimInstrument& instrument, SimSt62Variant variant, int 
 SimSt62Chip::~SimSt62Chip()
 {
     m->attached = false;
-    m->inst.SetReadbackSource(10, nullptr);
+    m->readback.Release();
 }
 
 void SimSt62Chip::OnEvent(const SimEvent& e, const SimSocket& socket) { m->OnEvent(e, socket); }

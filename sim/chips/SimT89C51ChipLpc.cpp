@@ -29,8 +29,8 @@ SimT89C51ChipLpc::SimT89C51ChipLpc(SimT89C51Options options, bool withRst) : Sim
 
 void SimT89C51ChipLpc::Connect(SimInstrument& instrument)
 {
-    instrument.SetReadbackSource(12, [this] { return mOutLevel; });
-    instrument.SetReadbackSource(14, [this] { return mAckLevel; });
+    mDataClaim = instrument.ClaimReadback(12, [this] { return mOutLevel; });
+    mAckClaim = instrument.ClaimReadback(14, [this] { return mAckLevel; });
 }
 
 bool SimT89C51ChipLpc::Powered(const SimSocket& s) const

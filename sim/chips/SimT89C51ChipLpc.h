@@ -34,7 +34,7 @@ public:
     // Read-back channels 12 (serial data out) and 14 (acknowledge).
     bool DataLine() const { return mOutLevel; }
     bool AckLine() const { return mAckLevel; }
-    // Puts both lines on read-back channels 12 and 14 of the instrument (until cleared there).
+    // Puts both lines on read-back channels 12 and 14 of the instrument while the chip lives.
     void Connect(SimInstrument& instrument);
 
     // Faults: no acknowledge; no answer frames.
@@ -98,4 +98,5 @@ private:
     std::vector<unsigned> mStrobes;
     int mFramingErrors = 0;
     int mUnknown = 0;
+    SimReadbackClaim mDataClaim, mAckClaim;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -22,7 +23,48 @@ SimInstrument::SimInstrument(SimClock& clock) : mClock(clock) {}
 
 void SimInstrument::SetReadbackSource(uint8_t channel, std::function<bool()> source)
 {
-    mSources[channel & 15] = std::move(source);
+    channel &= 15;
+    mHolds[channel].clear();
+    mSetSources[channel] = source;
+    mSources[channel] = std::move(source);
+}
+
+SimReadbackClaim SimInstrument::ClaimReadback(uint8_t channel, std::function<bool()> source)
+{
+    channel &= 15;
+    const uint64_t ticket = mNextTicket++;
+    mHolds[channel].push_back({ticket, source});
+    mSources[channel] = std::move(source);
+    return SimReadbackClaim(*this, channel, ticket);
+}
+
+void SimInstrument::ReleaseReadback(uint8_t channel, uint64_t ticket)
+{
+    std::vector<ReadbackHold>& holds = mHolds[channel];
+    std::erase_if(holds, [ticket](const ReadbackHold& h) { return h.ticket == ticket; });
+    mSources[channel] = holds.empty() ? mSetSources[channel] : holds.back().source;
+}
+
+SimReadbackClaim::SimReadbackClaim(SimReadbackClaim&& other) noexcept
+    : mInst(std::exchange(other.mInst, nullptr)), mChannel(other.mChannel), mTicket(other.mTicket)
+{
+}
+
+SimReadbackClaim& SimReadbackClaim::operator=(SimReadbackClaim&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        mInst = std::exchange(other.mInst, nullptr);
+        mChannel = other.mChannel;
+        mTicket = other.mTicket;
+    }
+    return *this;
+}
+
+void SimReadbackClaim::Release()
+{
+    if (mInst != nullptr)
+        std::exchange(mInst, nullptr)->ReleaseReadback(mChannel, mTicket);
 }
 
 SimEvent SimInstrument::Ev(SimEvent::Kind kind, uint8_t byte, uint32_t value) const

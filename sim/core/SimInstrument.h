@@ -45,6 +45,35 @@ struct SimEvent {
     uint64_t timeNs = 0;
 };
 
+class SimInstrument;
+
+// A hold on one read-back channel: while it lives the channel shows its source, over what the
+// channel showed before. Letting it go takes away that source only, so a model that goes after
+// another one took the line over leaves the other's line alone.
+class SimReadbackClaim {
+public:
+    SimReadbackClaim() = default;
+    SimReadbackClaim(SimReadbackClaim&& other) noexcept;
+    SimReadbackClaim& operator=(SimReadbackClaim&& other) noexcept;
+    SimReadbackClaim(const SimReadbackClaim&) = delete;
+    SimReadbackClaim& operator=(const SimReadbackClaim&) = delete;
+    ~SimReadbackClaim() { Release(); }
+
+    void Release();
+    explicit operator bool() const { return mInst != nullptr; }
+
+private:
+    friend class SimInstrument;
+    SimReadbackClaim(SimInstrument& instrument, uint8_t channel, uint64_t ticket)
+        : mInst(&instrument), mChannel(channel), mTicket(ticket)
+    {
+    }
+
+    SimInstrument* mInst = nullptr;
+    uint8_t mChannel = 0;
+    uint64_t mTicket = 0;
+};
+
 class SimInstrument {
 public:
     enum class State { Reset, Configuring, Startup, Active, ConfigFailed };
@@ -74,9 +103,13 @@ public:
     // Forces one read-back channel (a stuck ready or pulse line); the other channels, the
     // data comparator among them, keep showing what they show.
     void SetChannelStuck(uint8_t channel, std::optional<bool> level);
-    // Overrides what a readback channel shows.
+    // Sets what a readback channel shows (the boards' own lines, test benches), in place of
+    // every claim on it.
     void SetReadbackSource(uint8_t channel, std::function<bool()> source);
-    // What overrides a channel now (empty: nothing), for a model that hands the channel back.
+    // A chip model's line: the channel shows source while the claim lives, then again what it
+    // showed below it (an older claim still held, or the source set).
+    [[nodiscard]] SimReadbackClaim ClaimReadback(uint8_t channel, std::function<bool()> source);
+    // What overrides a channel now (empty: nothing).
     const std::function<bool()>& ReadbackSource(uint8_t channel) const { return mSources[channel & 15]; }
     // What a capture reads from the socket: device data pins and pins 1-40 (bit 0 = pin 1).
     void SetSocketData(std::function<uint16_t()> data) { mSocketData = std::move(data); }
@@ -138,6 +171,8 @@ private:
     void ResetLogic();
     bool ChannelLevel(uint8_t channel) const;
     void Emit(SimEvent e);
+    friend class SimReadbackClaim;
+    void ReleaseReadback(uint8_t channel, uint64_t ticket);
     SimEvent Ev(SimEvent::Kind kind, uint8_t byte, uint32_t value = 0) const;
     bool M0() const { return mLatch[0][1][0]; }
     bool M1() const { return mLatch[0][1][1]; }
@@ -188,7 +223,14 @@ private:
     unsigned mMinBusyDelay = 0;
     std::optional<bool> mBusyStuck;
     std::array<std::optional<bool>, 16> mChannelStuck{};
-    std::array<std::function<bool()>, 16> mSources;
+    std::array<std::function<bool()>, 16> mSources; // what each channel shows
+    struct ReadbackHold {
+        uint64_t ticket;
+        std::function<bool()> source;
+    };
+    std::array<std::function<bool()>, 16> mSetSources;
+    std::array<std::vector<ReadbackHold>, 16> mHolds; // live claims, oldest first
+    uint64_t mNextTicket = 1;
     std::function<uint16_t()> mSocketData;
     std::function<uint64_t()> mSocketPins;
 

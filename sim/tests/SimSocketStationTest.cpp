@@ -208,20 +208,16 @@ TEST(SimMcu8051Fitter, FitsTheRecordsCodeSizeAndRefusesOtherSizes)
 namespace {
 
 // A model that answers on read-back channel 10 while it exists, as the device models do: it
-// takes the channel when it is made and clears it when it goes.
+// takes the channel when it is made and lets it go when it goes.
 class ChannelTakingChip : public SimChip {
 public:
-    explicit ChannelTakingChip(SimInstrument& instrument) : mInst(instrument)
-    {
-        mInst.SetReadbackSource(10, [] { return false; });
-    }
-    ~ChannelTakingChip() override { mInst.SetReadbackSource(10, nullptr); }
+    explicit ChannelTakingChip(SimInstrument& instrument) : mLine(instrument.ClaimReadback(10, [] { return false; })) {}
     void OnEvent(const SimEvent&, const SimSocket&) override {}
     std::optional<uint16_t> Output(const SimSocket&) override { return std::nullopt; }
     int Width() const override { return 8; }
 
 private:
-    SimInstrument& mInst;
+    SimReadbackClaim mLine;
 };
 
 std::optional<std::string> FitChannelTaker(const SelectedDevice& device, SimSocketStation& station)
