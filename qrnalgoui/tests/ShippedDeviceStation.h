@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HdwFileData.h"
 #include "PinDefArrays.h"
 #include "Q3HdwFixture.h"
 #include "SimQ3Board.h"
@@ -24,6 +25,15 @@ protected:
                                                      std::span<const uint32_t, 41>(PinGNDDefArray));
         MakeHdwDir(images);
         sim.SetQuiet(true);
+    }
+    // The test images and every Q3 image of the hardware-file table.
+    static std::vector<std::string> EveryQ3Image()
+    {
+        std::vector<std::string> images{"4TEST1.HDW", "TEST1.HDW"};
+        for (int id = 1; id <= kHdwFileCount; ++id)
+            if (hdwFileData[id].Name3 != nullptr && hdwFileData[id].Name3[0] != '\0')
+                images.emplace_back(hdwFileData[id].Name3);
+        return images;
     }
     void TearDown() override
     {

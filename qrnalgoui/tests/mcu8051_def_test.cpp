@@ -9,7 +9,6 @@
 
 #include "Algostrc.h"
 #include "HdwFactoryTable.h"
-#include "HdwFileData.h"
 #include "Makealgo.h"
 #include "Mcu8051DirectFixture.h"
 #include "RecordHandle.h"
@@ -25,14 +24,7 @@ const std::set<int> kDirectNumbers = {301, 302, 303, 304, 306, 307, 308, 312, 31
 
 class Mcu8051DefTest : public ShippedDeviceStationTest {
 protected:
-    void SetUp() override
-    {
-        std::vector<std::string> images{"4TEST1.HDW", "TEST1.HDW"};
-        for (int id = 1; id <= kHdwFileCount; ++id)
-            if (hdwFileData[id].Name3 != nullptr && hdwFileData[id].Name3[0] != '\0')
-                images.emplace_back(hdwFileData[id].Name3);
-        StartStation(images);
-    }
+    void SetUp() override { StartStation(EveryQ3Image()); }
 };
 
 constexpr uint32_t kWindowLast = 0x7FF;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 
 #include "SimInstrument.h"
@@ -20,25 +21,51 @@ inline std::ostream& operator<<(std::ostream& os, const TraceDigest& d)
     return os << "{" << d.events << ", 0x" << std::hex << d.hash << std::dec << "}";
 }
 
+// Folds events into a digest one at a time.
+class TraceDigester {
+public:
+    void Add(const SimEvent& e)
+    {
+        if (mDigest.events == 0)
+            mLast = e.timeNs;
+        Mix(e.kind);
+        Mix(e.byte | uint64_t{e.mode} << 8 | uint64_t{e.latch} << 16 | uint64_t{e.cell} << 24 | uint64_t{e.q0} << 32 |
+            uint64_t{e.q1} << 40);
+        Mix(e.value);
+        Mix(e.timeNs - mLast);
+        mLast = e.timeNs;
+        ++mDigest.events;
+    }
+    void Restart() { *this = TraceDigester(); }
+    const TraceDigest& Value() const { return mDigest; }
+
+private:
+    void Mix(uint64_t v)
+    {
+        constexpr uint64_t kPrime = 0x100000001B3ull;
+        for (int i = 0; i < 8; ++i, v >>= 8) {
+            mDigest.hash ^= v & 0xFF;
+            mDigest.hash *= kPrime;
+        }
+    }
+
+    TraceDigest mDigest{0, 0xCBF29CE484222325ull};
+    uint64_t mLast = 0;
+};
+
 inline TraceDigest DigestOf(const SimInstrument& instrument)
 {
-    constexpr uint64_t kPrime = 0x100000001B3ull;
-    TraceDigest d{0, 0xCBF29CE484222325ull};
-    auto mix = [&](uint64_t v) {
-        for (int i = 0; i < 8; ++i, v >>= 8) {
-            d.hash ^= v & 0xFF;
-            d.hash *= kPrime;
-        }
-    };
-    uint64_t last = instrument.Trace().empty() ? 0 : instrument.Trace().front().timeNs;
-    for (const SimEvent& e : instrument.Trace()) {
-        mix(e.kind);
-        mix(e.byte | uint64_t{e.mode} << 8 | uint64_t{e.latch} << 16 | uint64_t{e.cell} << 24 | uint64_t{e.q0} << 32 |
-            uint64_t{e.q1} << 40);
-        mix(e.value);
-        mix(e.timeNs - last);
-        last = e.timeNs;
-        ++d.events;
-    }
+    TraceDigester d;
+    for (const SimEvent& e : instrument.Trace())
+        d.Add(e);
+    return d.Value();
+}
+
+// The digest of the events the instrument decodes from now on, taken as they come, without
+// keeping a trace (for actions whose trace would be large).
+inline std::shared_ptr<TraceDigester> ListenForDigest(SimInstrument& instrument)
+{
+    auto d = std::make_shared<TraceDigester>();
+    instrument.AddListener([d](const SimEvent& e) { d->Add(e); });
     return d;
 }
