@@ -91,9 +91,11 @@ void tBasicLinuxIO::SetLptAddress(unsigned short a) { mIO->setBasePortAdr(a); }
 
 GenericBasicIo::GenericBasicIo() : mBusyTimeOutCount(5000000), mKernel(KH.KernelMode != 0)
 {
-    if (mKernel)
-        mBackEnd = new tBasicLinuxIO();
-    else
+    if (mKernel) {
+        auto* kernelIo = new tBasicLinuxIO();
+        mBackEnd = kernelIo;
+        mQueue = kernelIo->Driver();
+    } else
         mBackEnd = new Basic95IO(InterfaceDat.PortAdr);
 }
 
@@ -101,14 +103,7 @@ GenericBasicIo::~GenericBasicIo() { delete mBackEnd; }
 
 // ---- command-buffer handle ----
 
-void CmdBufHandle::SetFktNrAndArg(quarndrv::Code code, unsigned long argument)
-{
-    if (!KH.aIO) {
-        std::fputs("!!!!!!!!!! no aIO !!!!!!!!! \n", stderr);
-        return;
-    }
-    KH.aIO->addInstruction(code, argument);
-}
+void CmdBufHandle::NoDriver() { std::fputs("!!!!!!!!!! no aIO !!!!!!!!! \n", stderr); }
 
 void CmdBufHandle::SetLastCmd()
 {

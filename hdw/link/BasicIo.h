@@ -5,10 +5,11 @@
 
 #include <cstdint>
 
+#include "InterfaceDat.h"
 #include "quarndrv/QuarnDriver.h"
+#include "tQuarnCmdBuffer.h"
 
 class GenericInterfaceHdw;
-class tQRNBasicIO_LPT;
 
 // The port primitives every exchange with the programmer is built from.
 class Abstract_LPT_IO_Template {
@@ -114,7 +115,13 @@ public:
     unsigned char QuickBusy() { return mBackEnd->QuickBusy() & 0xFF; }
     void SetINI() { mBackEnd->SetINI(); }
     unsigned char Busy() { return mBackEnd->Busy() & 0xFF; }
-    void DataOut(unsigned char b) { mBackEnd->DataOut(b); }
+    void DataOut(unsigned char b)
+    {
+        if (mQueue != nullptr)
+            mQueue->queue(quarndrv::kDataOut, b);
+        else
+            mBackEnd->DataOut(b);
+    }
     void SetLptDelay(unsigned long n) { mBackEnd->SetLptDelay(n); }
     void SetBusyDelay(unsigned long n) { mBackEnd->SetBusyDelay(n); }
     void StartKrnlOperation() { mBackEnd->StartKrnlOperation(); }
@@ -128,13 +135,21 @@ public:
 private:
     uint32_t mBusyTimeOutCount;
     Abstract_LPT_IO_Template* mBackEnd;
+    // The kernel back-end's driver object (null in direct-port mode): a data byte is queued on
+    // it as tBasicLinuxIO::DataOut queues it.
+    tQRNBasicIO* mQueue = nullptr;
     bool mKernel;
 };
 
 // Stateless handle on the driver object in KH: queue codes, read return words, execute.
 class CmdBufHandle {
 public:
-    void SetFktNrAndArg(quarndrv::Code code, unsigned long argument);
+    void SetFktNrAndArg(quarndrv::Code code, unsigned long argument)
+    {
+        if (KH.aIO == nullptr)
+            return NoDriver();
+        KH.aIO->queue(code, argument);
+    }
     void SetLastCmd();
     unsigned long GetRetVal(int i);
     void EndKrnlOperation();
@@ -157,6 +172,8 @@ public:
     uint32_t FailedExecutions() const { return mFailures; }
 
 private:
+    static void NoDriver();
+
     bool mLastOk = true;
     uint32_t mFailures = 0;
 };

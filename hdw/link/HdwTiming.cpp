@@ -11,14 +11,6 @@ void tLinuxTime::ndelay(unsigned long ns)
     udelay(us != 0 ? us + 1 : 1);
 }
 
-void tLinuxTime::udelay(unsigned long us) { CBH.SetFktNrAndArg(quarndrv::kDelay, static_cast<uint32_t>(us)); }
-
-void tLinuxTime::mdelay(unsigned long ms) { udelay(static_cast<uint32_t>(ms) * 1000u); }
-
-void tLinuxTime::sdelay(unsigned long s) { mdelay(static_cast<uint32_t>(s) * 1000u); }
-
-void tLinuxTime::delay(unsigned long ms) { CBH.SetFktNrAndArg(quarndrv::kDelay, static_cast<uint32_t>(ms) * 1000u); }
-
 void tShortTime::SetThePresentHdwPointer(AbstractHdwBase* hdw, Q4Hdw* q4)
 {
     mQ4 = q4;
@@ -35,7 +27,5 @@ void tShortTime::SetDelayCount(unsigned long n)
     if (mDelayCount == 0)
         mDelayCount = 1;
 }
-
-void tShortTime::delay() { CBH.SetFktNrAndArg(quarndrv::kShortDelay, mDelayCount); }
 
 void tStopClock::delay(unsigned long ms) { cpu.mdelay(ms); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "BasicIo.h"
 #include "tStopClock.h"
 
 class AbstractHdwBase;
@@ -13,10 +14,10 @@ class Q4Hdw;
 class tLinuxTime {
 public:
     void ndelay(unsigned long ns);
-    void udelay(unsigned long us);
-    void mdelay(unsigned long ms);
-    void sdelay(unsigned long s);
-    void delay(unsigned long ms);
+    void udelay(unsigned long us) { CBH.SetFktNrAndArg(quarndrv::kDelay, static_cast<uint32_t>(us)); }
+    void mdelay(unsigned long ms) { udelay(static_cast<uint32_t>(ms) * 1000u); }
+    void sdelay(unsigned long s) { mdelay(static_cast<uint32_t>(s) * 1000u); }
+    void delay(unsigned long ms) { CBH.SetFktNrAndArg(quarndrv::kDelay, static_cast<uint32_t>(ms) * 1000u); }
 };
 
 class tShortTime {
@@ -24,7 +25,7 @@ public:
     void SetThePresentHdwPointer(AbstractHdwBase* hdw, Q4Hdw* q4);
     int GetCpuSpeed() const { return 1; }
     void SetDelayCount(unsigned long n);
-    void delay();
+    void delay() { CBH.SetFktNrAndArg(quarndrv::kShortDelay, mDelayCount); }
     unsigned long GetDelayCount() const { return mRawCount; }
     Q4Hdw* GetQ4Hdw() const { return mQ4; }
     InterfaceHdw* GetInterfaceHdw() const { return mInterface; }

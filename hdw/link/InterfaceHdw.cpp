@@ -13,14 +13,6 @@ void InterfaceHdw::SoftwareReset()
     mPgmState = 0;
 }
 
-void InterfaceHdw::SwitchInterfaceMode(unsigned char m)
-{
-    if (m == mInterfaceMode)
-        return;
-    mInterfaceMode = m;
-    DataOut(static_cast<unsigned char>(m | 0x70));
-}
-
 void InterfaceHdw::SetReadbackChannel(unsigned char ch)
 {
     mReadbackChannel = ch;
@@ -33,19 +25,6 @@ unsigned char InterfaceHdw::GetLatch(int latch, int cell, int output) const
     if (latch < 1 || latch > 3 || cell < 0 || cell > 7 || output < 0 || output > 1)
         return 0;
     return mLatch[latch - 1][cell][output];
-}
-
-void InterfaceHdw::ChangeLatch(int latch, int cell, int output, bool level)
-{
-    if (latch < 1 || latch > 3 || cell < 0 || cell > 7 || output < 0 || output > 1)
-        return;
-    uint8_t* c = mLatch[latch - 1][cell];
-    const uint8_t v = level ? (output ? 16 : 8) : 0;
-    if (c[output] == v)
-        return;
-    c[output] = v;
-    SwitchInterfaceMode(1);
-    DataOut(static_cast<unsigned char>(0x20 * (latch - 1) | cell | c[0] | c[1]));
 }
 
 void InterfaceHdw::resetFPGA()

@@ -10,11 +10,12 @@
 // Every latch output: latch k (1-3), cell c (0-7), output o (0-1).
 #define QRN_LATCH_OUTPUTS(X) \
     X(1, 0, 0) \
-    X(1, 0, 1) X(1, 1, 0) X(1, 1, 1) X(1, 2, 0) X(1, 2, 1) X(1, 3, 0) X(1, 3, 1) X(1, 4, 0) X(1, 4, 1) X(1, 5, 0) \
-        X(1, 5, 1) X(1, 6, 0) X(1, 6, 1) X(1, 7, 0) X(1, 7, 1) X(2, 0, 0) X(2, 0, 1) X(2, 1, 0) X(2, 1, 1) X(2, 2, 0) \
-            X(2, 2, 1) X(2, 3, 0) X(2, 3, 1) X(2, 4, 0) X(2, 4, 1) X(2, 5, 0) X(2, 5, 1) X(2, 6, 0) X(2, 6, 1) \
-                X(2, 7, 0) X(2, 7, 1) X(3, 0, 0) X(3, 0, 1) X(3, 1, 0) X(3, 1, 1) X(3, 2, 0) X(3, 2, 1) X(3, 3, 0) \
-                    X(3, 3, 1) X(3, 4, 0) X(3, 4, 1) X(3, 5, 0) X(3, 5, 1) X(3, 6, 0) X(3, 6, 1) X(3, 7, 0) X(3, 7, 1)
+    X(1, 0, 1) \
+    X(1, 1, 0) X(1, 1, 1) X(1, 2, 0) X(1, 2, 1) X(1, 3, 0) X(1, 3, 1) X(1, 4, 0) X(1, 4, 1) X(1, 5, 0) X(1, 5, 1) \
+        X(1, 6, 0) X(1, 6, 1) X(1, 7, 0) X(1, 7, 1) X(2, 0, 0) X(2, 0, 1) X(2, 1, 0) X(2, 1, 1) X(2, 2, 0) X(2, 2, 1) \
+            X(2, 3, 0) X(2, 3, 1) X(2, 4, 0) X(2, 4, 1) X(2, 5, 0) X(2, 5, 1) X(2, 6, 0) X(2, 6, 1) X(2, 7, 0) \
+                X(2, 7, 1) X(3, 0, 0) X(3, 0, 1) X(3, 1, 0) X(3, 1, 1) X(3, 2, 0) X(3, 2, 1) X(3, 3, 0) X(3, 3, 1) \
+                    X(3, 4, 0) X(3, 4, 1) X(3, 5, 0) X(3, 5, 1) X(3, 6, 0) X(3, 6, 1) X(3, 7, 0) X(3, 7, 1)
 
 class InterfaceHdw : public GenericBasicIo {
 public:
@@ -24,7 +25,13 @@ public:
     // Mode 0, all 48 outputs 0, program state 0; sends nothing.
     void SoftwareReset();
     // Sends 0x70 + m when m differs from the remembered mode.
-    void SwitchInterfaceMode(unsigned char m);
+    void SwitchInterfaceMode(unsigned char m)
+    {
+        if (m == mInterfaceMode)
+            return;
+        mInterfaceMode = m;
+        DataOut(static_cast<unsigned char>(m | 0x70));
+    }
     // Remembers ch and sends 0x50 + ch in clock mode, always.
     void SetReadbackChannel(unsigned char ch);
     unsigned char GetReadbackChannel() const { return mReadbackChannel; }
@@ -39,7 +46,18 @@ public:
     short WaitForNotBusyKernel();
 
     // Sets (level true) or resets one latch output; sends a byte only on a change.
-    void ChangeLatch(int latch, int cell, int output, bool level);
+    void ChangeLatch(int latch, int cell, int output, bool level)
+    {
+        if (latch < 1 || latch > 3 || cell < 0 || cell > 7 || output < 0 || output > 1)
+            return;
+        uint8_t* c = mLatch[latch - 1][cell];
+        const uint8_t v = level ? (output ? 16 : 8) : 0;
+        if (c[output] == v)
+            return;
+        c[output] = v;
+        SwitchInterfaceMode(1);
+        DataOut(static_cast<unsigned char>(0x20 * (latch - 1) | cell | c[0] | c[1]));
+    }
 #define QRN_LATCH_OP(k, c, o) \
     void SetL##k##_Q##c##o() { ChangeLatch(k, c, o, true); } \
     void ResetL##k##_Q##c##o() { ChangeLatch(k, c, o, false); }

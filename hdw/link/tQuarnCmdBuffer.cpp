@@ -10,10 +10,6 @@
 
 using namespace quarndrv;
 
-namespace {
-constexpr uint32_t kFlushAt = 4998; // tQRNBasicIO runs the buffer once this many pairs are queued
-}
-
 tQuarnCmdBuffer::tQuarnCmdBuffer()
 {
     std::memset(&mBlock, 0, sizeof(mBlock));
@@ -38,15 +34,10 @@ void tQuarnCmdBuffer::clearCmdSet()
     mBlock.instructionCount = 0;
 }
 
-int tQuarnCmdBuffer::addInstruction(unsigned long command, unsigned long argument)
+int tQuarnCmdBuffer::Full()
 {
-    if (mBlock.instructionCount > kPairCount - 1) {
-        std::fputs(" ------------------------------------ tQuarnCmdBuffer::addInstruction failed!\n", stderr);
-        return 0;
-    }
-    mBlock.pairs[mBlock.instructionCount] = CmdPair{static_cast<uint32_t>(argument), static_cast<uint32_t>(command)};
-    ++mBlock.instructionCount;
-    return 1;
+    std::fputs(" ------------------------------------ tQuarnCmdBuffer::addInstruction failed!\n", stderr);
+    return 0;
 }
 
 uint32_t tQuarnCmdBuffer::getErrorFlag()

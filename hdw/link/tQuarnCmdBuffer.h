@@ -17,7 +17,13 @@ public:
     // Every pair { 0, 24 }, count 0; return words, error flag and state area are kept.
     void clearCmdSet();
     // Queues one pair; 0 when the pair array is full.
-    int addInstruction(unsigned long command, unsigned long argument);
+    int addInstruction(unsigned long command, unsigned long argument)
+    {
+        if (mBlock.instructionCount > quarndrv::kPairCount - 1)
+            return Full();
+        Push(command, argument);
+        return 1;
+    }
 
     uint32_t* getReturnBuffer() { return mBlock.returnWords; }
     quarndrv::StateArea* getStateBuffer() { return &mBlock.state; }
@@ -27,7 +33,18 @@ public:
     uint32_t getAddressCounter() const { return mBlock.instructionCount; }
     void resetAddressCounter() { mBlock.instructionCount = 0; }
 
+protected:
+    // Stores one pair; the count is below the pair array's size.
+    void Push(unsigned long command, unsigned long argument)
+    {
+        mBlock.pairs[mBlock.instructionCount] =
+            quarndrv::CmdPair{static_cast<uint32_t>(argument), static_cast<uint32_t>(command)};
+        ++mBlock.instructionCount;
+    }
+
 private:
+    static int Full();
+
     quarndrv::CmdBlock mBlock;
 };
 static_assert(sizeof(tQuarnCmdBuffer) == sizeof(quarndrv::CmdBlock));
@@ -58,6 +75,17 @@ public:
     // Queues one pair and runs the buffer from the 4,998th queued pair on. A run there that
     // fails is recorded as hardware error 2022 and kept for takeFlushFailure().
     virtual int addInstruction(unsigned long command, unsigned long argument);
+    // Queues one pair as this class's addInstruction does, without a call while the buffer is
+    // short of the pair that runs it.
+    int queue(unsigned long command, unsigned long argument)
+    {
+        if (getAddressCounter() + 1 >= kFlushAt)
+            return addInstruction(command, argument);
+        Push(command, argument);
+        return 1;
+    }
+    // Queued pairs at which addInstruction runs the buffer.
+    static constexpr uint32_t kFlushAt = 4998;
     // Whether a run of addInstruction failed since the last call; clears it.
     bool takeFlushFailure();
     virtual bool setBasePortAdr(int base) = 0;

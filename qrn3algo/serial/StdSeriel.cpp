@@ -89,41 +89,46 @@ void StdSeriel::SetDataWord(unsigned char* buffer, unsigned short value)
 
 void StdSeriel::SImpuls(unsigned short word)
 {
-    const auto rises = [&](uint16_t bit) { return (word & bit) != 0 && (mPinState & bit) == 0; };
-    const auto falls = [&](uint16_t bit) { return (word & bit) == 0 && (mPinState & bit) != 0; };
     using namespace serpin;
-    if (rises(ORG))
-        SetORG();
-    if (rises(CS))
-        SetCS();
-    if (rises(PRE))
-        SetPRE();
-    if (rises(A0))
-        SetA0();
-    if (rises(A1))
-        SetA1();
-    if (rises(A2))
-        SetA2();
-    if (rises(DI))
+    // Most steps move one line: only the lines that change are looked at, in the fixed order.
+    const auto rising = static_cast<uint16_t>(word & ~mPinState);
+    const auto falling = static_cast<uint16_t>(mPinState & ~word);
+    if (rising & ~(DI | CLK)) {
+        if (rising & ORG)
+            SetORG();
+        if (rising & CS)
+            SetCS();
+        if (rising & PRE)
+            SetPRE();
+        if (rising & A0)
+            SetA0();
+        if (rising & A1)
+            SetA1();
+        if (rising & A2)
+            SetA2();
+    }
+    if (rising & DI)
         SetDI();
-    if (rises(CLK))
+    if (rising & CLK)
         SetClk();
-    else if (falls(CLK))
+    else if (falling & CLK)
         ResetClk();
-    if (falls(DI))
+    if (falling & DI)
         ResetDI();
-    if (falls(A0))
-        ResetA0();
-    if (falls(A1))
-        ResetA1();
-    if (falls(A2))
-        ResetA2();
-    if (falls(PRE))
-        ResetPRE();
-    if (falls(CS))
-        ResetCS();
-    if (falls(ORG))
-        ResetORG();
+    if (falling & ~(DI | CLK)) {
+        if (falling & A0)
+            ResetA0();
+        if (falling & A1)
+            ResetA1();
+        if (falling & A2)
+            ResetA2();
+        if (falling & PRE)
+            ResetPRE();
+        if (falling & CS)
+            ResetCS();
+        if (falling & ORG)
+            ResetORG();
+    }
     mPinState = word;
 }
 
