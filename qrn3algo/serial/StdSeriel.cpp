@@ -87,26 +87,36 @@ void StdSeriel::SetDataWord(unsigned char* buffer, unsigned short value)
         buffer[a + 1] = static_cast<unsigned char>(value >> 8);
 }
 
+namespace {
+
+// A line of the pin word other than DI and CLK and its operation, in the order SImpuls moves them.
+struct SerLineOp {
+    uint16_t Pin;
+    void (StdSeriel::*Op)();
+};
+// clang-format off
+constexpr SerLineOp kRaiseFirst[] = {
+    {serpin::ORG, &StdSeriel::SetORG}, {serpin::CS, &StdSeriel::SetCS}, {serpin::PRE, &StdSeriel::SetPRE},
+    {serpin::A0, &StdSeriel::SetA0},   {serpin::A1, &StdSeriel::SetA1}, {serpin::A2, &StdSeriel::SetA2},
+};
+constexpr SerLineOp kLowerLast[] = {
+    {serpin::A0, &StdSeriel::ResetA0},   {serpin::A1, &StdSeriel::ResetA1}, {serpin::A2, &StdSeriel::ResetA2},
+    {serpin::PRE, &StdSeriel::ResetPRE}, {serpin::CS, &StdSeriel::ResetCS}, {serpin::ORG, &StdSeriel::ResetORG},
+};
+// clang-format on
+
+} // namespace
+
 void StdSeriel::SImpuls(unsigned short word)
 {
     using namespace serpin;
-    // Most steps move one line: only the lines that change are looked at, in the fixed order.
+    // Most steps move DI or CLK alone: the other lines are looked at only when one of them moves.
     const auto rising = static_cast<uint16_t>(word & ~mPinState);
     const auto falling = static_cast<uint16_t>(mPinState & ~word);
-    if (rising & ~(DI | CLK)) {
-        if (rising & ORG)
-            SetORG();
-        if (rising & CS)
-            SetCS();
-        if (rising & PRE)
-            SetPRE();
-        if (rising & A0)
-            SetA0();
-        if (rising & A1)
-            SetA1();
-        if (rising & A2)
-            SetA2();
-    }
+    if (rising & ~(DI | CLK))
+        for (const SerLineOp& line : kRaiseFirst)
+            if (rising & line.Pin)
+                (this->*line.Op)();
     if (rising & DI)
         SetDI();
     if (rising & CLK)
@@ -115,20 +125,10 @@ void StdSeriel::SImpuls(unsigned short word)
         ResetClk();
     if (falling & DI)
         ResetDI();
-    if (falling & ~(DI | CLK)) {
-        if (falling & A0)
-            ResetA0();
-        if (falling & A1)
-            ResetA1();
-        if (falling & A2)
-            ResetA2();
-        if (falling & PRE)
-            ResetPRE();
-        if (falling & CS)
-            ResetCS();
-        if (falling & ORG)
-            ResetORG();
-    }
+    if (falling & ~(DI | CLK))
+        for (const SerLineOp& line : kLowerLast)
+            if (falling & line.Pin)
+                (this->*line.Op)();
     mPinState = word;
 }
 
