@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "SimLinkWiring.h"
+#include "TestTempDir.h"
 
 class SimLinkTest : public ::testing::Test {
 protected:
@@ -43,9 +44,7 @@ protected:
     // checksums; returns it with its trailing "/".
     std::string MakeHdwDir(const std::vector<std::string>& names)
     {
-        dir =
-            std::filesystem::temp_directory_path() / ("qrnhdw-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = TestTempDir("qrnhdw-");
         WriteHdwDir(dir, names);
         dirText = dir.string() + "/";
         InterfaceDat.HdwDir = dirText.c_str();

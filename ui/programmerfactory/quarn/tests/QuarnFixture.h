@@ -13,6 +13,7 @@
 #include "SimLink.h"
 #include "SimProgrammer.h"
 #include "SimQ3Board.h"
+#include "TestTempDir.h"
 #include "gcDeviceBufferDesc.h"
 #include "gcQuarnDeviceAccess.h"
 #include "gcQuarnHdwAccess.h"
@@ -74,9 +75,7 @@ protected:
         KH.KernelMode = 1;
         InterfaceDat = DAT_TAG();
         ResetControl();
-        dir =
-            std::filesystem::temp_directory_path() / ("qrnquarn-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = TestTempDir("qrnquarn-");
         std::filesystem::create_directories(dir);
         hdwDir = dir.string() + "/";
         ASSERT_TRUE(WriteSimImageSet(hdwDir));
