@@ -1,9 +1,12 @@
 // An 8051 test program that sdcc builds for the end-to-end tests: its Intel hex file in the
-// output folder and its bytes.
+// output folder and its bytes, and the run of one controller through it.
 #pragma once
+
+#include "E2eSession.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +39,27 @@ inline std::string buildWithSdcc(const std::string& folder, size_t size, std::ve
             image[a + i] = static_cast<uint8_t>(std::stoul(line.substr(9 + 2 * i, 2), nullptr, 16));
     }
     return (dir / "blink51.ihx").string();
+}
+
+// Loads the program through File > Load, programs it, checks the chip's code bytes, reads back
+// and compares, then erases the chip: every code byte 0xFF again.
+template <class Chip>
+void programReadBackAndErase(Session& s, const Chip& chip, const std::string& hex, const std::vector<uint8_t>& image)
+{
+    uint8_t* bytes = loadFileExpecting(s, hex, image);
+    ASSERT_NE(bytes, nullptr);
+
+    s.run(s.window->btHdwAccessProgram);
+    EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), chip.CodeBytes().begin())) << "chip differs from the file";
+
+    readBackAndCompare(s, bytes, image);
+
+    s.run(s.window->btHdwAccessErase);
+    EXPECT_TRUE(s.sinceMark().contains("0 Erase OK")) << s.dump();
+    EXPECT_EQ(std::count(chip.CodeBytes().begin(), chip.CodeBytes().end(), 0xFF),
+              static_cast<std::ptrdiff_t>(image.size()))
+        << s.dump();
 }
 
 } // namespace e2e

@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include "SimLink.h"
+#include "SimSocketStation.h"
+#include "gcdfhexintel.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -209,6 +211,35 @@ struct Session {
     }
 };
 
+// Bytes of a repeatable test pattern.
+inline std::vector<uint8_t> pattern(std::size_t n, unsigned seed)
+{
+    std::vector<uint8_t> v(n);
+    unsigned x = seed;
+    for (auto& b : v) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    return v;
+}
+
+// Clicks the device in the tree; the selection must log socketLine once. The model the
+// simulated socket then holds, as a Chip; null (the failure recorded) when the device is not
+// in the tree or the socket holds no Chip.
+template <class Chip>
+Chip* selectDevice(Session& s, const QString& device, const QString& socketLine)
+{
+    s.setMark();
+    if (!s.clickDevice(device)) {
+        ADD_FAILURE() << device.toStdString() << " is not in the device tree";
+        return nullptr;
+    }
+    EXPECT_EQ(s.sinceMark().filter(socketLine).size(), 1) << s.dump();
+    SimSocketStation* socket = DefaultSimSocket();
+    EXPECT_NE(socket, nullptr) << "no simulated socket";
+    return socket != nullptr ? dynamic_cast<Chip*>(socket->Chip()) : nullptr;
+}
+
 // A fresh file in the test's output folder.
 inline std::string outFile(const std::string& name) { return std::string(QRN_E2E_OUT) + "/" + name; }
 
@@ -230,16 +261,77 @@ inline gcBufferDesc* firstBuffer(gcDataViewWidget* view)
     return device && device->getNumBuffers() > 0 ? device->getBuffer(0) : nullptr;
 }
 
+// The selected view's first buffer when it holds at least size bytes; null (the failure
+// recorded) otherwise.
+inline gcBufferDesc* selectedBuffer(Session& s, std::size_t size)
+{
+    gcBufferDesc* buffer = firstBuffer(s.window->getSelectedView());
+    EXPECT_NE(buffer, nullptr) << "no buffer in the selected view";
+    if (buffer == nullptr)
+        return nullptr;
+    EXPECT_GE(buffer->getByteSize(), size);
+    return buffer->getByteSize() >= size ? buffer : nullptr;
+}
+
+// Loads the file through File > Load; the selected view's first buffer must then start with
+// expected. Its bytes; null (the failure recorded) otherwise.
+inline uint8_t* loadFileExpecting(Session& s, const std::string& file, std::span<const uint8_t> expected)
+{
+    s.setMark();
+    if (!s.loadFile(QString::fromStdString(file))) {
+        ADD_FAILURE() << "no file chooser to type into";
+        return nullptr;
+    }
+    gcBufferDesc* buffer = firstBuffer(s.window->getSelectedView());
+    EXPECT_NE(buffer, nullptr) << "no buffer in the selected view";
+    auto* bytes = buffer != nullptr ? static_cast<uint8_t*>(buffer->getData()) : nullptr;
+    if (bytes == nullptr || std::memcmp(bytes, expected.data(), expected.size()) != 0) {
+        ADD_FAILURE() << "file not loaded into the buffer";
+        return nullptr;
+    }
+    return bytes;
+}
+
+// Empties the buffer's bytes of the data, reads the device and compares them with the data.
+inline void readBackAndCompare(Session& s, uint8_t* bytes, std::span<const uint8_t> data)
+{
+    std::memset(bytes, 0, data.size());
+    s.run(s.window->btHdwAccessRead);
+    EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
+    EXPECT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "read-back differs from the file";
+}
+
+// Runs Program on a part that must refuse it: no "0 Program OK", a "Program failed" error.
+inline void programRefused(Session& s)
+{
+    s.run(s.window->btHdwAccessProgram);
+    EXPECT_FALSE(s.sinceMark().contains("0 Program OK")) << s.dump();
+    EXPECT_FALSE(s.errorsSinceMark().filter("Program failed").isEmpty()) << s.dump();
+}
+
+// Runs each shell command (its output dropped); each must succeed.
+inline void runTools(std::span<const std::string> commands)
+{
+    for (const std::string& cmd : commands)
+        EXPECT_EQ(std::system((cmd + " >/dev/null 2>&1").c_str()), 0) << cmd;
+}
+
+// The bytes of an Intel hex file over size bytes of 0xFF.
+inline std::vector<uint8_t> hexImage(const std::string& hex, std::size_t size)
+{
+    std::vector<uint8_t> image(size, 0xFF);
+    EXPECT_TRUE(gcDFHexIntel().doReadFile(hex, image.data(), 0, image.size() - 1, 0)) << hex;
+    return image;
+}
+
 // Loads the data into the buffer through File > Load (an Intel hex file of that name), programs
 // it, checks each device cell (cell(a) for buffer byte a), reads it back and compares.
 inline void programAndReadBack(Session& s, gcBufferDesc* buffer, const std::vector<uint8_t>& data,
                                const std::string& hexName, const std::function<uint16_t(uint32_t)>& cell)
 {
-    const std::string file = writeIntelHex(outFile(hexName), data);
-    s.setMark();
-    ASSERT_TRUE(s.loadFile(QString::fromStdString(file))) << "no file chooser to type into";
-    auto* bytes = static_cast<uint8_t*>(buffer->getData());
-    ASSERT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "file not loaded into the buffer";
+    uint8_t* bytes = loadFileExpecting(s, writeIntelHex(outFile(hexName), data), data);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_EQ(bytes, static_cast<uint8_t*>(buffer->getData())) << "the file went to another buffer";
 
     s.runOk(s.window->btHdwAccessProgram, "0 Program OK");
     uint32_t differing = 0;
@@ -247,9 +339,8 @@ inline void programAndReadBack(Session& s, gcBufferDesc* buffer, const std::vect
         differing += cell(a) != data[a];
     EXPECT_EQ(differing, 0u) << "cells differing from the file after programming";
 
-    std::memset(bytes, 0, data.size());
-    s.runOk(s.window->btHdwAccessRead, "0 Read OK");
-    EXPECT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "read-back differs from the file";
+    readBackAndCompare(s, bytes, data);
+    EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
 }
 
 // Starts the program, runs the steps in it, closes it with File > Exit; the

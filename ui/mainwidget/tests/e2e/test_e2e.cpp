@@ -57,19 +57,9 @@ namespace {
 using e2e::Session;
 using e2e::firstBuffer;
 using e2e::outFile;
+using e2e::pattern;
 using e2e::withTheProgram;
 using e2e::writeIntelHex;
-
-std::vector<uint8_t> pattern(std::size_t n, unsigned seed)
-{
-    std::vector<uint8_t> v(n);
-    unsigned x = seed;
-    for (auto& b : v) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(x >> 16);
-    }
-    return v;
-}
 
 struct Part {
     const char* name;

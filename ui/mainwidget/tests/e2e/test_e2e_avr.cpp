@@ -9,7 +9,6 @@
 #include "SimAvrChip.h"
 #include "SimLink.h"
 #include "SimSocketStation.h"
-#include "gcdfhexintel.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,11 +36,9 @@ std::string buildWithAvrGcc(std::vector<uint8_t>& image)
         std::string(QRN_SREC_CAT) + " " + d + "flash.hex' -Intel " + d + "eeprom.hex' -Intel -offset 0x2000 -o " + d +
             "program.hex' -Intel",
     };
-    for (const std::string& cmd : steps)
-        EXPECT_EQ(std::system((cmd + " >/dev/null 2>&1").c_str()), 0) << cmd;
+    e2e::runTools(steps);
     const std::string hex = (dir / "program.hex").string();
-    image.assign(kBufferBytes, 0xFF);
-    EXPECT_TRUE(gcDFHexIntel().doReadFile(hex, image.data(), 0, image.size() - 1, 0)) << hex;
+    image = e2e::hexImage(hex, kBufferBytes);
     return hex;
 }
 
@@ -58,20 +55,12 @@ TEST(QuarnAppAvr, ProgramsReadsAndErasesAnATmega8515FromTheShippedDefinitionFile
     e2e::withTheProgram(
         [&](e2e::Session& s) {
             gcMainWidget& window = *s.window;
-            s.setMark();
-            ASSERT_TRUE(s.clickDevice("ATmega8515")) << "ATmega8515 is not in the device tree";
-            EXPECT_EQ(s.sinceMark().filter("a blank AVR (parallel mode) for ATmega8515").size(), 1) << s.dump();
-            SimSocketStation* station = DefaultSimSocket();
-            ASSERT_NE(station, nullptr);
-            auto* chip = dynamic_cast<SimAvrChip*>(station->Chip());
+            auto* chip = e2e::selectDevice<SimAvrChip>(s, "ATmega8515", "a blank AVR (parallel mode) for ATmega8515");
             ASSERT_NE(chip, nullptr) << "no AVR in the socket";
             chip->SetFuses(0x0000); // every fuse programmed: the job writes the selected ones
 
-            ASSERT_TRUE(s.loadFile(QString::fromStdString(hex))) << "no file chooser to type into";
-            gcBufferDesc* buffer = e2e::firstBuffer(window.getSelectedView());
-            ASSERT_NE(buffer, nullptr);
-            auto* bytes = static_cast<uint8_t*>(buffer->getData());
-            ASSERT_EQ(std::memcmp(bytes, image.data(), image.size()), 0) << "file not loaded into the buffer";
+            uint8_t* bytes = e2e::loadFileExpecting(s, hex, image);
+            ASSERT_NE(bytes, nullptr);
 
             s.run(window.btHdwAccessProgram);
             EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
@@ -81,10 +70,7 @@ TEST(QuarnAppAvr, ProgramsReadsAndErasesAnATmega8515FromTheShippedDefinitionFile
                 ASSERT_EQ(chip->Eeprom(e), image[kFlashBytes + e]) << "EEPROM differs from the file at " << e;
             EXPECT_EQ(chip->Fuses(), kDefaultFuses);
 
-            std::memset(bytes, 0, image.size());
-            s.run(window.btHdwAccessRead);
-            EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
-            EXPECT_EQ(std::memcmp(bytes, image.data(), image.size()), 0) << "read-back differs from the file";
+            e2e::readBackAndCompare(s, bytes, image);
 
             s.run(window.btHdwAccessErase);
             EXPECT_TRUE(s.sinceMark().contains("0 Erase OK")) << s.dump();
@@ -93,9 +79,7 @@ TEST(QuarnAppAvr, ProgramsReadsAndErasesAnATmega8515FromTheShippedDefinitionFile
 
             // A part that answers another signature is refused before anything is written.
             chip->SetSignature(0x1E9999);
-            s.run(window.btHdwAccessProgram);
-            EXPECT_FALSE(s.sinceMark().contains("0 Program OK")) << s.dump();
-            EXPECT_FALSE(s.errorsSinceMark().filter("Program failed").isEmpty()) << s.dump();
+            e2e::programRefused(s);
             EXPECT_EQ(chip->Flash(0), 0xFF);
             EXPECT_TRUE(chip->Violations().empty());
         },

@@ -23,15 +23,6 @@ namespace {
 
 constexpr uint32_t kSize = 0x1000;
 
-SimCy7c63Chip* selectCy7c63(e2e::Session& s, const char* socketLine)
-{
-    s.setMark();
-    EXPECT_TRUE(s.clickDevice("CY7C63001")) << "CY7C63001 is not in the device tree";
-    EXPECT_EQ(s.sinceMark().filter(socketLine).size(), 1) << s.dump();
-    SimSocketStation* socket = DefaultSimSocket();
-    return socket != nullptr ? dynamic_cast<SimCy7c63Chip*>(socket->Chip()) : nullptr;
-}
-
 TEST(QuarnAppCy7c63, ProgramsAndReadsBackASrecCatImage)
 {
     if (!QFileInfo::exists("quarn32.def"))
@@ -43,11 +34,10 @@ TEST(QuarnAppCy7c63, ProgramsAndReadsBackASrecCatImage)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     e2e::withTheProgram(
         [&](e2e::Session& s) {
-            SimCy7c63Chip* chip = selectCy7c63(s, "a blank CY7C63 for CY7C63001");
+            auto* chip = e2e::selectDevice<SimCy7c63Chip>(s, "CY7C63001", "a blank CY7C63 for CY7C63001");
             ASSERT_NE(chip, nullptr) << "no CY7C63 model in the socket";
-            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
+            gcBufferDesc* buffer = e2e::selectedBuffer(s, kSize);
             ASSERT_NE(buffer, nullptr);
-            ASSERT_GE(buffer->getByteSize(), kSize);
 
             s.setMark();
             ASSERT_TRUE(s.loadFile(QString::fromStdString(hex))) << "no file chooser to type into";
@@ -61,9 +51,8 @@ TEST(QuarnAppCy7c63, ProgramsAndReadsBackASrecCatImage)
                 << "EPROM bytes in the part differ from the file";
             EXPECT_EQ(chip->Pulses(), static_cast<int>(kSize));
 
-            std::memset(bytes, 0, kSize);
-            s.runOk(s.window->btHdwAccessRead, "0 Read OK");
-            EXPECT_EQ(std::memcmp(bytes, image.data(), kSize), 0) << "read-back differs from the file";
+            e2e::readBackAndCompare(s, bytes, image);
+            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
             EXPECT_EQ(chip->Refused() + chip->BadEntries() + chip->Contentions(), 0);
 
             // Nothing erases the EPROM: the action fails and the part keeps its bytes.
@@ -91,9 +80,9 @@ TEST(QuarnAppCy7c63, RunsItsQ4LineOnTheSimulatedQ4)
     e2e::SimulatedQ4 q4;
     e2e::withTheProgram(
         [](e2e::Session& s) {
-            SimCy7c63Chip* chip = selectCy7c63(s, "a blank CY7C63 for CY7C63001 (Q4 socket)");
+            auto* chip = e2e::selectDevice<SimCy7c63Chip>(s, "CY7C63001", "a blank CY7C63 for CY7C63001 (Q4 socket)");
             ASSERT_NE(chip, nullptr) << "no CY7C63 model in the socket";
-            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
+            gcBufferDesc* buffer = e2e::selectedBuffer(s, kSize);
             ASSERT_NE(buffer, nullptr);
             std::vector<uint8_t> data(kSize);
             for (uint32_t a = 0; a < kSize; ++a)

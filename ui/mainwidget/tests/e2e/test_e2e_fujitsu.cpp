@@ -35,17 +35,11 @@ TEST(QuarnAppFujitsu, ProgramsReadsBackAndErasesAnMB90F)
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
     e2e::withTheProgram(
         [](e2e::Session& s) {
-            s.setMark();
-            ASSERT_TRUE(s.clickDevice("MB90F562")) << "MB90F562 is not in the device tree";
-            EXPECT_EQ(s.sinceMark().filter("simulated socket: MB90F562 inserted (MB90F flash, 4 sectors)").size(), 1)
-                << s.dump();
-            SimSocketStation* socket = DefaultSimSocket();
-            ASSERT_NE(socket, nullptr);
-            auto* chip = dynamic_cast<SimFujitsuFlashChip*>(socket->Chip());
+            auto* chip = e2e::selectDevice<SimFujitsuFlashChip>(
+                s, "MB90F562", "simulated socket: MB90F562 inserted (MB90F flash, 4 sectors)");
             ASSERT_NE(chip, nullptr) << "no MB90F flash model in the socket";
-            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
+            gcBufferDesc* buffer = e2e::selectedBuffer(s, 0x80000);
             ASSERT_NE(buffer, nullptr);
-            ASSERT_GE(buffer->getByteSize(), 0x80000u);
 
             std::vector<uint8_t> file(kInSector + 1, 0xFF);
             for (uint32_t i = 0; i < kBytes; ++i)

@@ -22,35 +22,10 @@ TEST(QuarnAppMcu8051, ProgramsReadsAndErasesAnAt89C51FromTheShippedDefinitionFil
 
     e2e::withTheProgram(
         [&](e2e::Session& s) {
-            gcMainWidget& window = *s.window;
-            s.setMark();
-            ASSERT_TRUE(s.clickDevice("AT89C51")) << "AT89C51 is not in the device tree";
-            EXPECT_EQ(s.sinceMark().filter("simulated socket: AT89C51 inserted (8051, direct pins)").size(), 1)
-                << s.dump();
-            SimSocketStation* station = DefaultSimSocket();
-            ASSERT_NE(station, nullptr);
-            auto* chip = dynamic_cast<SimMcu8051DirectChip*>(station->Chip());
+            auto* chip = e2e::selectDevice<SimMcu8051DirectChip>(
+                s, "AT89C51", "simulated socket: AT89C51 inserted (8051, direct pins)");
             ASSERT_NE(chip, nullptr) << "no 8051 in the socket";
-
-            ASSERT_TRUE(s.loadFile(QString::fromStdString(hex))) << "no file chooser to type into";
-            gcBufferDesc* buffer = e2e::firstBuffer(window.getSelectedView());
-            ASSERT_NE(buffer, nullptr);
-            auto* bytes = static_cast<uint8_t*>(buffer->getData());
-            ASSERT_EQ(std::memcmp(bytes, image.data(), image.size()), 0) << "file not loaded into the buffer";
-
-            s.run(window.btHdwAccessProgram);
-            EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
-            EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->CodeBytes().begin()))
-                << "chip differs from the file";
-
-            std::memset(bytes, 0, image.size());
-            s.run(window.btHdwAccessRead);
-            EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
-            EXPECT_EQ(std::memcmp(bytes, image.data(), image.size()), 0) << "read-back differs from the file";
-
-            s.run(window.btHdwAccessErase);
-            EXPECT_TRUE(s.sinceMark().contains("0 Erase OK")) << s.dump();
-            EXPECT_EQ(std::count(chip->CodeBytes().begin(), chip->CodeBytes().end(), 0xFF), 0x1000) << s.dump();
+            e2e::programReadBackAndErase(s, *chip, hex, image);
         },
         "quarnapp-at89c51.png");
 }

@@ -19,25 +19,18 @@ TEST(QuarnAppNvram, ProgramsReadsBackAndErasesADS12887)
     withTheProgram(
         [](Session& s) {
             constexpr uint32_t kBytes = 128;
-            s.setMark();
-            ASSERT_TRUE(s.clickDevice("DS12887")) << "DS12887 is not in the device tree";
-            EXPECT_EQ(s.sinceMark().filter("simulated socket: DS12887 inserted").size(), 1) << s.dump();
-            SimSocketStation* socket = DefaultSimSocket();
-            ASSERT_TRUE(socket != nullptr && socket->Chip() != nullptr) << s.dump();
-            auto& chip = dynamic_cast<SimTimekeeperChip&>(*socket->Chip());
+            auto* timekeeper = selectDevice<SimTimekeeperChip>(s, "DS12887", "simulated socket: DS12887 inserted");
+            ASSERT_NE(timekeeper, nullptr) << s.dump();
+            SimTimekeeperChip& chip = *timekeeper;
 
             std::vector<uint8_t> data(kBytes);
             for (uint32_t a = 0; a < kBytes; ++a)
                 data[a] = static_cast<uint8_t>(a * 29 + 7);
             data[11] = 0x06; // the clock runs after programming
-            s.setMark();
-            ASSERT_TRUE(s.loadFile(QString::fromStdString(writeIntelHex(outFile("DS12887.hex"), data))));
-            auto* bytes = static_cast<uint8_t*>(firstBuffer(s.window->getSelectedView())->getData());
-            ASSERT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "file not loaded into the buffer";
+            uint8_t* bytes = loadFileExpecting(s, writeIntelHex(outFile("DS12887.hex"), data), data);
+            ASSERT_NE(bytes, nullptr);
 
-            s.run(s.window->btHdwAccessProgram);
-            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
-            EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
+            s.runOk(s.window->btHdwAccessProgram, "0 Program OK");
             uint32_t wrong = 0;
             for (uint32_t a = 0; a < kBytes; ++a)
                 wrong += a != 12 && a != 13 && chip.Byte(a) != data[a];
@@ -50,9 +43,7 @@ TEST(QuarnAppNvram, ProgramsReadsBackAndErasesADS12887)
                 << "read-back RAM differs from the file";
             EXPECT_EQ(bytes[11], 0x06);
 
-            s.run(s.window->btHdwAccessErase);
-            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
-            EXPECT_TRUE(s.sinceMark().contains("0 Erase OK")) << s.dump();
+            s.runOk(s.window->btHdwAccessErase, "0 Erase OK");
             EXPECT_EQ(chip.Byte(11), DS12887::RegData[11]);
             EXPECT_EQ(chip.Byte(kBytes - 1), 0x00);
         },

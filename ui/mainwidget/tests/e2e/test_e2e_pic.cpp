@@ -74,14 +74,7 @@ std::string assembled(const std::string& device, const std::string& part, const 
 template <class Chip>
 Chip* insertedChip(e2e::Session& s, const QString& device)
 {
-    s.setMark();
-    if (!s.clickDevice(device)) {
-        ADD_FAILURE() << device.toStdString() << " is not in the device tree";
-        return nullptr;
-    }
-    EXPECT_EQ(s.sinceMark().filter("simulated socket: " + device + " inserted").size(), 1) << s.dump();
-    SimSocketStation* socket = DefaultSimSocket();
-    Chip* chip = socket != nullptr ? dynamic_cast<Chip*>(socket->Chip()) : nullptr;
+    Chip* chip = e2e::selectDevice<Chip>(s, device, "simulated socket: " + device + " inserted");
     if (chip == nullptr)
         ADD_FAILURE() << "no fitting chip model in the socket for " << device.toStdString();
     return chip;

@@ -47,25 +47,6 @@ const Opcodes kOpcodes[] = {
 };
 // clang-format on
 
-// Clicks the device and takes the blank model its selection placed in the Q4 socket and the
-// device's first buffer, which holds at least size bytes.
-template <class Chip>
-void selectDevice(e2e::Session& s, const QString& name, const char* model, uint32_t size, SimSocketStation*& socket,
-                  Chip*& chip, gcBufferDesc*& buffer)
-{
-    s.setMark();
-    ASSERT_TRUE(s.clickDevice(name)) << name.toStdString() << " is not in the device tree";
-    const QString placed = QString("a blank %1 for %2 (Q4 socket)").arg(model, name);
-    EXPECT_EQ(s.sinceMark().filter(placed).size(), 1) << s.dump();
-    socket = DefaultSimSocket();
-    ASSERT_NE(socket, nullptr);
-    chip = dynamic_cast<Chip*>(socket->Chip());
-    ASSERT_NE(chip, nullptr) << "no " << model << " model in the socket";
-    buffer = e2e::firstBuffer(s.window->getSelectedView());
-    ASSERT_NE(buffer, nullptr);
-    ASSERT_GE(buffer->getByteSize(), size);
-}
-
 TEST(QuarnAppQ4Controllers, ProgramsReadsBackAndChecksTheSignatureOfAT87C5101)
 {
     if (!QFileInfo::exists("quarn32.def"))
@@ -73,12 +54,11 @@ TEST(QuarnAppQ4Controllers, ProgramsReadsBackAndChecksTheSignatureOfAT87C5101)
     e2e::SimulatedQ4 q4;
     e2e::withTheProgram(
         [](e2e::Session& s) {
-            SimSocketStation* socket = nullptr;
-            SimT87C5101Chip* chip = nullptr;
-            gcBufferDesc* buffer = nullptr;
-            selectDevice(s, "T87C5101", "T87C5101", 0x1000, socket, chip, buffer);
-            if (testing::Test::HasFatalFailure())
-                return;
+            auto* chip = e2e::selectDevice<SimT87C5101Chip>(s, "T87C5101", "a blank T87C5101 for T87C5101 (Q4 socket)");
+            ASSERT_NE(chip, nullptr) << "no T87C5101 model in the socket";
+            gcBufferDesc* buffer = e2e::selectedBuffer(s, 0x1000);
+            ASSERT_NE(buffer, nullptr);
+            SimSocketStation* socket = DefaultSimSocket();
 
             const std::string file = e2e::as31Hex(kProgram, "t87c5101");
             ASSERT_FALSE(file.empty()) << "as31 did not assemble the program";
@@ -93,9 +73,8 @@ TEST(QuarnAppQ4Controllers, ProgramsReadsBackAndChecksTheSignatureOfAT87C5101)
                 << "EPROM bytes in the part differ from the buffer";
             EXPECT_EQ(chip->Refused(), 0);
 
-            std::memset(bytes, 0, code.size());
-            s.runOk(s.window->btHdwAccessRead, "0 Read OK");
-            EXPECT_EQ(std::memcmp(bytes, code.data(), code.size()), 0) << "read-back differs from the file";
+            e2e::readBackAndCompare(s, bytes, code);
+            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
 
             SimT87C5101Options other = chip->Options(); // the line's pins
             other.signature = {0x58, 0x57, 0xBC, 0xFF};
@@ -117,12 +96,11 @@ TEST(QuarnAppQ4Controllers, ProgramsAndReadsBackAZ86EAndReportsAByteThatDoesNotT
     e2e::SimulatedQ4 q4;
     e2e::withTheProgram(
         [](e2e::Session& s) {
-            SimSocketStation* socket = nullptr;
-            SimZ86eChip* chip = nullptr;
-            gcBufferDesc* buffer = nullptr;
-            selectDevice(s, "Z86E04 (Q4)", "Z86E", 0x400, socket, chip, buffer);
-            if (testing::Test::HasFatalFailure())
-                return;
+            auto* chip = e2e::selectDevice<SimZ86eChip>(s, "Z86E04 (Q4)", "a blank Z86E for Z86E04 (Q4) (Q4 socket)");
+            ASSERT_NE(chip, nullptr) << "no Z86E model in the socket";
+            gcBufferDesc* buffer = e2e::selectedBuffer(s, 0x400);
+            ASSERT_NE(buffer, nullptr);
+            SimSocketStation* socket = DefaultSimSocket();
 
             std::vector<uint8_t> data(0x400);
             for (std::size_t i = 0; i < data.size(); ++i)

@@ -23,19 +23,12 @@ TEST(QuarnAppQ4Flash, ProgramsReadsBackErasesAndIdentifiesAFlashOnTheSimulatedQ4
     e2e::withTheProgram(
         [](e2e::Session& s) {
             EXPECT_GT(s.lines().filter("Quarn4, programmer type 2").size(), 0) << s.dump();
-            const char* name = "39SF010 (Q4)";
-            s.setMark();
-            ASSERT_TRUE(s.clickDevice(name)) << name << " is not in the device tree";
-            EXPECT_EQ(s.sinceMark().filter("blank 8-bit embedded-algorithm flash, 131072 words, Q4 socket").size(), 1)
-                << s.dump();
-            SimSocketStation* socket = DefaultSimSocket();
-            ASSERT_NE(socket, nullptr);
-            EXPECT_TRUE(socket->InQ4Socket());
-            auto* chip = dynamic_cast<SimFlashChip*>(socket->Chip());
+            auto* chip = e2e::selectDevice<SimFlashChip>(
+                s, "39SF010 (Q4)", "blank 8-bit embedded-algorithm flash, 131072 words, Q4 socket");
             ASSERT_NE(chip, nullptr) << "no flash model in the socket";
-            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
+            EXPECT_TRUE(DefaultSimSocket()->InQ4Socket());
+            gcBufferDesc* buffer = e2e::selectedBuffer(s, 0x20000);
             ASSERT_NE(buffer, nullptr);
-            ASSERT_GE(buffer->getByteSize(), 0x20000u);
 
             std::vector<uint8_t> data(0x20000);
             for (std::size_t i = 0; i < data.size(); ++i)

@@ -69,17 +69,12 @@ TEST(QuarnAppQ4Mcu, ProgramsReadsBackAndErasesAP89C51RA2OnTheSimulatedQ4)
         [](e2e::Session& s) {
             EXPECT_GT(s.lines().filter("Quarn4, programmer type 2").size(), 0) << s.dump();
             EXPECT_TRUE(s.lines().contains("3 Erkannter Typ: Quarn4")) << s.dump();
-            s.setMark();
-            ASSERT_TRUE(s.clickDevice("P89C51RA2")) << "P89C51RA2 is not in the device tree";
-            EXPECT_EQ(s.sinceMark().filter("a blank P89C51RA2 for P89C51RA2 (Q4 socket)").size(), 1) << s.dump();
-            SimSocketStation* socket = DefaultSimSocket();
-            ASSERT_NE(socket, nullptr);
-            EXPECT_TRUE(socket->InQ4Socket());
-            auto* chip = dynamic_cast<SimMcu8051Chip*>(socket->Chip());
+            auto* chip =
+                e2e::selectDevice<SimMcu8051Chip>(s, "P89C51RA2", "a blank P89C51RA2 for P89C51RA2 (Q4 socket)");
             ASSERT_NE(chip, nullptr) << "no 8051 model in the socket";
-            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
+            EXPECT_TRUE(DefaultSimSocket()->InQ4Socket());
+            gcBufferDesc* buffer = e2e::selectedBuffer(s, 0x2000);
             ASSERT_NE(buffer, nullptr);
-            ASSERT_GE(buffer->getByteSize(), 0x2000u);
 
             const std::string file = e2e::as31Hex(kProgram, "p89c51ra2");
             ASSERT_FALSE(file.empty()) << "as31 did not assemble the program";
@@ -89,24 +84,17 @@ TEST(QuarnAppQ4Mcu, ProgramsReadsBackAndErasesAP89C51RA2OnTheSimulatedQ4)
                 ASSERT_EQ(std::memcmp(bytes + o.address, o.bytes.data(), o.bytes.size()), 0) << std::hex << o.address;
             const std::vector<uint8_t> code(bytes, bytes + 0x2000);
 
-            s.run(s.window->btHdwAccessProgram);
-            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
-            EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
+            s.runOk(s.window->btHdwAccessProgram, "0 Program OK");
             size_t differing = 0;
             for (uint32_t a = 0; a < code.size(); ++a)
                 differing += chip->Code(a) != code[a];
             EXPECT_EQ(differing, 0u) << "code bytes in the part differ from the buffer";
             EXPECT_EQ(chip->Code(0x101), 0x55);
 
-            std::memset(bytes, 0, code.size());
-            s.run(s.window->btHdwAccessRead);
+            e2e::readBackAndCompare(s, bytes, code);
             EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
-            EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
-            EXPECT_EQ(std::memcmp(bytes, code.data(), code.size()), 0) << "read-back differs from the file";
 
-            s.run(s.window->btHdwAccessErase);
-            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
-            EXPECT_TRUE(s.sinceMark().contains("0 Erase OK")) << s.dump();
+            s.runOk(s.window->btHdwAccessErase, "0 Erase OK");
             EXPECT_EQ(chip->Code(0), 0xFF);
             EXPECT_EQ(chip->Code(0x1FFF), 0xFF);
             EXPECT_EQ(chip->Contentions(), 0) << "outputs on while the programmer drove the data lines";

@@ -41,18 +41,12 @@ TEST(QuarnAppQ4Pld, ProgramsReadsBackAndErasesAGal16lv8OnTheSimulatedQ4)
     e2e::withTheProgram(
         [](e2e::Session& s) {
             EXPECT_GT(s.lines().filter("Quarn4, programmer type 2").size(), 0) << s.dump();
-            const char* name = "GAL16LV8 (Q4)";
-            s.setMark();
-            ASSERT_TRUE(s.clickDevice(name)) << name << " is not in the device tree";
-            EXPECT_EQ(s.sinceMark().filter("a blank GAL16V8 for GAL16LV8 (Q4) in the Q4 socket").size(), 1) << s.dump();
-            SimSocketStation* socket = DefaultSimSocket();
-            ASSERT_NE(socket, nullptr);
-            EXPECT_TRUE(socket->InQ4Socket());
-            auto* chip = dynamic_cast<SimGalChip*>(socket->Chip());
+            auto* chip =
+                e2e::selectDevice<SimGalChip>(s, "GAL16LV8 (Q4)", "a blank GAL16V8 for GAL16LV8 (Q4) in the Q4 socket");
             ASSERT_NE(chip, nullptr) << "no GAL model in the socket";
-            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
+            EXPECT_TRUE(DefaultSimSocket()->InQ4Socket());
+            gcBufferDesc* buffer = e2e::selectedBuffer(s, 2194);
             ASSERT_NE(buffer, nullptr);
-            ASSERT_GE(buffer->getByteSize(), 2194u);
 
             const std::vector<uint8_t> map = gal16lv8Map();
             e2e::programAndReadBack(s, buffer, map, "gal16lv8-q4-fuses.hex",
@@ -66,10 +60,7 @@ TEST(QuarnAppQ4Pld, ProgramsReadsBackAndErasesAGal16lv8OnTheSimulatedQ4)
             SimQ4GalPes other;
             other.DeviceCode = 28;
             chip->SetPes(PackQ4GalPes(other, 8));
-            s.setMark();
-            s.run(s.window->btHdwAccessProgram);
-            EXPECT_FALSE(s.sinceMark().contains("0 Program OK")) << s.dump();
-            EXPECT_GT(s.errorsSinceMark().filter("Program failed").size(), 0) << s.dump();
+            e2e::programRefused(s);
             EXPECT_TRUE(std::all_of(chip->Fuses().begin(), chip->Fuses().end(), [](uint8_t f) { return f == 1; }));
         },
         "q4pld-gal16lv8.png");
@@ -115,18 +106,11 @@ TEST(QuarnAppQ4Pld, ProgramsReadsBackAndErasesAPeel22cv10OnTheSimulatedQ4)
     e2e::SimulatedQ4 q4;
     e2e::withTheProgram(
         [](e2e::Session& s) {
-            const char* name = "PEEL22CV10 (Q4)";
-            s.setMark();
-            ASSERT_TRUE(s.clickDevice(name)) << name << " is not in the device tree";
-            EXPECT_EQ(s.sinceMark().filter("a blank PEEL22CV10 for PEEL22CV10 (Q4) in the Q4 socket").size(), 1)
-                << s.dump();
-            SimSocketStation* socket = DefaultSimSocket();
-            ASSERT_NE(socket, nullptr);
-            auto* chip = dynamic_cast<SimPeelChip*>(socket->Chip());
+            auto* chip = e2e::selectDevice<SimPeelChip>(s, "PEEL22CV10 (Q4)",
+                                                        "a blank PEEL22CV10 for PEEL22CV10 (Q4) in the Q4 socket");
             ASSERT_NE(chip, nullptr) << "no PEEL model in the socket";
-            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
+            gcBufferDesc* buffer = e2e::selectedBuffer(s, 5958);
             ASSERT_NE(buffer, nullptr);
-            ASSERT_GE(buffer->getByteSize(), 5958u);
 
             const std::vector<uint8_t> map = peel22cv10Map();
             e2e::programAndReadBack(s, buffer, map, "peel22cv10-q4-fuses.hex",

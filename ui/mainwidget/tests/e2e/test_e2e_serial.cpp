@@ -14,18 +14,6 @@ namespace {
 
 using namespace e2e;
 
-// Bytes of a test pattern.
-std::vector<uint8_t> Pattern(std::size_t n, unsigned seed)
-{
-    std::vector<uint8_t> v(n);
-    unsigned x = seed;
-    for (auto& b : v) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(x >> 16);
-    }
-    return v;
-}
-
 struct SerialPart {
     const char* name;
     uint32_t bytes;
@@ -54,35 +42,20 @@ uint32_t CellsDiffering(const SerialPart& part, SimChip& chip, const std::vector
 void ProgramReadBackAndErase(Session& s, const SerialPart& part, unsigned seed)
 {
     SCOPED_TRACE(part.name);
-    s.setMark();
-    ASSERT_TRUE(s.clickDevice(part.name)) << part.name << " is not in the device tree";
-    EXPECT_EQ(s.sinceMark().filter(QString("simulated socket: ") + part.name + " inserted").size(), 1) << s.dump();
-    SimSocketStation* socket = DefaultSimSocket();
-    ASSERT_TRUE(socket != nullptr && socket->Chip() != nullptr) << s.dump();
-    SimChip& chip = *socket->Chip();
+    SimChip* inserted = selectDevice<SimChip>(s, part.name, QString("simulated socket: ") + part.name + " inserted");
+    ASSERT_NE(inserted, nullptr) << s.dump();
+    SimChip& chip = *inserted;
 
-    const std::vector<uint8_t> data = Pattern(part.bytes, seed);
-    s.setMark();
-    ASSERT_TRUE(s.loadFile(QString::fromStdString(writeIntelHex(outFile(std::string(part.name) + ".hex"), data))));
-    gcBufferDesc* buffer = firstBuffer(s.window->getSelectedView());
-    ASSERT_NE(buffer, nullptr);
-    auto* bytes = static_cast<uint8_t*>(buffer->getData());
+    const std::vector<uint8_t> data = pattern(part.bytes, seed);
+    uint8_t* bytes = loadFileExpecting(s, writeIntelHex(outFile(std::string(part.name) + ".hex"), data), data);
     ASSERT_NE(bytes, nullptr);
-    ASSERT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "file not loaded into the buffer";
 
-    s.run(s.window->btHdwAccessProgram);
-    EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
-    EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
+    s.runOk(s.window->btHdwAccessProgram, "0 Program OK");
     EXPECT_EQ(CellsDiffering(part, chip, data), 0u) << "cells differing from the file after programming";
 
-    std::memset(bytes, 0, part.bytes);
-    s.run(s.window->btHdwAccessRead);
-    EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
-    EXPECT_EQ(std::memcmp(bytes, data.data(), data.size()), 0) << "read-back differs from the file";
+    readBackAndCompare(s, bytes, data);
 
-    s.run(s.window->btHdwAccessErase);
-    EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
-    EXPECT_TRUE(s.sinceMark().contains("0 Erase OK")) << s.dump();
+    s.runOk(s.window->btHdwAccessErase, "0 Erase OK");
     EXPECT_EQ(CellsDiffering(part, chip, std::vector<uint8_t>(part.bytes, 0xFF)), 0u) << "not blank after erase";
 }
 

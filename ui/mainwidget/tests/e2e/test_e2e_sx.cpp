@@ -44,16 +44,10 @@ TEST(QuarnAppSx, ProgramsReadsBackAndErasesAnSx28acFromAnAssembledProgram)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     e2e::withTheProgram(
         [&](e2e::Session& s) {
-            s.setMark();
-            ASSERT_TRUE(s.clickDevice("SX28AC")) << "SX28AC is not in the device tree";
-            EXPECT_EQ(s.sinceMark().filter("simulated socket: SX28AC inserted").size(), 1) << s.dump();
-            SimSocketStation* socket = DefaultSimSocket();
-            ASSERT_NE(socket, nullptr);
-            auto* chip = dynamic_cast<SimSxChip*>(socket->Chip());
+            auto* chip = e2e::selectDevice<SimSxChip>(s, "SX28AC", "simulated socket: SX28AC inserted");
             ASSERT_NE(chip, nullptr) << "no SX model in the socket";
-            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
+            gcBufferDesc* buffer = e2e::selectedBuffer(s, kFuseByte + 6);
             ASSERT_NE(buffer, nullptr);
-            ASSERT_GE(buffer->getByteSize(), kFuseByte + 6);
 
             s.setMark();
             ASSERT_TRUE(s.loadFile(QString::fromStdString(hex))) << "no file chooser to type into";
@@ -67,25 +61,19 @@ TEST(QuarnAppSx, ProgramsReadsBackAndErasesAnSx28acFromAnAssembledProgram)
             bytes[kFuseByte + 3] = 0x0F;
             const std::vector<uint8_t> image(bytes, bytes + kFuseByte + 6);
 
-            s.run(s.window->btHdwAccessProgram);
-            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
-            EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
+            s.runOk(s.window->btHdwAccessProgram, "0 Program OK");
             for (uint32_t w = 0; w < kWords; ++w)
                 ASSERT_EQ(chip->Word(w), wordAt(image.data(), 2 * w) & 0xFFF) << "word " << w;
             EXPECT_EQ(chip->Fuse(), 0xF37);
 
             std::memset(bytes, 0, image.size());
-            s.run(s.window->btHdwAccessRead);
-            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
-            EXPECT_TRUE(s.sinceMark().contains("0 Read OK")) << s.dump();
+            s.runOk(s.window->btHdwAccessRead, "0 Read OK");
             for (uint32_t w = 0; w < kWords; ++w)
                 ASSERT_EQ(wordAt(bytes, 2 * w), wordAt(image.data(), 2 * w) & 0xFFF) << "read-back word " << w;
             EXPECT_EQ(wordAt(bytes, kFuseByte), 0xF37);
             EXPECT_EQ(wordAt(bytes, kFuseByte + 4), chip->Third());
 
-            s.run(s.window->btHdwAccessErase);
-            EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
-            EXPECT_TRUE(s.sinceMark().contains("0 Erase OK")) << s.dump();
+            s.runOk(s.window->btHdwAccessErase, "0 Erase OK");
             EXPECT_TRUE(s.sinceMark().filter("Erase").filter(QRegularExpression("^[12] ")).isEmpty()) << s.dump();
             EXPECT_EQ(chip->Word(0), 0xFFF);
             EXPECT_EQ(chip->Fuse(), 0xFFF);

@@ -49,18 +49,10 @@ TEST(QuarnAppUniversal, ProgramsReadsBackAndErasesAUniversalFlash)
         GTEST_SKIP() << "no shipped quarn32.def next to the program";
     e2e::withTheProgram(
         [](e2e::Session& s) {
-            const char* name = "M29F010B (universal)";
-            s.setMark();
-            ASSERT_TRUE(s.clickDevice(name)) << name << " is not in the device tree";
-            EXPECT_EQ(s.sinceMark().filter("embedded-algorithm flash").size(), 1) << s.dump();
-            SimSocketStation* socket = DefaultSimSocket();
-            ASSERT_NE(socket, nullptr);
-            auto* chip = dynamic_cast<SimFlashChip*>(socket->Chip());
+            auto* chip = e2e::selectDevice<SimFlashChip>(s, "M29F010B (universal)", "embedded-algorithm flash");
             ASSERT_NE(chip, nullptr) << "no flash model in the socket";
-            gcDataViewWidget* view = s.window->getSelectedView();
-            gcBufferDesc* buffer = e2e::firstBuffer(view);
+            gcBufferDesc* buffer = e2e::selectedBuffer(s, 0x20000);
             ASSERT_NE(buffer, nullptr);
-            ASSERT_GE(buffer->getByteSize(), 0x20000u);
 
             std::vector<uint8_t> data(0x20000);
             for (std::size_t i = 0; i < data.size(); ++i)
