@@ -9,6 +9,7 @@
 #include "EpromAlgoFixture.h"
 #include "Flash28FMcu.h"
 #include "SimFlashChip.h"
+#include "TraceDigest.h"
 
 namespace {
 
@@ -173,4 +174,40 @@ TEST_F(Flash28FMcuTest, InitRefusesAnotherAdapter)
     mcu.reset(CreateQrn3Algo(hdwObj.get(), &para, &ui));
     EXPECT_EQ(mcu->Init(), 0);
     EXPECT_EQ(mcu->Program(), -1);
+}
+
+// What each action of the two devices sends to the instrument: power-up (with its wait), the
+// identifier check, the passes and power-down. A change of order, a dropped line or a changed
+// delay shows.
+TEST_F(Flash28FMcuTest, CallSequencesStayPinned)
+{
+    struct Case {
+        uint32_t number;
+        const char* action;
+        short (*run)(Flash28FMcuAlgo&);
+        TraceDigest digest;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {40081, "Program", [](Flash28FMcuAlgo& a) { return a.Program(); }, {13248, 0x16ee8ad0db32607eull}},
+        {40081, "Read", [](Flash28FMcuAlgo& a) { return a.Read(); }, {6085, 0x2a6b608a0807c768ull}},
+        {40081, "Erase", [](Flash28FMcuAlgo& a) { return a.Erase(); }, {16176, 0x86b9d37dea8f8c84ull}},
+        {40080, "Program", [](Flash28FMcuAlgo& a) { return a.Program(); }, {13362, 0x721af375dd8cd9d3ull}},
+        {40080, "Read", [](Flash28FMcuAlgo& a) { return a.Read(); }, {6193, 0x9f55949c59e296daull}},
+        {40080, "Erase", [](Flash28FMcuAlgo& a) { return a.Erase(); }, {16284, 0x9370dbc91827f24aull}},
+    };
+    // clang-format on
+    sim.SetQuiet(false);
+    Insert();
+    cfg->Mcu.ExpectedSignature = 0x1CD0;
+    const std::vector<uint8_t> pattern = Pattern(kSize);
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.number) + " " + c.action);
+        Flash28FMcuAlgo& a = Algo(c.number);
+        sim.Instrument().ClearTrace();
+        EXPECT_EQ(c.run(a), 0);
+        hdwObj->EndKrnlOperation();
+        EXPECT_EQ(DigestOf(sim.Instrument()), c.digest);
+    }
 }

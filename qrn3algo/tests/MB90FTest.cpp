@@ -10,6 +10,7 @@
 #include "AvrFujitsuHdw.h"
 #include "FujitsuFixture.h"
 #include "MB90Fxxx.h"
+#include "TraceDigest.h"
 
 namespace {
 
@@ -272,4 +273,35 @@ TEST_F(MB90FTest, StuckOrCancelledFails)
     EXPECT_EQ(Algo().Program(), -1);
     EXPECT_EQ(Algo().BlankCheck(), -1);
     EXPECT_FALSE(SuppliesOn());
+}
+
+// What each action sends to the instrument: power-up, the passes and power-down. A change of
+// order, a dropped line or a changed delay shows.
+TEST_F(MB90FTest, CallSequencesStayPinned)
+{
+    const std::vector<uint8_t> pattern = Pattern(buffer.size());
+    struct Case {
+        const char* action;
+        short (*run)(MB90Fxxx&);
+        TraceDigest digest;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Program", [](MB90Fxxx& a) { return a.Program(); }, {24893, 0xd7ba9294db75033dull}},
+        {"Verify", [](MB90Fxxx& a) { return a.Verify(); }, {2696, 0x5e69c116bfae5357ull}},
+        {"Read", [](MB90Fxxx& a) { return a.Read(); }, {6281, 0x504e0704fd34e309ull}},
+        {"Erase", [](MB90Fxxx& a) { return a.Erase(); }, {34464, 0xfb6e9f0a59a71bfeull}},
+        {"BlankCheck", [](MB90Fxxx& a) { return a.BlankCheck(); }, {2186, 0xc138b3f4cb3b6c9bull}},
+    };
+    // clang-format on
+    sim.SetQuiet(false);
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        MB90Fxxx& a = Algo();
+        sim.Instrument().ClearTrace();
+        EXPECT_EQ(c.run(a), 0);
+        hdwObj->EndKrnlOperation();
+        EXPECT_EQ(DigestOf(sim.Instrument()), c.digest);
+    }
 }
