@@ -5,6 +5,7 @@
 #include "MB89Pxxx.h"
 #include "Q4McuRecordFixture.h"
 #include "SimMb89pChip.h"
+#include "TraceDigest.h"
 
 namespace {
 
@@ -160,5 +161,34 @@ TEST_F(MB89PTest, AddressRegisterCountsOrLoads)
         }
         EXPECT_EQ(counts, s.counted ? 1 : 0) << std::hex << s.to;
         EXPECT_EQ(loads, s.counted ? 0 : 4) << std::hex << s.to;
+    }
+}
+
+// What each action sends to the instrument, from the pin set-up of Init to power-down. A change
+// of order, a dropped line or a changed delay shows.
+TEST_F(MB89PTest, CallSequencesStayPinned)
+{
+    struct Case {
+        const char* action;
+        short (*run)(q4::MB89Pxxx&);
+        TraceDigest digest;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Program", [](q4::MB89Pxxx& a) { return a.Program(); }, {15679, 0x6ed7825a2d0c420ull}},
+        {"Read", [](q4::MB89Pxxx& a) { return a.Read(); }, {14117, 0x8c25bc36b416ef18ull}},
+        {"Verify", [](q4::MB89Pxxx& a) { return a.Verify(); }, {6950, 0x7b67741162a278fbull}},
+    };
+    // clang-format on
+    sim.SetQuiet(false);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = static_cast<uint8_t>(i * 41 + 9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        hdwObj->EndKrnlOperation();
+        sim.Instrument().ClearTrace();
+        EXPECT_EQ(c.run(*Make()), 0);
+        hdwObj->EndKrnlOperation();
+        EXPECT_EQ(DigestOf(sim.Instrument()), c.digest);
     }
 }

@@ -7,6 +7,7 @@
 #include "Q4McuRecordFixture.h"
 #include "SimT87C5101Chip.h"
 #include "T87C5101.h"
+#include "TraceDigest.h"
 
 namespace {
 
@@ -240,4 +241,33 @@ TEST_F(T87C5101Test, PulsesOutsideTheWindowOrWithoutVppAreRefused)
     cfg->Mcu.Hdw.PinsVpp = 30;
     EXPECT_EQ(Make()->Program(), -1);
     EXPECT_EQ(chip->Array()[0], 0xFF);
+}
+
+// What each action sends to the instrument, from the pin set-up of Init to power-down. A change
+// of order, a dropped line or a changed delay shows.
+TEST_F(T87C5101Test, CallSequencesStayPinned)
+{
+    struct Case {
+        const char* action;
+        short (*run)(q4::T87C5101&);
+        TraceDigest digest;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Program", [](q4::T87C5101& a) { return a.Program(); }, {18120, 0xbd8299918a6cb279ull}},
+        {"Read", [](q4::T87C5101& a) { return a.Read(); }, {17852, 0x820247f625dcbea7ull}},
+        {"Verify", [](q4::T87C5101& a) { return a.Verify(); }, {7079, 0xba0b29d118c19a48ull}},
+    };
+    // clang-format on
+    sim.SetQuiet(false);
+    const std::vector<uint8_t> pattern = Pattern(buffer.size());
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        hdwObj->EndKrnlOperation();
+        sim.Instrument().ClearTrace();
+        EXPECT_EQ(c.run(*Make()), 0);
+        hdwObj->EndKrnlOperation();
+        EXPECT_EQ(DigestOf(sim.Instrument()), c.digest);
+    }
 }
