@@ -5,11 +5,13 @@
 // cover 256K or 384K words, so the test adds no walk of its own. A stuck part and a cancel fail
 // with the socket powered down.
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "Q4McuRecordFixture.h"
 #include "SimFujitsuFlashChip.h"
+#include "TraceDigest.h"
 
 namespace {
 
@@ -256,4 +258,41 @@ TEST_P(Q4ControllerFlashTest, StuckPartOrCancelFailsPoweredDown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, Q4ControllerFlashTest, ::testing::ValuesIn(Devices()),
+                         [](const ::testing::TestParamInfo<Device>& p) { return std::string(p.param.name); });
+
+// What Program, Read and Erase send to the Q4 instrument, for the devices whose walks are short
+// enough to trace. A change of order, a dropped line or a changed delay shows.
+class Q4ControllerFlashSequence : public Q4ControllerFlashTest {};
+
+TEST_P(Q4ControllerFlashSequence, CallSequencesStayPinned)
+{
+    struct Pinned {
+        const char* name;
+        std::array<TraceDigest, 3> digests; // Program, Read, Erase
+    };
+    // clang-format off
+    const Pinned pinned[] = {
+        {"MB90F", {{{22925, 0x86e662269193f114ull}, {7373, 0x47317a75737cdf81ull}, {35568, 0x93c5f577c3700c27ull}}}},
+        {"M5M28F101", {{{16351, 0xaf9f202f4ce6d101ull}, {8137, 0x2831b155b04da5d8ull}, {20288, 0xe2f0ce8784cd23d9ull}}}},
+        {"M37753", {{{16465, 0xade4cf0a975a66f4ull}, {8251, 0x4eff187f77ca2e39ull}, {20402, 0x64f6cd8c73690f50ull}}}},
+    };
+    // clang-format on
+    const auto* p = std::find_if(std::begin(pinned), std::end(pinned),
+                                 [](const Pinned& x) { return std::string(x.name) == GetParam().name; });
+    ASSERT_NE(p, std::end(pinned));
+    sim.SetQuiet(false);
+    PlaceData();
+    for (size_t action = 0; action < p->digests.size(); ++action) {
+        SCOPED_TRACE(action);
+        hdwObj->EndKrnlOperation();
+        sim.Instrument().ClearTrace();
+        std::unique_ptr<AbstractAlgoBase> a = Make();
+        EXPECT_EQ(action == 0 ? a->Program() : action == 1 ? a->Read() : a->Erase(), 0);
+        hdwObj->EndKrnlOperation();
+        EXPECT_EQ(DigestOf(sim.Instrument()), p->digests[action]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortWalks, Q4ControllerFlashSequence,
+                         ::testing::Values(Devices()[0], Devices()[4], Devices()[5]),
                          [](const ::testing::TestParamInfo<Device>& p) { return std::string(p.param.name); });
