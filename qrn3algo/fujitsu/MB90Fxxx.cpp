@@ -649,12 +649,7 @@ short MB90Fxxx::Program(unsigned char* buffer)
 void MB90Fxxx::Setup()
 {
     MB90F_HDWInterface& p = *mpPins;
-    p.ResetAddr();
-    p.SetVcc(mpCfg->Voltage0);
-    p.SetVpp(mpCfg->Voltage2);
-    p.SetGnd_OE();
-    cpu.delay(100);
-    Disable();
+    SuppliesUp(p, mpCfg->Voltage0, mpCfg->Voltage2);
     p.SetCE();
     mWritePin.Select(1, 0);
     ShortDelay(4);
@@ -690,13 +685,7 @@ void MB90Fxxx::ShutDown()
     p.ResetVcc_OE();
     p.ResetLVcc();
     mWritePin.Select(0, 1);
-    p.ResetCE();
-    Enable();
-    p.SetVpp(5.0f);
-    p.SetVcc(5.0f);
-    p.LoadDataRegister(0);
-    cpu.delay(80);
-    p.ResetGnd_OE();
+    SuppliesDown(p);
     SetupDone = 0;
 }
 

@@ -443,12 +443,7 @@ short Flash28FMcuAlgo::Erase()
 void Flash28FMcuAlgo::Setup()
 {
     Flash28FHDWInterface& p = *mpPins;
-    p.ResetAddr();
-    p.SetVcc(mpCfg->Voltage0);
-    p.SetVpp(mpCfg->Voltage2);
-    p.SetGnd_OE();
-    cpu.delay(100);
-    Disable();
+    SuppliesUp(p, mpCfg->Voltage0, mpCfg->Voltage2);
     p.SetLVcc();
     p.SetVcc_OE();
     p.SetLVpp();
@@ -473,13 +468,7 @@ void Flash28FMcuAlgo::ShutDown()
     p.ResetVcc_OE();
     p.ResetLVcc();
     mWritePin.Select(0, 1);
-    p.ResetCE();
-    Enable();
-    p.SetVpp(5.0f);
-    p.SetVcc(5.0f);
-    p.LoadDataRegister(0);
-    cpu.delay(80);
-    p.ResetGnd_OE();
+    SuppliesDown(p);
     SetupDone = 0;
 }
 
