@@ -17,13 +17,7 @@ constexpr int kMsgVerifying = 2346;
 
 // ---- pin interface ----------------------------------------------------------------
 
-void MB89P_HDWInterface::Initialize(HDW_CFG_STRUCT* config)
-{
-    HDWInterface::Initialize(config);
-    ConfigLogicPins();
-    ConfigPowerPins();
-    cpu.delay(100);
-}
+void MB89P_HDWInterface::Initialize(HDW_CFG_STRUCT* config) { InitializeSocket(config); }
 
 void MB89P_HDWInterface::SetCE() { pHdw->SetL1_Q21(); }
 void MB89P_HDWInterface::ResetCE() { pHdw->ResetL1_Q21(); }

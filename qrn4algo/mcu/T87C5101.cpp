@@ -37,13 +37,7 @@ bool IsProgramMode(unsigned short m)
 
 // ---- pin interface ----------------------------------------------------------------
 
-void T87C5101_HDWInterface::Initialize(HDW_CFG_STRUCT* block)
-{
-    HDWInterface::Initialize(block);
-    ConfigLogicPins();
-    ConfigPowerPins();
-    cpu.delay(100);
-}
+void T87C5101_HDWInterface::Initialize(HDW_CFG_STRUCT* block) { InitializeSocket(block); }
 
 void T87C5101_HDWInterface::SetRST() { pHdw->SetL1_Q60(); }
 void T87C5101_HDWInterface::ResetRST() { pHdw->ResetL1_Q60(); }
