@@ -5,7 +5,6 @@
 #include "MB89Pxxx.h"
 #include "Q4McuRecordFixture.h"
 #include "SimMb89pChip.h"
-#include "TraceDigest.h"
 
 namespace {
 
@@ -180,15 +179,8 @@ TEST_F(MB89PTest, CallSequencesStayPinned)
         {"Verify", [](q4::MB89Pxxx& a) { return a.Verify(); }, {6950, 0x7b67741162a278fbull}},
     };
     // clang-format on
-    sim.SetQuiet(false);
     for (size_t i = 0; i < buffer.size(); ++i)
         buffer[i] = static_cast<uint8_t>(i * 41 + 9);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.action);
-        hdwObj->EndKrnlOperation();
-        sim.Instrument().ClearTrace();
-        EXPECT_EQ(c.run(*Make()), 0);
-        hdwObj->EndKrnlOperation();
-        EXPECT_EQ(DigestOf(sim.Instrument()), c.digest);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(DigestOfAction(c.run), c.digest) << c.action;
 }

@@ -11,7 +11,6 @@
 
 #include "Q4McuRecordFixture.h"
 #include "SimFujitsuFlashChip.h"
-#include "TraceDigest.h"
 
 namespace {
 
@@ -272,25 +271,23 @@ TEST_P(Q4ControllerFlashSequence, CallSequencesStayPinned)
     };
     // clang-format off
     const Pinned pinned[] = {
-        {"MB90F", {{{22925, 0x86e662269193f114ull}, {7373, 0x47317a75737cdf81ull}, {35568, 0x93c5f577c3700c27ull}}}},
-        {"M5M28F101", {{{16351, 0xaf9f202f4ce6d101ull}, {8137, 0x2831b155b04da5d8ull}, {20288, 0xe2f0ce8784cd23d9ull}}}},
-        {"M37753", {{{16465, 0xade4cf0a975a66f4ull}, {8251, 0x4eff187f77ca2e39ull}, {20402, 0x64f6cd8c73690f50ull}}}},
+        {"MB90F", {{{23027, 0x4b0004df968974dcull}, {7475, 0xa9dd9687e1109dedull}, {35670, 0x6fbffbb4f7f4b7fbull}}}},
+        {"M5M28F101", {{{16453, 0x281c7f41f990136dull}, {8239, 0xd00664b6921b3be0ull}, {20390, 0xe48dcf69fa3234f5ull}}}},
+        {"M37753", {{{16567, 0xc95a2564951b8d7cull}, {8353, 0x22ae090ad1d18c95ull}, {20504, 0x47d4a70f01a48b48ull}}}},
     };
     // clang-format on
     const auto* p = std::find_if(std::begin(pinned), std::end(pinned),
                                  [](const Pinned& x) { return std::string(x.name) == GetParam().name; });
     ASSERT_NE(p, std::end(pinned));
-    sim.SetQuiet(false);
+    using Action = short (*)(AbstractAlgoBase&);
+    const Action actions[] = {
+        [](AbstractAlgoBase& a) { return a.Program(); },
+        [](AbstractAlgoBase& a) { return a.Read(); },
+        [](AbstractAlgoBase& a) { return a.Erase(); },
+    };
     PlaceData();
-    for (size_t action = 0; action < p->digests.size(); ++action) {
-        SCOPED_TRACE(action);
-        hdwObj->EndKrnlOperation();
-        sim.Instrument().ClearTrace();
-        std::unique_ptr<AbstractAlgoBase> a = Make();
-        EXPECT_EQ(action == 0 ? a->Program() : action == 1 ? a->Read() : a->Erase(), 0);
-        hdwObj->EndKrnlOperation();
-        EXPECT_EQ(DigestOf(sim.Instrument()), p->digests[action]);
-    }
+    for (size_t i = 0; i < p->digests.size(); ++i)
+        EXPECT_EQ(DigestOfAction(actions[i]), p->digests[i]) << "action " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(ShortWalks, Q4ControllerFlashSequence,

@@ -15,6 +15,7 @@
 #include "McuGenerationFixture.h"
 #include "Q4Makealgo.h"
 #include "RecordHandle.h"
+#include "TraceDigest.h"
 
 template <class Cfg>
 class Q4McuRecordTest : public McuGenerationTest {
@@ -73,6 +74,24 @@ protected:
         algo->SetAlgoCtrlData(&ctrl);
         EXPECT_EQ(algo->Init(), expectInit);
         return algo;
+    }
+
+    // What one action of a new object of class T sends to the instrument, from its Init to its
+    // end; the action must succeed.
+    template <class T>
+    TraceDigest DigestOfAction(short (*action)(T&))
+    {
+        sim.SetQuiet(false);
+        hdwObj->EndKrnlOperation();
+        sim.Instrument().ClearTrace();
+        std::unique_ptr<T> algo = MakeAlgo<T>(1);
+        EXPECT_NE(algo, nullptr);
+        if (algo) {
+            EXPECT_EQ(action(*algo), 0);
+        }
+        algo.reset();
+        hdwObj->EndKrnlOperation();
+        return DigestOf(sim.Instrument());
     }
 
     // The framework block of a 40-pin socket part: Vcc on pin 40, Vpp on 31, ground on 20,

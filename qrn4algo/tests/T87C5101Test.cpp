@@ -7,7 +7,6 @@
 #include "Q4McuRecordFixture.h"
 #include "SimT87C5101Chip.h"
 #include "T87C5101.h"
-#include "TraceDigest.h"
 
 namespace {
 
@@ -259,15 +258,8 @@ TEST_F(T87C5101Test, CallSequencesStayPinned)
         {"Verify", [](q4::T87C5101& a) { return a.Verify(); }, {7079, 0xba0b29d118c19a48ull}},
     };
     // clang-format on
-    sim.SetQuiet(false);
     const std::vector<uint8_t> pattern = Pattern(buffer.size());
     std::copy(pattern.begin(), pattern.end(), buffer.begin());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.action);
-        hdwObj->EndKrnlOperation();
-        sim.Instrument().ClearTrace();
-        EXPECT_EQ(c.run(*Make()), 0);
-        hdwObj->EndKrnlOperation();
-        EXPECT_EQ(DigestOf(sim.Instrument()), c.digest);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(DigestOfAction(c.run), c.digest) << c.action;
 }
