@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <span>
@@ -23,6 +24,7 @@
 #include "RecordHandle.h"
 #include "SimQ3Board.h"
 #include "SimQ3Socket.h"
+#include "TraceDigest.h"
 #include "gcdfhexintel.h"
 
 #include "Mcu8051Programs.h"
@@ -92,6 +94,21 @@ public:
         a->SetAlgoCtrlData(&ctrl);
         EXPECT_EQ(a->Init(), 1);
         return a;
+    }
+
+    // What one action of a new object of class T sends to the instrument, from its Init to its
+    // end; the action must succeed.
+    template <class T>
+    TraceDigest DigestOfAction(const std::function<short(T&)>& action)
+    {
+        sim.SetQuiet(false);
+        hdwObj->EndKrnlOperation();
+        sim.Instrument().ClearTrace();
+        std::unique_ptr<T> a = Make<T>();
+        EXPECT_EQ(action(*a), 0);
+        a.reset();
+        hdwObj->EndKrnlOperation();
+        return DigestOf(sim.Instrument());
     }
 
     bool SuppliesOn()

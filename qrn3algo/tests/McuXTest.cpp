@@ -109,6 +109,31 @@ TEST_F(McuXTest, LockLevelsPulseTheirBitsAndReadBackIntoTheSelection)
     EXPECT_EQ(chip->Refused(), 0);
 }
 
+// What each action sends to the instrument over the socket's pin objects. A change of order, a
+// dropped line or a changed delay shows.
+TEST_F(McuXTest, CallSequencesStayPinned)
+{
+    using Action = std::function<short(AT89C51RC&)>;
+    struct Case {
+        const char* name;
+        Action action;
+        TraceDigest digest;
+    };
+    uint8_t* data = buffer.data();
+    // clang-format off
+    const Case cases[] = {
+        {"Erase", [](AT89C51RC& a) { return a.Erase(); }, {5484, 0xc5ee7d8f7773c3e6ull}},
+        {"Program", [data](AT89C51RC& a) { return a.Program(data); }, {33499, 0xe72cbf628bc6cdd2ull}},
+        {"Read", [data](AT89C51RC& a) { return a.Read(data); }, {35095, 0x9c17f6f5a3357aeeull}},
+        {"Verify", [data](AT89C51RC& a) { return a.Verify(data); }, {8476, 0x192633a3019dc2bcull}},
+    };
+    // clang-format on
+    for (uint32_t a = 0; a <= kCodeEnd; ++a)
+        buffer[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
+    for (const Case& c : cases)
+        EXPECT_EQ(DigestOfAction(c.action), c.digest) << c.name;
+}
+
 TEST_F(McuXTest, EraseTwoPulsesThenABlankCheck)
 {
     std::fill(buffer.begin(), buffer.end(), 0x5A);
@@ -347,6 +372,38 @@ TEST_F(McuXHeldTest, Is89C54ProgramsAtTheVoltageItsSignatureAsksFor)
         EXPECT_EQ(chip->Refused(), 0);
         socket->Insert(nullptr);
     }
+}
+
+// What the DS89C420's and the IS89C54's actions send to the instrument over the socket's pin
+// objects. A change of order, a dropped line or a changed delay shows.
+TEST_F(McuXHeldTest, CallSequencesStayPinned)
+{
+    uint8_t* data = buffer.data();
+    for (uint32_t a = 0; a <= kCodeEnd; ++a)
+        buffer[a] = static_cast<uint8_t>(a * 11 + 5);
+    Ds89C420();
+    const std::function<short(DS89C420&)> ds[] = {
+        [](DS89C420& a) { return a.Erase(); },
+        [data](DS89C420& a) { return a.Program(data); },
+        [data](DS89C420& a) { return a.Read(data); },
+    };
+    // clang-format off
+    const TraceDigest dsDigests[] = {{4978, 0x7b841590fbefdde5ull}, {33436, 0x9f9a56f596506471ull}, {35076, 0xbf78b61944678cb1ull}};
+    // clang-format on
+    for (size_t i = 0; i < std::size(ds); ++i)
+        EXPECT_EQ(DigestOfAction(ds[i]), dsDigests[i]) << "DS89C420 action " << i;
+    socket->Insert(nullptr);
+
+    Is89C54(0xFF);
+    const std::function<short(IS89C54&)> is[] = {
+        [data](IS89C54& a) { return a.Program(data); },
+        [data](IS89C54& a) { return a.Read(data); },
+    };
+    // clang-format off
+    const TraceDigest isDigests[] = {{33477, 0x9fb7ea85e8afc382ull}, {35085, 0xa7ec8246055d860cull}};
+    // clang-format on
+    for (size_t i = 0; i < std::size(is); ++i)
+        EXPECT_EQ(DigestOfAction(is[i]), isDigests[i]) << "IS89C54 action " << i;
 }
 
 TEST_F(McuXHeldTest, Is89C54TwelveVoltPartTakesNoWriteAtFiveVolts)
