@@ -4,9 +4,11 @@
 // and the failures: a word that will not program, code protection, a buffer without the ID
 // area, cancel, bad pin lists.
 #include <algorithm>
+#include <functional>
 
 #include "PicFixture.h"
 #include "Pic16Variants.h"
+#include "TraceDigest.h"
 
 namespace {
 
@@ -94,6 +96,51 @@ TEST_P(PicPartTest, ProgramsVerifiesReadsBackAndBlankChecks)
     EXPECT_EQ(c.RefusedEntries(), 0u) << p.name;
     EXPECT_TRUE(SuppliesOff()) << p.name;
     EXPECT_EQ(Make(p.number).BlankCheck(), -1) << p.name;
+}
+
+// What a blank check of the blank part and a verify of the programmed one send to the
+// instrument, from Init on. A change of order, a dropped line or a changed delay shows.
+TEST_P(PicPartTest, VerifyAndBlankCheckSequencesStayPinned)
+{
+    struct Pinned {
+        uint32_t number;
+        TraceDigest blankCheck, verify;
+    };
+    // clang-format off
+    const Pinned pinned[] = {
+        {309, {8291, 0x59764d760421d6e8ull}, {8290, 0xe03ff276625b233eull}},
+        {310, {11845, 0x3406cc3f60a1b052ull}, {11844, 0xfe33d9be53712ba4ull}},
+        {377, {11845, 0x3406cc3f60a1b052ull}, {11844, 0xfe33d9be53712ba4ull}},
+        {362, {8291, 0x59764d760421d6e8ull}, {8290, 0xe03ff276625b233eull}},
+        {361, {8291, 0x6829c858e80f1a8ull}, {8290, 0x1023b76dda0f73feull}},
+        {363, {8195, 0xf5116b0a9ba96a88ull}, {8194, 0x3f41caf71d9d39d6ull}},
+        {315, {8985, 0x877e33a9fd18304ull}, {8984, 0x909cf874e73dfad2ull}},
+    };
+    // clang-format on
+    const PartCase& p = GetParam();
+    const auto* pin =
+        std::find_if(std::begin(pinned), std::end(pinned), [&p](const Pinned& x) { return x.number == p.number; });
+    ASSERT_NE(pin, std::end(pinned));
+    Record(p.lastAddr, p.dataLast);
+    cfg->SelectedOptions = p.areas;
+    cfg->PulseTime = p.pulseUs;
+    SetBuffer();
+    SimPic16Chip& c = Insert(p.chip);
+    if (p.number == 363)
+        c.SetProgram(p.lastAddr, 0x3480);
+    sim.SetQuiet(false);
+    auto digestOf = [&](const std::function<short(Pic16C6x&)>& action, short result) {
+        picHdw->EndKrnlOperation();
+        sim.Instrument().ClearTrace();
+        EXPECT_EQ(action(Make(p.number)), result);
+        algo.reset();
+        picHdw->EndKrnlOperation();
+        return DigestOf(sim.Instrument());
+    };
+    EXPECT_EQ(digestOf([](Pic16C6x& a) { return a.BlankCheck(); }, 1), pin->blankCheck) << "blank check";
+    FillPattern(p);
+    ASSERT_EQ(Make(p.number).Program(buffer.data()), 0);
+    EXPECT_EQ(digestOf([this](Pic16C6x& a) { return a.Verify(buffer.data()); }, 0), pin->verify) << "verify";
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, PicPartTest, ::testing::ValuesIn(kParts), [](const auto& param) {
