@@ -341,7 +341,7 @@ short Pic16C6x::ReadProgMem(unsigned char* buffer, unsigned short)
     return cancelled ? -1 : 0;
 }
 
-short Pic16C6x::VerifyLoop(unsigned char* buffer, unsigned short mode)
+short Pic16C6x::CompareWalk(const std::function<bool(uint32_t offset)>& compare)
 {
     bool positioned = false;
     bool failed = false;
@@ -350,20 +350,9 @@ short Pic16C6x::VerifyLoop(unsigned char* buffer, unsigned short mode)
             PositionAtRangeStart();
             positioned = true;
         }
-        const uint32_t offset = static_cast<uint32_t>(GetPufferAdr());
-        if (WordHandled()) {
-            if (mode == 1 && !BufferHas(offset, 2)) {
-                failed = true;
-                break;
-            }
-            const unsigned short expected =
-                mode == 1 ? static_cast<unsigned short>(Word(buffer, offset) & DataMask()) : DataMask();
-            const unsigned short r = ReadDataCommand(kPicReadProgram);
-            if (r != expected) {
-                StoreMismatch(MismatchAddress(offset, mode), expected, r);
-                failed = true;
-                break;
-            }
+        if (compare(static_cast<uint32_t>(GetPufferAdr()))) {
+            failed = true;
+            break;
         }
         SendCommand(kPicIncrement);
         if (Cancel()) {
@@ -375,6 +364,23 @@ short Pic16C6x::VerifyLoop(unsigned char* buffer, unsigned short mode)
     if (failed)
         ShowAdr(0, 0xFFFFFFFFu, 0);
     return failed ? 1 : 0;
+}
+
+short Pic16C6x::VerifyLoop(unsigned char* buffer, unsigned short mode)
+{
+    return CompareWalk([&](uint32_t offset) {
+        if (!WordHandled())
+            return false;
+        if (mode == 1 && !BufferHas(offset, 2))
+            return true;
+        const unsigned short expected =
+            mode == 1 ? static_cast<unsigned short>(Word(buffer, offset) & DataMask()) : DataMask();
+        const unsigned short r = ReadDataCommand(kPicReadProgram);
+        if (r == expected)
+            return false;
+        StoreMismatch(MismatchAddress(offset, mode), expected, r);
+        return true;
+    });
 }
 
 Pic16C6x::IdAreaMasks Pic16C6x::IdMasks()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "AlgoBaseEp.h"
 #include "Algostrc.h"
@@ -153,6 +154,10 @@ protected:
     unsigned MaxCycles() const { return pPicCfg->MaxPulses == 0 ? 1u : pPicCfg->MaxPulses; }
     // Positions the device counter at the first address of the range.
     void PositionAtRangeStart();
+    // The compare walk of the verify loops: from the range's first address, compare(offset) for
+    // each word (true: the walk stops failed), then the increment, the cancel check and the
+    // progress. 0 all compared, 1 stopped.
+    short CompareWalk(const std::function<bool(uint32_t offset)>& compare);
     // Whether buffer bytes [offset, offset + bytes) lie inside the buffer; when not, the error
     // block names the offset (error kind 9, code "buffer outside range").
     bool BufferHas(uint32_t offset, uint32_t bytes);

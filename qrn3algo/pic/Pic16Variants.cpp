@@ -588,43 +588,26 @@ Pic16C6x::IdAreaMasks Pic16C66x::IdMasks() { return {DataMask(), 0xFFFF, DataMas
 
 short Pic16C66x::VerifyLoop(unsigned char* buffer, unsigned short mode)
 {
-    bool positioned = false;
-    bool failed = false;
-    while (SetNextAdr()) {
-        if (!positioned) {
-            PositionAtRangeStart();
-            positioned = true;
-        }
-        const uint32_t offset = static_cast<uint32_t>(GetPufferAdr());
-        if (mode == 1 && !BufferHas(offset, 2)) {
-            failed = true;
-            break;
-        }
+    return CompareWalk([&](uint32_t offset) {
+        if (mode == 1 && !BufferHas(offset, 2))
+            return true;
         const unsigned short expected =
             mode == 1 ? static_cast<unsigned short>(Word(buffer, offset) & DataMask()) : DataMask();
         const unsigned short r = ReadDataCommand(kPicReadProgram);
         if ((r >> 2) != expected) {
             StoreMismatch(offset, expected, r >> 2);
-            failed = true;
-        } else if (mode == 1 && Selected(kPicAreaParity) && !CheckParity(r)) {
+            return true;
+        }
+        if (mode == 1 && Selected(kPicAreaParity) && !CheckParity(r)) {
             CheckBitError(kMsgPicParityRead, 0);
-            failed = true;
-        } else if (mode == 2 && (r & 3) != 3) {
+            return true;
+        }
+        if (mode == 2 && (r & 3) != 3) {
             CheckBitError(kMsgPicParityBlank, 0);
-            failed = true;
+            return true;
         }
-        if (failed)
-            break;
-        SendCommand(kPicIncrement);
-        if (Cancel()) {
-            failed = true;
-            break;
-        }
-        ShowAdr(1, 0xFFFFFFFFu, 0);
-    }
-    if (failed)
-        ShowAdr(0, 0xFFFFFFFFu, 0);
-    return failed ? 1 : 0;
+        return false;
+    });
 }
 
 short Pic16C66x::ReadProgMem(unsigned char* buffer, unsigned short)
