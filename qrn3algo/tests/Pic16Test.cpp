@@ -42,7 +42,22 @@ protected:
     void FillPattern(const PartCase& p);
 };
 
-class PicPartTest : public Pic16Test, public ::testing::WithParamInterface<PartCase> {};
+class PicPartTest : public Pic16Test, public ::testing::WithParamInterface<PartCase> {
+protected:
+    // The part's record and buffer, and its blank chip in the socket (the 16C433 with the
+    // factory's calibration word).
+    SimPic16Chip& InsertPart(const PartCase& p)
+    {
+        Record(p.lastAddr, p.dataLast);
+        cfg->SelectedOptions = p.areas;
+        cfg->PulseTime = p.pulseUs;
+        SetBuffer();
+        SimPic16Chip& c = Insert(p.chip);
+        if (p.number == 363)
+            c.SetProgram(p.lastAddr, 0x3480);
+        return c;
+    }
+};
 
 void Pic16Test::FillPattern(const PartCase& p)
 {
@@ -60,13 +75,7 @@ void Pic16Test::FillPattern(const PartCase& p)
 TEST_P(PicPartTest, ProgramsVerifiesReadsBackAndBlankChecks)
 {
     const PartCase& p = GetParam();
-    Record(p.lastAddr, p.dataLast);
-    cfg->SelectedOptions = p.areas;
-    cfg->PulseTime = p.pulseUs;
-    SetBuffer();
-    SimPic16Chip& c = Insert(p.chip);
-    if (p.number == 363)
-        c.SetProgram(p.lastAddr, 0x3480); // the factory's calibration word
+    SimPic16Chip& c = InsertPart(p);
 
     EXPECT_EQ(Make(p.number).BlankCheck(), 1) << p.name;
     FillPattern(p);
@@ -121,13 +130,7 @@ TEST_P(PicPartTest, VerifyAndBlankCheckSequencesStayPinned)
     const auto* pin =
         std::find_if(std::begin(pinned), std::end(pinned), [&p](const Pinned& x) { return x.number == p.number; });
     ASSERT_NE(pin, std::end(pinned));
-    Record(p.lastAddr, p.dataLast);
-    cfg->SelectedOptions = p.areas;
-    cfg->PulseTime = p.pulseUs;
-    SetBuffer();
-    SimPic16Chip& c = Insert(p.chip);
-    if (p.number == 363)
-        c.SetProgram(p.lastAddr, 0x3480);
+    InsertPart(p);
     sim.SetQuiet(false);
     auto digestOf = [&](const std::function<short(Pic16C6x&)>& action, short result) {
         picHdw->EndKrnlOperation();
