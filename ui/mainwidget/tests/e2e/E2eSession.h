@@ -309,6 +309,26 @@ inline void programRefused(Session& s)
     EXPECT_FALSE(s.errorsSinceMark().filter("Program failed").isEmpty()) << s.dump();
 }
 
+// Whether the chip's FLASH and then its EEPROM hold the image (the FLASH bytes first); the first
+// difference is reported.
+template <class Chip>
+bool holdsFlashThenEeprom(const Chip& chip, std::span<const uint8_t> image, uint32_t flashBytes)
+{
+    for (uint32_t a = 0; a < flashBytes; ++a) {
+        if (chip.Flash(a) != image[a]) {
+            ADD_FAILURE() << "FLASH differs from the file at " << a;
+            return false;
+        }
+    }
+    for (uint32_t e = 0; flashBytes + e < image.size(); ++e) {
+        if (chip.Eeprom(e) != image[flashBytes + e]) {
+            ADD_FAILURE() << "EEPROM differs from the file at " << e;
+            return false;
+        }
+    }
+    return true;
+}
+
 // Runs each shell command (its output dropped); each must succeed.
 inline void runTools(std::span<const std::string> commands)
 {

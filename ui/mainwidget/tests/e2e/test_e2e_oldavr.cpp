@@ -63,10 +63,7 @@ TEST(QuarnAppOldAvr, ProgramsReadsAndErasesAnATtiny12FromTheShippedDefinitionFil
 
             s.run(window.btHdwAccessProgram);
             EXPECT_TRUE(s.sinceMark().contains("0 Program OK")) << s.dump();
-            for (uint32_t a = 0; a < kFlashBytes; ++a)
-                ASSERT_EQ(chip->Flash(a), image[a]) << "FLASH differs from the file at " << a;
-            for (uint32_t e = 0; e < kBufferBytes - kFlashBytes; ++e)
-                ASSERT_EQ(chip->Eeprom(e), image[kFlashBytes + e]) << "EEPROM differs from the file at " << e;
+            ASSERT_TRUE(e2e::holdsFlashThenEeprom(*chip, image, kFlashBytes));
             EXPECT_EQ(chip->Fuses() & 0xFF, kDefaultFuses);
 
             e2e::readBackAndCompare(s, bytes, image);
