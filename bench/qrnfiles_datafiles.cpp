@@ -1,151 +1,238 @@
 // A 16 MiB image converted between binary and Intel hex / S-records, both
 // directions, by our formats and by srec_cat and objcopy in the same run.
-// Counters: seconds per conversion and the peers' time over ours
-// (x_srec_cat >= 3 and x_objcopy >= 1 mean we are at least 3x / 1x as fast).
+// Each case runs once with the output absent ("new") and once over the
+// output of the run before ("replace"), on the temp dir's file system and on
+// tmpfs (/dev/shm). Each iteration runs the three tools in turn.
+// ("tmpdir" is the temp dir's file system: ext4 on the machines we measure on.)
+// Counters (medians over the iterations): ours_ms / ours_cpu_ms, the wall and
+// CPU time (user + sys) of our conversion; x_objcopy / x_srec_cat, a peer's
+// wall time over ours, and *_cpu the same for CPU time (x >= 2 means we are at
+// least twice as fast).
 #include "gcdfbin.h"
 #include "gcdfhexintel.h"
 #include "gcdfhexmotorola.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
 constexpr uint64_t imageSize = 16u << 20;
 
+struct Times {
+    double wall = 0;
+    double cpu = 0; // user + sys
+};
+
+double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; }
+
+double cpuSeconds(const rusage& r) { return seconds(r.ru_utime) + seconds(r.ru_stime); }
+
+double wallNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Runs a command (no shell) with its output thrown away; false when it fails.
+bool runTool(const std::vector<std::string>& args, Times* times = nullptr)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const double t0 = wallNow();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    if (times)
+        *times = {wallNow() - t0, cpuSeconds(usage)};
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A folder holding the image and the peers' record files made from it.
 struct Workspace {
     std::filesystem::path dir;
     std::string image, intel, srec;
-    bool peers = false;
-    Workspace()
+    std::vector<char> data;
+    bool ready = false;
+    explicit Workspace(const std::filesystem::path& parent) : data(imageSize)
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bench-qrnfiles-XXXXXX").string();
-        dir = ::mkdtemp(tmpl.data());
+        std::string tmpl = (parent / "bench-qrnfiles-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data()))
+            return;
+        dir = tmpl;
         image = (dir / "image.bin").string();
         intel = (dir / "image.hex").string();
         srec = (dir / "image.s").string();
-        std::vector<char> data(imageSize);
         std::mt19937 rng(1);
         for (char& c : data)
             c = static_cast<char>(rng());
         std::ofstream(image, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
-        peers = std::system("srec_cat -version > /dev/null 2>&1") == 0 &&
-                std::system("objcopy --version > /dev/null 2>&1") == 0;
         // The files to read come from a neutral writer, 16 bytes a record.
-        if (peers) {
-            run("srec_cat '" + image + "' -binary -o '" + intel + "' -intel -Output_Block_Size=16");
-            run("srec_cat '" + image + "' -binary -o '" + srec + "' -motorola -address-length=4 -Output_Block_Size=16");
-        }
+        ready = runTool({"srec_cat", image, "-binary", "-o", intel, "-intel", "-Output_Block_Size=16"}) &&
+                runTool({"srec_cat", image, "-binary", "-o", srec, "-motorola", "-address-length=4",
+                         "-Output_Block_Size=16"}) &&
+                runTool({"objcopy", "--version"});
     }
     ~Workspace()
     {
         std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        if (!dir.empty())
+            std::filesystem::remove_all(dir, ec);
     }
-    std::string out(const char* name) const { return (dir / name).string(); }
-    static void run(const std::string& cmd)
-    {
-        if (std::system((cmd + " > /dev/null 2>&1").c_str()) != 0)
-            std::fprintf(stderr, "failed: %s\n", cmd.c_str());
-    }
+    std::string out(const std::string& name) const { return (dir / name).string(); }
 };
 
-Workspace& workspace()
+Workspace& workspace(bool tmpfs)
 {
-    static Workspace w;
-    return w;
+    static Workspace ext(std::filesystem::temp_directory_path());
+    if (!tmpfs)
+        return ext;
+    static Workspace shm("/dev/shm");
+    return shm;
 }
 
-template <class F>
-double timed(F f)
+double median(std::vector<double> v)
 {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
-std::unique_ptr<gcDataFile> hexFormat(bool intel)
-{
-    if (intel)
-        return std::make_unique<gcDFHexIntel>();
-    return std::make_unique<gcDFHexMotorola>();
-}
+struct Case {
+    bool intel;
+    bool write;   // binary to records, else records to binary
+    bool replace; // the output exists before each run
+    bool tmpfs;
+};
 
-// Binary image to hex file (write) or hex file to binary image (read).
-void Convert(benchmark::State& state, bool intel, bool write)
+void Convert(benchmark::State& state, Case c)
 {
-    Workspace& w = workspace();
-    if (!w.peers) {
-        state.SkipWithError("srec_cat or objcopy missing");
+    if (c.tmpfs && !std::filesystem::is_directory("/dev/shm")) {
+        state.SkipWithError("no /dev/shm: the tmpfs case is not run");
         return;
     }
-    const std::string hexIn = intel ? w.intel : w.srec;
-    const char* srecFormat = intel ? "-intel" : "-motorola";
-    const char* objFormat = intel ? "ihex" : "srec";
-    const std::string ours = w.out(write ? "ours.hex" : "ours.bin");
-    const std::string bySrecCat = w.out(write ? "srec_cat.hex" : "srec_cat.bin");
-    const std::string byObjcopy = w.out(write ? "objcopy.hex" : "objcopy.bin");
+    Workspace& w = workspace(c.tmpfs);
+    if (!w.ready) {
+        state.SkipWithError("srec_cat or objcopy missing, or no room for the files");
+        return;
+    }
+    const std::string hexIn = c.intel ? w.intel : w.srec;
+    const std::string srecFormat = c.intel ? "-intel" : "-motorola";
+    const std::string objFormat = c.intel ? "ihex" : "srec";
+    const std::string ext = c.write ? ".hex" : ".bin";
+    const std::string ours = w.out("ours" + ext);
+    const std::string bySrecCat = w.out("srec_cat" + ext);
+    const std::string byObjcopy = w.out("objcopy" + ext);
+    std::vector<std::string> srecCat, objcopy;
+    if (c.write) {
+        srecCat = {"srec_cat", w.image, "-binary", "-o", bySrecCat, srecFormat, "-Output_Block_Size=16"};
+        objcopy = {"objcopy", "-I", "binary", "-O", objFormat, w.image, byObjcopy};
+    } else {
+        srecCat = {"srec_cat", hexIn, srecFormat, "-o", bySrecCat, "-binary"};
+        objcopy = {"objcopy", "-I", objFormat, "-O", "binary", hexIn, byObjcopy};
+    }
     std::vector<char> buffer(imageSize);
-    double tOurs = 0, tSrecCat = 0, tObjcopy = 0;
+    auto runOurs = [&](Times* times) {
+        rusage r0{}, r1{};
+        ::getrusage(RUSAGE_SELF, &r0);
+        const double t0 = wallNow();
+        gcDFBin bin;
+        std::unique_ptr<gcDataFile> hex;
+        if (c.intel)
+            hex = std::make_unique<gcDFHexIntel>();
+        else
+            hex = std::make_unique<gcDFHexMotorola>();
+        const bool ok = c.write ? bin.doReadFile(w.image, std::span<char>(buffer), 0, imageSize - 1, 0) &&
+                                      hex->doWriteFile(ours, std::span<const char>(buffer), 0, imageSize - 1, 0)
+                                : hex->doReadFile(hexIn, std::span<char>(buffer), 0, imageSize - 1, 0) &&
+                                      bin.doWriteFile(ours, std::span<const char>(buffer), 0, imageSize - 1, 0);
+        const double t1 = wallNow();
+        ::getrusage(RUSAGE_SELF, &r1);
+        if (times)
+            *times = {t1 - t0, cpuSeconds(r1) - cpuSeconds(r0)};
+        return ok;
+    };
+    const std::vector<std::string> outputs = {ours, bySrecCat, byObjcopy};
     bool ok = true;
+    if (c.replace) // each tool's output is there before its first timed run
+        ok = runOurs(nullptr) && runTool(srecCat) && runTool(objcopy);
+    std::vector<double> wall[3], cpu[3];
     for (auto _ : state) {
-        const double t = timed([&] {
-            gcDFBin bin;
-            auto hex = hexFormat(intel);
-            if (write)
-                ok = bin.doReadFile(w.image, std::span<char>(buffer), 0, imageSize - 1, 0) &&
-                     hex->doWriteFile(ours, std::span<const char>(buffer), 0, imageSize - 1, 0) && ok;
-            else
-                ok = hex->doReadFile(hexIn, std::span<char>(buffer), 0, imageSize - 1, 0) &&
-                     bin.doWriteFile(ours, std::span<const char>(buffer), 0, imageSize - 1, 0) && ok;
-        });
-        state.SetIterationTime(t);
-        tOurs += t;
-        if (write) {
-            tSrecCat += timed([&] {
-                Workspace::run("srec_cat '" + w.image + "' -binary -o '" + bySrecCat + "' " + srecFormat +
-                               " -Output_Block_Size=16");
-            });
-            tObjcopy += timed([&] {
-                Workspace::run(std::string("objcopy -I binary -O ") + objFormat + " '" + w.image + "' '" + byObjcopy +
-                               "'");
-            });
-        } else {
-            // clang-format off
-            tSrecCat += timed([&] {
-                Workspace::run("srec_cat '" + hexIn + "' " + srecFormat + " -o '" + bySrecCat + "' -binary");
-            });
-            // clang-format on
-            tObjcopy += timed([&] {
-                Workspace::run(std::string("objcopy -I ") + objFormat + " -O binary '" + hexIn + "' '" + byObjcopy +
-                               "'");
-            });
+        Times t[3];
+        const auto fresh = [&](int tool) {
+            if (!c.replace)
+                std::filesystem::remove(outputs[tool]);
+        };
+        fresh(0);
+        ok = runOurs(&t[0]) && ok;
+        fresh(1);
+        ok = runTool(srecCat, &t[1]) && ok;
+        fresh(2);
+        ok = runTool(objcopy, &t[2]) && ok;
+        state.SetIterationTime(t[0].wall);
+        for (int i = 0; i < 3; ++i) {
+            wall[i].push_back(t[i].wall);
+            cpu[i].push_back(t[i].cpu);
         }
     }
-    if (!ok)
-        state.SkipWithError("our conversion failed");
+    if (!ok) {
+        state.SkipWithError("a conversion failed");
+        return;
+    }
+    if (!c.write && buffer != w.data) {
+        state.SkipWithError("our read differs from the image");
+        return;
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(imageSize));
-    using C = benchmark::Counter;
-    state.counters["ours_s"] = C(tOurs, C::kAvgIterations);
-    state.counters["srec_cat_s"] = C(tSrecCat, C::kAvgIterations);
-    state.counters["objcopy_s"] = C(tObjcopy, C::kAvgIterations);
-    state.counters["x_srec_cat"] = tSrecCat / tOurs;
-    state.counters["x_objcopy"] = tObjcopy / tOurs;
+    const double oursWall = median(wall[0]), oursCpu = median(cpu[0]);
+    state.counters["ours_ms"] = oursWall * 1e3;
+    state.counters["ours_cpu_ms"] = oursCpu * 1e3;
+    state.counters["x_objcopy"] = median(wall[2]) / oursWall;
+    state.counters["x_srec_cat"] = median(wall[1]) / oursWall;
+    state.counters["x_objcopy_cpu"] = median(cpu[2]) / oursCpu;
+    state.counters["x_srec_cat_cpu"] = median(cpu[1]) / oursCpu;
 }
 
-BENCHMARK_CAPTURE(Convert, IntelWrite, true, true)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Convert, IntelRead, true, false)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Convert, SRecordWrite, false, true)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Convert, SRecordRead, false, false)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+const bool registered = [] {
+    for (bool tmpfs : {false, true})
+        for (bool replace : {false, true})
+            for (bool intel : {true, false})
+                for (bool write : {true, false}) {
+                    const std::string name = std::string("Convert/") + (intel ? "Intel" : "SRecord") +
+                                             (write ? "Write" : "Read") + (replace ? "/replace" : "/new") +
+                                             (tmpfs ? "/tmpfs" : "/tmpdir");
+                    benchmark::RegisterBenchmark(name.c_str(), Convert, Case{intel, write, replace, tmpfs})
+                        ->UseManualTime()
+                        ->Iterations(5)
+                        ->Unit(benchmark::kMillisecond);
+                }
+    return true;
+}();
 
 } // namespace
