@@ -278,14 +278,13 @@ void gcDataFile::makeHot(uint32_t position)
     m_hot = position;
 }
 
-void gcDataFile::mergeInto(uint32_t position, gcDFPatchEntry* entry)
+void gcDataFile::extendBlock(uint32_t position, const gcDFPatchEntry* entry)
 {
     if (position != m_hot) {
         unindexBlock((*m_patchList)[position]->getBufferEndAddr(), position);
         makeHot(position);
     }
     (*m_patchList)[position]->append(entry);
-    delete entry;
 }
 
 void gcDataFile::appendBlock(gcDFPatchEntry* entry)
@@ -297,25 +296,45 @@ void gcDataFile::appendBlock(gcDFPatchEntry* entry)
 // The first block (in list order) whose end lies just before the new entry
 // absorbs it. The block changed last is kept out of the end index, so a run
 // of records that continue one block touches no index at all.
+uint32_t gcDataFile::blockEndingAt(uint64_t end) const
+{
+    uint32_t position = noBlock;
+    if (m_hot != noBlock && (*m_patchList)[m_hot]->getBufferEndAddr() == end)
+        position = m_hot;
+    if (!m_endIndex.empty()) {
+        auto it = m_endIndex.find(end);
+        if (it != m_endIndex.end())
+            position = std::min(position, it->second.front());
+    }
+    return position;
+}
+
 void gcDataFile::addPatch_expensive(gcDFPatchEntry* entry)
 {
     if (!entry || !m_patchList) {
         delete entry;
         return;
     }
-    const uint64_t key = entry->getStartInBuffer() - 1;
-    uint32_t position = noBlock;
-    if (m_hot != noBlock && (*m_patchList)[m_hot]->getBufferEndAddr() == key)
-        position = m_hot;
-    if (!m_endIndex.empty()) {
-        auto it = m_endIndex.find(key);
-        if (it != m_endIndex.end())
-            position = std::min(position, it->second.front());
-    }
-    if (position == noBlock)
+    const uint32_t position = blockEndingAt(entry->getStartInBuffer() - 1);
+    if (position == noBlock) {
         appendBlock(entry);
-    else
-        mergeInto(position, entry);
+        return;
+    }
+    extendBlock(position, entry);
+    delete entry;
+}
+
+void gcDataFile::addPatchBlock(uint64_t first, uint64_t count)
+{
+    if (!m_patchList)
+        return;
+    const uint32_t position = blockEndingAt(first - 1);
+    if (position == noBlock) {
+        appendBlock(new gcDFPatchEntry(first, count));
+        return;
+    }
+    const gcDFPatchEntry entry(first, count);
+    extendBlock(position, &entry);
 }
 
 void gcDataFile::addPatch_cheap(gcDFPatchEntry* entry)
@@ -324,10 +343,12 @@ void gcDataFile::addPatch_cheap(gcDFPatchEntry* entry)
         delete entry;
         return;
     }
-    if (!m_patchList->empty() && m_patchList->back()->getBufferEndAddr() == entry->getStartInBuffer() - 1)
-        mergeInto(static_cast<uint32_t>(m_patchList->size() - 1), entry);
-    else
+    if (!m_patchList->empty() && m_patchList->back()->getBufferEndAddr() == entry->getStartInBuffer() - 1) {
+        extendBlock(static_cast<uint32_t>(m_patchList->size() - 1), entry);
+        delete entry;
+    } else {
         appendBlock(entry);
+    }
 }
 
 void gcDataFile::clrPatchList()

@@ -179,6 +179,9 @@ protected:
     bool commitReplacement();
     void dropReplacement() { m_replacement.reset(); }
 
+    // addPatch of a block of count indices from first, with no heap entry when it continues a block.
+    void addPatchBlock(uint64_t first, uint64_t count);
+
     // Runs f with messages muted and, when given, the checksum check set to
     // check; both settings are restored afterwards.
     template <class F>
@@ -203,7 +206,9 @@ private:
     void indexBlock(uint64_t end, uint32_t position);
     void unindexBlock(uint64_t end, uint32_t position);
     void makeHot(uint32_t position);
-    void mergeInto(uint32_t position, gcDFPatchEntry* entry);
+    // The block that absorbs a new one whose first index follows end, or noBlock.
+    uint32_t blockEndingAt(uint64_t end) const;
+    void extendBlock(uint32_t position, const gcDFPatchEntry* entry);
     void appendBlock(gcDFPatchEntry* entry);
     static constexpr uint32_t noBlock = UINT32_MAX;
 

@@ -152,33 +152,37 @@ bool gcDFHexBase::emitLine(const char* text, size_t length)
 {
     if (m_writeFailed)
         return false;
-    m_pending.append(text, length);
-    if (isDosText())
-        m_pending.append("\r\n", 2);
-    else
-        m_pending.push_back('\n');
-    if (m_pending.size() >= pendingLimit)
-        return flushPending();
-    return true;
+    char* p = lineSpace(length);
+    std::memcpy(p, text, length);
+    return endLine(p + length);
 }
 
 bool gcDFHexBase::flushPending()
 {
-    if (m_pending.empty() || m_writeFailed)
+    if (m_pendingSize == 0 || m_writeFailed)
         return !m_writeFailed;
-    const size_t length = m_pending.size();
+    const size_t length = m_pendingSize;
     if (writeText(m_pending.data(), length))
         m_written += length;
     else
         m_writeFailed = true;
-    m_pending.clear();
+    m_pendingSize = 0;
     return !m_writeFailed;
 }
 
-// Hands out the words of the file one by one: a line may hold several records.
 bool gcDFHexBase::getNextLineFromFile(std::string& token)
 {
     token.clear();
+    std::string_view word;
+    if (!nextWord(word))
+        return false;
+    token.assign(word);
+    return true;
+}
+
+// Hands out the words of the file one by one: a line may hold several records.
+bool gcDFHexBase::nextWord(std::string_view& word)
+{
     for (;;) {
         if (m_nextWord == nullptr) {
             if (!readTextLine(m_readBuffer.data(), gcTextFile::lineBufferSize - 1)) {
@@ -201,27 +205,43 @@ bool gcDFHexBase::getNextLineFromFile(std::string& token)
             continue;
         }
         const char* q = p + hexscan::wordLength(p, static_cast<size_t>(m_lineEnd - p), isBlank);
-        token.assign(p, q);
+        word = std::string_view(p, static_cast<size_t>(q - p));
         m_nextWord = q;
         return true;
     }
 }
 
+int gcDFHexBase::prepareLineAsRecord(std::string& line)
+{
+    std::string_view text(line);
+    const int kind = prepareRecord(text);
+    if (kind == 0)
+        line.erase(0, line.size() - text.size());
+    return kind;
+}
+
 bool gcDFHexBase::getNextHexLine(std::string& line, bool probing)
 {
-    m_badLine = false;
     line.clear();
+    std::string_view record;
+    if (!nextRecord(record, probing))
+        return false;
+    line.assign(record);
+    return true;
+}
+
+bool gcDFHexBase::nextRecord(std::string_view& record, bool probing)
+{
+    m_badLine = false;
     // A probe gives up after 30 lines without a record.
     int budget = 30;
     unsigned long skippedLine = 0;
     for (;;) {
-        if (!getNextLineFromFile(m_token))
+        if (!nextWord(record))
             return false;
-        const int kind = prepareLine(m_token);
-        if (kind == 0) {
-            line.swap(m_token);
+        const int kind = prepareRecord(record);
+        if (kind == 0)
             return true;
-        }
         if (kind == 2) {
             m_badLine = true;
             return false;
@@ -234,7 +254,7 @@ bool gcDFHexBase::getNextHexLine(std::string& line, bool probing)
     }
 }
 
-void gcDFHexBase::decodeRecord(const std::string& line, int offset, tRecordBytes& out)
+void gcDFHexBase::decodeRecord(std::string_view line, int offset, tRecordBytes& out)
 {
     const size_t start = static_cast<size_t>(std::max(offset, 0));
     const size_t pairs = line.size() > start ? (line.size() - start) / 2 : 0;
@@ -254,15 +274,16 @@ void gcDFHexBase::decodeRecord(const std::string& line, int offset, tRecordBytes
     }
 }
 
-gcDFPatchEntry* gcDFHexBase::takeDecodedBytes(uint64_t address, int64_t count, const uint8_t* data, int64_t available,
-                                              tDataStorage store, void* target, uint64_t fileOffset, uint64_t bufStart,
-                                              uint64_t bufEnd, bool* ignored)
+gcDFHexBase::tBlock gcDFHexBase::takeDecodedBytes(uint64_t address, int64_t count, const uint8_t* data,
+                                                  int64_t available, tDataStorage store, void* target,
+                                                  uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd,
+                                                  bool* ignored)
 {
     // Record addresses end at 4 GiB: a flat buffer has no room past it that a record may reach.
     if (m_flatRead && count > 0 && address + static_cast<uint64_t>(count) > vmmLastAddress + 1) {
         *ignored = false;
         reportError("record crosses 4 GiB (line " + std::to_string(getCurrentLine()) + ")");
-        return nullptr;
+        return {};
     }
     if (count > 0 && count <= available && address >= fileOffset) {
         const uint64_t first = address - fileOffset + bufStart;
@@ -276,7 +297,7 @@ gcDFPatchEntry* gcDFHexBase::takeDecodedBytes(uint64_t address, int64_t count, c
             else if (target)
                 for (int64_t i = 0; i < count; ++i)
                     store(target, first + static_cast<uint64_t>(i), static_cast<char>(data[i]));
-            return new gcDFPatchEntry(first, static_cast<uint64_t>(count));
+            return {first, static_cast<uint64_t>(count)};
         }
     }
     return takeRecordBytes(
@@ -297,14 +318,14 @@ bool gcDFHexBase::checkRecordSum(int64_t stored, int64_t computed)
     return true;
 }
 
-bool gcDFHexBase::fileDataRecord(gcDFPatchEntry* entry, bool recordIgnored, bool& ignored, uint64_t& stored)
+bool gcDFHexBase::fileDataRecord(tBlock block, bool recordIgnored, bool& ignored, uint64_t& stored)
 {
     // A record partly outside the window is stored in part and noted.
     ignored = ignored || recordIgnored;
-    if (!entry)
+    if (block.count == 0)
         return recordIgnored;
-    noteCoverage(entry->getStartInBuffer(), entry->getSizeInBuffer());
-    addPatch(entry);
+    noteCoverage(block.first, block.count);
+    addPatchBlock(block.first, block.count);
     ++stored;
     return true;
 }
@@ -312,6 +333,14 @@ bool gcDFHexBase::fileDataRecord(gcDFPatchEntry* entry, bool recordIgnored, bool
 void gcDFHexBase::noteCoverage(uint64_t first, uint64_t count)
 {
     uint64_t last = first + count - 1;
+    // The usual case, as below: the block continues the range changed last and reaches no further range.
+    if (m_hasLastCovered && m_lastCovered->second != UINT64_MAX && m_lastCovered->second + 1 == first) {
+        const auto next = std::next(m_lastCovered);
+        if (next == m_covered.end() || next->first - 1 > last) {
+            m_lastCovered->second = last;
+            return;
+        }
+    }
     auto it = m_covered.upper_bound(first);
     if (it != m_covered.begin()) {
         auto before = std::prev(it);
@@ -319,6 +348,8 @@ void gcDFHexBase::noteCoverage(uint64_t first, uint64_t count)
         if (before->second != UINT64_MAX && before->second + 1 == first &&
             (it == m_covered.end() || it->first - 1 > last)) {
             before->second = last;
+            m_lastCovered = before;
+            m_hasLastCovered = true;
             return;
         }
         if (before->second >= (first == 0 ? 0 : first - 1))
@@ -334,7 +365,8 @@ void gcDFHexBase::noteCoverage(uint64_t first, uint64_t count)
         last = std::max(last, it->second);
         it = m_covered.erase(it);
     }
-    m_covered.emplace(first, last);
+    m_lastCovered = m_covered.emplace(first, last).first;
+    m_hasLastCovered = true;
 }
 
 void gcDFHexBase::warnAboutSkippedBytes()
@@ -374,6 +406,7 @@ bool gcDFHexBase::openForRead(const std::string& fileName)
     m_ignoredBytes = 0;
     m_overlapBytes = 0;
     m_covered.clear();
+    m_hasLastCovered = false;
     if (refuseFolder(fileName, "unable to open file"))
         return false;
     if (!tryOpenRead(fileName)) {
@@ -454,8 +487,8 @@ bool gcDFHexBase::openForWrite(std::string fileName, uint64_t bufStart, uint64_t
 {
     m_written = 0;
     m_writeFailed = false;
-    m_pending.clear();
-    m_pending.reserve(pendingLimit + 1024);
+    m_pendingSize = 0;
+    m_pending.resize(pendingLimit + 1024);
     setMessageFile(fileName);
     m_errorsAtStart = errorCount();
     // The window is checked before anything is created: a refused write leaves the target alone.

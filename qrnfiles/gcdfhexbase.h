@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gcdatafile.h"
+#include "gcdfhexscan.h"
 #include "gctextfile.h"
 #include "gcvmmpagehandler.h"
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Called by a record reader for every byte it takes, with the byte's buffer index.
@@ -83,6 +85,8 @@ public:
                                     uint64_t bufEnd, uint64_t fileOffset) = 0;
     // 0 record line (start character removed), 1 skip, 2 stop.
     virtual int prepareLine(std::string& line) = 0;
+    // prepareLine on a word of the file read last: on 0, text is the record without its start character.
+    virtual int prepareRecord(std::string_view& text) = 0;
     virtual int64_t calcLineCheckSum(const std::string* line) = 0;
     virtual int getPreferredDataBytesPerLine();
     virtual bool writeHexLines(uint64_t address, const char* data, uint64_t count) = 0;
@@ -93,14 +97,86 @@ public:
 protected:
     // Queues one line for the open file; false once writing has failed.
     bool emitLine(const char* text, size_t length);
+    // Room for a line of up to length characters, built in place and queued by endLine.
+    char* lineSpace(size_t length)
+    {
+        // The line, its line end, and no more than that.
+        if (m_pending.size() - m_pendingSize < length + 2)
+            m_pending.resize(m_pendingSize + length + 2);
+        return m_pending.data() + m_pendingSize;
+    }
+    // Queues the line built at lineSpace() up to end; false once writing has failed.
+    bool endLine(char* end)
+    {
+        if (m_writeFailed)
+            return false;
+        if (isDosText()) {
+            std::memcpy(end, "\r\n", 2);
+            end += 2;
+        } else {
+            *end++ = '\n';
+        }
+        m_pendingSize = static_cast<size_t>(end - m_pending.data());
+        return m_pendingSize < pendingLimit || flushPending();
+    }
     bool flushPending();
+    // Writes the hex digits of count data bytes at p, adding the bytes to sum; returns the position after them.
+    static char* putHexData(char* p, const char* data, uint64_t count, unsigned& sum)
+    {
+        for (; count >= 16; count -= 16, data += 16, p += 32) {
+            hexscan::encode16(data, p);
+            sum += hexscan::byteSum16(data);
+        }
+        for (; count > 0; --count) {
+            const auto b = static_cast<unsigned char>(*data++);
+            p = putHexPair(p, b);
+            sum += b;
+        }
+        return p;
+    }
+
+    // prepareLine through prepareRecord.
+    int prepareLineAsRecord(std::string& line);
+    // prepareRecord of a format whose records begin with start; corrupt() reports a broken record.
+    template <class Corrupt>
+    static int prepareStartedRecord(std::string_view& text, char start, Corrupt corrupt)
+    {
+        if (text.size() < 2) {
+            // A lone character is no record; a lone start character is a broken one.
+            if (text.size() == 1 && text[0] == start) {
+                corrupt();
+                return 2;
+            }
+            return 1;
+        }
+        if (text[0] != start)
+            return 1;
+        text.remove_prefix(1);
+        if (hexscan::hexRunLength(text.data(), text.size(), [](char c) { return digitValue(c) >= 0; }) != text.size()) {
+            corrupt();
+            return 2;
+        }
+        return 0;
+    }
+    // The next record of the file, as getNextHexLine gives it; valid until the next read.
+    bool nextRecord(std::string_view& record, bool probing);
+
+    // Buffer indices a data record gave; count 0 when none.
+    struct tBlock {
+        uint64_t first = 0;
+        uint64_t count = 0;
+    };
+    static gcDFPatchEntry* newEntry(tBlock block)
+    {
+        return block.count == 0 ? nullptr : new gcDFPatchEntry(block.first, block.count);
+    }
 
     // Stores the bytes of one data record that fall into the window; byteAt(i)
-    // gives data byte i or a negative value when it is unreadable. Null when no
+    // gives data byte i or a negative value when it is unreadable. Empty when no
     // byte was taken (*ignored tells whether bytes fell outside the window).
     template <class ByteAt>
-    gcDFPatchEntry* takeRecordBytes(uint64_t address, int64_t count, ByteAt byteAt, tDataStorage store, void* target,
-                                    uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool* ignored)
+    tBlock takeRecordBytes(uint64_t address, int64_t count, ByteAt byteAt, tDataStorage store, void* target,
+                           uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool* ignored)
     {
         uint64_t first = 0;
         uint64_t taken = 0;
@@ -115,7 +191,7 @@ protected:
             const int64_t b = byteAt(static_cast<int>(i));
             if (b < 0) {
                 reportError("corrupt file");
-                return nullptr;
+                return {};
             }
             if (taken == 0)
                 first = index;
@@ -123,7 +199,7 @@ protected:
                 store(target, index, static_cast<char>(b));
             ++taken;
         }
-        return taken == 0 ? nullptr : new gcDFPatchEntry(first, taken);
+        return {first, taken};
     }
     // The bytes of one record line, decoded once; byte(i) is -1 past the end.
     struct tRecordBytes {
@@ -141,19 +217,18 @@ protected:
         }
     };
     // Decodes the full digit pairs of a record line from character offset on.
-    static void decodeRecord(const std::string& line, int offset, tRecordBytes& out);
+    static void decodeRecord(std::string_view line, int offset, tRecordBytes& out);
 
     // The data bytes of a decoded record (available of them at data): a
     // record that lies wholly inside the window is copied in one go.
-    gcDFPatchEntry* takeDecodedBytes(uint64_t address, int64_t count, const uint8_t* data, int64_t available,
-                                     tDataStorage store, void* target, uint64_t fileOffset, uint64_t bufStart,
-                                     uint64_t bufEnd, bool* ignored);
+    tBlock takeDecodedBytes(uint64_t address, int64_t count, const uint8_t* data, int64_t available, tDataStorage store,
+                            void* target, uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool* ignored);
 
     // Checksum of a data record: false ends the read (check on); a mismatch
     // only warns with the check off.
     bool checkRecordSum(int64_t stored, int64_t computed);
     // Files a data record's block; false when the read must end.
-    bool fileDataRecord(gcDFPatchEntry* entry, bool recordIgnored, bool& ignored, uint64_t& stored);
+    bool fileDataRecord(tBlock block, bool recordIgnored, bool& ignored, uint64_t& stored);
     // Result of a read that found no further record line.
     bool endOfRecords(bool ignored, uint64_t stored);
     // Result of a read that met its end record.
@@ -219,17 +294,22 @@ private:
     const char* m_nextWord = nullptr;       // rest of the line read last, or null
     const char* m_lineEnd = nullptr;        // end of the line read last
     std::map<uint64_t, uint64_t> m_covered; // stored index ranges: first -> last
+    // The range noteCoverage changed last, while m_covered holds it.
+    std::map<uint64_t, uint64_t>::iterator m_lastCovered;
+    bool m_hasLastCovered = false;
 
     uint64_t m_putStart = 0;
     uint64_t m_putCount = 0;
     std::array<char, 128> m_lineBuffer{};
     std::array<char, gcTextFile::lineBufferSize> m_readBuffer{};
     bool m_badLine = false;
-    std::string m_token;
+    // The next word of the line read last (a line may hold several records); false at the end or on a bad line.
+    bool nextWord(std::string_view& word);
     // Bytes written to the open file, line ends included.
     uint64_t m_written = 0;
-    // Lines not yet handed to the text file.
+    // Lines not yet handed to the text file: the first m_pendingSize characters.
     std::string m_pending;
+    size_t m_pendingSize = 0;
     bool m_writeFailed = false;
     static constexpr size_t pendingLimit = 64 * 1024;
 };

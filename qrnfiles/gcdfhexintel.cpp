@@ -1,5 +1,4 @@
 #include "gcdfhexintel.h"
-#include "gcdfhexscan.h"
 
 #include <algorithm>
 
@@ -18,24 +17,11 @@ bool gcDFHexIntel::canRead() { return true; }
 
 bool gcDFHexIntel::canWrite() { return true; }
 
-int gcDFHexIntel::prepareLine(std::string& line)
+int gcDFHexIntel::prepareLine(std::string& line) { return prepareLineAsRecord(line); }
+
+int gcDFHexIntel::prepareRecord(std::string_view& text)
 {
-    if (line.size() < 2) {
-        // A lone character is no record; a lone ':' is a broken one.
-        if (line == ":") {
-            reportError("corrupt file");
-            return 2;
-        }
-        return 1;
-    }
-    if (line[0] != ':')
-        return 1;
-    line.erase(0, 1);
-    if (hexscan::hexRunLength(line.data(), line.size(), [](char c) { return digitValue(c) >= 0; }) != line.size()) {
-        reportError("corrupt file");
-        return 2;
-    }
-    return 0;
+    return prepareStartedRecord(text, ':', [this] { reportError("corrupt file"); });
 }
 
 int64_t gcDFHexIntel::getLineNumDataBytes(const std::string* line) { return getHexByte(line, 0, 0); }
@@ -75,16 +61,16 @@ gcDFPatchEntry* gcDFHexIntel::handleDataRecord(const std::string* line, uint64_t
         return nullptr;
     tRecordBytes r;
     decodeRecord(*line, 0, r);
-    return dataRecord(r, base, store, target, fileOffset, bufStart, bufEnd, ignored);
+    return newEntry(dataRecord(r, base, store, target, fileOffset, bufStart, bufEnd, ignored));
 }
 
-gcDFPatchEntry* gcDFHexIntel::dataRecord(const tRecordBytes& r, uint64_t base, tDataStorage store, void* target,
-                                         uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool* ignored)
+gcDFHexBase::tBlock gcDFHexIntel::dataRecord(const tRecordBytes& r, uint64_t base, tDataStorage store, void* target,
+                                             uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool* ignored)
 {
     if (r.byte(1) < 0 || r.byte(2) < 0) {
         *ignored = false;
         reportError("corrupt file");
-        return nullptr;
+        return {};
     }
     const uint64_t address = base + static_cast<uint64_t>(r.byte(1) << 8 | r.byte(2));
     const auto available = static_cast<int64_t>(r.bytes.size()) - 4;
@@ -125,9 +111,9 @@ bool gcDFHexIntel::doAbstractReadFile(std::string fileName, tDataStorage store, 
         return false;
     bool ignored = false;
     uint64_t stored = 0;
-    std::string line;
+    std::string_view line;
     for (;;) {
-        if (!getNextHexLine(line, false))
+        if (!nextRecord(line, false))
             return endOfRecords(ignored, stored);
         // The record is decoded once; the checks below match the line accessors.
         decodeRecord(line, 0, m_record);
@@ -139,9 +125,9 @@ bool gcDFHexIntel::doAbstractReadFile(std::string fileName, tDataStorage store, 
         switch (m_record.byte(3)) {
         case 0x00: {
             bool recordIgnored = false;
-            gcDFPatchEntry* entry =
+            const tBlock block =
                 dataRecord(m_record, base, store, target, fileOffset, bufStart, bufEnd, &recordIgnored);
-            if (!fileDataRecord(entry, recordIgnored, ignored, stored))
+            if (!fileDataRecord(block, recordIgnored, ignored, stored))
                 return false;
             break;
         }
@@ -152,13 +138,12 @@ bool gcDFHexIntel::doAbstractReadFile(std::string fileName, tDataStorage store, 
             }
             return endRecordRead(stored);
         case 0x02:
-            if (!handleSBARecord(&line, &base))
+        case 0x04: {
+            const std::string text(line);
+            if (!(m_record.byte(3) == 0x02 ? handleSBARecord(&text, &base) : handleLBARecord(&text, &base)))
                 return false;
             break;
-        case 0x04:
-            if (!handleLBARecord(&line, &base))
-                return false;
-            break;
+        }
         default:
             break;
         }
@@ -229,8 +214,7 @@ bool gcDFHexIntel::writeRecord(uint64_t address, const char* data, uint64_t coun
             return false;
     }
     // count is at most 255 here; the line is built in place.
-    char text[16 + 2 * 255];
-    char* p = text;
+    char* p = lineSpace(16 + 2 * 255);
     *p++ = ':';
     unsigned sum = static_cast<unsigned>(count) + ((address >> 8) & 0xFF) + (address & 0xFF);
     p = putHexPair(p, static_cast<unsigned>(count));
@@ -238,13 +222,9 @@ bool gcDFHexIntel::writeRecord(uint64_t address, const char* data, uint64_t coun
     p = putHexPair(p, address & 0xFF);
     *p++ = '0';
     *p++ = '0';
-    for (uint64_t i = 0; i < count; ++i) {
-        const auto b = static_cast<unsigned char>(data[i]);
-        p = putHexPair(p, b);
-        sum += b;
-    }
+    p = putHexData(p, data, count, sum);
     p = putHexPair(p, (0x100 - (sum & 0xFF)) & 0xFF);
-    return emitLine(text, static_cast<size_t>(p - text));
+    return endLine(p);
 }
 
 bool gcDFHexIntel::writeHexLines(uint64_t address, const char* data, uint64_t count)

@@ -18,6 +18,7 @@ public:
     bool doAbstractReadFile(std::string fileName, tDataStorage store, void* target, uint64_t bufStart, uint64_t bufEnd,
                             uint64_t fileOffset) override;
     int prepareLine(std::string& line) override;
+    int prepareRecord(std::string_view& text) override;
     int64_t calcLineCheckSum(const std::string* line) override;
     bool writeHexLines(uint64_t address, const char* data, uint64_t count) override;
     bool writeHexHeader(uint64_t endAddress) override;
@@ -35,8 +36,8 @@ public:
     virtual bool handleWriteLBARecord(uint64_t address);
 
 private:
-    gcDFPatchEntry* dataRecord(const tRecordBytes& r, uint64_t base, tDataStorage store, void* target,
-                               uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool* ignored);
+    tBlock dataRecord(const tRecordBytes& r, uint64_t base, tDataStorage store, void* target, uint64_t fileOffset,
+                      uint64_t bufStart, uint64_t bufEnd, bool* ignored);
     bool handleExtendedAddress(const std::string* line, uint64_t* base, unsigned shift);
     bool writeRecord(uint64_t address, const char* data, uint64_t count);
     bool writeAddressRecord(int type, unsigned value, uint64_t address);

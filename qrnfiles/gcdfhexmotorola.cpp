@@ -1,5 +1,4 @@
 #include "gcdfhexmotorola.h"
-#include "gcdfhexscan.h"
 
 gcDataFile* gcDFHexMotorola::createObject() { return new gcDFHexMotorola; }
 
@@ -25,25 +24,12 @@ void gcDFHexMotorola::setSignature(std::string signature)
     m_signature = std::move(signature);
 }
 
-int gcDFHexMotorola::prepareLine(std::string& line)
+int gcDFHexMotorola::prepareLine(std::string& line) { return prepareLineAsRecord(line); }
+
+int gcDFHexMotorola::prepareRecord(std::string_view& text)
 {
-    const auto corrupt = [this] { reportError("currupt file (line " + std::to_string(getCurrentLine()) + ")"); };
-    if (line.size() < 2) {
-        // A lone character is no record; a lone 'S' is a broken one.
-        if (line == "S") {
-            corrupt();
-            return 2;
-        }
-        return 1;
-    }
-    if (line[0] != 'S')
-        return 1;
-    line.erase(0, 1);
-    if (hexscan::hexRunLength(line.data(), line.size(), [](char c) { return digitValue(c) >= 0; }) != line.size()) {
-        corrupt();
-        return 2;
-    }
-    return 0;
+    return prepareStartedRecord(
+        text, 'S', [this] { reportError("currupt file (line " + std::to_string(getCurrentLine()) + ")"); });
 }
 
 int64_t gcDFHexMotorola::getLineRecType(const std::string* line)
@@ -144,11 +130,12 @@ gcDFPatchEntry* gcDFHexMotorola::handleDataRecord(const std::string* line, uint6
         return nullptr;
     tRecordBytes r;
     decodeRecord(*line, 1, r);
-    return dataRecord(static_cast<int>(getLineRecType(line)), r, store, target, fileOffset, bufStart, bufEnd, ignored);
+    return newEntry(
+        dataRecord(static_cast<int>(getLineRecType(line)), r, store, target, fileOffset, bufStart, bufEnd, ignored));
 }
 
-gcDFPatchEntry* gcDFHexMotorola::dataRecord(int type, const tRecordBytes& r, tDataStorage store, void* target,
-                                            uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool* ignored)
+gcDFHexBase::tBlock gcDFHexMotorola::dataRecord(int type, const tRecordBytes& r, tDataStorage store, void* target,
+                                                uint64_t fileOffset, uint64_t bufStart, uint64_t bufEnd, bool* ignored)
 {
     const int length = addressLength(type);
     uint64_t address = 0;
@@ -156,7 +143,7 @@ gcDFPatchEntry* gcDFHexMotorola::dataRecord(int type, const tRecordBytes& r, tDa
         if (r.byte(i) < 0) {
             *ignored = false;
             reportError("corrupt file");
-            return nullptr;
+            return {};
         }
         address = address << 8 | static_cast<uint64_t>(r.byte(i));
     }
@@ -174,15 +161,19 @@ bool gcDFHexMotorola::doAbstractReadFile(std::string fileName, tDataStorage stor
         return false;
     bool ignored = false;
     uint64_t stored = 0;
-    std::string line;
+    std::string_view line;
     for (;;) {
-        if (!getNextHexLine(line, false))
+        if (!nextRecord(line, false))
             return endOfRecords(ignored, stored);
-        const int64_t type = getLineRecType(&line);
+        // A record holds its type digit at least.
+        const int digit = digitValue(line[0]);
+        const int64_t type = digit >= 0 && digit <= 9 ? digit : -1;
         switch (type) {
-        case 0:
-            m_headerText = handleS0Tag(&line);
+        case 0: {
+            const std::string text(line);
+            m_headerText = handleS0Tag(&text);
             break;
+        }
         case 1:
         case 2:
         case 3: {
@@ -194,16 +185,16 @@ bool gcDFHexMotorola::doAbstractReadFile(std::string fileName, tDataStorage stor
             if (!checkRecordSum(storedSum, sum < 0 ? -1 : 0xFF - sum))
                 return false;
             bool recordIgnored = false;
-            gcDFPatchEntry* entry = dataRecord(static_cast<int>(type), m_record, store, target, fileOffset, bufStart,
-                                               bufEnd, &recordIgnored);
-            if (!fileDataRecord(entry, recordIgnored, ignored, stored))
+            const tBlock block = dataRecord(static_cast<int>(type), m_record, store, target, fileOffset, bufStart,
+                                            bufEnd, &recordIgnored);
+            if (!fileDataRecord(block, recordIgnored, ignored, stored))
                 return false;
             break;
         }
         case 7:
         case 8:
         case 9:
-            if (getHexByte(&line, 0, 1) - 1 != 11 - type)
+            if (const std::string text(line); getHexByte(&text, 0, 1) - 1 != 11 - type)
                 reportWarning("invalid eof-record (line " + std::to_string(getCurrentLine()) +
                               ")Byte: " + std::to_string(type - 5));
             break;
@@ -355,8 +346,7 @@ bool gcDFHexMotorola::writeHexLines(uint64_t address, const char* data, uint64_t
         return false;
     const auto n = static_cast<unsigned>(count + (a.size() - 1) / 2 + 1);
     // The line is built in place: at most 255 bytes after the type digit.
-    char text[8 + 2 * 255];
-    char* p = text;
+    char* p = lineSpace(8 + 2 * 255);
     *p++ = 'S';
     *p++ = a[0];
     p = putHexPair(p, n);
@@ -366,13 +356,9 @@ bool gcDFHexMotorola::writeHexLines(uint64_t address, const char* data, uint64_t
         *p++ = a[i + 1];
         sum += static_cast<unsigned>(digitValue(a[i]) << 4 | digitValue(a[i + 1]));
     }
-    for (uint64_t i = 0; i < count; ++i) {
-        const auto b = static_cast<unsigned char>(data[i]);
-        p = putHexPair(p, b);
-        sum += b;
-    }
+    p = putHexData(p, data, count, sum);
     p = putHexPair(p, 0xFF - (sum & 0xFF));
-    return emitLine(text, static_cast<size_t>(p - text));
+    return endLine(p);
 }
 
 bool gcDFHexMotorola::writeHexTrailor() { return checkCurrentAddressType(0, true); }

@@ -23,6 +23,7 @@ public:
     bool doAbstractReadFile(std::string fileName, tDataStorage store, void* target, uint64_t bufStart, uint64_t bufEnd,
                             uint64_t fileOffset) override;
     int prepareLine(std::string& line) override;
+    int prepareRecord(std::string_view& text) override;
     int64_t calcLineCheckSum(const std::string* line) override;
     bool writeHexLines(uint64_t address, const char* data, uint64_t count) override;
     bool writeHexHeader(uint64_t endAddress) override;
@@ -47,8 +48,8 @@ public:
     std::string getSignature() const { return m_signature; }
 
 private:
-    gcDFPatchEntry* dataRecord(int type, const tRecordBytes& r, tDataStorage store, void* target, uint64_t fileOffset,
-                               uint64_t bufStart, uint64_t bufEnd, bool* ignored);
+    tBlock dataRecord(int type, const tRecordBytes& r, tDataStorage store, void* target, uint64_t fileOffset,
+                      uint64_t bufStart, uint64_t bufEnd, bool* ignored);
     static int addressLength(int64_t type);
 
     tRecordBytes m_record;

@@ -78,4 +78,29 @@ inline void decode16(const char* p, uint8_t* out)
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
 }
 
+// Writes the 32 upper-case hex digits of the 16 bytes at in to out.
+inline void encode16(const char* in, char* out)
+{
+    const __m128i v = load16(in);
+    const __m128i low4 = _mm_set1_epi8(0x0F);
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), low4);
+    const __m128i low = _mm_and_si128(v, low4);
+    // Nibble n becomes '0' + n, and 7 more from 10 up ('A' follows '9' + 8).
+    const auto ascii = [](__m128i n) {
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '9' - 1));
+        return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letter);
+    };
+    const __m128i a = ascii(high);
+    const __m128i b = ascii(low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(a, b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(a, b));
+}
+
+// Sum of the 16 bytes at p.
+inline unsigned byteSum16(const char* p)
+{
+    const __m128i sums = _mm_sad_epu8(load16(p), _mm_setzero_si128());
+    return static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+}
+
 } // namespace hexscan

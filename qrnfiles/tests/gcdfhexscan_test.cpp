@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -56,6 +57,32 @@ TEST(HexScan, DecodesSixteenDigitsAsTheTableDoes)
         for (int i = 0; i < 8; ++i) {
             const int expected = std::stoi(std::string(text + 2 * i, 2), nullptr, 16);
             ASSERT_EQ(out[i], expected) << std::string(text, 16) << " byte " << i;
+        }
+    }
+}
+
+// Every byte value at every place of the sixteen, next to random neighbours.
+TEST(HexScan, EncodesAndSumsSixteenBytesAsThePlainLoopDoes)
+{
+    std::mt19937 rng(11);
+    for (int value = 0; value < 256; ++value) {
+        for (int at = 0; at < 16; ++at) {
+            char in[16];
+            for (char& c : in)
+                c = static_cast<char>(rng());
+            in[at] = static_cast<char>(value);
+            char out[32];
+            hexscan::encode16(in, out);
+            std::string expected;
+            unsigned sum = 0;
+            for (char c : in) {
+                char pair[3];
+                std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned char>(c));
+                expected += pair;
+                sum += static_cast<unsigned char>(c);
+            }
+            ASSERT_EQ(std::string(out, 32), expected) << "value " << value << " at " << at;
+            ASSERT_EQ(hexscan::byteSum16(in), sum) << "value " << value << " at " << at;
         }
     }
 }
