@@ -341,20 +341,21 @@ bool gcDFHexMotorola::writeHexLines(uint64_t address, const char* data, uint64_t
         if (m_currentType == -1)
             return false;
     }
-    const std::string a = getAddressStringFromAddr(address);
-    if (a.size() < 2 || count > 255 - (a.size() - 1) / 2 - 1)
+    // The address bytes of the type, as getAddressStringFromAddr writes them.
+    const int length = addressLength(m_currentType);
+    if (length == 0 || count > static_cast<uint64_t>(255 - length - 1))
         return false;
-    const auto n = static_cast<unsigned>(count + (a.size() - 1) / 2 + 1);
+    const auto n = static_cast<unsigned>(count) + static_cast<unsigned>(length) + 1;
     // The line is built in place: at most 255 bytes after the type digit.
     char* p = lineSpace(8 + 2 * 255);
     *p++ = 'S';
-    *p++ = a[0];
+    *p++ = static_cast<char>('0' + m_currentType);
     p = putHexPair(p, n);
     unsigned sum = n;
-    for (size_t i = 1; i + 1 < a.size(); i += 2) {
-        *p++ = a[i];
-        *p++ = a[i + 1];
-        sum += static_cast<unsigned>(digitValue(a[i]) << 4 | digitValue(a[i + 1]));
+    for (int i = length - 1; i >= 0; --i) {
+        const auto b = static_cast<unsigned>(address >> (8 * i)) & 0xFF;
+        p = putHexPair(p, b);
+        sum += b;
     }
     p = putHexData(p, data, count, sum);
     p = putHexPair(p, 0xFF - (sum & 0xFF));
