@@ -1,5 +1,7 @@
 #include "SimDriver.h"
 
+#include <algorithm>
+
 using namespace quarndrv;
 
 SimDriver::SimDriver(SimClock& clock, SimPort& port) : mClock(clock), mPort(port), mBase(port.Base()) {}
@@ -106,6 +108,20 @@ bool SimDriver::BusySample()
     return BusyHigh();
 }
 
+// A poll that finds BUSY held by the program pulse would be repeated, each repeat taking as long
+// as this one, until one samples the pulse's end: the repeats that would still find it held are
+// skipped, so the next poll samples at the time it would have. At most a millisecond of them at
+// a time: a poll loop that checks for cancel between polls still sees it within that.
+bool SimDriver::BusyPoll(uint64_t startNs, bool high)
+{
+    constexpr uint64_t kMaxSkipNs = 1'000'000;
+    const std::optional<uint64_t> end = mPort.Instrument().PulseHoldsBusyUntil();
+    const uint64_t now = mClock.NowNs(), period = now - startNs;
+    if (high && end && *end > now && period > 0)
+        mClock.AdvanceNs(std::min(*end - now - 1, kMaxSkipNs) / period * period);
+    return high;
+}
+
 void SimDriver::DataOut(uint8_t byte)
 {
     const uint32_t d = mState->lptDelay;
@@ -174,15 +190,21 @@ bool SimDriver::Run(CmdBlock& block, const CmdPair& pair)
     case kStrobe:
         WriteControl(static_cast<uint8_t>(arg | (mControl & 0xDE)));
         return true;
-    case kQuickBusy:
-        words[0] = BusyHigh() ? 0x80 : 0;
+    case kQuickBusy: {
+        const uint64_t start = mClock.NowNs();
+        const bool high = BusyHigh();
+        words[0] = BusyPoll(start, high) ? 0x80 : 0;
         return true;
+    }
     case kSetIni:
         WriteControl(static_cast<uint8_t>((mControl | 4) & 0xDF));
         return true;
-    case kBusy:
-        words[0] = BusySample() ? 0x80 : 0;
+    case kBusy: {
+        const uint64_t start = mClock.NowNs();
+        const bool high = BusySample();
+        words[0] = BusyPoll(start, high) ? 0x80 : 0;
         return true;
+    }
     case kDataOut:
         DataOut(arg & 0x7F);
         return true;

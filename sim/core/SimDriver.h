@@ -58,6 +58,7 @@ private:
     void WriteControl(uint8_t value);
     bool BusyHigh();
     bool BusySample();
+    bool BusyPoll(uint64_t startNs, bool high);
     void DataOut(uint8_t byte);
     void SetLatch(int cell, int output, bool level);
     void SelectChannel(uint8_t channel);

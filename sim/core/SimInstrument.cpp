@@ -161,6 +161,15 @@ bool SimInstrument::ReadBusyForStatus()
     return BusyLevel();
 }
 
+std::optional<uint64_t> SimInstrument::PulseHoldsBusyUntil() const
+{
+    constexpr uint8_t kPulseChannel = 6;
+    if (mBusyStuck || mState != State::Active || mChannel != kPulseChannel || mChannelStuck[kPulseChannel] ||
+        mSources[kPulseChannel] || !PulseRunning())
+        return std::nullopt;
+    return mPulseEndNs;
+}
+
 void SimInstrument::SetChannelStuck(uint8_t channel, std::optional<bool> level)
 {
     if (channel < mChannelStuck.size())

@@ -160,6 +160,8 @@ public:
     bool PulseRunning() const { return mClock.NowNs() < mPulseEndNs; }
     // When the last program pulse ends (at its start event: now plus its width).
     uint64_t PulseEndNs() const { return mPulseEndNs; }
+    // When BUSY shows the running program pulse and nothing else: the time the pulse ends.
+    std::optional<uint64_t> PulseHoldsBusyUntil() const;
     uint64_t Now() const { return mClock.NowNs(); }
 
 private:

@@ -19,6 +19,7 @@ public:
     uint8_t Data() const { return mData; }
     uint8_t Control() const { return mControl; }
     uint64_t AccessCount() const { return mAccesses; }
+    const SimInstrument& Instrument() const { return mInstrument; }
     // Virtual time one access takes (1 microsecond by default).
     void SetAccessNs(uint64_t ns) { mAccessNs = ns; }
 

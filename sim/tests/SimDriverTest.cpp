@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "SimTestSupport.h"
 
@@ -178,6 +180,57 @@ TEST(SimDriver, MeasuresBusyPollsDuringA100MicrosecondPulse)
     d.sim.Driver().SetMeasureLimit(1000);
     d.Run({{0, kMeasureBusySpeed}});
     EXPECT_EQ(d.Word(0), 0u);
+}
+
+// A poll loop on the program pulse ends at the poll it would end at, at the same time, without
+// the polls in between (one poll a millisecond is left, for a loop that checks for cancel): each
+// of them would only have found the pulse still running. BUSY held by anything else costs each
+// poll its port accesses only.
+TEST(SimDriver, APollLoopOnTheProgramPulseSkipsThePollsThatFindItRunning)
+{
+    struct Case {
+        const char* what;
+        void (*hold)(SimInstrument&);
+        bool skips;
+    };
+    const Case cases[] = {
+        {"the pulse on channel 6", [](SimInstrument&) {}, true},
+        {"a stuck BUSY pin", [](SimInstrument& i) { i.SetBusyStuck(true); }, false},
+        {"a stuck channel 6", [](SimInstrument& i) { i.SetChannelStuck(6, true); }, false},
+        {"a chip's line on channel 6", [](SimInstrument& i) { i.SetReadbackSource(6, [] { return true; }); }, false},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [code, accesses] : {std::pair{kBusy, 3u}, std::pair{kQuickBusy, 1u}}) {
+            SCOPED_TRACE(c.what + std::string(code == kBusy ? ", sampled" : ", quick"));
+            Driver d;
+            PortHand port(d.sim);
+            port.Configure();
+            const uint16_t timer = 0x10000 - 25000; // 50 ms of 2 us counts
+            for (int bit = 15; bit >= 0; --bit)
+                port.Send(static_cast<uint8_t>(0x30 | ((timer >> bit) & 1)));
+            port.Send(0x56);
+            port.Send(0x20);
+            c.hold(d.sim.Instrument());
+            const uint64_t start = d.sim.Clock().NowNs();
+            ASSERT_EQ(d.sim.Instrument().PulseEndNs() - start, 50'000'000u);
+            const size_t sent = d.sim.Instrument().TraceBytes().size();
+            d.block->state.busyDelay = 2;
+            const uint64_t period = accesses * 1'000;
+            int polls = 0;
+            do {
+                d.Run({{0, code}});
+                ++polls;
+            } while (d.Word(0) != 0 && polls < 1000);
+            if (c.skips) {
+                // The first poll sampling at or after the pulse's end.
+                EXPECT_EQ(d.sim.Clock().NowNs() - start, (50'000'000 + period - 1) / period * period);
+                EXPECT_LE(polls, 52);
+            } else {
+                EXPECT_EQ(d.sim.Clock().NowNs() - start, 1000 * period);
+            }
+            EXPECT_EQ(d.sim.Instrument().TraceBytes().size(), sent);
+        }
+    }
 }
 
 TEST(SimDriver, WaitForNotBusyIsBoundedByTheTimeOutCount)
