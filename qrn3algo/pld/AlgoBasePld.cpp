@@ -95,7 +95,12 @@ long AlgoBasePld::GetNotEmptyFuse()
     if (!empty)
         return kFuseMapNoMemory;
     SetJedec(rows.get());
-    return CompareBuffer(rows.get(), empty.get(), 0);
+    const long i = CompareBuffer(rows.get(), empty.get(), 0);
+    if (i >= 0) {
+        ErrorInfo.ErrExpected = empty[i];
+        ErrorInfo.ErrRead = rows[i];
+    }
+    return i;
 }
 
 void AlgoBasePld::WaitMs(unsigned long ms) { cpu.delay(ms); }

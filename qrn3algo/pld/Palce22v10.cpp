@@ -494,6 +494,9 @@ long Palce22v10::JedecMode(short mode, unsigned char* map)
                 return f;
             }
         } else if (bit == 0) {
+            // A programmed fuse where a blank device reads every fuse 1.
+            ErrorInfo.ErrExpected = 1;
+            ErrorInfo.ErrRead = 0;
             return f;
         }
         return -1;

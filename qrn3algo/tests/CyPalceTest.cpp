@@ -116,6 +116,9 @@ TEST_F(CyPalceTest, RoundTripKeepsSignatureAndCountsCycles)
         EXPECT_EQ(blank->BlankCheck(), kGalFailed);
         EXPECT_EQ(blank->GetErrorInfo()->ErrKind, 7);
         EXPECT_EQ(blank->GetErrorInfo()->ErrAddr, 0u);
+        // The fuse is named with how it differs from blank.
+        EXPECT_EQ(blank->GetErrorInfo()->ErrExpected, 0u);
+        EXPECT_EQ(blank->GetErrorInfo()->ErrRead, 1u);
         EXPECT_EQ(Make()->Erase(), 0);
         EXPECT_EQ(c.Counter(), counter + 2);
         EXPECT_EQ(c.Row(SimCyPalceChip::kSignatureRow), signature);

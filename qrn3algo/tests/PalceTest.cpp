@@ -432,6 +432,9 @@ TEST_F(Palce22Test, RoundTripsByIdentification)
         EXPECT_EQ(blank->BlankCheck(), 0);
         EXPECT_EQ(blank->GetErrorInfo()->ErrKind, 7);
         EXPECT_EQ(want[blank->GetErrorInfo()->ErrAddr], 0);
+        // The fuse is named with how it differs from blank.
+        EXPECT_EQ(blank->GetErrorInfo()->ErrExpected, 1u);
+        EXPECT_EQ(blank->GetErrorInfo()->ErrRead, 0u);
         EXPECT_EQ(MakeFor(k.twentySix)->Erase(), 0);
         EXPECT_EQ(MakeFor(k.twentySix)->BlankCheck(), 1);
         EXPECT_EQ(ChipMap(), std::vector<uint8_t>(want.size(), 1));
@@ -455,6 +458,8 @@ TEST_F(Palce22Test, FailuresNameTheFuse)
         auto blank = MakeFor(twentySix);
         EXPECT_EQ(blank->BlankCheck(), 0);
         EXPECT_EQ(blank->GetErrorInfo()->ErrAddr, static_cast<uint32_t>(macro));
+        EXPECT_EQ(blank->GetErrorInfo()->ErrExpected, 1u);
+        EXPECT_EQ(blank->GetErrorInfo()->ErrRead, 0u);
         Load(want);
         auto busy = MakeFor(twentySix);
         EXPECT_EQ(busy->Program(), kGalFailed);
