@@ -168,6 +168,46 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TimekeeperKinds, ::testing::Values(kDS1286, kDS1
 
 // A write pulse whose busy line stays up fails the array write with the byte's position and an
 // error code.
+// Independent of the algorithm's register image: by the DS1286 datasheet an erased part holds a
+// valid time of day and date in BCD (24-hour mode), its oscillator and square wave off as
+// shipped, and its clock frozen (TE clear). Hours 01 is such a time.
+TEST_F(TimekeeperTest, AnErasedDS1286HoldsAValidTimeWithItsOscillatorOff)
+{
+    struct Register {
+        const char* name;
+        uint32_t address;
+        uint8_t fixedMask, fixed; // binary bits and their level
+        int low, high;            // the BCD value in the other bits
+    };
+    // clang-format off
+    const Register registers[] = {
+        {"hundredths", 0, 0x00, 0x00, 0, 99},
+        {"seconds",    1, 0x80, 0x00, 0, 59},
+        {"minutes",    2, 0x80, 0x00, 0, 59},
+        {"hours",      4, 0xC0, 0x00, 0, 23}, // bit 6 clear: 24-hour mode
+        {"days",       6, 0xF8, 0x00, 1, 7},
+        {"date",       8, 0xC0, 0x00, 1, 31},
+        {"months",     9, 0xE0, 0xC0, 1, 12}, // EOSC and ESQW set
+        {"years",     10, 0x00, 0x00, 0, 99},
+        {"command",   11, 0x80, 0x00, 0, 0x7F}, // TE clear
+    };
+    // clang-format on
+    Use(kDS1286);
+    FillImage();
+    ASSERT_EQ(New().Program(), 0);
+    ASSERT_EQ(New().Erase(), 0);
+    for (const Register& r : registers) {
+        SCOPED_TRACE(r.name);
+        const uint8_t byte = chip->Byte(r.address);
+        EXPECT_EQ(byte & r.fixedMask, r.fixed);
+        const uint8_t value = byte & static_cast<uint8_t>(~r.fixedMask);
+        const int decoded = r.address == 11 ? value : (value >> 4) * 10 + (value & 0x0F);
+        EXPECT_TRUE(r.address == 11 || (value & 0x0F) <= 9) << "not BCD: " << int(byte);
+        EXPECT_GE(decoded, r.low);
+        EXPECT_LE(decoded, r.high);
+    }
+}
+
 TEST_F(TimekeeperTest, StuckWritePulseNamesTheByteWithACode)
 {
     Use(kDS12887);
