@@ -16,6 +16,7 @@ constexpr int kTextVerify = 2346;
 constexpr int kTextBlank = 2349;
 constexpr uint64_t kReadyTimeOutMs = 2000;
 constexpr unsigned long kCurrent = 0xFFFFFFFFu;
+constexpr uint16_t kErrKindOptions = 10; // option or configuration mismatch
 
 void ShortPulseWait()
 {
@@ -76,6 +77,16 @@ void Q3AVR::CompareSignature(uint32_t read, uint32_t expected)
     Err().ErrKind = 2;
     Err().ErrCode = 1;
     SignatureCheck = 0;
+    Status = -1;
+}
+
+void Q3AVR::FuseMismatch(uint8_t expected, uint8_t read)
+{
+    Err().ErrAddr = pCfg->LastAddr + 1;
+    Err().ErrExpected = expected;
+    Err().ErrRead = read;
+    Err().ErrKind = kErrKindOptions;
+    Err().ErrCode = 1;
     Status = -1;
 }
 

@@ -95,6 +95,9 @@ protected:
     // Shows the signature read and, while the check is on, compares it with expected: a
     // difference fills the error block, turns the check off and fails the action.
     void CompareSignature(uint32_t read, uint32_t expected);
+    // A fuse or lock byte that differs: the fuse step's address with both bytes (error kind
+    // 10) in the error block, and the action fails.
+    void FuseMismatch(uint8_t expected, uint8_t read);
     uint32_t FlashEnd() const { return pCfg->LastAddr - pCfg->EepromLastAddr; }
     uint32_t EepromBase() const { return FlashEnd() + 1; }
     TAG_ALGO_ERRORINFO& Err() { return ErrorInfo; }

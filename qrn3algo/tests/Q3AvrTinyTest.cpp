@@ -97,6 +97,20 @@ protected:
 TEST_P(Q3AvrTinyTest, ProgramReadVerifyEraseRoundTrip)
 {
     Use(GetParam(), 0x40);
+    // A new part is blank: memories erased, the fuses as shipped are the default ones.
+    EXPECT_EQ(New().BlankCheck(), 0) << Violations() << " read " << algo->GetErrorInfo()->ErrRead;
+    // Fuses that differ fail the blank check at the fuse step with both bytes.
+    avr->SetFuses(0xFF);
+    EXPECT_EQ(New().BlankCheck(), -1);
+    const TAG_ALGO_ERRORINFO& fuseError = *algo->GetErrorInfo();
+    const uint8_t compared = device.fuses->compareMask;
+    EXPECT_EQ(fuseError.ErrCode, 1);
+    EXPECT_EQ(fuseError.ErrKind, 10);
+    EXPECT_EQ(fuseError.ErrAddr, cfg->LastAddr + 1);
+    EXPECT_EQ(fuseError.ErrRead, 0xFFu & compared);
+    EXPECT_EQ(fuseError.ErrExpected,
+              (Held(device.defaults, device.clock) | (device.fuses->combined ? 0xC0u : 0u)) & compared);
+
     const auto pattern = Pattern(buffer.size());
     std::copy(pattern.begin(), pattern.end(), buffer.begin());
     ASSERT_EQ(New().Program(), 0) << Violations() << " kind " << algo->GetErrorInfo()->ErrKind;
@@ -235,6 +249,8 @@ TEST_F(Q3AvrTinyFuseTest, OptionsProgramTheirFuseBitsAndVerifyLooksOnlyAtThem)
         EXPECT_EQ(New().Verify(), 0);
         cfg->AvrSelected ^= 1u << 12 | 1u << 11; // an option the device does not hold
         EXPECT_EQ(New().Verify(), -1);
+        EXPECT_EQ(algo->GetErrorInfo()->ErrCode, 1) << "the difference is in the error block";
+        EXPECT_NE(algo->GetErrorInfo()->ErrExpected, algo->GetErrorInfo()->ErrRead);
         EXPECT_TRUE(avr->Violations().empty()) << Violations();
     }
 }

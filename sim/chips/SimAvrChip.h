@@ -222,8 +222,9 @@ inline SimAvrWiring SimAvrHvWiring(int vccPin, int resetPin)
 // A part of the older AVR line's serial numbers as the model sees it, by algorithm number: the
 // high-voltage serial types (329-333, 352: their fuse layout, the ATtiny15's clocking, fuse
 // writes timed by the strobe or by the ready output), the AT89 type (335), the ATmega103 (349)
-// and the ATmega163 (353) on the serial interface. Blank, the fuses unprogrammed but the
-// ATmega163's serial enable fuse.
+// and the ATmega163 (353) on the serial interface. Blank: memories and lock bits erased, the
+// fuses as the part ships (the high-voltage serial types: their datasheet's factory setting;
+// the others unprogrammed but the ATmega163's serial enable fuse).
 inline SimAvrVariant SimOldAvrSerialVariant(uint32_t number, uint32_t signature, uint32_t flashBytes,
                                             uint32_t eepromBytes)
 {
@@ -232,16 +233,19 @@ inline SimAvrVariant SimOldAvrSerialVariant(uint32_t number, uint32_t signature,
         SimAvrFuseLayout layout;
         uint8_t fuseBits;
         bool strobeTimed;
+        uint8_t shipped; // the fuse byte as shipped (0 = programmed)
     };
+    // As shipped: ATtiny10/11 CKSEL 100; ATtiny12 BODLEVEL, SPIEN, CKSEL 0010; ATtiny15
+    // BODLEVEL, SPIEN, CKSEL 00; ATtiny22, AT90S2323, AT90S2343 SPIEN and the clock fuse.
     // clang-format off
-    constexpr Tiny kTiny[] = {{329, SimAvrFuseLayout::Tiny, 0x1F, true},         {330, SimAvrFuseLayout::Tiny, 0xFF, false},
-                              {352, SimAvrFuseLayout::Tiny, 0xF3, false},        {331, SimAvrFuseLayout::TinyCombined, 0x21, true},
-                              {332, SimAvrFuseLayout::TinyCombined, 0x21, true}, {333, SimAvrFuseLayout::TinyCombined, 0x21, true}};
+    constexpr Tiny kTiny[] = {{329, SimAvrFuseLayout::Tiny, 0x1F, true, 0x1C},         {330, SimAvrFuseLayout::Tiny, 0xFF, false, 0x52},
+                              {352, SimAvrFuseLayout::Tiny, 0xF3, false, 0x50},        {331, SimAvrFuseLayout::TinyCombined, 0x21, true, 0x00},
+                              {332, SimAvrFuseLayout::TinyCombined, 0x21, true, 0x00}, {333, SimAvrFuseLayout::TinyCombined, 0x21, true, 0x00}};
     // clang-format on
     for (const Tiny& t : kTiny) {
         if (t.number != number)
             continue;
-        SimAvrVariant v = SimAvrTinyVariant(signature, flashBytes, eepromBytes, t.layout, t.fuseBits, 0xFF);
+        SimAvrVariant v = SimAvrTinyVariant(signature, flashBytes, eepromBytes, t.layout, t.fuseBits, t.shipped);
         v.fusePulseNs = t.strobeTimed ? 1'000'000 : 0;
         if (number == 352) {
             v.clockDivider = 16;

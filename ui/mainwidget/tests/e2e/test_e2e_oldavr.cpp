@@ -57,6 +57,7 @@ TEST(QuarnAppOldAvr, ProgramsReadsAndErasesAnATtiny12FromTheShippedDefinitionFil
             auto* chip = e2e::selectDevice<SimAvrChip>(
                 s, "ATtiny12", "a blank AVR (high-voltage serial mode, older line) for ATtiny12");
             ASSERT_NE(chip, nullptr) << "no AVR in the socket";
+            EXPECT_EQ(chip->Fuses() & 0xFF, kDefaultFuses) << "a new part has the fuses it ships with";
 
             uint8_t* bytes = e2e::loadFileExpecting(s, hex, image);
             ASSERT_NE(bytes, nullptr);
