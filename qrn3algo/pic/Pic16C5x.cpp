@@ -197,6 +197,7 @@ short Pic16C5x::ProgramData(unsigned char* buffer, short mode)
             if (r < 0)
                 return -1;
             if (r != 0) {
+                RecordWord(static_cast<uint32_t>(GetPufferAdr()), word, ProgrammedWord());
                 ShowAdr(0, kAll, 0);
                 AfterProgramSetup();
                 return -1;
@@ -240,6 +241,7 @@ short Pic16C5x::ProgramIDs(unsigned char* buffer)
         if (r < 0)
             return -1;
         if (r != 0) {
+            RecordWord(2 * (LastCode() + i), word, ProgrammedWord());
             SetEpAdr(LastCode() + i);
             ShowAdr(0, kAll, 0);
             return -1;
@@ -276,6 +278,7 @@ short Pic16C5x::ProgramFuse(unsigned char* buffer)
     cpu.delay(1000);
     if ((Fuse & FuseMask()) == (r & FuseMask()))
         return 0;
+    RecordWord(2 * ConfigAddr(), Fuse & FuseMask(), r & FuseMask());
     SetEpAdr(ConfigAddr());
     ShowAdr(0, kAll, 0);
     return -1;
@@ -312,11 +315,11 @@ short Pic16C5x::VerifyMinMax(unsigned char* buffer, float vcc, short mode)
         pHdw5x->LoadDataReg(word);
         ZeroWait();
         if ((Actions() & kPic5xVerifyCode) != 0 && (mode == 1 || mode == 4) && pHdw5x->DataIsEqual() == 0) {
-            const unsigned short r = pHdw5x->ReadEpromData();
+            Fail(3, 0, word & 0xFFF, pHdw5x->ReadEpromData());
             ShowAdr(0, kAll, 0);
             AfterReadSetup();
             SetEpNumber(1);
-            return Fail(3, 0, word & 0xFFF, r);
+            return -1;
         }
         pHdw5x->ResetPIC_ClkIn();
         ZeroWait();
@@ -352,15 +355,33 @@ short Pic16C5x::VerifyMinMax(unsigned char* buffer, float vcc, short mode)
     return 0;
 }
 
-short Pic16C5x::Fail(short kind, short, unsigned short expected, unsigned short read)
+short Pic16C5x::Fail(short kind, short index, unsigned short expected, unsigned short read)
 {
-    if (kind >= 1 && kind <= 6) {
-        ErrorInfo.ErrExpected = expected;
-        ErrorInfo.ErrRead = read;
-        ErrorInfo.ErrKind = 0;
-        ErrorInfo.ErrCode = 1;
-    }
+    if (kind < 1 || kind > 6)
+        return -1;
+    const bool id = kind == 1 || kind == 4, config = kind == 2 || kind == 5;
+    const uint32_t at = id       ? 2 * (LastCode() + static_cast<uint32_t>(index))
+                        : config ? 2 * ConfigAddr()
+                                 : static_cast<uint32_t>(GetPufferAdr());
+    RecordWord(at, expected, read);
     return -1;
+}
+
+void Pic16C5x::RecordWord(uint32_t byteAddress, unsigned short expected, unsigned short read)
+{
+    ErrorInfo.ErrAddr = byteAddress;
+    ErrorInfo.ErrExpected = expected;
+    ErrorInfo.ErrRead = read;
+    ErrorInfo.ErrKind = 0;
+    ErrorInfo.ErrCode = 1;
+}
+
+unsigned short Pic16C5x::ProgrammedWord()
+{
+    pHdw5x->SetPgmImpHIGH_Activ();
+    const auto word = static_cast<unsigned short>(pHdw5x->ReadEpromData() & 0xFFF);
+    pHdw5x->SetPgmImpLOW_Activ();
+    return word;
 }
 
 short Pic16C5x::Program(unsigned char* buffer)
@@ -457,11 +478,10 @@ short Pic16C5x::BlankCheck()
         pHdw5x->SetPIC_ClkIn();
         ZeroWait();
         if ((Actions() & kPic5xBlankCode) != 0 && pHdw5x->DataIsEqual() == 0) {
-            const unsigned short r = pHdw5x->ReadEpromData();
+            Fail(6, 0, pRec->BlankValue & 0xFFF, pHdw5x->ReadEpromData());
             ShowAdr(0, kAll, 0);
             AfterReadSetup();
             SetEpNumber(1);
-            Fail(6, 0, pRec->BlankValue & 0xFFF, r);
             return -1;
         }
         pHdw5x->ResetPIC_ClkIn();

@@ -57,6 +57,9 @@ public:
     short ProgramFuse(unsigned char* buffer);
     // Mode 1 code, 2 configuration word, 3 IDs, 4 all three.
     short VerifyMinMax(unsigned char* buffer, float vcc, short mode);
+    // Records a difference (kinds 1 ID verify, 2 configuration verify, 3 code verify, 4 ID
+    // blank check, 5 configuration blank check, 6 code blank check) with the word's buffer
+    // address; -1. A code word's address is the walk's buffer position.
     short Fail(short kind, short index, unsigned short expected, unsigned short read);
 
     unsigned short FuseWord() const { return Fuse; }
@@ -81,6 +84,10 @@ private:
     uint32_t Actions() const { return pRec->PicActions; }
     uint32_t LastCode() const { return pRec->FuseAddr; }
     uint32_t ConfigAddr() const { return pRec->LastAddr; }
+    // A word that differs: its buffer byte address, the word expected and the word read.
+    void RecordWord(uint32_t byteAddress, unsigned short expected, unsigned short read);
+    // The word the device shows in the programming state (read after a failed word).
+    unsigned short ProgrammedWord();
     // Buffer word of device word a, or nothing past the buffer (the error block names it).
     bool BufferWord(const unsigned char* buffer, uint32_t a, unsigned short& word);
 

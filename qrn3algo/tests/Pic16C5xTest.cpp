@@ -142,6 +142,7 @@ TEST_P(Pic16C5xPartTest, ProgramsVerifiesReadsBackAndBlankChecks)
     std::copy(written.begin(), written.end(), buffer.begin());
     chip5x->SetWord(7, chip5x->Word(7) & 0x0F0);
     EXPECT_EQ(Make5x().Verify(buffer.data()), -1) << c.name;
+    EXPECT_EQ(algo5x->GetErrorInfo()->ErrAddr, 14u) << c.name;
     EXPECT_EQ(algo5x->GetErrorInfo()->ErrExpected, WordAt(14)) << c.name;
     EXPECT_EQ(algo5x->GetErrorInfo()->ErrRead, WordAt(14) & 0x0F0) << c.name;
 }
@@ -168,6 +169,40 @@ TEST_F(Pic16C5xTest, PulsesAndOverProgramming)
     EXPECT_EQ(Make5x().Program(buffer.data()), -1);
     EXPECT_EQ(chip5x->Word(3), 0xFFF) << "programming stopped at the failing word";
     EXPECT_TRUE(SuppliesOff());
+}
+
+// A word that does not take fails the program with its buffer address, the word expected and
+// the word the device holds: a code word, an ID word, and a configuration word whose cleared
+// bits cannot come back.
+TEST_F(Pic16C5xTest, AWordThatDoesNotProgramNamesItsAddressAndBothWords)
+{
+    struct Case {
+        const char* area;
+        uint32_t actions;
+        uint32_t stuck;    // the word that never takes (none for the configuration word)
+        uint32_t byteAddr; // where the error block puts it
+        uint16_t expected, read;
+    } cases[] = {
+        {"code", kPic5xProgramCode, 2, 4, (2 * 37 + 5) & 0xFFF, 0xFFF},
+        {"ID", kPic5xProgramIds, kLastCode + 2, 2 * (kLastCode + 2), 2, 0xFFF},
+        {"configuration", kPic5xProgramFuse | kPic5xVerifyFuse, ~0u, 2 * kConfigAddr, 0xA, 0x0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area);
+        Part(kCases[0], c.actions);
+        FillPattern();
+        chip5x->SetPulsesNeeded([&c](uint32_t a) { return a == c.stuck ? 0u : 1u; });
+        chip5x->SetConfigWord(0x000);
+        EXPECT_EQ(Make5x().Program(buffer.data()), -1);
+        const TAG_ALGO_ERRORINFO& e = *algo5x->GetErrorInfo();
+        EXPECT_EQ(e.ErrCode, 1);
+        EXPECT_EQ(e.ErrKind, 0);
+        EXPECT_EQ(e.ErrAddr, c.byteAddr);
+        EXPECT_EQ(e.ErrExpected, c.expected);
+        EXPECT_EQ(e.ErrRead, c.read);
+        EXPECT_TRUE(SuppliesOff());
+        EXPECT_EQ(chip5x->BadPulses() + chip5x->RefusedEntries(), 0u);
+    }
 }
 
 // A program pulse that never ends: after 2000 ms the programming state is left, -1.
