@@ -27,6 +27,14 @@ inline constexpr uint16_t kErrKindShortTestNotRun = 11;
 // Result of an action a family does not offer.
 inline constexpr short kActionNotSupported = -1;
 
+// Answers an action a family does not offer: the error block says so, and the result.
+inline short NotSupported(TAG_ALGO_ERRORINFO& error)
+{
+    error.ErrCode = kErrActionNotSupported;
+    error.ErrKind = 9;
+    return kActionNotSupported;
+}
+
 class AbstractAlgoBase {
 public:
     virtual ~AbstractAlgoBase() = default;
@@ -81,8 +89,8 @@ public:
     int Init() override { return 1; }
     int Config() override { return 1; }
     TAG_ALGO_ERRORINFO* GetErrorInfo() override { return &ErrorInfo; }
-    short BlankCheck() override { return kActionNotSupported; }
-    short Erase() override { return kActionNotSupported; }
+    short BlankCheck() override { return NotSupported(*GetErrorInfo()); }
+    short Erase() override { return NotSupported(*GetErrorInfo()); }
 
     // Slots 18-37.
     virtual unsigned long ShowAdr(unsigned short granularity, unsigned long address, unsigned short third);

@@ -68,9 +68,9 @@ public:
     unsigned short GetEpNumber() override;
     unsigned short SetEpNumber(unsigned short n) override;
     void SetSinglNullMode() override;
-    short Program(unsigned char*) override { return kActionNotSupported; }
-    short Verify(unsigned char*) override { return kActionNotSupported; }
-    short Read(unsigned char*) override { return kActionNotSupported; }
+    short Program(unsigned char*) override { return NotSupported(*GetErrorInfo()); }
+    short Verify(unsigned char*) override { return NotSupported(*GetErrorInfo()); }
+    short Read(unsigned char*) override { return NotSupported(*GetErrorInfo()); }
     short AB_ReadLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask) override;
     short AB_VerifyLoop(unsigned char* buffer, Hdw* hdw, unsigned long mask) override;
     short AB_BlankCheckLoop(Hdw* hdw, unsigned long mask) override;

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// Error code (error kind 9, a message id) of an action the device's algorithm does not offer.
+inline constexpr uint16_t kErrActionNotSupported = 2997;
+
 // Error block of an algorithm; a copy travels back in TAG_UI_ALGODATA_QRN3.
 struct TAG_ALGO_ERRORINFO {
     uint32_t ErrAddr;

@@ -186,6 +186,15 @@ TEST(AlgoBaseEpWalk, DefaultsOfTheBaseActions)
     EXPECT_EQ(ep.Program(), -1);
     EXPECT_EQ(ep.Erase(), kActionNotSupported);
     EXPECT_EQ(ep.BlankCheck(), kActionNotSupported);
+    EXPECT_EQ(ep.GetErrorInfo()->ErrCode, kErrActionNotSupported) << "the error block says why";
+    ep.ClearErrorInfo();
+    std::vector<unsigned char> bytes(8, 0xFF);
+    using Action = short (AlgoBaseEp::*)(unsigned char*);
+    for (Action action : {Action{&AlgoBaseEp::Program}, Action{&AlgoBaseEp::Verify}, Action{&AlgoBaseEp::Read}}) {
+        EXPECT_EQ((ep.*action)(bytes.data()), kActionNotSupported);
+        EXPECT_EQ(ep.GetErrorInfo()->ErrCode, kErrActionNotSupported);
+        ep.ClearErrorInfo();
+    }
     EXPECT_EQ(ep.PostBlankCheck(), 0);
     EXPECT_EQ(ep.Signature(), 0x1234u);
     EXPECT_EQ(ep.Check_Signature(), 0);

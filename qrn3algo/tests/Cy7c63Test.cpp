@@ -337,6 +337,7 @@ TEST_F(Cy7c63Test, EraseIsNotSupported)
 {
     chip->SetCell(3, 0x00);
     EXPECT_EQ(Make()->Erase(), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, kErrActionNotSupported) << "the error block says why";
     EXPECT_EQ(chip->Cell(3), 0x00);
     EXPECT_EQ(chip->Entries(), 0);
 }

@@ -147,5 +147,7 @@ TEST(AlgoBasePosting, ActionTextPostsOnChangeInfoTextEveryTime)
     // Without a device parameter record there is nothing to walk or to do.
     EXPECT_EQ(algo.InitFIRST(), 0);
     EXPECT_EQ(algo.Erase(), kActionNotSupported);
+    EXPECT_EQ(algo.GetErrorInfo()->ErrCode, kErrActionNotSupported);
+    EXPECT_EQ(algo.GetErrorInfo()->ErrKind, 9);
     EXPECT_EQ(algo.Program(), -1);
 }

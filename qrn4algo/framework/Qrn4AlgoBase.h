@@ -27,12 +27,15 @@ public:
     int Config() override { return 1; }
     // Q4 algorithms report through their results, the record's error block and messages.
     TAG_ALGO_ERRORINFO* GetErrorInfo() override { return nullptr; }
-    short BlankCheck() override { return kActionNotSupported; }
-    short Erase() override { return kActionNotSupported; }
+    short BlankCheck() override { return NotOffered(); }
+    short Erase() override { return NotOffered(); }
 
     TAG_DEVICE_PARA* GetDevicePara() const { return pDevicePara; }
 
 protected:
+    // The answer to an action the family does not offer, in the record's error block.
+    short NotOffered() { return pUiData != nullptr ? NotSupported(pUiData->ErrorInfo) : kActionNotSupported; }
+
     TAG_DEVICE_PARA* pDevicePara;
     // Built without a record: until SetAlgoCtrlData every cancel query answers 1.
     AlgoDataCtrlManager CtrlManager;

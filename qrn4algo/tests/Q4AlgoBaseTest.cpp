@@ -52,7 +52,10 @@ TEST(Qrn4AlgoBase, AnAlgorithmWithoutActionsAnswersNotOfferedAndNoErrorBlock)
     EXPECT_EQ(algo.Init(), 1);
     EXPECT_EQ(algo.Config(), 1);
     EXPECT_EQ(algo.BlankCheck(), -1);
+    EXPECT_EQ(r.ui.ErrorInfo.ErrCode, kErrActionNotSupported) << "the record's error block says why";
+    r.ui.ErrorInfo = {};
     EXPECT_EQ(algo.Erase(), -1);
+    EXPECT_EQ(r.ui.ErrorInfo.ErrCode, kErrActionNotSupported);
     EXPECT_EQ(algo.Program(r.buffer.data()), -1);
     EXPECT_EQ(algo.Verify(r.buffer.data()), -1);
     EXPECT_EQ(algo.Read(r.buffer.data()), -1);

@@ -1,5 +1,7 @@
 #include "QuarnLog.h"
 
+#include "AlgoData.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -34,6 +36,8 @@ QString quarnMessageText(int id)
         return "cancelled";
     case 2994:
         return "the device did not complete the action";
+    case kErrActionNotSupported:
+        return "the device does not support this action";
     default:
         return QString();
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The one line the message log gets when a job has ended: that it went well,
 // or where it failed with the data expected and read, or the message of its
-// error, or where it was cancelled.
+// error (also that the device does not offer the action), or where it was
+// cancelled.
 
 #include <QString>
 

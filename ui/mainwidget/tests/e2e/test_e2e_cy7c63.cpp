@@ -55,9 +55,9 @@ TEST(QuarnAppCy7c63, ProgramsAndReadsBackASrecCatImage)
             EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
             EXPECT_EQ(chip->Refused() + chip->BadEntries() + chip->Contentions(), 0);
 
-            // Nothing erases the EPROM: the action fails and the part keeps its bytes.
+            // Nothing erases the EPROM: the action is not offered, and the part keeps its bytes.
             s.run(s.window->btHdwAccessErase);
-            EXPECT_TRUE(s.errorsSinceMark().contains("2 Erase failed: the device did not complete the action"))
+            EXPECT_TRUE(s.errorsSinceMark().contains("2 Erase failed: the device does not support this action"))
                 << s.dump();
             EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->Cells().begin()));
 

@@ -44,6 +44,9 @@ TEST(QuarnJobResult, EachEndReadsAsOneLine)
         {"Erase", recordOf(ActionOutcome::Failed, kWrapErrActionFailed), false,
          "Erase failed: the device did not complete the action", 2},
         {"Erase", recordOf(ActionOutcome::Failed, 2373), false, "Erase failed: Message 2373", 2},
+        // An action the device's algorithm does not offer says so, and is no success.
+        {"Erase", recordOf(ActionOutcome::Failed, kErrActionNotSupported), false,
+         "Erase failed: the device does not support this action", 2},
         // The walk's and the signature check's own ids.
         {"Program", recordOf(ActionOutcome::Failed, 2370), false,
          "Program failed: the buffer range lies outside the buffer or reaches no device", 2},
