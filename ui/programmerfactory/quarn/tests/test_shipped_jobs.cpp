@@ -45,20 +45,11 @@ constexpr std::string_view kMemoryCategories[] = {
     "EPROM",           "EEPROM-EPROM",       "MTP-EPROM",     "PROM",        "Flash",
     "Flash-Universal", "Flash-Q4-Universal", "Serial-EEPROM", "Serial-PROM", "NV-RAM"};
 
-constexpr std::string_view kNewTinyNotBlank =
-    "a blank check of a new part fails without an error code (after an erase it passes)";
 constexpr NotSwept kNotSwept[] = {
     {"PIC18F452", "its buffers are 4 MiB while its layout reaches 0xF00100: every job fails with message 2370 "
                   "until the plug-in sizes buffers to their layout"},
     {"29F020 (A18 on A19)", "Erase fails at 0x1 (expected 0xFF, read 0x1F) and leaves the part half erased"},
     {"89C51RD (boot vector)", "after Program its blank check passes while its code area reads programmed"},
-    {"ATtiny10", kNewTinyNotBlank},
-    {"ATtiny11", kNewTinyNotBlank},
-    {"ATtiny12", kNewTinyNotBlank},
-    {"ATtiny15", kNewTinyNotBlank},
-    {"ATtiny22", kNewTinyNotBlank},
-    {"AT90S2323", kNewTinyNotBlank},
-    {"AT90S2343", kNewTinyNotBlank},
 };
 
 // Devices whose algorithm reads, verifies and blank-checks only: Program and Erase fail and
