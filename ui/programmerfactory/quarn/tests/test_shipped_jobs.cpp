@@ -45,9 +45,16 @@ constexpr std::string_view kMemoryCategories[] = {
     "EPROM",           "EEPROM-EPROM",       "MTP-EPROM",     "PROM",        "Flash",
     "Flash-Universal", "Flash-Q4-Universal", "Serial-EEPROM", "Serial-PROM", "NV-RAM"};
 
+constexpr std::string_view kWholeRangeTooSlow =
+    "its whole range (128 KB to 384K words; controller ranges are not narrowed) takes one and a half to three "
+    "minutes under the sanitizers; its family's own tests run its jobs";
 constexpr NotSwept kNotSwept[] = {
-    {"PIC18F452", "its buffers are 4 MiB while its layout reaches 0xF00100: every job fails with message 2370 "
-                  "until the plug-in sizes buffers to their layout"},
+    {"ATmega103 (serial)", kWholeRangeTooSlow},
+    {"MB91F109", kWholeRangeTooSlow},
+    {"MB91F376", kWholeRangeTooSlow},
+    {"MB91F361", kWholeRangeTooSlow},
+    {"MB91F361 (EPROM line)", kWholeRangeTooSlow},
+    {"M5M28F101", kWholeRangeTooSlow},
     {"29F020 (A18 on A19)", "Erase fails at 0x1 (expected 0xFF, read 0x1F) and leaves the part half erased"},
     {"89C51RD (boot vector)", "after Program its blank check passes while its code area reads programmed"},
 };
