@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "McuHdw.h"
 #include "Mcu8051DirectFixture.h"
@@ -106,6 +107,51 @@ TEST_F(PH89C51RXTest, AByteThatNeverTakesFailsAfterItsRetries)
     EXPECT_FALSE(SuppliesOn());
 }
 
+// Mended: a part whose erase check fails answered the blank check with 0 and an empty error
+// block, which the job takes for a blank part. The 0 stays (Erase reads it); the error block now
+// names the failed erase check, so the job fails with it.
+TEST_F(PH89C51RXTest, BlankCheckFailsOnAnythingProgrammedAndPassesAfterErase)
+{
+    const std::vector<uint8_t> image = BuildHex("sdcc", "blink51.c", kCodeEnd + 1);
+    struct Case {
+        const char* part;
+        std::function<void(PH89C51RXTest&)> prepare;
+        short result;
+        uint16_t code, kind;
+        int message;
+    };
+    const auto program = [&](PH89C51RXTest& t) {
+        t.buffer = image;
+        ASSERT_EQ(t.Make<PH89C51RX>()->Program(t.buffer.data()), 0);
+    };
+    const Case cases[] = {
+        {"a new part", [](PH89C51RXTest&) {}, 1, 0, 0, 0},
+        {"one byte programmed at the last address", [](PH89C51RXTest& t) { t.chip->SetCode(kCodeEnd, 0xFE); }, 0, 2317,
+         9, 2317},
+        {"a tool-built program", program, 0, 2317, 9, 2317},
+        {"a program, erased",
+         [&](PH89C51RXTest& t) {
+             program(t);
+             ASSERT_EQ(t.Make<PH89C51RX>()->Erase(), 0);
+         },
+         1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        chip = std::make_unique<SimPh89C51RxChip>(SimPh89C51RxConfig{.codeSize = kCodeEnd + 1});
+        InsertChip(chip.get());
+        ASSERT_NO_FATAL_FAILURE(c.prepare(*this));
+        ctrl.MessageId = 0;
+        auto a = Make<PH89C51RX>();
+        EXPECT_EQ(a->BlankCheck(), c.result);
+        EXPECT_EQ(a->GetErrorInfo()->ErrCode, c.code);
+        EXPECT_EQ(a->GetErrorInfo()->ErrKind, c.kind);
+        EXPECT_EQ(ctrl.MessageId.load(), c.message);
+        EXPECT_EQ(chip->Refused(), 0);
+        EXPECT_FALSE(SuppliesOn());
+    }
+}
+
 // Mended: the blank check's 0 (erase check failed) counted as a successful erase.
 TEST_F(PH89C51RXTest, EraseWhoseEraseCheckFailsAfterwardsFails)
 {
@@ -113,6 +159,7 @@ TEST_F(PH89C51RXTest, EraseWhoseEraseCheckFailsAfterwardsFails)
     auto a = Make<PH89C51RX>();
     EXPECT_EQ(a->Erase(), -1);
     EXPECT_EQ(ctrl.MessageId.load(), 2317);
+    EXPECT_EQ(a->GetErrorInfo()->ErrCode, 2317); // the job names the failed erase check
     EXPECT_FALSE(SuppliesOn());
 }
 

@@ -18,6 +18,8 @@ QString quarnMessageText(int id)
     switch (id) {
     case 2022:
         return "error while buffer execution";
+    case 2317:
+        return "lock bits or erase check failed";
     case 2370:
         return "the buffer range lies outside the buffer or reaches no device";
     case 2371:

@@ -53,6 +53,9 @@ TEST(QuarnJobResult, EachEndReadsAsOneLine)
         {"Verify", recordOf(ActionOutcome::Failed, 2371), false,
          "Verify failed: the buffer range is longer than the device", 2},
         {"Read", recordOf(ActionOutcome::Failed, 2372), false, "Read failed: wrong signature", 2},
+        // An erase check or lock-bit step that failed, without an address of its own.
+        {"Blank check", recordOf(ActionOutcome::Failed, 2317), false,
+         "Blank check failed: lock bits or erase check failed", 2},
         {"Program", recordOf(ActionOutcome::Cancelled, kWrapErrCancelled, 0x7AB), true,
          "Program cancelled at 0x000007AB", 1},
         // Cancelled before the action said anything: still cancelled, never finished.
