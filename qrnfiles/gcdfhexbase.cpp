@@ -519,17 +519,8 @@ bool gcDFHexBase::doWriteFile(std::string fileName, void* buffer, uint64_t bufSt
     if (!openForWrite(std::move(fileName), bufStart, bufEnd, fileOffset))
         return false;
     const char* data = static_cast<const char*>(buffer);
-    const uint64_t end = fileOffset + (bufEnd - bufStart) + 1;
     const auto perLine = static_cast<uint64_t>(getPreferredDataBytesPerLine());
-    uint64_t index = bufStart;
-    for (uint64_t address = fileOffset; address < end;) {
-        const uint64_t count = std::min(perLine, end - address);
-        if (!writeHexLines(address, data + index, count))
-            return abandonWrite();
-        address += count;
-        index += count;
-    }
-    if (!writeHexTrailor())
+    if (!writeHexRun(fileOffset, data + bufStart, bufEnd - bufStart + 1, perLine) || !writeHexTrailor())
         return abandonWrite();
     return closeWrittenFile();
 }
@@ -602,9 +593,12 @@ bool gcDFHexBase::putHexByte(uint64_t address, char byte)
 
 bool gcDFHexBase::putHexBytes(uint64_t address, uint64_t count, const char* data)
 {
-    if (!putRestHexBytes())
-        return false;
-    const auto perLine = static_cast<uint64_t>(getPreferredDataBytesPerLine());
+    return putRestHexBytes() &&
+           writeHexRun(address, data, count, static_cast<uint64_t>(getPreferredDataBytesPerLine()));
+}
+
+bool gcDFHexBase::writeHexRun(uint64_t address, const char* data, uint64_t count, uint64_t perLine)
+{
     for (uint64_t done = 0; done < count;) {
         const uint64_t n = std::min(perLine, count - done);
         if (!writeHexLines(address + done, data + done, n))

@@ -90,6 +90,9 @@ public:
     virtual int64_t calcLineCheckSum(const std::string* line) = 0;
     virtual int getPreferredDataBytesPerLine();
     virtual bool writeHexLines(uint64_t address, const char* data, uint64_t count) = 0;
+    // Writes count bytes from address as records of perLine bytes each (the last one shorter), as one
+    // writeHexLines call a record would; a format may build runs of full records in one go.
+    virtual bool writeHexRun(uint64_t address, const char* data, uint64_t count, uint64_t perLine);
     virtual bool writeHexHeader(uint64_t endAddress) = 0;
     virtual bool writeHexTrailor() = 0;
     virtual bool getNextLineFromFile(std::string& token);
@@ -106,16 +109,22 @@ protected:
         return m_pending.data() + m_pendingSize;
     }
     // Queues the line built at lineSpace() up to end; false once writing has failed.
-    bool endLine(char* end)
+    bool endLine(char* end) { return endLines(putLineEnd(end, isDosText())); }
+    // A line end (CR LF when dos) at p; returns the position after it.
+    static char* putLineEnd(char* p, bool dos)
+    {
+        if (dos) {
+            std::memcpy(p, "\r\n", 2);
+            return p + 2;
+        }
+        *p = '\n';
+        return p + 1;
+    }
+    // Queues the lines built at lineSpace() up to end, line ends included; false once writing has failed.
+    bool endLines(char* end)
     {
         if (m_writeFailed)
             return false;
-        if (isDosText()) {
-            std::memcpy(end, "\r\n", 2);
-            end += 2;
-        } else {
-            *end++ = '\n';
-        }
         m_pendingSize = static_cast<size_t>(end - m_pending.data());
         return m_pendingSize < pendingLimit || flushPending();
     }

@@ -1,5 +1,7 @@
 #include "gcdfhexmotorola.h"
 
+#include <algorithm>
+
 gcDataFile* gcDFHexMotorola::createObject() { return new gcDFHexMotorola; }
 
 std::string gcDFHexMotorola::getShortDesc() { return "Motorola s-record file"; }
@@ -360,6 +362,65 @@ bool gcDFHexMotorola::writeHexLines(uint64_t address, const char* data, uint64_t
     p = putHexData(p, data, count, sum);
     p = putHexPair(p, 0xFF - (sum & 0xFF));
     return endLine(p);
+}
+
+bool gcDFHexMotorola::writeHexRun(uint64_t address, const char* data, uint64_t count, uint64_t perLine)
+{
+    while (count > 0) {
+        const uint64_t n = std::min(perLine, count);
+        // Full records whose last byte still fits the current type: writeHexLines
+        // would neither close nor change the type for any of them.
+        const uint64_t max = getMaxAddressFromType(m_currentType);
+        if (n == 16 && max != 0 && address <= max && max - address >= 15) {
+            const uint64_t lines = std::min(count / 16, (max - address - 15) / 16 + 1);
+            if (!writeFullRecords(address, data, lines))
+                return false;
+            address += 16 * lines;
+            data += 16 * lines;
+            count -= 16 * lines;
+            continue;
+        }
+        if (!writeHexLines(address, data, n))
+            return false;
+        address += n;
+        data += n;
+        count -= n;
+    }
+    return true;
+}
+
+bool gcDFHexMotorola::writeFullRecords(uint64_t address, const char* data, uint64_t lines)
+{
+    const int length = addressLength(m_currentType);
+    const auto n = static_cast<unsigned>(16 + length + 1);
+    char head[4] = {'S', static_cast<char>('0' + m_currentType)};
+    putHexPair(head + 2, n);
+    // 'S', type, count, address, 32 data digits, checksum, line end.
+    const size_t lineLength = 4 + 2 * static_cast<size_t>(length) + 32 + 2 + 2;
+    const bool dos = isDosText();
+    constexpr uint64_t linesPerBatch = 1024;
+    while (lines > 0) {
+        const uint64_t batch = std::min(lines, linesPerBatch);
+        char* p = lineSpace(batch * lineLength);
+        for (uint64_t i = 0; i < batch; ++i, address += 16, data += 16) {
+            std::memcpy(p, head, 4);
+            p += 4;
+            unsigned sum = n;
+            for (int b = length - 1; b >= 0; --b) {
+                const auto v = static_cast<unsigned>(address >> (8 * b)) & 0xFF;
+                p = putHexPair(p, v);
+                sum += v;
+            }
+            hexscan::encode16(data, p);
+            p += 32;
+            sum += hexscan::byteSum16(data);
+            p = putLineEnd(putHexPair(p, 0xFF - (sum & 0xFF)), dos);
+        }
+        if (!endLines(p))
+            return false;
+        lines -= batch;
+    }
+    return true;
 }
 
 bool gcDFHexMotorola::writeHexTrailor() { return checkCurrentAddressType(0, true); }
