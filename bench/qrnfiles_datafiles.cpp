@@ -2,12 +2,17 @@
 // directions, by our formats and by srec_cat and objcopy in the same run.
 // Each case runs once with the output absent ("new") and once over the
 // output of the run before ("replace"), on the temp dir's file system and on
-// tmpfs (/dev/shm). Each iteration runs the three tools in turn.
+// tmpfs (/dev/shm). Each iteration runs the three tools in turn, ours first on
+// even iterations and last on odd ones.
 // ("tmpdir" is the temp dir's file system: ext4 on the machines we measure on.)
+// No run pays for the writeback of another's files: the inputs are flushed to
+// disk once made, and every output right after its run, outside the timing.
 // Counters (medians over the iterations): ours_ms / ours_cpu_ms, the wall and
 // CPU time (user + sys) of our conversion; x_objcopy / x_srec_cat, a peer's
 // wall time over ours, and *_cpu the same for CPU time (x >= 2 means we are at
-// least twice as fast).
+// least twice as fast). Replace cases also run our save with the old output
+// unlinked first, as objcopy saves: unlink_first_ms, x_objcopy_unlink_first,
+// and a label with what our safe replace costs over that.
 #include "gcdfbin.h"
 #include "gcdfhexintel.h"
 #include "gcdfhexmotorola.h"
@@ -75,6 +80,17 @@ bool runTool(const std::vector<std::string>& args, Times* times = nullptr)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Flushes a file's data (or a folder's entries) to its disk; false when it cannot.
+bool flushToDisk(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 // A folder holding the image and the peers' record files made from it.
 struct Workspace {
     std::filesystem::path dir;
@@ -98,7 +114,8 @@ struct Workspace {
         ready = runTool({"srec_cat", image, "-binary", "-o", intel, "-intel", "-Output_Block_Size=16"}) &&
                 runTool({"srec_cat", image, "-binary", "-o", srec, "-motorola", "-address-length=4",
                          "-Output_Block_Size=16"}) &&
-                runTool({"objcopy", "--version"});
+                runTool({"objcopy", "--version"}) && flushToDisk(image) && flushToDisk(intel) && flushToDisk(srec) &&
+                flushToDisk(dir.string());
     }
     ~Workspace()
     {
@@ -158,10 +175,13 @@ void Convert(benchmark::State& state, Case c)
         objcopy = {"objcopy", "-I", objFormat, "-O", "binary", hexIn, byObjcopy};
     }
     std::vector<char> buffer(imageSize);
-    auto runOurs = [&](Times* times) {
+    // unlinkFirst: the old output is removed inside the timing, the way objcopy saves.
+    auto runOurs = [&](Times* times, bool unlinkFirst) {
         rusage r0{}, r1{};
         ::getrusage(RUSAGE_SELF, &r0);
         const double t0 = wallNow();
+        if (unlinkFirst)
+            std::filesystem::remove(ours);
         gcDFBin bin;
         std::unique_ptr<gcDataFile> hex;
         if (c.intel)
@@ -178,28 +198,39 @@ void Convert(benchmark::State& state, Case c)
             *times = {t1 - t0, cpuSeconds(r1) - cpuSeconds(r0)};
         return ok;
     };
-    const std::vector<std::string> outputs = {ours, bySrecCat, byObjcopy};
+    // Tools: ours, srec_cat, objcopy, and (replace only) ours with the old output unlinked first.
+    enum { oursTool, srecCatTool, objcopyTool, unlinkFirstTool, tools };
+    const std::string outputs[tools] = {ours, bySrecCat, byObjcopy, ours};
+    // One timed run of a tool; its output and folder reach the disk before the next run starts.
+    const auto run = [&](int tool, Times* times) {
+        const bool ran = tool == srecCatTool   ? runTool(srecCat, times)
+                         : tool == objcopyTool ? runTool(objcopy, times)
+                                               : runOurs(times, tool == unlinkFirstTool);
+        return flushToDisk(outputs[tool]) && flushToDisk(w.dir.string()) && ran;
+    };
     bool ok = true;
     if (c.replace) // each tool's output is there before its first timed run
-        ok = runOurs(nullptr) && runTool(srecCat) && runTool(objcopy);
-    std::vector<double> wall[3], cpu[3];
+        ok = run(oursTool, nullptr) && run(srecCatTool, nullptr) && run(objcopyTool, nullptr);
+    std::vector<double> wall[tools], cpu[tools];
+    int iteration = 0;
     for (auto _ : state) {
-        Times t[3];
-        const auto fresh = [&](int tool) {
-            if (!c.replace)
-                std::filesystem::remove(outputs[tool]);
+        Times t[tools];
+        // Ours first, then the peers; the other way round on odd iterations.
+        const std::vector<int> order[2][2] = {
+            {{oursTool, srecCatTool, objcopyTool}, {objcopyTool, srecCatTool, oursTool}},
+            {{oursTool, unlinkFirstTool, srecCatTool, objcopyTool},
+             {objcopyTool, srecCatTool, unlinkFirstTool, oursTool}},
         };
-        fresh(0);
-        ok = runOurs(&t[0]) && ok;
-        fresh(1);
-        ok = runTool(srecCat, &t[1]) && ok;
-        fresh(2);
-        ok = runTool(objcopy, &t[2]) && ok;
-        state.SetIterationTime(t[0].wall);
-        for (int i = 0; i < 3; ++i) {
-            wall[i].push_back(t[i].wall);
-            cpu[i].push_back(t[i].cpu);
+        for (int tool : order[c.replace][iteration++ % 2]) {
+            if (!c.replace) {
+                std::filesystem::remove(outputs[tool]);
+                flushToDisk(w.dir.string());
+            }
+            ok = run(tool, &t[tool]) && ok;
+            wall[tool].push_back(t[tool].wall);
+            cpu[tool].push_back(t[tool].cpu);
         }
+        state.SetIterationTime(t[oursTool].wall);
     }
     if (!ok) {
         state.SkipWithError("a conversion failed");
@@ -210,14 +241,30 @@ void Convert(benchmark::State& state, Case c)
         return;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(imageSize));
-    const double oursWall = median(wall[0]), oursCpu = median(cpu[0]);
+    const double oursWall = median(wall[oursTool]), oursCpu = median(cpu[oursTool]);
     state.counters["ours_ms"] = oursWall * 1e3;
     state.counters["ours_cpu_ms"] = oursCpu * 1e3;
-    state.counters["x_objcopy"] = median(wall[2]) / oursWall;
-    state.counters["x_srec_cat"] = median(wall[1]) / oursWall;
-    state.counters["x_objcopy_cpu"] = median(cpu[2]) / oursCpu;
-    state.counters["x_srec_cat_cpu"] = median(cpu[1]) / oursCpu;
+    state.counters["x_objcopy"] = median(wall[objcopyTool]) / oursWall;
+    state.counters["x_srec_cat"] = median(wall[srecCatTool]) / oursWall;
+    state.counters["x_objcopy_cpu"] = median(cpu[objcopyTool]) / oursCpu;
+    state.counters["x_srec_cat_cpu"] = median(cpu[srecCatTool]) / oursCpu;
+    if (c.replace) {
+        // Our save renames a finished temporary file over the old one, so a failed save never
+        // loses it; on ext4 that rename also starts the new file's writeback (objcopy unlinks
+        // the old file first and escapes it). The same save with the old file unlinked first
+        // shows what that safety costs.
+        const double unlinkFirst = median(wall[unlinkFirstTool]);
+        state.counters["unlink_first_ms"] = unlinkFirst * 1e3;
+        state.counters["x_objcopy_unlink_first"] = median(wall[objcopyTool]) / unlinkFirst;
+        char label[96];
+        std::snprintf(label, sizeof label, "safe replace costs %.1f ms over unlink-then-write",
+                      (oursWall - unlinkFirst) * 1e3);
+        state.SetLabel(label);
+    }
 }
+
+// Enough runs for a steady median; the two orders take turns.
+constexpr int iterations = 11;
 
 const bool registered = [] {
     for (bool tmpfs : {false, true})
@@ -229,7 +276,7 @@ const bool registered = [] {
                                              (tmpfs ? "/tmpfs" : "/tmpdir");
                     benchmark::RegisterBenchmark(name.c_str(), Convert, Case{intel, write, replace, tmpfs})
                         ->UseManualTime()
-                        ->Iterations(5)
+                        ->Iterations(iterations)
                         ->Unit(benchmark::kMillisecond);
                 }
     return true;
