@@ -102,14 +102,21 @@ short FlBC29::Erase()
     const unsigned short n = GetEpNumber();
     ProgramSetup();
     WriteCommand(Commands[3], 0, 0);
-    StopClock.Start();
+    // The erase's own stopwatch: a poll may start the shared one for its own bound.
+    tStopClock eraseClock;
+    eraseClock.Start();
+    // A poll may record its mismatch; while the erase runs that is no error, and a finished
+    // erase takes the error block back as it was. A time-out keeps the last poll's.
+    const TAG_ALGO_ERRORINFO beforePolls = ErrorInfo;
     short r = 0;
     while (r == 0) {
         r = EnhancedDataPolling(1, FlCfg()->BlankValue);
-        if (r == 0 && (StopClock.End() > kChipEraseTimeOutMs || Cancel() != 0))
+        if (r == 0 && (eraseClock.End() > kChipEraseTimeOutMs || Cancel() != 0))
             r = -1;
         ::usleep(1);
     }
+    if (r == 1)
+        ErrorInfo = beforePolls;
     WriteCommand(ResetList(), 0, 0);
     AfterProgramSetup();
     if (r != 1)

@@ -47,7 +47,7 @@ TEST_P(FlProtectTest, ProgramVerifyReadEraseBlankCheck)
     o.unlock1 = 0x5555 & row.unlockMask;
     o.unlock2 = 0x2AAA & row.unlockMask;
     o.unlockMask = row.unlockMask;
-    o.chipEraseNs = 50'000'000;
+    o.chipEraseNs = 100'000'000;
     SimFlashChip chip(row.words, 8, row.package, o);
     if (row.remapFrom >= 0)
         chip.SetAddressLine(row.remapFrom, row.remapTo);
@@ -76,6 +76,8 @@ TEST_P(FlProtectTest, ProgramVerifyReadEraseBlankCheck)
     }
     EXPECT_GE(eraser.Erase(), 0);
     EXPECT_EQ(chip.Erases(), 1);
+    // Polls that found the erase still running are no error: the job reads any error as a failure.
+    EXPECT_EQ(eraser.GetErrorInfo()->ErrCode, 0) << "at 0x" << std::hex << eraser.GetErrorInfo()->ErrAddr;
     EXPECT_EQ(MakeRow(row).BlankCheck(), 1);
     EXPECT_FALSE(SuppliesOn());
 }
@@ -90,19 +92,45 @@ TEST_F(FlProtectTest, StuckReadyLineEndsTheProgramAndTheChipErase)
 {
     hdwObj = std::make_unique<Flash8Hdw>(6);
     ASSERT_EQ(hdwObj->LoadFPGA(), -1);
-    SimFlashOptions o;
-    o.we = simlines::A18;
-    SimFlashChip chip(0x20000, 8, SimPackage{32, 32, 0, 0}, o);
-    chip.SetStuckBusy(true);
-    InsertChip(chip);
-    auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0xF);
-    cfg->FlashConfig = 0x1040000;
-    SetBuffer(0x10, 8, 0x00);
     sim.Port().SetAccessNs(200'000);
     sim.SetQuiet(true);
-    EXPECT_EQ(Make(69).Program(), -1);
-    EXPECT_EQ(Make(69).Erase(), -1);
-    EXPECT_FALSE(SuppliesOn());
+    // A backstop: an erase that outlives its time limit by far is cancelled, and fails here.
+    constexpr uint64_t kBackstopNs = 300'000'000'000;
+    uint64_t eraseStartNs = 0;
+    sim.Instrument().AddListener([&](const SimEvent&) {
+        if (eraseStartNs != 0 && sim.Instrument().Now() - eraseStartNs > kBackstopNs)
+            ctrl.CancelFlag = 1;
+    });
+    // 69 polls DQ7 and DQ5; 74 compares the whole byte, and its erase polls until the time limit.
+    for (const uint32_t number : {69u, 74u}) {
+        SCOPED_TRACE(number);
+        SimFlashOptions o;
+        o.we = simlines::A18;
+        SimFlashChip chip(0x20000, 8, SimPackage{32, 32, 0, 0}, o);
+        chip.SetStuckBusy(true);
+        InsertChip(chip);
+        auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0xF);
+        cfg->FlashConfig = 0x1040000;
+        cfg->BlankValue = 0xFF;
+        SetBuffer(0x10, 8, 0x00);
+        EXPECT_EQ(Make(number).Program(), -1);
+        AlgoBaseEp& eraser = Make(number);
+        eraseStartNs = sim.Instrument().Now();
+        EXPECT_EQ(eraser.Erase(), -1);
+        const uint64_t tookNs = sim.Instrument().Now() - eraseStartNs;
+        eraseStartNs = 0;
+        EXPECT_EQ(ctrl.CancelFlag, 0) << "the erase outlived its time limit";
+        ctrl.CancelFlag = 0;
+        EXPECT_FALSE(SuppliesOn());
+        if (number == 74) {
+            EXPECT_GE(tookNs, 120'000'000'000u);
+            // The last poll names where the erase was polled and what the device still read.
+            EXPECT_EQ(eraser.GetErrorInfo()->ErrCode, 1);
+            EXPECT_EQ(eraser.GetErrorInfo()->ErrAddr, 1u);
+            EXPECT_EQ(eraser.GetErrorInfo()->ErrExpected, 0xFFu);
+        }
+        socket->Insert(nullptr);
+    }
 }
 
 TEST_F(FlProtectTest, ParallelEepromPagesAndProtection)

@@ -55,7 +55,6 @@ constexpr NotSwept kNotSwept[] = {
     {"MB91F361", kWholeRangeTooSlow},
     {"MB91F361 (EPROM line)", kWholeRangeTooSlow},
     {"M5M28F101", kWholeRangeTooSlow},
-    {"29F020 (A18 on A19)", "Erase fails at 0x1 (expected 0xFF, read 0x1F) and leaves the part half erased"},
 };
 
 // Devices whose algorithm reads, verifies and blank-checks only: Program and Erase fail and
