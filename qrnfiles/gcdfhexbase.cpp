@@ -599,14 +599,30 @@ bool gcDFHexBase::putHexBytes(uint64_t address, uint64_t count, const char* data
 
 bool gcDFHexBase::writeHexRun(uint64_t address, const char* data, uint64_t count, uint64_t perLine)
 {
-    for (uint64_t done = 0; done < count;) {
-        const uint64_t n = std::min(perLine, count - done);
-        if (!writeHexLines(address + done, data + done, n))
+    while (count > 0) {
+        const uint64_t n = std::min(perLine, count);
+        if (n == 16) {
+            const int64_t lines = writeFullRecords(address, data, count / 16);
+            if (lines < 0)
+                return false;
+            if (lines > 0) {
+                const auto bytes = 16 * static_cast<uint64_t>(lines);
+                address += bytes;
+                data += bytes;
+                count -= bytes;
+                continue;
+            }
+        }
+        if (!writeHexLines(address, data, n))
             return false;
-        done += n;
+        address += n;
+        data += n;
+        count -= n;
     }
     return true;
 }
+
+int64_t gcDFHexBase::writeFullRecords(uint64_t, const char*, uint64_t) { return 0; }
 
 // ------------------------------------------------------------ page visitor
 

@@ -91,8 +91,11 @@ public:
     virtual int getPreferredDataBytesPerLine();
     virtual bool writeHexLines(uint64_t address, const char* data, uint64_t count) = 0;
     // Writes count bytes from address as records of perLine bytes each (the last one shorter), as one
-    // writeHexLines call a record would; a format may build runs of full records in one go.
+    // writeHexLines call a record would; runs of 16-byte records go to writeFullRecords first.
     virtual bool writeHexRun(uint64_t address, const char* data, uint64_t count, uint64_t perLine);
+    // Writes up to lines records of 16 bytes from address in one go, as long as each is exactly
+    // what writeHexLines would write for it; returns how many, -1 when writing failed. None here.
+    virtual int64_t writeFullRecords(uint64_t address, const char* data, uint64_t lines);
     virtual bool writeHexHeader(uint64_t endAddress) = 0;
     virtual bool writeHexTrailor() = 0;
     virtual bool getNextLineFromFile(std::string& token);

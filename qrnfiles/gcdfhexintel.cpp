@@ -199,15 +199,20 @@ bool gcDFHexIntel::handleWriteLBARecord(uint64_t address)
     return writeAddressRecord(4, static_cast<unsigned>((address >> 16) & 0xFFFF), address);
 }
 
+bool gcDFHexIntel::needsAddressRecord(uint64_t address, uint64_t lineEnd) const
+{
+    // A record above the last extended address needs a new one; so does a
+    // record below it, which a walk over a sparse memory model can bring.
+    constexpr uint64_t blockMask = ~uint64_t{0xFFFF};
+    return (lineEnd & blockMask) > m_currentExtAddress || (address & blockMask) < (m_currentExtAddress & blockMask);
+}
+
 bool gcDFHexIntel::writeRecord(uint64_t address, const char* data, uint64_t count)
 {
     if (address + count > addressSpaceEnd)
         return false;
     const uint64_t lineEnd = address + count;
-    // A record above the last extended address needs a new one; so does a
-    // record below it, which a walk over a sparse memory model can bring.
-    constexpr uint64_t blockMask = ~uint64_t{0xFFFF};
-    if ((lineEnd & blockMask) > m_currentExtAddress || (address & blockMask) < (m_currentExtAddress & blockMask)) {
+    if (needsAddressRecord(address, lineEnd)) {
         const bool ok =
             (lineEnd & ~uint64_t{0xFFFFF}) == 0 ? handleWriteSBARecord(address) : handleWriteLBARecord(address);
         if (!ok)
@@ -241,6 +246,40 @@ bool gcDFHexIntel::writeHexLines(uint64_t address, const char* data, uint64_t co
         count -= n;
     }
     return true;
+}
+
+int64_t gcDFHexIntel::writeFullRecords(uint64_t address, const char* data, uint64_t lines)
+{
+    const bool dos = isDosText();
+    // ':', count, offset, type, 32 data digits, checksum, line end.
+    constexpr size_t lineLength = 1 + 2 + 4 + 2 + 32 + 2 + 2;
+    constexpr uint64_t linesPerBatch = 1024;
+    int64_t written = 0;
+    while (lines > 0) {
+        const uint64_t batch = std::min(lines, linesPerBatch);
+        char* p = lineSpace(batch * lineLength);
+        uint64_t i = 0;
+        // Up to a record that needs an address record first. One that crosses
+        // 64 KiB or passes 4 GiB always does, so writeHexLines still splits or refuses it.
+        for (; i < batch && !needsAddressRecord(address, address + 16); ++i, address += 16, data += 16) {
+            std::memcpy(p, ":10", 3);
+            unsigned sum = 16 + ((address >> 8) & 0xFF) + (address & 0xFF);
+            p = putHexPair(p + 3, (address >> 8) & 0xFF);
+            p = putHexPair(p, address & 0xFF);
+            std::memcpy(p, "00", 2);
+            hexscan::encode16(data, p + 2);
+            p += 34;
+            sum += hexscan::byteSum16(data);
+            p = putLineEnd(putHexPair(p, (0x100 - (sum & 0xFF)) & 0xFF), dos);
+        }
+        if (i > 0 && !endLines(p))
+            return -1;
+        written += static_cast<int64_t>(i);
+        if (i < batch)
+            break;
+        lines -= batch;
+    }
+    return written;
 }
 
 bool gcDFHexIntel::writeHexTrailor() { return putHexLine(":00000001FF"); }

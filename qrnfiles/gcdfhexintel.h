@@ -21,6 +21,8 @@ public:
     int prepareRecord(std::string_view& text) override;
     int64_t calcLineCheckSum(const std::string* line) override;
     bool writeHexLines(uint64_t address, const char* data, uint64_t count) override;
+    // Stops at the first record that needs an address record before it.
+    int64_t writeFullRecords(uint64_t address, const char* data, uint64_t lines) override;
     bool writeHexHeader(uint64_t endAddress) override;
     bool writeHexTrailor() override;
 
@@ -40,6 +42,8 @@ private:
                       uint64_t bufStart, uint64_t bufEnd, bool* ignored);
     bool handleExtendedAddress(const std::string* line, uint64_t* base, unsigned shift);
     bool writeRecord(uint64_t address, const char* data, uint64_t count);
+    // True when a data record from address up to lineEnd needs an extended address record before it.
+    bool needsAddressRecord(uint64_t address, uint64_t lineEnd) const;
     bool writeAddressRecord(int type, unsigned value, uint64_t address);
 
     uint64_t m_currentExtAddress = 0;

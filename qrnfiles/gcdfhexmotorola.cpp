@@ -364,33 +364,15 @@ bool gcDFHexMotorola::writeHexLines(uint64_t address, const char* data, uint64_t
     return endLine(p);
 }
 
-bool gcDFHexMotorola::writeHexRun(uint64_t address, const char* data, uint64_t count, uint64_t perLine)
+int64_t gcDFHexMotorola::writeFullRecords(uint64_t address, const char* data, uint64_t lines)
 {
-    while (count > 0) {
-        const uint64_t n = std::min(perLine, count);
-        // Full records whose last byte still fits the current type: writeHexLines
-        // would neither close nor change the type for any of them.
-        const uint64_t max = getMaxAddressFromType(m_currentType);
-        if (n == 16 && max != 0 && address <= max && max - address >= 15) {
-            const uint64_t lines = std::min(count / 16, (max - address - 15) / 16 + 1);
-            if (!writeFullRecords(address, data, lines))
-                return false;
-            address += 16 * lines;
-            data += 16 * lines;
-            count -= 16 * lines;
-            continue;
-        }
-        if (!writeHexLines(address, data, n))
-            return false;
-        address += n;
-        data += n;
-        count -= n;
-    }
-    return true;
-}
-
-bool gcDFHexMotorola::writeFullRecords(uint64_t address, const char* data, uint64_t lines)
-{
+    // Records whose last byte still fits the current type: writeHexLines would
+    // neither close nor change the type for any of them.
+    const uint64_t max = getMaxAddressFromType(m_currentType);
+    if (max == 0 || address > max || max - address < 15)
+        return 0;
+    lines = std::min(lines, (max - address - 15) / 16 + 1);
+    const auto all = static_cast<int64_t>(lines);
     const int length = addressLength(m_currentType);
     const auto n = static_cast<unsigned>(16 + length + 1);
     char head[4] = {'S', static_cast<char>('0' + m_currentType)};
@@ -417,10 +399,10 @@ bool gcDFHexMotorola::writeFullRecords(uint64_t address, const char* data, uint6
             p = putLineEnd(putHexPair(p, 0xFF - (sum & 0xFF)), dos);
         }
         if (!endLines(p))
-            return false;
+            return -1;
         lines -= batch;
     }
-    return true;
+    return all;
 }
 
 bool gcDFHexMotorola::writeHexTrailor() { return checkCurrentAddressType(0, true); }

@@ -26,7 +26,7 @@ public:
     int prepareRecord(std::string_view& text) override;
     int64_t calcLineCheckSum(const std::string* line) override;
     bool writeHexLines(uint64_t address, const char* data, uint64_t count) override;
-    bool writeHexRun(uint64_t address, const char* data, uint64_t count, uint64_t perLine) override;
+    int64_t writeFullRecords(uint64_t address, const char* data, uint64_t lines) override;
     bool writeHexHeader(uint64_t endAddress) override;
     bool writeHexTrailor() override;
 
@@ -52,8 +52,6 @@ private:
     tBlock dataRecord(int type, const tRecordBytes& r, tDataStorage store, void* target, uint64_t fileOffset,
                       uint64_t bufStart, uint64_t bufEnd, bool* ignored);
     static int addressLength(int64_t type);
-    // Records of 16 bytes each (lines of them) of the current type, whose addresses all fit it.
-    bool writeFullRecords(uint64_t address, const char* data, uint64_t lines);
 
     tRecordBytes m_record;
     int m_currentType = 0;

@@ -321,6 +321,8 @@ public:
             return false;
         return gcDFHexIntel::writeHexLines(address, data, count);
     }
+    // Every record passes writeHexLines, runs of them too.
+    int64_t writeFullRecords(uint64_t, const char*, uint64_t) override { return 0; }
 
 private:
     int m_failFrom;
@@ -419,6 +421,28 @@ TEST(gcDFHexIntel, ShortWrittenFileFailsTheWrite)
     const std::string name = dir.file("full.hex");
     EXPECT_EXIT(writeUnderLimit(1000, name, d), testing::ExitedWithCode(0), "");
     EXPECT_EXIT(writeUnderLimit(1 << 20, name, d), testing::ExitedWithCode(3), "");
+}
+
+TEST(gcDFHexIntel, RunsOfFullRecordsAreWrittenAsOneRecordAtATime)
+{
+    RunCases cases;
+    // Segment and linear address records by the end address; records across 64 KiB
+    // from odd offsets; the last 64 KiB below 4 GiB; a record that would pass it.
+    cases.flat = {
+        {0, 0x40, true},
+        {3, 0x2FFD, true},
+        {0xEFF5, 0x2000, true},
+        {0xFDFF8, 0x3000, true},
+        {0xFFFFD000, 0x3000, true},
+        {0xFFFFDFF9, 0x2007, true},
+        {0xFFFFDFF9, 0x2008, false},
+    };
+    // Runs that cross 64 KiB blocks part-way, with and without an address record already written,
+    // and one that passes 4 GiB.
+    cases.runs = {{0xFF08, 0x200, true}, {0xFFFE08, 0x300, true}, {0x1FFF0, 0x2FF0, true}, {0xFFFFFF08, 0x200, false}};
+    // Whole pages in several 64 KiB blocks, below 1 MiB and above it.
+    cases.pages = {0x0, 0xF000, 0x10000, 0xFF000, 0x100000, 0xFFFFE000, 0xFFFFF000};
+    expectRunsWrittenRecordByRecord<gcDFHexIntel>(cases);
 }
 
 } // namespace

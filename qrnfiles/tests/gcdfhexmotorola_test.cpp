@@ -256,40 +256,12 @@ TEST(gcDFHexMotorola, PagedRoundTripWithTypeChanges)
     EXPECT_FALSE(back.isByteMapped(0x0000FFF8 + 24));
 }
 
-// Writes every data record through writeHexLines, one at a time.
-class RecordByRecord : public gcDFHexMotorola {
-public:
-    bool writeHexRun(uint64_t address, const char* data, uint64_t count, uint64_t perLine) override
-    {
-        return gcDFHexBase::writeHexRun(address, data, count, perLine);
-    }
-};
-
 TEST(gcDFHexMotorola, RunsOfFullRecordsAreWrittenAsOneRecordAtATime)
 {
-    std::vector<char> data(0x3000);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<char>(i * 7 + (i >> 8));
-    TempDir dir;
-    // Written both ways, file by file; result and bytes must agree.
-    const auto both = [&](const char* what, auto write) {
-        gcDFHexMotorola fast;
-        RecordByRecord slow;
-        testing::internal::CaptureStderr();
-        const bool fastOk = write(fast, dir.file("fast.s"));
-        const bool slowOk = write(slow, dir.file("slow.s"));
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(fastOk, slowOk) << what;
-        EXPECT_EQ(readFile(dir.file("fast.s")), readFile(dir.file("slow.s"))) << what;
-        return fastOk;
-    };
-    struct Window {
-        uint64_t fileOffset, count;
-        bool ok;
-    };
+    RunCases cases;
     // S1, S2 and S3 by the end address; no header type near the top (the records choose S3);
     // odd offsets; a last record that would pass 0xFFFFFFFF.
-    const Window windows[] = {
+    cases.flat = {
         {0, 0x40, true},
         {3, 0x2FFD, true},
         {0xEFF0, 0x2000, true},
@@ -299,49 +271,10 @@ TEST(gcDFHexMotorola, RunsOfFullRecordsAreWrittenAsOneRecordAtATime)
         {0xFFFFE000, 0x1FF8, true},
         {0xFFFFDFF9, 0x2008, false},
     };
-    for (const Window& w : windows) {
-        const std::string what = "flat " + std::to_string(w.fileOffset) + "+" + std::to_string(w.count);
-        EXPECT_EQ(both(what.c_str(),
-                       [&](gcDFHexMotorola& f, const std::string& name) {
-                           std::filesystem::remove(name);
-                           return f.doWriteFile(name, std::span<const char>(data), 0, w.count - 1, w.fileOffset);
-                       }),
-                  w.ok)
-            << what;
-    }
-    // By hand, with Unix line ends: runs whose records outgrow the header's type part-way.
-    const Window runs[] = {{0xFF08, 0x200, true}, {0xFFFE08, 0x300, true}, {0xFFFFD003, 0x2FF0, true}};
-    for (const Window& w : runs) {
-        const std::string what = "run " + std::to_string(w.fileOffset);
-        EXPECT_TRUE(both(what.c_str(), [&](gcDFHexMotorola& f, const std::string& name) {
-            const bool ok = f.tryOpenWrite(name, gcTextFile::ftUnix, 2) && f.writeHexHeader(w.fileOffset + 0xE8) &&
-                            f.writeHexRun(w.fileOffset, data.data(), w.count, 16) && f.writeHexTrailor();
-            f.closeCurrentFile();
-            return ok;
-        })) << what;
-    }
-    // Whole and partly written pages across every type change, in every memory model.
-    const vmm_int pages[] = {0x0, 0xF000, 0x10000, 0xFFF000, 0x1000000, 0xFFFFE000, 0xFFFFF000};
-    for (int model = 0; model < 3; ++model) {
-        gcVMM vmm;
-        testing::internal::CaptureStderr();
-        if (model == 0)
-            vmm.setMemoryModell(new gcVMM32BitCompact);
-        else if (model == 1)
-            vmm.setMemoryModell(new gcVMM32BitFast);
-        else
-            vmm.setMemoryModell(new gcVMM32BitSmall);
-        for (vmm_int base : pages)
-            vmm.setBlock(base, data.data(), 0x1000);
-        vmm.setBlock(0x20005, data.data(), 0x123);
-        testing::internal::GetCapturedStderr();
-        for (const Window& w : {Window{0, 0x100000000, true}, Window{0xF008, 0xFFFFFF00, true}}) {
-            const std::string what = "paged model " + std::to_string(model) + " from " + std::to_string(w.fileOffset);
-            EXPECT_TRUE(both(what.c_str(), [&](gcDFHexMotorola& f, const std::string& name) {
-                return f.doWriteFile(name, &vmm, w.fileOffset, w.fileOffset + w.count - 1, w.fileOffset);
-            })) << what;
-        }
-    }
+    // Runs whose records outgrow the header's type part-way.
+    cases.runs = {{0xFF08, 0x200, true}, {0xFFFE08, 0x300, true}, {0xFFFFD003, 0x2FF0, true}};
+    // Whole pages across every type change.
+    cases.pages = {0x0, 0xF000, 0x10000, 0xFFF000, 0x1000000, 0xFFFFE000, 0xFFFFF000};
+    expectRunsWrittenRecordByRecord<gcDFHexMotorola>(cases);
 }
-
 } // namespace

@@ -1,6 +1,7 @@
 // Shared helpers of the data file tests: a scratch folder, file I/O, peers.
 #pragma once
 
+#include "gcdfhexbase.h"
 #include "gcvmemorymodell.h"
 #include "gcvmmbase.h"
 
@@ -176,6 +177,89 @@ inline std::string lines(const std::vector<std::string>& ls, const char* end = "
     for (const auto& l : ls)
         s.append(l).append(end);
     return s;
+}
+
+// A hex format that writes every data record through writeHexLines, one at a time.
+template <class Format>
+class RecordByRecord : public Format {
+public:
+    int64_t writeFullRecords(uint64_t, const char*, uint64_t) override { return 0; }
+};
+
+// Windows of writes: where the records start, how many bytes, whether the write succeeds.
+struct RunWindow {
+    uint64_t fileOffset, count;
+    bool ok;
+};
+struct RunCases {
+    std::vector<RunWindow> flat; // the flat write of a buffer
+    std::vector<RunWindow> runs; // writeHexRun by hand, Unix line ends, header end 0xE8 past the start
+    std::vector<vmm_int> pages;  // whole pages of a paged write, beside a partly written one
+};
+
+// Writes each case with Format and with its record-by-record twin: results and files must agree.
+template <class Format>
+void expectRunsWrittenRecordByRecord(const RunCases& cases)
+{
+    std::vector<char> data(0x3000);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7 + (i >> 8));
+    TempDir dir;
+    const auto both = [&](const std::string& what, auto write) {
+        Format fast;
+        RecordByRecord<Format> slow;
+        testing::internal::CaptureStderr();
+        const bool fastOk = write(static_cast<gcDFHexBase&>(fast), dir.file("fast"));
+        const bool slowOk = write(static_cast<gcDFHexBase&>(slow), dir.file("slow"));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fastOk, slowOk) << what;
+        EXPECT_EQ(readFile(dir.file("fast")), readFile(dir.file("slow"))) << what;
+        return fastOk;
+    };
+    for (const RunWindow& w : cases.flat) {
+        const std::string what = "flat " + std::to_string(w.fileOffset) + "+" + std::to_string(w.count);
+        EXPECT_EQ(both(what,
+                       [&](gcDFHexBase& f, const std::string& name) {
+                           std::filesystem::remove(name);
+                           return f.doWriteFile(name, std::span<const char>(data), 0, w.count - 1, w.fileOffset);
+                       }),
+                  w.ok)
+            << what;
+    }
+    for (const RunWindow& w : cases.runs) {
+        const std::string what = "run " + std::to_string(w.fileOffset);
+        EXPECT_EQ(both(what,
+                       [&](gcDFHexBase& f, const std::string& name) {
+                           const bool ok = f.tryOpenWrite(name, gcTextFile::ftUnix, 2) &&
+                                           f.writeHexHeader(w.fileOffset + 0xE8) &&
+                                           f.writeHexRun(w.fileOffset, data.data(), w.count, 16) && f.writeHexTrailor();
+                           f.closeCurrentFile();
+                           return ok;
+                       }),
+                  w.ok)
+            << what;
+    }
+    for (int model = 0; model < 3; ++model) {
+        gcVMM vmm;
+        testing::internal::CaptureStderr();
+        if (model == 0)
+            vmm.setMemoryModell(new gcVMM32BitCompact);
+        else if (model == 1)
+            vmm.setMemoryModell(new gcVMM32BitFast);
+        else
+            vmm.setMemoryModell(new gcVMM32BitSmall);
+        for (vmm_int base : cases.pages)
+            vmm.setBlock(base, data.data(), 0x1000);
+        vmm.setBlock(0x20005, data.data(), 0x123);
+        testing::internal::GetCapturedStderr();
+        // The whole memory, and a window that starts inside a page.
+        for (const RunWindow& w : {RunWindow{0, 0x100000000, true}, RunWindow{0xF008, 0xFFFF0FF8, true}}) {
+            const std::string what = "paged model " + std::to_string(model) + " from " + std::to_string(w.fileOffset);
+            EXPECT_TRUE(both(what, [&](gcDFHexBase& f, const std::string& name) {
+                return f.doWriteFile(name, &vmm, w.fileOffset, w.fileOffset + w.count - 1, w.fileOffset);
+            })) << what;
+        }
+    }
 }
 
 } // namespace testutil
