@@ -224,8 +224,8 @@ void Q3ATmega161::ProgrLFBits()
 void Q3ATmega161::Compare(uint32_t options, uint8_t code)
 {
     ReadBytes();
-    if (Fuse != FuseByte(options, code) || Lock != LockByte(options))
-        Status = -1;
+    if (FuseMatches(FuseByte(options, code), Fuse))
+        FuseMatches(LockByte(options), Lock);
 }
 
 void Q3ATmega161::VerifyLFBits() { Compare(pCfg->AvrSelected, pCfg->FuseField2); }

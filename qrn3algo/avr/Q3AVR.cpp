@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AvrOptionMismatch.h"
 #include "Hdw.h"
 #include "HdwTiming.h"
 #include "RecordHandle.h"
@@ -16,7 +17,6 @@ constexpr int kTextVerify = 2346;
 constexpr int kTextBlank = 2349;
 constexpr uint64_t kReadyTimeOutMs = 2000;
 constexpr unsigned long kCurrent = 0xFFFFFFFFu;
-constexpr uint16_t kErrKindOptions = 10; // option or configuration mismatch
 
 void ShortPulseWait()
 {
@@ -80,14 +80,16 @@ void Q3AVR::CompareSignature(uint32_t read, uint32_t expected)
     Status = -1;
 }
 
-void Q3AVR::FuseMismatch(uint8_t expected, uint8_t read)
+void Q3AVR::FuseMismatch(uint32_t expected, uint32_t read)
 {
-    Err().ErrAddr = pCfg->LastAddr + 1;
-    Err().ErrExpected = expected;
-    Err().ErrRead = read;
-    Err().ErrKind = kErrKindOptions;
-    Err().ErrCode = 1;
-    Status = -1;
+    RecordOptionMismatch(Err(), Status, pCfg->LastAddr, expected, read);
+}
+
+bool Q3AVR::FuseMatches(uint32_t expected, uint32_t read)
+{
+    if (read != expected)
+        FuseMismatch(expected, read);
+    return read == expected;
 }
 
 // ---- loops ----------------------------------------------------------------------------

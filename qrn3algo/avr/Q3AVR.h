@@ -97,7 +97,10 @@ protected:
     void CompareSignature(uint32_t read, uint32_t expected);
     // A fuse or lock byte that differs: the fuse step's address with both bytes (error kind
     // 10) in the error block, and the action fails.
-    void FuseMismatch(uint8_t expected, uint8_t read);
+    void FuseMismatch(uint32_t expected, uint32_t read);
+    // Compares a fuse or lock byte with the one the options ask for; a difference is a
+    // FuseMismatch. True when they match.
+    bool FuseMatches(uint32_t expected, uint32_t read);
     uint32_t FlashEnd() const { return pCfg->LastAddr - pCfg->EepromLastAddr; }
     uint32_t EepromBase() const { return FlashEnd() + 1; }
     TAG_ALGO_ERRORINFO& Err() { return ErrorInfo; }

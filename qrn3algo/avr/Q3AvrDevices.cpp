@@ -42,8 +42,7 @@ void AT90S1200::VerifyLFBits()
     const unsigned expected =
         (Has(s, 2) ? 0 : 0x80) | (Has(s, 3) ? 0 : 0x40) | (Has(s, 12) ? 0 : 0x20) | FuseBit0Expected();
     SetBS(1);
-    if ((ReadDataByte() & 0xE1) != expected)
-        Status = -1;
+    FuseMatches(expected, ReadDataByte() & 0xE1);
 }
 
 void AT90S1200::BCheckLFBits()
@@ -52,8 +51,7 @@ void AT90S1200::BCheckLFBits()
     SetBS(1);
     const unsigned v = ReadDataByte() & 0xE1;
     const bool offersBit0 = Has(pCfg->AvrDefaults, 10) || Has(pCfg->AvrDefaults, 11);
-    if (v != (offersBit0 ? 0xC0u : 0xC1u))
-        Status = -1;
+    FuseMatches(offersBit0 ? 0xC0u : 0xC1u, v);
 }
 
 void AT90S1200::ProgrLFBits()
@@ -149,26 +147,20 @@ void AT90S2333::VerifyLFBits()
     const uint32_t s = pCfg->AvrSelected;
     const unsigned fuses =
         (Has(s, 12) ? 0 : 0x20) | (Has(s, 13) ? 0 : 0x10) | (Has(s, 14) ? 0 : 0x08) | (pCfg->FuseField2 & 0x07);
-    if ((ReadDataByte() & 0x3F) != fuses) {
-        Status = -1;
+    if (!FuseMatches(fuses, ReadDataByte() & 0x3F))
         return;
-    }
     SetBS(1);
-    if ((ReadDataByte() & 0x06) != ((~LockValue(s)) & 0x06))
-        Status = -1;
+    FuseMatches((~LockValue(s)) & 0x06, ReadDataByte() & 0x06);
 }
 
 void AT90S2333::BCheckLFBits()
 {
     LoadCommand(0x04);
     SetBS(0);
-    if ((ReadDataByte() & 0x3F) != 0x1A) {
-        Status = -1;
+    if (!FuseMatches(0x1A, ReadDataByte() & 0x3F))
         return;
-    }
     SetBS(1);
-    if ((ReadDataByte() & 0x06) != 0x06)
-        Status = -1;
+    FuseMatches(0x06, ReadDataByte() & 0x06);
 }
 
 void AT90S2333::ProgrLFBits()
@@ -368,10 +360,8 @@ void ATmega163::CompareFuses(const Values& v, uint32_t s)
     for (const auto& r : reads) {
         SetBS(r.bs1);
         SetBS2(r.bs2);
-        if (ReadDataByte() != static_cast<uint8_t>(~r.value)) {
-            Status = -1;
+        if (!FuseMatches(static_cast<uint8_t>(~r.value), ReadDataByte()))
             return;
-        }
     }
 }
 

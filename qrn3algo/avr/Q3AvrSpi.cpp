@@ -320,22 +320,19 @@ void ATmega103SPI::VerifyLFBits()
     // The EEPROM-keeping fuse is compared where the device shows it, in bit 3 (it is written
     // through bit 2).
     const unsigned fuses = 0xF4 | (Has(s, 20) ? 0 : 0x08) | (Has(s, 19) ? 0 : 0x02) | (Has(s, 18) ? 0 : 0x01);
-    if ((f | 0xF4) != fuses) {
-        Status = -1;
+    if (!FuseMatches(fuses, f | 0xF4))
         return;
-    }
     const unsigned char l = ReadLock();
     if (Status != 0)
         return;
-    if ((l | 0xF9) != (0xF9 | (Has(s, 3) ? 0 : 0x04) | (Has(s, 2) ? 0 : 0x02)))
-        Status = -1;
+    FuseMatches(0xF9 | (Has(s, 3) ? 0 : 0x04) | (Has(s, 2) ? 0 : 0x02), l | 0xF9);
 }
 
 void ATmega103SPI::BCheckLFBits()
 {
     const unsigned char l = ReadLock();
-    if (Status == 0 && (l | 0xF9) != 0xFF)
-        Status = -1;
+    if (Status == 0)
+        FuseMatches(0xFF, l | 0xF9);
 }
 
 void ATmega103SPI::EraseChip()
@@ -452,18 +449,16 @@ void ATmega163SPI::VerifyLFBits()
         const unsigned char b = Query(r.first, r.second, 0x00, r.second);
         if (Status != 0)
             return;
-        if ((b | r.forced) != r.expected) {
-            Status = -1;
+        if (!FuseMatches(r.expected, b | r.forced))
             return;
-        }
     }
 }
 
 void ATmega163SPI::BCheckLFBits()
 {
     const unsigned char l = Query(0x58, 0x00, 0x00, 0x00);
-    if (Status == 0 && (l | 0xC0) != 0xFF)
-        Status = -1;
+    if (Status == 0)
+        FuseMatches(0xFF, l | 0xC0);
 }
 
 void ATmega163SPI::EraseChip() { ChipErase(120); }

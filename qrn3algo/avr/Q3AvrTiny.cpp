@@ -269,23 +269,19 @@ void ATtiny::CompareFuses(const ATtinyLayout& layout, bool defaults)
     // compare looks at (in the combined byte without the lock bits).
     const unsigned held = (~FuseValue(layout, options, 0xFF) & ~layout.clockMask) | (code & layout.clockMask);
     const auto fuses = static_cast<uint8_t>(held & layout.compareMask & (layout.combined ? 0x3F : 0xFF));
-    auto compare = [this](uint8_t expected, uint8_t read) {
-        if (read != expected)
-            FuseMismatch(expected, read);
-        return read == expected;
-    };
     LoadInstruction(0x4C, 0x04);
     if (layout.combined) {
         LoadInstruction(0x78, 0);
-        compare(static_cast<uint8_t>(fuses | Held(kCombinedLockBits, options)), ReadData(0x7C, 0) & layout.compareMask);
+        FuseMatches(static_cast<uint8_t>(fuses | Held(kCombinedLockBits, options)),
+                    ReadData(0x7C, 0) & layout.compareMask);
         return;
     }
     LoadInstruction(0x68, 0);
-    if (!compare(fuses, ReadData(0x6C, 0) & layout.compareMask))
+    if (!FuseMatches(fuses, ReadData(0x6C, 0) & layout.compareMask))
         return;
     LoadInstruction(0x4C, 0x04);
     LoadInstruction(0x78, 0);
-    compare(Held(kLockBits, options), ReadData(0x7C, 0) & 0x06);
+    FuseMatches(Held(kLockBits, options), ReadData(0x7C, 0) & 0x06);
 }
 
 // ---- ATtiny15 -------------------------------------------------------------------------------

@@ -131,6 +131,34 @@ INSTANTIATE_TEST_SUITE_P(Spi, Q3AvrSpiTest, ::testing::Values(kAT89S8252, kATmeg
 
 class Q3AvrSpiCaseTest : public Q3AvrSpiTest {};
 
+using Action = AvrAction;
+
+// Fuse and lock bytes that differ from what the action asks for: a fuse bit that does not
+// program, a lock bit the buffer does not ask for.
+// clang-format off
+const struct {
+    const SpiPart* part;
+    AvrFuseFault fault;
+} kSpiFuseFaults[] = {
+    {&kATmega103, {"fuse bit 0 stays unprogrammed", Action::Program, 1u << 18, 0x01, 0xFFFF, -1, 0xFE, 0xFF, {41663, 0x78efacbd223dd6dbull}}},
+    {&kATmega103, {"lock bit 1 programmed", Action::Verify, 0, 0, 0xFFFF, 0xFE, 0xFF, 0xFD, {20979, 0xfc5f0299d86f2382ull}}},
+    {&kATmega103, {"lock bit 1 programmed", Action::Blank, 0, 0, -1, 0xFE, 0xFF, 0xFD, {20911, 0x9aa8365aa740c142ull}}},
+    {&kATmega163, {"CKSEL0 stays unprogrammed", Action::Program, 0, 0x01, 0xFFFF, -1, 0xF2, 0xF3, {23379, 0x54fd5ed9786dd34dull}}},
+    {&kATmega163, {"lock bit 1 programmed", Action::Verify, 0, 0, 0xFFD2, 0xFE, 0xFF, 0xFE, {11897, 0x470fc067304c0905ull}}},
+    {&kATmega163, {"lock bit 1 programmed", Action::Blank, 0, 0, -1, 0xFE, 0xFF, 0xFE, {11759, 0xd3882560a8c05b02ull}}},
+};
+// clang-format on
+
+TEST_F(Q3AvrSpiCaseTest, AFuseOrLockByteThatDiffersFailsTheActionWithBothBytes)
+{
+    for (const auto& [part, fault] : kSpiFuseFaults) {
+        SCOPED_TRACE(part->name);
+        Use(*part, part->pageBytes);
+        std::fill(buffer.begin(), buffer.end(), 0xFF);
+        ExpectFuseStepFailure(part->algo, fault);
+    }
+}
+
 TEST_F(Q3AvrSpiCaseTest, AnAvrThatDoesNotEchoEndsWithTheOutOfSyncCode)
 {
     for (const SpiPart* part : {&kATmega103, &kATmega163}) {

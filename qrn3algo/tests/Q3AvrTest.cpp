@@ -172,7 +172,86 @@ TEST_P(Q3AvrTest, StuckReadyAndCancelEndTheActionPoweredDown)
 INSTANTIATE_TEST_SUITE_P(Parallel, Q3AvrTest, ::testing::Values(kAT90S1200, kAT90S2333, kATmega163),
                          [](const auto& p) { return std::string(p.param.name); });
 
-class Q3AvrLineTest : public Q3AvrTest {};
+class Q3AvrLineTest : public Q3AvrTest {
+protected:
+    // The ATmega161 on the ATmega-type socket lines: a number whose low 16 bits are 370 reaches
+    // Q3ATmega161 (370 itself is the first line's ATmega161).
+    void UseMega161()
+    {
+        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "AVR40P1.HDW"});
+        hdwObj = std::make_unique<ATmegaHdw>(113);
+        ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+        device = {"ATmega161",
+                  0x10000 | 370,
+                  0x1E9401,
+                  0x100,
+                  0x20,
+                  0xF | 0x3C0 | 0x7000 | 0x10000 | 0x200000,
+                  0x3 | 0x1000,
+                  3,
+                  2,
+                  SimAvrFuseLayout::Mega,
+                  0xDA,
+                  128};
+        FillRecord(0, "20", "40", "09", device.signature, device.flashBytes, device.eepromBytes, device.offered,
+                   device.defaults);
+        cfg->PowerOnTime = 100; // the write pulse, microseconds
+        cfg->FuseField0 = cfg->FuseField2 = 2;
+        cfg->FuseField1 = 3;
+        cfg->FlashPageSize = 128;
+        SimAvrVariant v = SimOldMegaVariant(device.signature, device.flashBytes, 128, device.eepromBytes, 0xFFDA);
+        v.entryClocks = 6;
+        SimAvrWiring w;
+        w.vccPin = 40;
+        w.resetPin = 9;
+        w.parallel = kSimAvrOldParallelLines;
+        Fit(v, w);
+    }
+};
+
+using Action = AvrAction;
+
+// Fuse and lock bytes that differ from what the action asks for: a fuse bit that does not
+// program, a lock bit the buffer does not ask for, fuses other than the shipped ones.
+// clang-format off
+const struct {
+    const OldAvr* part;
+    AvrFuseFault fault;
+} kParallelFuseFaults[] = {
+    {&kAT90S1200, {"SPIEN stays unprogrammed", Action::Program, 0, 0x20, 0xFFFF, -1, 0xC1, 0xE1, {5062, 0x43abd27b1a5e46caull}}},
+    {&kAT90S1200, {"lock bit 1 programmed", Action::Verify, 0, 0, -1, 0xFE, 0xC1, 0x41, {2924, 0x7be6c1273b3a69dfull}}},
+    {&kAT90S1200, {"RCEN programmed", Action::Blank, 0, 0, 0xFFDE, -1, 0xC1, 0xC0, {2924, 0x7b9063fcad982f82ull}}},
+    {&kAT90S2333, {"SPIEN stays unprogrammed", Action::Program, 0, 0x20, 0xFFFF, -1, 0x1A, 0x3A, {8324, 0x924cf1776ff87f30ull}}},
+    {&kAT90S2333, {"lock bit 1 programmed", Action::Verify, 0, 0, -1, 0xFE, 0x06, 0x04, {4734, 0xde3b248fb0d967c4ull}}},
+    {&kAT90S2333, {"fuses unprogrammed", Action::Blank, 0, 0, 0xFFFF, -1, 0x1A, 0x3F, {4714, 0xf9570f9fc06aa0c8ull}}},
+    {&kATmega163, {"SPIEN stays unprogrammed", Action::Program, 0, 0x20, 0xFFFF, -1, 0xD2, 0xF2, {8875, 0x27bb88ccc3838042ull}}},
+    {&kATmega163, {"lock bit 1 programmed", Action::Verify, 0, 0, -1, 0xFE, 0xFF, 0xFE, {5266, 0x34571d8cd160da62ull}}},
+    {&kATmega163, {"fuses unprogrammed", Action::Blank, 0, 0, 0xFFFF, -1, 0xD2, 0xFF, {5226, 0x8914a8eb352bb6c1ull}}},
+};
+// clang-format on
+
+TEST_F(Q3AvrLineTest, AFuseOrLockByteThatDiffersFailsTheActionWithBothBytes)
+{
+    for (const auto& [part, fault] : kParallelFuseFaults) {
+        SCOPED_TRACE(part->name);
+        Use(*part, part->pageBytes != 0 ? part->pageBytes : 0x20);
+        std::fill(buffer.begin(), buffer.end(), 0xFF);
+        ExpectFuseStepFailure(part->algo, fault);
+    }
+    // clang-format off
+    const AvrFuseFault mega161[] = {
+        {"BOOTRST stays unprogrammed", Action::Program, 1u << 21, 0x40, -1, -1, 0x9A, 0xDA, {12364, 0xf8d55c5e9739ca4ull}},
+        {"lock bit 1 programmed", Action::Verify, 0, 0, -1, 0xFE, 0xFF, 0xFE, {7440, 0x56303b8db5a655b3ull}},
+        {"fuses unprogrammed", Action::Blank, 0, 0, 0xFFFF, -1, 0xDA, 0xFF, {7440, 0x289a051693a4de7full}},
+    };
+    // clang-format on
+    for (const AvrFuseFault& fault : mega161) {
+        SCOPED_TRACE("Q3ATmega161");
+        UseMega161();
+        std::fill(buffer.begin(), buffer.end(), 0xFF);
+        ExpectFuseStepFailure(device.algo, fault);
+    }
+}
 
 TEST_F(Q3AvrLineTest, ThePartOnTheLowVoltageSupplyRunsOnlyWithTheClassThatSwitchesIt)
 {
@@ -199,38 +278,9 @@ TEST_F(Q3AvrLineTest, ThePartOnTheLowVoltageSupplyRunsOnlyWithTheClassThatSwitch
     EXPECT_EQ(avr->Entries(), 2u);
 }
 
-// The ATmega161 on the ATmega-type socket lines: a number whose low 16 bits are 370 reaches
-// Q3ATmega161 (370 itself is the first line's ATmega161).
 TEST_F(Q3AvrLineTest, Mega161OnItsOwnSocketLinesWritesOnlyTheBytesThatChange)
 {
-    MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "AVR40P1.HDW"});
-    hdwObj = std::make_unique<ATmegaHdw>(113);
-    ASSERT_EQ(hdwObj->LoadFPGA(), -1);
-    device = {"ATmega161",
-              0x10000 | 370,
-              0x1E9401,
-              0x100,
-              0x20,
-              0xF | 0x3C0 | 0x7000 | 0x10000 | 0x200000,
-              0x3 | 0x1000,
-              3,
-              2,
-              SimAvrFuseLayout::Mega,
-              0xDA,
-              128};
-    FillRecord(0, "20", "40", "09", device.signature, device.flashBytes, device.eepromBytes, device.offered,
-               device.defaults);
-    cfg->PowerOnTime = 100; // the write pulse, microseconds
-    cfg->FuseField0 = cfg->FuseField2 = 2;
-    cfg->FuseField1 = 3;
-    cfg->FlashPageSize = 128;
-    SimAvrVariant v = SimOldMegaVariant(device.signature, device.flashBytes, 128, device.eepromBytes, 0xFFDA);
-    v.entryClocks = 6;
-    SimAvrWiring w;
-    w.vccPin = 40;
-    w.resetPin = 9;
-    w.parallel = kSimAvrOldParallelLines;
-    Fit(v, w);
+    UseMega161();
 
     const auto pattern = Pattern(buffer.size());
     std::copy(pattern.begin(), pattern.end(), buffer.begin());

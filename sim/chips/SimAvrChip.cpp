@@ -25,6 +25,7 @@ struct SimAvrChip::Model {
     std::vector<uint8_t> flash, eeprom;
     uint8_t fuseLow, fuseHigh, fuseExt, lock = 0xFF;
     std::set<uint32_t> stuckFlash;
+    uint16_t stuckFuses = 0; // fuse bits (low | high << 8) that keep their level
     bool stuckBusy = false;
     bool silent = false;
     std::optional<uint8_t> brokenInstr;
@@ -158,8 +159,15 @@ struct SimAvrChip::Model {
     void WriteFuse(int which, uint8_t value)
     {
         ++fuseWrites;
-        (which == 0 ? fuseLow : which == 1 ? fuseHigh : fuseExt) = value;
+        uint8_t& fuse = which == 0 ? fuseLow : which == 1 ? fuseHigh : fuseExt;
+        fuse = Kept(fuse, value, which == 0 ? stuckFuses & 0xFF : which == 1 ? stuckFuses >> 8 : 0);
         busyUntil = inst.Now() + v.fuseWriteNs;
+    }
+
+    // A written fuse byte with the stuck bits at their old level.
+    static uint8_t Kept(uint8_t old, uint8_t value, unsigned stuck)
+    {
+        return static_cast<uint8_t>((value & ~stuck) | (old & stuck));
     }
 
     void WriteLock(uint8_t value)
@@ -752,7 +760,7 @@ struct SimAvrChip::Model {
                 break;
             }
             ++fuseWrites;
-            fuseLow = dataLow & v.fuseBits;
+            fuseLow = Kept(fuseLow, dataLow & v.fuseBits, stuckFuses & 0xFF);
             busyUntil = inst.Now() + (v.fusePulseNs != 0 ? 0 : v.fuseWriteNs);
             break;
         case 0x20:
@@ -873,6 +881,7 @@ uint8_t SimAvrChip::Lock() const { return m->LockRead(); }
 void SimAvrChip::SetLock(uint8_t lock) { m->lock = lock; }
 void SimAvrChip::SetStuckBusy(bool stuck) { m->stuckBusy = stuck; }
 void SimAvrChip::SetStuckFlashByte(uint32_t address) { m->stuckFlash.insert(address); }
+void SimAvrChip::SetStuckFuseBits(uint16_t bits) { m->stuckFuses = bits; }
 void SimAvrChip::SetSignature(uint32_t signature) { m->v.signature = signature; }
 void SimAvrChip::SetSilent(bool silent) { m->silent = silent; }
 void SimAvrChip::BreakEcho(uint8_t firstByte) { m->brokenInstr = firstByte; }

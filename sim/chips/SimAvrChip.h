@@ -302,10 +302,12 @@ public:
     uint8_t Lock() const;
     void SetLock(uint8_t lock);
 
-    // Fault injection: RDY/BSY never returns; a FLASH byte that keeps its bits; another
-    // signature; a device that never answers in serial mode.
+    // Fault injection: RDY/BSY never returns; a FLASH byte that keeps its bits; fuse bits
+    // (low | high << 8) that keep their level when written; another signature; a device that
+    // never answers in serial mode.
     void SetStuckBusy(bool stuck);
     void SetStuckFlashByte(uint32_t address);
+    void SetStuckFuseBits(uint16_t bits);
     void SetSignature(uint32_t signature);
     void SetSilent(bool silent);
     // Serial instructions with this first byte are not echoed.
