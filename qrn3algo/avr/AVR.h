@@ -8,6 +8,7 @@
 
 #include "Algostrc.h"
 #include "AvrHdwInterface.h"
+#include "AvrOptionMismatch.h"
 #include "AvrPasses.h"
 #include "McuAlgoBase.h"
 
@@ -134,6 +135,13 @@ protected:
     uint32_t LastAddr() const { return pCfg->LastAddr; }
     uint32_t EepromBase() const { return pCfg->FlashLastAddr + 1; }
     TAG_ALGO_ERRORINFO& Err() { return pStdUiData->ErrorInfo; }
+    // Compares a fuse or lock value with the one the options ask for: a difference fills the
+    // error block with the fuse step's address and both values (error kind 10) and fails the
+    // action. True when they match.
+    bool FuseMatches(uint32_t expected, uint32_t read)
+    {
+        return AvrOptionMatches(Err(), Status, LastAddr(), expected, read);
+    }
     bool Cancelled() { return McuCtrlManager.Q4Cancel() != 0; }
 
     Record* pCfg = nullptr;

@@ -486,28 +486,34 @@ void AVR_PPI::ProgrLFBits()
         WriteLockByte(locks);
 }
 
+bool AVR_PPI::FuseWordMatches(uint16_t expected)
+{
+    // The ATmega323 keeps its fuse value as a mask of programmed bits and compares all of it.
+    const uint16_t bits = pDevice->style == Style::Mega323 ? 0xFFFF : pDevice->layout->fuseCompare;
+    return FuseMatches(expected & bits, FuseValue & bits);
+}
+
 void AVR_PPI::VerifyLFBits()
 {
     if (pDevice == nullptr)
         return;
     ReadLFBits();
-    bool ok = false;
+    if (!FuseWordMatches(pDevice->style == Style::Mega323 ? GetFuseBitsSelected() : SelectedFuses()))
+        return;
     switch (pDevice->style) {
     case Style::Mega323:
-        ok = FuseValue == GetFuseBitsSelected() && LockValue == GetLockBitsSelected();
+        FuseMatches(GetLockBitsSelected(), LockValue);
         break;
     case Style::Mega8:
-        ok = FusesMatch(SelectedFuses()) && LockValue == (0xFF00 | SelectedLocks());
+        FuseMatches(0xFF00 | SelectedLocks(), LockValue);
         break;
     case Style::Mega8515:
     case Style::OneByte: {
         const uint8_t bits = pDevice->layout->lockCompare;
-        ok = FusesMatch(SelectedFuses()) && (LockValue & bits) == (SelectedLocks() & bits);
+        FuseMatches(SelectedLocks() & bits, LockValue & bits);
         break;
     }
     }
-    if (!ok)
-        Status = -1;
 }
 
 void AVR_PPI::BCheckLFBits()
@@ -515,23 +521,22 @@ void AVR_PPI::BCheckLFBits()
     if (pDevice == nullptr)
         return;
     ReadLFBits();
-    bool ok = false;
+    if (!FuseWordMatches(pDevice->style == Style::Mega323 ? GetFuseBitsDefault() : DefaultFuses()))
+        return;
     switch (pDevice->style) {
     case Style::Mega323:
-        ok = FuseValue == GetFuseBitsDefault() && LockValue == 0;
+        FuseMatches(0, LockValue);
         break;
     case Style::Mega8:
-        ok = FusesMatch(DefaultFuses()) && LockValue == 0xFFFF;
+        FuseMatches(0xFFFF, LockValue);
         break;
     case Style::Mega8515:
     case Style::OneByte: {
         const uint8_t bits = pDevice->layout->lockCompare;
-        ok = FusesMatch(DefaultFuses()) && (LockValue & bits) == bits;
+        FuseMatches(bits, LockValue & bits);
         break;
     }
     }
-    if (!ok)
-        Status = -1;
 }
 
 void AVR_PPI::UpdateOptions()

@@ -75,6 +75,8 @@ protected:
     void WriteFuseWord(uint16_t word, bool stopOnLowByte);
     void WriteLockByte(uint8_t byte);
     bool FusesMatch(uint16_t expected) const;
+    // FusesMatch for the compare steps: a difference fails the action with both values.
+    bool FuseWordMatches(uint16_t expected);
 
     const AvrPpiDevice* pDevice;
 };

@@ -239,8 +239,8 @@ void ATmega8515_SPI::VerifyLFBits()
     ReadLFBits();
     if (Status != 0)
         return;
-    if (FuseValue != FuseMask(pCfg->AvrSelected, pCfg->FuseField2, pCfg->FuseField5) || LockValue != SelectedLockMask())
-        Status = -1;
+    if (FuseMatches(FuseMask(pCfg->AvrSelected, pCfg->FuseField2, pCfg->FuseField5), FuseValue))
+        FuseMatches(SelectedLockMask(), LockValue);
 }
 
 void ATmega8515_SPI::BCheckLFBits()
@@ -248,8 +248,8 @@ void ATmega8515_SPI::BCheckLFBits()
     ReadLFBits();
     if (Status != 0)
         return;
-    if (FuseValue != FuseMask(pCfg->AvrDefaults, pCfg->FuseField0, pCfg->FuseField3) || LockValue != 0)
-        Status = -1;
+    if (FuseMatches(FuseMask(pCfg->AvrDefaults, pCfg->FuseField0, pCfg->FuseField3), FuseValue))
+        FuseMatches(0, LockValue);
 }
 
 void ATmega8515_SPI::UpdateOptions()

@@ -80,16 +80,9 @@ void Q3AVR::CompareSignature(uint32_t read, uint32_t expected)
     Status = -1;
 }
 
-void Q3AVR::FuseMismatch(uint32_t expected, uint32_t read)
-{
-    RecordOptionMismatch(Err(), Status, pCfg->LastAddr, expected, read);
-}
-
 bool Q3AVR::FuseMatches(uint32_t expected, uint32_t read)
 {
-    if (read != expected)
-        FuseMismatch(expected, read);
-    return read == expected;
+    return AvrOptionMatches(Err(), Status, pCfg->LastAddr, expected, read);
 }
 
 // ---- loops ----------------------------------------------------------------------------

@@ -95,11 +95,9 @@ protected:
     // Shows the signature read and, while the check is on, compares it with expected: a
     // difference fills the error block, turns the check off and fails the action.
     void CompareSignature(uint32_t read, uint32_t expected);
-    // A fuse or lock byte that differs: the fuse step's address with both bytes (error kind
-    // 10) in the error block, and the action fails.
-    void FuseMismatch(uint32_t expected, uint32_t read);
-    // Compares a fuse or lock byte with the one the options ask for; a difference is a
-    // FuseMismatch. True when they match.
+    // Compares a fuse or lock byte with the one the options ask for: a difference fills the
+    // error block with the fuse step's address and both bytes (error kind 10) and fails the
+    // action. True when they match.
     bool FuseMatches(uint32_t expected, uint32_t read);
     uint32_t FlashEnd() const { return pCfg->LastAddr - pCfg->EepromLastAddr; }
     uint32_t EepromBase() const { return FlashEnd() + 1; }

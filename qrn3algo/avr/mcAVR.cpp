@@ -341,20 +341,16 @@ void mcAVR_Algo::ProgrConfigBits()
 void mcAVR_Algo::VerifyConfigBits()
 {
     McuCtrlManager.Q4ShowMessage(avrmsg::kFuseBits);
-    if (FuseValue != fuseBitsFromOptions()) {
-        Status = -1;
+    if (!FuseMatches(fuseBitsFromOptions(), FuseValue))
         return;
-    }
     McuCtrlManager.Q4ShowMessage(avrmsg::kLockBits);
-    if (LockValue != lockBitsFromOptions())
-        Status = -1;
+    FuseMatches(lockBitsFromOptions(), LockValue);
 }
 
 void mcAVR_Algo::BCheckConfigBits()
 {
     McuCtrlManager.Q4ShowMessage(avrmsg::kLockBits);
-    if (LockValue != 0)
-        Status = -1;
+    FuseMatches(0, LockValue);
 }
 
 void mcAVR_Algo::SaveCalibrationByte(unsigned char* buffer)

@@ -97,6 +97,11 @@ protected:
     short Finish();
     void ConfigStepAfterMemories(void (mcAVR_Algo::*step)());
     TAG_ALGO_ERRORINFO& Err() { return pStdUiData->ErrorInfo; }
+    // As AVR::FuseMatches.
+    bool FuseMatches(uint32_t expected, uint32_t read)
+    {
+        return AvrOptionMatches(Err(), Status, pCfg->LastAddr, expected, read);
+    }
 
     uint8_t Powered = 0;
     uint8_t SignatureCheck = 1;

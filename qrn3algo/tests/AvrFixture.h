@@ -14,6 +14,7 @@
 #include "AlgoData.h"
 #include "Algostrc.h"
 #include "AvrFujitsuHdw.h"
+#include "AvrFuseFault.h"
 #include "McuGenerationFixture.h"
 #include "SimAvrChip.h"
 #if QRN_MCU_GENERATION == 4
@@ -186,6 +187,25 @@ protected:
             buffer[i] = static_cast<uint8_t>(i * 7 + seed + (i >> 8));
     }
 
+    // Runs the fault's action on the object (made after the fault was applied): it fails at the
+    // fuse step with the values expected and read, and sends what it always sent on the
+    // generation.
+    template <class Algo>
+    void ExpectFuseStepFailure(Algo& a, const AvrFuseFault& f)
+    {
+        SCOPED_TRACE(f.what);
+        if (!digest)
+            digest = ListenForDigest(sim.Instrument());
+        digest->Restart();
+        const short result = f.action == AvrAction::Program  ? a.Program(buffer.data())
+                             : f.action == AvrAction::Verify ? a.Verify(buffer.data())
+                                                             : a.BlankCheck();
+        hdwObj->EndKrnlOperation();
+        ExpectFuseStepError(result, ui.ErrorInfo, cfg->LastAddr, f, digest->Value(), kMcuOnQ4 ? f.sentOnQ4 : f.sent);
+        EXPECT_FALSE(Powered());
+        EXPECT_TRUE(chip->Violations().empty()) << Violations();
+    }
+
     bool Powered() const { return socket->PinVolts(kAvrVccPin) > 1.0; }
     bool VppOn() const { return socket->PinVolts(kAvrResetPin) > 6.0; }
     std::string Violations() const
@@ -203,6 +223,7 @@ protected:
     TAG_UI_ALGODATA_QRN3 ui{};
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;
     std::vector<uint8_t> buffer;
+    std::shared_ptr<TraceDigester> digest;
 };
 
 // The parallel devices of the first line, with the loader's option words and codes.

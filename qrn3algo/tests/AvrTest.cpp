@@ -117,6 +117,47 @@ const AvrDeviceCase kDevices[] = {kATmega8Case,   kATmega8515Case, kATtiny26Case
 INSTANTIATE_TEST_SUITE_P(Parallel, AvrDevices, ::testing::ValuesIn(kDevices),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Fuse and lock values that differ from what the action asks for, one row a compare: a fuse
+// bit that does not program, a lock bit the buffer does not ask for, fuses other than the
+// defaults.
+struct FirstLineFuseFault {
+    const AvrDeviceCase* device;
+    bool serial; // the ATmega8515 on its serial interface
+    AvrFuseFault fault;
+};
+using Action = AvrAction;
+// clang-format off
+const FirstLineFuseFault kFuseFaults[] = {
+    {&kATmega8Case, false, {"CKSEL0 stays unprogrammed", Action::Program, 0, 0x0002, 0xFFFF, -1, 0xD9E1, 0xD9E3, {43803, 0x7602d0edc8607695ull}, {50360, 0xe815f53301cee109ull}}},
+    {&kATmega8Case, false, {"lock bit 1 programmed", Action::Verify, 0, 0, -1, 0xFE, 0xFFFF, 0xFFFE, {26758, 0x472d18f08d05c741ull}, {30038, 0xa3dc2136da6640c1ull}}},
+    {&kATmega8Case, false, {"fuses unprogrammed", Action::Blank, 0, 0, 0xFFFF, -1, 0xD9E1, 0xFFFF, {26758, 0x7ef65ff09255f979ull}, {30038, 0x5729a86f15a4dfedull}}},
+    {&kATmega8515Case, false, {"lock bit 1 programmed", Action::Blank, 0, 0, -1, 0xFE, 0xFF, 0xFE, {26758, 0x665736c885094660ull}, {30038, 0x5a3770c5fa12034cull}}},
+    {&kATmega323Case, false, {"CKSEL0 stays unprogrammed", Action::Program, 0, 0x0001, 0xFFFF, -1, 0x600D, 0x600C, {43756, 0x6e5dd2ac9a3f292cull}, {50392, 0x477649313c254290ull}}},
+    {&kATmega323Case, false, {"lock bit 1 programmed", Action::Blank, 0, 0, -1, 0xFE, 0, 1, {26758, 0x5967924da282c7d4ull}, {30038, 0xd7161660a93407acull}}},
+    {&kATtiny28Case, false, {"CKSEL0 stays unprogrammed", Action::Program, 0, 0x0001, 0xFFFF, -1, 0x12, 0x13, {43456, 0xba0b00eb0d8d7594ull}, {49686, 0x5b4e7115b4aa2437ull}}},
+    {&kATtiny28Case, false, {"lock bit 2 programmed", Action::Blank, 0, 0, -1, 0xFB, 0x06, 0x02, {24928, 0xbd893757b7e43898ull}, {28078, 0x4ba57397464f0aebull}}},
+    {&kATmega8515Case, true, {"CKSEL0 stays unprogrammed", Action::Program, 0, 0x0002, 0xD9E3, -1, 0x061E, 0x061C, {157961, 0x873861087c8e7af8ull}, {160075, 0x5067698f411465e3ull}}},
+    {&kATmega8515Case, true, {"lock bit 1 programmed", Action::Verify, 0, 0, -1, 0xFE, 0, 1, {78855, 0x63b388ed4be9a9c3ull}, {80969, 0xa72c78e8f90c93d8ull}}},
+    {&kATmega8515Case, true, {"lock bit 1 programmed", Action::Blank, 0, 0, -1, 0xFE, 0, 1, {78855, 0x63b388ed4be9a9c3ull}, {80969, 0xa72c78e8f90c93d8ull}}},
+};
+// clang-format on
+
+TEST_F(AvrTest, AFuseOrLockValueThatDiffersFailsTheActionWithBothValues)
+{
+    for (const auto& [device, serial, fault] : kFuseFaults) {
+        SCOPED_TRACE(std::string(device->name) + (serial ? " (serial)" : ""));
+        Configure(*device, serial ? 103 : 3);
+        if (serial)
+            para.AlgoNumber = 40055;
+        cfg->AvrSelected |= fault.options;
+        ApplyFuseFault(Insert(VariantOf(*device), serial), fault);
+        auto algo = FromFactory<AVR>();
+        ASSERT_NE(algo, nullptr);
+        ASSERT_EQ(algo->Init(), 1);
+        ExpectFuseStepFailure(*algo, fault);
+    }
+}
+
 // ---- behaviour of the line, on one device ----------------------------------------
 
 TEST_F(AvrTest, CancelEndsProgrammingPoweredDownWithoutSuccess)

@@ -11,22 +11,9 @@
 
 #include "Q3AVR.h"
 #include "SimAvrChip.h"
-#include "TraceDigest.h"
+#include "AvrFuseFault.h"
 
 #include "EpromAlgoFixture.h"
-
-enum class AvrAction { Program, Verify, Blank };
-
-// One fuse or lock byte the device holds other than the action asks for.
-struct AvrFuseFault {
-    const char* what;
-    AvrAction action;
-    uint32_t options;       // selected on top of the defaults
-    uint16_t stuckFuses;    // fuse bits that do not program
-    int fuses, lock;        // what the device holds before the action (-1: as fitted)
-    uint8_t expected, read; // the bytes the failure names
-    TraceDigest sent;       // what the failing action sends
-};
 
 class Q3AvrFixture : public EpromAlgoTest {
 protected:
@@ -79,18 +66,13 @@ protected:
         return static_cast<Q3AVR&>(a);
     }
 
-    // Runs the fault's action on a new object of the number: it fails at the fuse step, one past
-    // the last device address, with the bytes expected and read (error code 1, kind 10), and
-    // sends what it always sent.
+    // Runs the fault's action on a new object of the number: it fails at the fuse step with
+    // the bytes expected and read, and sends what it always sent.
     void ExpectFuseStepFailure(uint32_t number, const AvrFuseFault& f)
     {
         SCOPED_TRACE(f.what);
         cfg->AvrSelected |= f.options;
-        avr->SetStuckFuseBits(f.stuckFuses);
-        if (f.fuses >= 0)
-            avr->SetFuses(static_cast<uint16_t>(f.fuses));
-        if (f.lock >= 0)
-            avr->SetLock(static_cast<uint8_t>(f.lock));
+        ApplyFuseFault(*avr, f);
         if (!digest)
             digest = ListenForDigest(sim.Instrument());
         Q3AVR& a = New(number);
@@ -99,14 +81,7 @@ protected:
                              : f.action == AvrAction::Verify ? a.Verify()
                                                              : a.BlankCheck();
         hdwObj->EndKrnlOperation();
-        EXPECT_EQ(result, -1);
-        const TAG_ALGO_ERRORINFO& e = *a.GetErrorInfo();
-        EXPECT_EQ(e.ErrCode, 1);
-        EXPECT_EQ(e.ErrKind, 10);
-        EXPECT_EQ(e.ErrAddr, cfg->LastAddr + 1);
-        EXPECT_EQ(e.ErrExpected, f.expected);
-        EXPECT_EQ(e.ErrRead, f.read);
-        EXPECT_EQ(digest->Value(), f.sent);
+        ExpectFuseStepError(result, *a.GetErrorInfo(), cfg->LastAddr, f, digest->Value(), f.sent);
         EXPECT_FALSE(SuppliesOn());
         EXPECT_TRUE(avr->Violations().empty()) << Violations();
     }

@@ -88,6 +88,34 @@ const McCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(SecondLine, McAvrDevices, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Fuse and lock values that differ from what the action asks for: a fuse bit that does not
+// program, a lock bit the buffer does not ask for.
+// clang-format off
+const struct {
+    const McCase* line;
+    AvrFuseFault fault;
+} kFuseFaults[] = {
+    {&kCases[2], {"CKSEL0 stays unprogrammed", AvrAction::Program, 0, 0x0002, 0xFFFF, -1, 0x261E, 0x261C, {43843, 0x3de2dfefebf5ecd3ull}, {50406, 0x2a4c028b75c2584cull}}},
+    {&kCases[5], {"lock bit 1 programmed", AvrAction::Verify, 0, 0, -1, 0xFE, 0, 1, {78855, 0xcbd5058151f643edull}, {80969, 0xd043e973f405596eull}}},
+    {&kCases[0], {"lock bit 1 programmed", AvrAction::Blank, 0, 0, -1, 0xFE, 0, 1, {26770, 0x39be2ece1ca925c6ull}, {30052, 0x1f9cb882ed05842dull}}},
+};
+// clang-format on
+
+TEST_F(AvrTest, SecondLineFuseOrLockValueThatDiffersFailsTheActionWithBothValues)
+{
+    for (const auto& [line, fault] : kFuseFaults) {
+        SCOPED_TRACE(line->name);
+        Configure(line->device, line->serial ? 103 : 3);
+        para.AlgoNumber = line->algo;
+        cfg->AvrSelected |= fault.options;
+        ApplyFuseFault(Insert(VariantOf(line->device), line->serial), fault);
+        auto algo = FromFactory<mcAVR_Algo>();
+        ASSERT_NE(algo, nullptr);
+        ASSERT_EQ(algo->Init(), 1);
+        ExpectFuseStepFailure(*algo, fault);
+    }
+}
+
 TEST_F(AvrTest, SilentSerialDeviceGets33EnableTriesAndReportsSyncLost)
 {
     Configure(kATmega8Case, 103);

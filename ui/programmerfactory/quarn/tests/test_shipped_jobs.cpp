@@ -2,12 +2,15 @@
 // the user runs them: selected (the simulated socket takes a blank chip for it), blank checked
 // and read, the selection's buffer with a pattern over its code area programmed, verified, read
 // back, blank checked and erased. A device with a Q3 line runs on a simulated Q3, one with only a
-// Q4 line on a simulated Q4. One test case a device, so that ctest spreads them.
+// Q4 line on a simulated Q4. One test case a device, so that ctest spreads them. AVRs of each line
+// with a fuse cell that does not program fail their Program job with a line that names the fuse
+// step's address and both values.
 #include "QuarnFixture.h"
 
 #include "DeviceSelected.h"
 #include "GCAlgoQrn3UiControl.h"
 #include "PinDefArrays.h"
+#include "SimAvrChip.h"
 #include "SimChipFitters.h"
 #include "SimSocketStation.h"
 #include "gcQuarnJobResult.h"
@@ -476,5 +479,40 @@ TEST_P(ShippedDeviceJobs, RunsItsJobs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedDeviceJobs, testing::ValuesIn(shippedDevices()), testName);
+
+// AVRs of each line whose fuse cell does not take what Program writes (it stays unprogrammed):
+// the job's line names the fuse step's address with the fuse value expected and the one read.
+struct AvrFuseFaultJob {
+    std::string_view device;
+    uint16_t stuckFuse;
+    std::string_view line;
+};
+// clang-format off
+constexpr AvrFuseFaultJob kAvrFuseFaults[] = {
+    {"AT90S2333",          0x0020, "Program failed at 0x00000880: expected 0x1A, read 0x3A"},
+    {"ATmega163 (serial)", 0x0001, "Program failed at 0x00004200: expected 0xF2, read 0xF3"},
+    {"ATmega8",            0x0002, "Program failed at 0x00002200: expected 0xD9E1, read 0xD9E3"},
+};
+// clang-format on
+
+class ShippedAvrFuseFault : public ShippedDeviceJobs {};
+
+TEST_P(ShippedAvrFuseFault, AFuseThatDoesNotProgramFailsTheProgramJobWithBothValues)
+{
+    const auto* fault = std::ranges::find(kAvrFuseFaults, GetParam().name, &AvrFuseFaultJob::device);
+    ASSERT_NE(fault, std::end(kAvrFuseFaults));
+    ASSERT_NO_FATAL_FAILURE(Select());
+    auto* chip = dynamic_cast<SimAvrChip*>(station.Chip());
+    ASSERT_NE(chip, nullptr);
+    chip->SetFuses(chip->Fuses() | fault->stuckFuse);
+    chip->SetStuckFuseBits(fault->stuckFuse);
+    EXPECT_EQ(Job(&gcQuarnHdwAccess::doInitWriteDevice), fault->line);
+}
+
+INSTANTIATE_TEST_SUITE_P(AvrFuseFault, ShippedAvrFuseFault,
+                         testing::Values(ShippedDevice{"AT90S2333", "MCU-AVR"},
+                                         ShippedDevice{"ATmega163 (serial)", "MCU-AVR"},
+                                         ShippedDevice{"ATmega8", "MCU-AVR"}),
+                         testName);
 
 } // namespace
