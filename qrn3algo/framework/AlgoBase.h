@@ -24,14 +24,35 @@ public:
 inline constexpr uint16_t kErrKindShortCircuit = 4;
 inline constexpr uint16_t kErrKindShortTestNotRun = 11;
 
+// Error kinds of a failed step: the code is a message id; a control byte (lock bits, security,
+// configuration, option or fuse byte) that reads other than expected.
+inline constexpr uint16_t kErrKindMessage = 9;
+inline constexpr uint16_t kErrKindControlByte = 10;
+
+// A step that failed without a byte to name: the error block carries the message it posted.
+inline void ReportFailedStep(TAG_ALGO_ERRORINFO& error, uint16_t messageId)
+{
+    error.ErrCode = messageId;
+    error.ErrKind = kErrKindMessage;
+}
+
+// A control byte that reads other than expected: where it sits, the byte expected and the byte read.
+inline void ReportControlByte(TAG_ALGO_ERRORINFO& error, uint32_t address, uint32_t expected, uint32_t read)
+{
+    error.ErrAddr = address;
+    error.ErrExpected = expected;
+    error.ErrRead = read;
+    error.ErrCode = 1;
+    error.ErrKind = kErrKindControlByte;
+}
+
 // Result of an action a family does not offer.
 inline constexpr short kActionNotSupported = -1;
 
 // Answers an action a family does not offer: the error block says so, and the result.
 inline short NotSupported(TAG_ALGO_ERRORINFO& error)
 {
-    error.ErrCode = kErrActionNotSupported;
-    error.ErrKind = 9;
+    ReportFailedStep(error, kErrActionNotSupported);
     return kActionNotSupported;
 }
 

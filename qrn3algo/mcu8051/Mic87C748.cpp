@@ -267,8 +267,7 @@ short Mic87C748::ProgramKrnl(unsigned char* buffer)
     const uint32_t mask = mpCfg->SelectedOptions;
     if (mask & kMicLock3) {
         // These parts have no lock bit 3: refuse the selection rather than pass it by.
-        ErrorInfo.ErrCode = kMsgLockBitsFailed;
-        ErrorInfo.ErrKind = 9;
+        ReportFailedStep(ErrorInfo, kMsgLockBitsFailed);
         Q4ShowMessage(kMsgLockBitsFailed);
         return -1;
     }

@@ -364,6 +364,7 @@ short MicCntrl::ProgEncryTab(unsigned char* buffer)
     if (buffer != nullptr && !TableFitsBuffer()) {
         // The table lies behind the code memory; a buffer that stops short of it has none.
         Q4ShowMessage(kMsgBufferOutsideRange);
+        ReportFailedStep(ErrorInfo, kMsgBufferOutsideRange);
         mTableFailed = 1;
         return -1;
     }
@@ -436,29 +437,36 @@ void MicCntrl::ReadLockBits()
 short MicCntrl::BCheckLockBits()
 {
     const uint8_t b = ReadLockByte();
+    uint8_t blank = b;
     for (int i = 0; i < 3; ++i) {
-        if ((mpCfg->AvailOptions & kLockAreas[i]) != 0 && (b & kLockReadBits[i]) == 0) {
-            Q4ShowMessage(kMsgLockBitsFailed);
-            return 0;
-        }
+        if (mpCfg->AvailOptions & kLockAreas[i])
+            blank |= kLockReadBits[i];
     }
-    return 1;
+    if (b == blank)
+        return 1;
+    Q4ShowMessage(kMsgLockBitsFailed);
+    ReportControlByte(ErrorInfo, mpCfg->LastAddr + 1, blank, b);
+    return 0;
 }
 
 short MicCntrl::VerifyLockBits()
 {
     const uint8_t b = ReadLockByte();
+    uint8_t expected = b;
     for (int i = 0; i < 3; ++i) {
         if ((mpCfg->AvailOptions & kLockAreas[i]) == 0)
             continue;
-        const bool expectProgrammed = (mpCfg->SelectedOptions & kLockAreas[i]) != 0;
-        const bool programmed = (b & kLockReadBits[i]) == 0;
-        if (expectProgrammed != programmed) {
-            Q4ShowMessage(kMsgLockBitsFailed);
-            return -1;
-        }
+        // A programmed lock bit reads 0.
+        if (mpCfg->SelectedOptions & kLockAreas[i])
+            expected &= static_cast<uint8_t>(~kLockReadBits[i]);
+        else
+            expected |= kLockReadBits[i];
     }
-    return 0;
+    if (b == expected)
+        return 0;
+    Q4ShowMessage(kMsgLockBitsFailed);
+    ReportControlByte(ErrorInfo, mpCfg->LastAddr + 1, expected, b);
+    return -1;
 }
 
 uint8_t MicCntrl::ReadWatchdogByte()
@@ -485,10 +493,12 @@ void MicCntrl::ReadWDogBit()
 
 short MicCntrl::VerifyWDogBit()
 {
-    const bool programmed = (ReadWatchdogByte() & 0x08) == 0;
+    const uint8_t b = ReadWatchdogByte();
+    const bool programmed = (b & 0x08) == 0;
     if (programmed == ((mpCfg->SelectedOptions & kMicWatchdog) != 0))
         return 0;
     Q4ShowMessage(kMsgWatchdogFailed);
+    ReportControlByte(ErrorInfo, kWatchdogAddress, b ^ 0x08u, b);
     return -1;
 }
 
@@ -516,6 +526,7 @@ short MicCntrl::ProgWDogBit()
     ZeroWait();
     if ((b & 0x08) != 0) {
         Q4ShowMessage(kMsgWatchdogFailed);
+        ReportControlByte(ErrorInfo, kWatchdogAddress, b & 0xF7u, b);
         r = -1;
     }
     AfterReadSetup();
@@ -860,7 +871,10 @@ short AT89S8252::ProgFuseBit(short value)
     h.ResetEndo();
     SetBitMask("11101");
     ZeroWait();
-    const bool same = (h.ReadEpromData() & 1) == static_cast<unsigned>(value & 1);
+    const auto read = static_cast<uint8_t>(h.ReadEpromData());
+    const bool same = (read & 1) == static_cast<unsigned>(value & 1);
+    if (!same)
+        ReportControlByte(ErrorInfo, mpCfg->LastAddr + 1, (read & 0xFEu) | (value & 1u), read);
     if (!inTime || !same) {
         ShowAdr(0, kCurrent, 0);
         AfterProgramSetup();

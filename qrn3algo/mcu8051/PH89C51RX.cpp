@@ -7,7 +7,6 @@ namespace {
 constexpr unsigned long kCurrent = 0xFFFFFFFFu;
 constexpr uint32_t kCode = 0x1, kLock1 = 0x20, kLock2 = 0x40, kLock3 = 0x80, kTwelveClock = 0x20000;
 constexpr int kMsgEraseCheck = 2317;
-constexpr uint16_t kKindMessage = 9; // the error code is a message id
 constexpr int kActionVerify = 2346, kActionErase = 2348, kActionBlankCheck = 2349;
 
 // A write step tried until it passes, at most times times: 0 or -1.
@@ -446,8 +445,7 @@ short PH89C51RX::BlankCheck()
     if (ModeByte(0) != 0) {
         // Not blank. The 0 stays this check's answer (Erase reads it); the error block makes it a
         // failure wherever the result is judged by -1 alone.
-        ErrorInfo.ErrCode = kMsgEraseCheck;
-        ErrorInfo.ErrKind = kKindMessage;
+        ReportFailedStep(ErrorInfo, kMsgEraseCheck);
         Q4ShowMessage(kMsgEraseCheck);
         ShutDown();
         return 0;

@@ -316,9 +316,11 @@ short P87LPC762::ProgrLockBits(unsigned char* buffer)
         return -1;
     const auto v = static_cast<uint8_t>(buffer[kReg1] | 0x3F);
     WriteDataByte(kReg1, v);
-    if (ReadDataByte(kReg1) == v)
+    const uint8_t read = ReadDataByte(kReg1);
+    if (read == v)
         return 0;
     Q4ShowMessage(kMsgLock);
+    ReportControlByte(ErrorInfo, kReg1, v, read);
     return -1;
 }
 
@@ -329,9 +331,12 @@ short P87LPC762::VerifyLockBits(unsigned char* buffer)
     ShowAdr(0, kReg1, 0);
     if (Cancel() != 0)
         return -1;
-    if ((buffer[kReg1] | 0x3F) == (ReadDataByte(kReg1) | 0x3F))
+    const auto expected = static_cast<uint8_t>(buffer[kReg1] | 0x3F);
+    const auto read = static_cast<uint8_t>(ReadDataByte(kReg1) | 0x3F);
+    if (expected == read)
         return 0;
     Q4ShowMessage(kMsgLock);
+    ReportControlByte(ErrorInfo, kReg1, expected, read);
     ResumeAddress() = kReg1 + 1u;
     return -1;
 }

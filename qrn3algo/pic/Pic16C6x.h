@@ -55,8 +55,6 @@ inline constexpr int kMsgPicVerifyAfterProgramming = 2539;
 inline constexpr int kMsgPicCalibrationRestored = 2632;
 inline constexpr int kMsgPicIdWords = 2942;
 inline constexpr int kMsgPicConfigWord = 2943;
-// Error kind of an error code that is a message id.
-inline constexpr uint16_t kErrKindMessage = 9;
 
 class Pic16C6x : public AlgoBaseEp {
 public:

@@ -289,6 +289,61 @@ TEST_F(MicCntrlTest, BlankCheckFindsAProgrammedLockBit)
     EXPECT_EQ(ctrl.MessageId.load(), kMsgLockBitsFailed);
 }
 
+// Mended: a lock byte that differs, and a table the buffer does not hold, failed the action with
+// an empty error block, so the job could only say the device did not complete it. The error block
+// names the lock byte (behind the code memory, expected and read) or the message posted; what the
+// instrument is sent stays as it was.
+TEST_F(MicCntrlTest, FailedControlStepsNameWhatDiffers)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MicCntrlTest&)> arrange;
+        std::function<short(AT89C51&)> action;
+        uint16_t code, kind;
+        uint32_t address, expected, read;
+        TraceDigest digest;
+    };
+    const auto program = [this](AT89C51& a) { return a.Program(buffer.data()); };
+    // clang-format off
+    const Case cases[] = {
+        {"lock bit 2 does not program",
+         [](MicCntrlTest& t) { t.cfg->SelectedOptions = kMicLock1 | kMicLock2; t.chip->SetLocksStuck(2); },
+         program, 1, 10, kCodeEnd + 1, 0x3F, 0x7F, {535, 0x3beffc816bace97aull}},
+        {"lock bit 3 does not program",
+         [](MicCntrlTest& t) { t.cfg->SelectedOptions = kMicLock3; t.chip->SetLocksStuck(4); },
+         program, 1, 10, kCodeEnd + 1, 0xF7, 0xFF, {350, 0xf86155d225d64b3bull}},
+        {"blank check of a part with lock bit 3 programmed",
+         [](MicCntrlTest& t) {
+             t.cfg->SelectedOptions = kMicLock3;
+             ASSERT_EQ(t.Make<AT89C51>()->Program(t.buffer.data()), 0);
+         },
+         [](AT89C51& a) { return a.BlankCheck(); }, 1, 10, kCodeEnd + 1, 0xFF, 0xF7, {16567, 0xa15da0522b0665bbull}},
+        {"table beyond the buffer",
+         [](MicCntrlTest& t) { t.SetBuffer(kCodeEnd + 1, kCodeEnd); t.cfg->SelectedOptions = kMicEncTable; },
+         program, 2370, 9, 0, 0, 0, {92, 0x908d982faadd236cull}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        At89C51Device();
+        SetBuffer(kCodeEnd + 1 + 32, kCodeEnd);
+        ASSERT_NO_FATAL_FAILURE(c.arrange(*this));
+        auto a = Make<AT89C51>();
+        hdwObj->EndKrnlOperation();
+        sim.Instrument().ClearTrace();
+        EXPECT_EQ(c.action(*a), -1);
+        hdwObj->EndKrnlOperation();
+        const TAG_ALGO_ERRORINFO& e = *a->GetErrorInfo();
+        EXPECT_EQ(e.ErrCode, c.code);
+        EXPECT_EQ(e.ErrKind, c.kind);
+        EXPECT_EQ(e.ErrAddr, c.address);
+        EXPECT_EQ(e.ErrExpected, c.expected);
+        EXPECT_EQ(e.ErrRead & 0xFF, c.read);
+        EXPECT_EQ(DigestOf(sim.Instrument()), c.digest);
+        EXPECT_FALSE(SuppliesOn());
+    }
+}
+
 // Mended: a cancelled blank check reported the device blank.
 TEST_F(MicCntrlTest, CancelledBlankCheckIsNotBlank)
 {

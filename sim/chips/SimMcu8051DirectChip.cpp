@@ -182,13 +182,13 @@ void SimMcu8051DirectChip::Apply(const SimSocket& s, uint64_t lengthNs, bool hel
             mWatchdog = true;
         break;
     case R::Lock1:
-        mLocks |= 1;
+        mLocks = static_cast<uint8_t>(mLocks | (1 & ~mLocksStuck));
         break;
     case R::Lock2:
-        mLocks |= 2;
+        mLocks = static_cast<uint8_t>(mLocks | (2 & ~mLocksStuck));
         break;
     case R::Lock3:
-        mLocks |= 4;
+        mLocks = static_cast<uint8_t>(mLocks | (4 & ~mLocksStuck));
         break;
     case R::Erase:
         std::fill(mCode.begin(), mCode.end(), uint8_t{0xFF});

@@ -75,8 +75,10 @@ public:
     // Lock bits 1-3 programmed, as bits 0-2.
     uint8_t Locks() const { return mLocks; }
     bool Watchdog() const { return mWatchdog; }
-    // Faults: a code byte that never takes a write; a signature of another part.
+    // Faults: a code byte that never takes a write; lock bits (bits 0-2 for lock bits 1-3) that
+    // never program; a signature of another part.
     void SetStuck(uint32_t a) { mStuck[a & (mCfg.codeSize - 1)] = true; }
+    void SetLocksStuck(uint8_t locks) { mLocksStuck = locks; }
     void SetSignature(std::array<uint8_t, 3> s) { mCfg.signature = s; }
 
     const std::vector<Pulse>& Pulses() const { return mPulses; }
@@ -98,6 +100,7 @@ private:
     std::map<uint32_t, bool> mStuck;
     std::map<uint32_t, uint16_t> mCharge; // pulses taken so far, by role and address
     uint8_t mLocks = 0;
+    uint8_t mLocksStuck = 0;
     bool mWatchdog = false;
     bool mHeldLowActive = true;
     uint64_t mHeldSince = 0;

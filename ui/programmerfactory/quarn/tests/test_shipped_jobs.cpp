@@ -9,9 +9,11 @@
 
 #include "DeviceSelected.h"
 #include "GCAlgoQrn3UiControl.h"
+#include "MicCntrl.h"
 #include "PinDefArrays.h"
 #include "SimAvrChip.h"
 #include "SimChipFitters.h"
+#include "SimMcu8051DirectChip.h"
 #include "SimSocketStation.h"
 #include "gcQuarnJobResult.h"
 #include "gctextcontent.h"
@@ -513,6 +515,31 @@ INSTANTIATE_TEST_SUITE_P(AvrFuseFault, ShippedAvrFuseFault,
                          testing::Values(ShippedDevice{"AT90S2333", "MCU-AVR"},
                                          ShippedDevice{"ATmega163 (serial)", "MCU-AVR"},
                                          ShippedDevice{"ATmega8", "MCU-AVR"}),
+                         testName);
+
+// A shipped 8051 (its line with lock bits that read back) whose lock bit 2 does not program: the
+// job's log line names the lock byte behind the code memory, the byte expected and the byte read
+// (it read "the device did not complete the action").
+class ShippedMcu8051LockJob : public ShippedDeviceJobs {};
+
+TEST_P(ShippedMcu8051LockJob, ALockBitThatDoesNotProgramIsNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(Select());
+    auto* cfg = CfgRecordAs<MicCntrl_CFG_STRUCT>(dev->getQuarnDeviceParam()->CfgStruct);
+    ASSERT_NE(cfg, nullptr);
+    // The shipped line's lock bits do not read back; the part of a line whose do.
+    cfg->FeatureCode |= kMicLockReadable;
+    FitChipForDevice(SelectedDevice{.name = "AT89C51", .number = 302, .lastAddr = cfg->LastAddr, .record = cfg},
+                     station);
+    auto* chip = dynamic_cast<SimMcu8051DirectChip*>(station.Chip());
+    ASSERT_NE(chip, nullptr);
+    chip->SetLocksStuck(0x2);
+    cfg->SelectedOptions = kMicLock1 | kMicLock2;
+    EXPECT_EQ(Job(&gcQuarnHdwAccess::doInitWriteDevice), "Program failed at 0x00001000: expected 0x3F, read 0x7F");
+    EXPECT_EQ(chip->Locks(), 0x1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lock, ShippedMcu8051LockJob, testing::Values(ShippedDevice{"AT89C51", "MCU-8051", 1}),
                          testName);
 
 } // namespace
