@@ -143,7 +143,7 @@ void AT89C51RC::BCheckConfigBits()
         return;
     Q4ShowMessage(kMsgLockBits);
     if ((mConfigByte & kLockBits) != 0)
-        mStatus = -1;
+        ControlByteDiffers(mConfigByte & ~kLockBits, mConfigByte);
 }
 
 void AT89C51RC::VerifyConfigBits()
@@ -153,7 +153,7 @@ void AT89C51RC::VerifyConfigBits()
     SetActionText(kTextVerify);
     Q4ShowMessage(kMsgLockBits);
     if ((mConfigByte & kLockBits) != SelectedLockBits())
-        mStatus = -1;
+        ControlByteDiffers((mConfigByte & ~kLockBits) | SelectedLockBits(), mConfigByte);
 }
 
 void AT89C51RC::UpdateOptions()

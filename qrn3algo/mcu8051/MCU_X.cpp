@@ -310,6 +310,12 @@ void MCU_XX::ReadSignatureAt(uint32_t third)
     }
 }
 
+void MCU_XX::ControlByteDiffers(uint8_t expected, uint8_t read)
+{
+    ReportControlByte(ErrorInfo, mpCfg->LastAddr + 1, expected, read);
+    mStatus = -1;
+}
+
 void MCU_XX::SetVppHigh()
 {
     if (mHighVpp == 0)

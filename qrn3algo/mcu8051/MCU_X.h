@@ -131,6 +131,9 @@ protected:
     // Reads the signature bytes at 0x30, 0x31 and third and shows them; the object's first
     // check compares the first two with the record.
     void ReadSignatureAt(uint32_t third);
+    // A lock, option or configuration byte that reads other than expected fails the action; the
+    // error block names it behind the code memory.
+    void ControlByteDiffers(uint8_t expected, uint8_t read);
     // The 12 V variants: Vpp raised around each pulse once the signature asked for it.
     void SetVppHigh();
     void SetVppLow();

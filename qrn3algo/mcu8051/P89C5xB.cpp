@@ -195,12 +195,12 @@ void P89C5xB::BCheckConfigBits()
     if (OptionSteps()) {
         Q4ShowMessage(kMsgOptionBit);
         if (mConfigByte & 0x80)
-            mStatus = -1;
+            ControlByteDiffers(mConfigByte & 0x7F, mConfigByte);
     }
     if (LockSteps()) {
         Q4ShowMessage(kMsgLockBits);
         if ((mConfigByte & 0x07) != 0)
-            mStatus = -1;
+            ControlByteDiffers(mConfigByte & ~0x07, mConfigByte);
     }
 }
 
@@ -210,13 +210,13 @@ void P89C5xB::VerifyConfigBits()
         SetActionText(kTextVerify);
         Q4ShowMessage(kMsgOptionBit);
         if (((mConfigByte & 0x80) != 0) != ((Options() & kOptBit) != 0))
-            mStatus = -1;
+            ControlByteDiffers(mConfigByte ^ 0x80, mConfigByte);
     }
     if (mStatus == 0 && LockSteps()) {
         SetActionText(kTextVerify);
         Q4ShowMessage(kMsgLockBits);
         if ((mConfigByte & 0x07) != SelectedSecurityBits(Options()))
-            mStatus = -1;
+            ControlByteDiffers((mConfigByte & ~0x07) | SelectedSecurityBits(Options()), mConfigByte);
     }
 }
 

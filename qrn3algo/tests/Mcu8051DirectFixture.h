@@ -29,6 +29,17 @@
 
 #include "Mcu8051Programs.h"
 
+// The error block of a control byte (lock, security, option, configuration) that reads other than
+// expected: where, the byte expected and the byte read.
+inline void ExpectControlByteNamed(const TAG_ALGO_ERRORINFO& e, uint32_t address, uint32_t expected, uint32_t read)
+{
+    EXPECT_EQ(e.ErrCode, 1);
+    EXPECT_EQ(e.ErrKind, 10);
+    EXPECT_EQ(e.ErrAddr, address);
+    EXPECT_EQ(e.ErrExpected, expected);
+    EXPECT_EQ(e.ErrRead, read);
+}
+
 // The programmer, a chip of type Chip in the socket and a record of type Rec, driven through
 // a hardware object of type HdwT loaded from the named image.
 template <class HdwT, class Rec>
@@ -107,6 +118,16 @@ public:
         std::unique_ptr<T> a = Make<T>();
         EXPECT_EQ(action(*a), 0);
         a.reset();
+        hdwObj->EndKrnlOperation();
+        return DigestOf(sim.Instrument());
+    }
+
+    // What one call sends to the instrument; the caller checks its result.
+    TraceDigest DigestOfCall(const std::function<void()>& call)
+    {
+        hdwObj->EndKrnlOperation();
+        sim.Instrument().ClearTrace();
+        call();
         hdwObj->EndKrnlOperation();
         return DigestOf(sim.Instrument());
     }

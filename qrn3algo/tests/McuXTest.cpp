@@ -199,6 +199,36 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StuckCell", [](AT89C51RC_CFG_STRUCT&, SimMcuXChip& s) { s.SetStuck(7); }, kCodeEnd + 1}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// Mended: a lock byte that differs failed the blank check or the verify with an empty error
+// block. It names the byte behind the code memory, the byte expected and the byte read; the
+// instrument is sent what it was sent before.
+TEST_F(McuXTest, LockByteThatDiffersIsNamed)
+{
+    struct Case {
+        const char* name;
+        uint32_t selected;
+        bool verify;
+        uint32_t expected, read;
+        TraceDigest digest;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"blank check of a part with lock bit 1", MCU_XX::kOptCode, false, 0xE3, 0xE7, {4752, 0x1533e81b49433af6ull}},
+        {"verify of lock level 2 on a part at level 1", MCU_XX::kOptCode | MCU_XX::kOptLock2, true, 0xEF, 0xE7, {8476, 0x11615f8786bde47bull}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chip->SetLocks(0x1);
+        cfg->OptSelected = c.selected;
+        auto a = Make<AT89C51RC>();
+        EXPECT_EQ(DigestOfCall([&] { EXPECT_EQ(c.verify ? a->Verify(buffer.data()) : a->BlankCheck(), -1); }),
+                  c.digest);
+        ExpectControlByteNamed(*a->GetErrorInfo(), kCodeEnd + 1, c.expected, c.read);
+        EXPECT_FALSE(SuppliesOn());
+    }
+}
+
 TEST_F(McuXTest, SignatureMismatchNamesBothIdentities)
 {
     chip->SetSignature({0x1E, 0x52, 0xFF});
@@ -652,6 +682,38 @@ TEST_F(McuXComparatorTest, IdentityRule)
             EXPECT_EQ(a->GetErrorInfo()->ErrRead,
                       static_cast<uint32_t>(c.device[0] << 16 | c.device[1] << 8 | c.device[2]));
         }
+        socket->Insert(nullptr);
+    }
+}
+
+// Mended: security bits or an option bit found set by the blank check failed it with an empty
+// error block. It names the byte behind the code memory, the byte expected and the byte read.
+TEST_F(McuXComparatorTest, SecurityOrOptionBitFoundSetIsNamed)
+{
+    struct Case {
+        const char* name;
+        bool x2;
+        uint8_t locks;
+        bool option;
+        uint32_t expected, read;
+        TraceDigest digest;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"P89C5xB with security bit 1", false, 0x1, false, 0x00, 0x01, {21139, 0x1ceb03ce4ab1370bull}},
+        {"P89C5xX2 with the option bit", true, 0x0, true, 0x00, 0x80, {21165, 0x1180eec879aa777ull}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Insert(c.x2);
+        chip->SetLocks(c.locks);
+        chip->SetOption(c.option);
+        auto a = Make(c.x2);
+        EXPECT_EQ(DigestOfCall([&] { EXPECT_EQ(a->BlankCheck(), -1); }), c.digest);
+        ExpectControlByteNamed(*a->GetErrorInfo(), kCodeEnd + 1, c.expected, c.read);
+        EXPECT_FALSE(SuppliesOn());
+        a.reset();
         socket->Insert(nullptr);
     }
 }

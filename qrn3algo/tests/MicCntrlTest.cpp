@@ -329,17 +329,13 @@ TEST_F(MicCntrlTest, FailedControlStepsNameWhatDiffers)
         SetBuffer(kCodeEnd + 1 + 32, kCodeEnd);
         ASSERT_NO_FATAL_FAILURE(c.arrange(*this));
         auto a = Make<AT89C51>();
-        hdwObj->EndKrnlOperation();
-        sim.Instrument().ClearTrace();
-        EXPECT_EQ(c.action(*a), -1);
-        hdwObj->EndKrnlOperation();
+        EXPECT_EQ(DigestOfCall([&] { EXPECT_EQ(c.action(*a), -1); }), c.digest);
         const TAG_ALGO_ERRORINFO& e = *a->GetErrorInfo();
         EXPECT_EQ(e.ErrCode, c.code);
         EXPECT_EQ(e.ErrKind, c.kind);
         EXPECT_EQ(e.ErrAddr, c.address);
         EXPECT_EQ(e.ErrExpected, c.expected);
         EXPECT_EQ(e.ErrRead & 0xFF, c.read);
-        EXPECT_EQ(DigestOf(sim.Instrument()), c.digest);
         EXPECT_FALSE(SuppliesOn());
     }
 }

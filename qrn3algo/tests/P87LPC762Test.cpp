@@ -88,17 +88,9 @@ TEST_F(P87LPC762Test, LockRegisterThatDiffersIsNamed)
 {
     buffer[PHILIPS::kReg1] = 0x40;
     auto a = Make<P87LPC762>();
-    hdwObj->EndKrnlOperation();
-    sim.Instrument().ClearTrace();
-    EXPECT_EQ(a->Verify(buffer.data()), -1);
-    hdwObj->EndKrnlOperation();
-    const TAG_ALGO_ERRORINFO& e = *a->GetErrorInfo();
-    EXPECT_EQ(e.ErrCode, 1);
-    EXPECT_EQ(e.ErrKind, 10);
-    EXPECT_EQ(e.ErrAddr, PHILIPS::kReg1);
-    EXPECT_EQ(e.ErrExpected, 0x7Fu);
-    EXPECT_EQ(e.ErrRead, 0xFFu);
-    EXPECT_EQ(DigestOf(sim.Instrument()), (TraceDigest{116843, 0x53c7232013839fc1ull}));
+    EXPECT_EQ(DigestOfCall([&] { EXPECT_EQ(a->Verify(buffer.data()), -1); }),
+              (TraceDigest{116843, 0x53c7232013839fc1ull}));
+    ExpectControlByteNamed(*a->GetErrorInfo(), PHILIPS::kReg1, 0x7F, 0xFF);
     EXPECT_FALSE(SuppliesOn());
 }
 
