@@ -30,11 +30,19 @@ protected:
     std::shared_ptr<TraceDigester> digest;
 };
 
+struct ByteSpan {
+    uint32_t first, last;
+};
+
 struct TrafficCase {
     const char* device;
     uint32_t lastAddr;                  // the walk is cut to this word (0: the whole part)
     uint16_t cellMask;                  // the bits a cell holds (low byte, high byte)
     std::array<TraceDigest, 3> digests; // Program, Read, Verify
+    uint32_t firstAddr = 0;             // the walk starts at this word
+    // The buffer bytes that read back as programmed (empty: the whole range). Left out: words
+    // the part has no cells for, words the job's default actions do not program, read-only words.
+    std::vector<ByteSpan> readBack = {};
 };
 
 // clang-format off
@@ -91,6 +99,17 @@ const TrafficCase kCases[] = {
         {{{42224, 0x208d920c3ab6468cull}, {11964, 0xae4b5e42b7a9120eull}, {11964, 0xae4b5e42b7a9120eull}}}},
     {"M29F010B (universal)", 0x3FF, 0xFFFF,
         {{{113901, 0x1473d9086023d8c9ull}, {23719, 0xa8223ca1da31be15ull}, {9731, 0xaa9284fb369f873aull}}}},
+    // Code words and the configuration word; the IDs are programmed only when the user asks.
+    {"PIC16C54",           0, 0x0FFF,
+        {{{65852, 0xcb164e679dfd50ddull}, {13606, 0x326fca4da9d2e49eull}, {4800, 0xb99d809dfa1b0069ull}}},
+        0, {{0, 0x3FF}, {0x1FFE, 0x1FFF}}},
+    // Program words and FUSE; FUSEX takes one bit from the buffer, the third word is read-only.
+    {"SX28AC",             0, 0x0FFF,
+        {{{279236, 0x60f3b3d30350d62bull}, {54201, 0x585e91b84dc48cddull}, {54079, 0x64de5400e5bcf852ull}}},
+        0, {{0, 0x1001}}},
+    // The flash begins at 0x60000.
+    {"MB90F523 (universal)", 0x603FF, 0xFFFF,
+        {{{90579, 0x8ce59ed9c242503aull}, {23997, 0x6e7ce8e0bcf54b2aull}, {9662, 0x8499b1c751629af0ull}}}, 0x60000},
 };
 // clang-format on
 
@@ -133,11 +152,15 @@ TEST_F(ShippedJobTraffic, ProgramReadVerifySendWhatTheyAlwaysSent)
         ASSERT_NE(hdwObject, nullptr);
         ASSERT_EQ(hdwObject->LoadFPGA(), -1);
 
+        const bool words = selected.width > 8;
         if (k.lastAddr != 0) {
             auto* base = static_cast<BASE_PARAM_STRUCT*>(r.para.CfgStruct);
             base->LastAddr = std::min(base->LastAddr, k.lastAddr);
-            r.ui.Range[0].BufEnd =
-                std::min(r.ui.Range[0].BufEnd, base->DataWidth > 8 ? k.lastAddr * 2 + 1 : k.lastAddr);
+            r.ui.Range[0].BufEnd = std::min(r.ui.Range[0].BufEnd, words ? k.lastAddr * 2 + 1 : k.lastAddr);
+        }
+        if (k.firstAddr != 0) {
+            r.ui.Range[0].DevStart = k.firstAddr;
+            r.ui.Range[0].BufStart = words ? k.firstAddr * 2 : k.firstAddr;
         }
         r.ui.BufSize = static_cast<int32_t>(std::max<uint32_t>(d.bufferBytes, 0x10000));
         r.ui.RangeCount = 0;
@@ -157,6 +180,11 @@ TEST_F(ShippedJobTraffic, ProgramReadVerifySendWhatTheyAlwaysSent)
         for (uint32_t a = range.BufStart; a <= range.BufEnd; ++a)
             main[a] = static_cast<uint8_t>((a * 37 + (a >> 9)) & (a % 2 ? k.cellMask >> 8 : k.cellMask));
         const std::vector<uint8_t> pattern = main;
+        std::vector<ByteSpan> spans = k.readBack;
+        if (spans.empty())
+            spans.push_back({range.BufStart, range.BufEnd});
+        for (const ByteSpan& span : spans)
+            ASSERT_TRUE(span.first >= range.BufStart && span.last <= range.BufEnd && span.first <= span.last);
 
         TAG_GLOBAL_ALGOCTRL_DATA ctrl;
         std::array<TraceDigest, 3> sent;
@@ -168,9 +196,15 @@ TEST_F(ShippedJobTraffic, ProgramReadVerifySendWhatTheyAlwaysSent)
             } else if (action == 1) {
                 std::fill(main.begin() + range.BufStart, main.begin() + range.BufEnd + 1, 0);
                 EXPECT_GE(algo->Read(), 0) << "read";
-                EXPECT_TRUE(std::equal(main.begin() + range.BufStart, main.begin() + range.BufEnd + 1,
-                                       pattern.begin() + range.BufStart))
-                    << "read-back differs";
+                for (const ByteSpan& span : spans) {
+                    const auto end = main.begin() + span.last + 1;
+                    const auto at = static_cast<uint32_t>(
+                        std::mismatch(main.begin() + span.first, end, pattern.begin() + span.first).first -
+                        main.begin());
+                    if (at <= span.last)
+                        ADD_FAILURE() << "read-back differs at byte 0x" << std::hex << at << ": 0x"
+                                      << unsigned{pattern[at]} << " programmed, 0x" << unsigned{main[at]} << " read";
+                }
             } else {
                 EXPECT_EQ(algo->Verify(), 0) << "verify";
             }
