@@ -19,6 +19,7 @@ inline constexpr uint16_t kVerifyAfterProgram = 2354;
 inline constexpr uint16_t kProgramSecurity = 2355;
 inline constexpr uint16_t kPesRejected = 2361;
 inline constexpr uint16_t kFuseMapOutside = 2328;
+inline constexpr uint16_t kSecured = 2596;
 } // namespace galmsg
 
 // Results of the PLD actions.

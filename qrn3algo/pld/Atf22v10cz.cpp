@@ -13,7 +13,7 @@ constexpr int kArchBits = 20;
 constexpr uint32_t kPreProgramUs = 1000;
 
 namespace msg {
-constexpr int kSecured = 2596;
+constexpr int kSecured = galmsg::kSecured;
 constexpr int kNotSecured = 2597;
 constexpr int kPowerDownOn = 2598;
 constexpr int kPowerDownOff = 2599;

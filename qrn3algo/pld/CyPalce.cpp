@@ -514,7 +514,14 @@ short CyPalce16v8::BlankCheck()
         return 1;
     }
     ErrorInfo.ErrCode = 1;
-    ErrorInfo.ErrAddr = static_cast<uint32_t>(GetNotEmptyFuse());
+    const long fuse = GetNotEmptyFuse();
+    ErrorInfo.ErrAddr = static_cast<uint32_t>(fuse);
+    if (fuse == -1) {
+        // The map reads blank: the security bit is what differs (no fuse of the map holds it).
+        ErrorInfo.ErrCode = galmsg::kSecured;
+        ErrorInfo.ErrExpected = 0;
+        ErrorInfo.ErrRead = RowData[kSecurityRow][0] & 1;
+    }
     return Fail(101);
 }
 

@@ -179,6 +179,16 @@ TEST_F(CyPalceTest, FailuresAndSecurity)
     ccfg->SelectedOptions = 1;
     EXPECT_TRUE(sec.Secured());
     EXPECT_EQ(Make()->Verify(), kGalFailed);
+    // Blank check of a part whose map reads blank and whose security bit is set: the failure
+    // names the security bit with the level a blank part reads and the one read.
+    auto secured = Make();
+    EXPECT_EQ(secured->BlankCheck(), kGalFailed);
+    const TAG_ALGO_ERRORINFO& e = *secured->GetErrorInfo();
+    EXPECT_EQ(e.ErrKind, 7);
+    EXPECT_EQ(e.ErrCode, galmsg::kSecured);
+    EXPECT_EQ(e.ErrAddr, 0xFFFFFFFFu);
+    EXPECT_EQ(e.ErrExpected, 0u);
+    EXPECT_EQ(e.ErrRead, 1u);
     // Cancel: the first pulse wait ends the action with the socket powered down, nothing erased.
     SimCyPalceChip& cancelled = Insert();
     auto algo = Make();

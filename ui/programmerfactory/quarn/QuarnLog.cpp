@@ -28,6 +28,8 @@ QString quarnMessageText(int id)
         return "wrong signature";
     case 2500:
         return "This device needs a Quarn4 programmer.";
+    case 2596:
+        return "the security bit is set";
     case 2990:
         return "no algorithm for this device";
     case 2991:

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr uint32_t kNoAddress = 0xFFFFFFFFu;
+
 QString hexWord(uint32_t value, int digits)
 {
     return QString("0x%1").arg(value, digits, 16, QChar('0')).toUpper().replace("0X", "0x");
@@ -24,10 +26,12 @@ gcQuarnJobResult quarnJobResult(const QString& action, const TAG_UI_ALGODATA_QRN
 
     const int id = error.ErrCode != 0 ? error.ErrCode : static_cast<int>(kWrapErrActionFailed);
     const QString text = quarnMessageText(id);
-    // A compare names the address with the data expected and read.
+    // A compare names the address with the data expected and read; a bit outside the buffer
+    // (address 0xFFFFFFFF) is named by its message.
     if (error.ErrCode == 1 || error.ErrExpected != error.ErrRead) {
-        QString line = action + " failed at " + hexWord(error.ErrAddr, 8) + ": expected " +
-                       hexWord(error.ErrExpected, 2) + ", read " + hexWord(error.ErrRead, 2);
+        const QString at = error.ErrAddr != kNoAddress ? " at " + hexWord(error.ErrAddr, 8) : QString();
+        QString line = action + " failed" + at + ": expected " + hexWord(error.ErrExpected, 2) + ", read " +
+                       hexWord(error.ErrRead, 2);
         if (!text.isEmpty())
             line += " (" + text + ")";
         return {line, 2};

@@ -40,6 +40,9 @@ TEST(QuarnJobResult, EachEndReadsAsOneLine)
          "Program failed at 0x00000010: expected 0xFF, read 0x7F (This device needs a Quarn4 programmer.)", 2},
         {"Program", recordOf(ActionOutcome::Failed, 2373, 0x10, 0xFF, 0x7F), false,
          "Program failed at 0x00000010: expected 0xFF, read 0x7F", 2},
+        // A bit that no buffer address holds: its message names it, no address.
+        {"Blank check", recordOf(ActionOutcome::Failed, 2596, 0xFFFFFFFF, 0x00, 0x01), false,
+         "Blank check failed: expected 0x00, read 0x01 (the security bit is set)", 2},
         {"Read", recordOf(ActionOutcome::Failed, 2022), false, "Read failed: error while buffer execution", 2},
         {"Erase", recordOf(ActionOutcome::Failed, kWrapErrActionFailed), false,
          "Erase failed: the device did not complete the action", 2},
