@@ -20,6 +20,7 @@ struct SimQ3Socket::Model {
     std::array<uint32_t, 41> vcp1{}, vcp2{}, gnd{};
     bool attached = true;
     SimChip* chip = nullptr;
+    SimReadbackClaim data; // the data pins while a chip sits here
     // What the chip sees as its socket (this one, or a board that takes the supplies over).
     const SimSocket* view = nullptr;
     // Shift registers of the three driver chains and their strobed contents.
@@ -122,11 +123,11 @@ void SimQ3Socket::Insert(SimChip* chip, const SimSocket& view)
     m->chip = chip;
     m->view = &view;
     if (!chip) {
-        m->inst.SetSocketData(nullptr);
+        m->data.Release();
         m->inst.SetReadbackSource(0, nullptr);
         return;
     }
-    m->inst.SetSocketData([this] { return DataPins(); });
+    m->data = m->inst.ClaimSocketData([this] { return DataPins(); });
     m->inst.SetReadbackSource(0, [this] {
         const uint16_t mask = m->chip->Width() == 8 ? 0xFF : 0xFFFF;
         return (DataPins() & mask) == (DataRegister() & mask);

@@ -6,6 +6,7 @@
 struct SimMemoryChip::Model {
     SimInstrument* inst = nullptr;
     SimReadbackClaim readback; // the data comparator
+    SimReadbackClaim data;     // the data pins
     std::vector<uint16_t> cells;
     uint16_t mask = 0xFF;
     std::map<uint32_t, unsigned> pulsesSeen;
@@ -61,7 +62,7 @@ SimMemoryChip::SimMemoryChip(SimInstrument& instrument, uint32_t size, unsigned 
         if (auto model = weak.lock())
             model->OnEvent(e);
     });
-    instrument.SetSocketData([weak]() -> uint16_t {
+    m->data = instrument.ClaimSocketData([weak]() -> uint16_t {
         auto model = weak.lock();
         if (!model || !model->OutputEnabled())
             return 0xFFFF;
@@ -78,7 +79,7 @@ SimMemoryChip::SimMemoryChip(SimInstrument& instrument, uint32_t size, unsigned 
 SimMemoryChip::~SimMemoryChip()
 {
     m->attached = false;
-    m->inst->SetSocketData(nullptr);
+    m->data.Release();
     m->readback.Release();
 }
 

@@ -38,8 +38,28 @@ SimReadbackClaim SimInstrument::ClaimReadback(uint8_t channel, std::function<boo
     return SimReadbackClaim(*this, channel, ticket);
 }
 
+void SimInstrument::SetSocketData(std::function<uint16_t()> data)
+{
+    mSocketDataHolds.clear();
+    mSetSocketData = data;
+    mSocketData = std::move(data);
+}
+
+SimReadbackClaim SimInstrument::ClaimSocketData(std::function<uint16_t()> data)
+{
+    const uint64_t ticket = mNextTicket++;
+    mSocketDataHolds.push_back({ticket, data});
+    mSocketData = std::move(data);
+    return SimReadbackClaim(*this, kSocketDataLine, ticket);
+}
+
 void SimInstrument::ReleaseReadback(uint8_t channel, uint64_t ticket)
 {
+    if (channel == kSocketDataLine) {
+        std::erase_if(mSocketDataHolds, [ticket](const SocketDataHold& h) { return h.ticket == ticket; });
+        mSocketData = mSocketDataHolds.empty() ? mSetSocketData : mSocketDataHolds.back().data;
+        return;
+    }
     std::vector<ReadbackHold>& holds = mHolds[channel];
     std::erase_if(holds, [ticket](const ReadbackHold& h) { return h.ticket == ticket; });
     mSources[channel] = holds.empty() ? mSetSources[channel] : holds.back().source;

@@ -47,9 +47,9 @@ struct SimEvent {
 
 class SimInstrument;
 
-// A hold on one read-back channel: while it lives the channel shows its source, over what the
-// channel showed before. Letting it go takes away that source only, so a model that goes after
-// another one took the line over leaves the other's line alone.
+// A hold on one read-back channel (or on the socket's data pins): while it lives the channel
+// shows its source, over what the channel showed before. Letting it go takes away that source
+// only, so a model that goes after another one took the line over leaves the other's line alone.
 class SimReadbackClaim {
 public:
     SimReadbackClaim() = default;
@@ -112,8 +112,12 @@ public:
     // What overrides a channel now (empty: nothing).
     const std::function<bool()>& ReadbackSource(uint8_t channel) const { return mSources[channel & 15]; }
     // What a capture reads from the socket: device data pins and pins 1-40 (bit 0 = pin 1).
-    void SetSocketData(std::function<uint16_t()> data) { mSocketData = std::move(data); }
+    // Setting the data pins replaces every claim on them (test benches).
+    void SetSocketData(std::function<uint16_t()> data);
     void SetSocketPins(std::function<uint64_t()> pins) { mSocketPins = std::move(pins); }
+    // A model's or socket's data pins: a capture reads data while the claim lives, then again
+    // what it read below it (an older claim still held, or the data set).
+    [[nodiscard]] SimReadbackClaim ClaimSocketData(std::function<uint16_t()> data);
     // Data-register width after a capture, when the loaded image does not state one. After a
     // load, the register reads back as wide as the run of nibbles that loaded it.
     void SetDataWidth(uint8_t bits) { mDataWidth = bits; }
@@ -233,6 +237,14 @@ private:
     std::array<std::function<bool()>, 16> mSetSources;
     std::array<std::vector<ReadbackHold>, 16> mHolds; // live claims, oldest first
     uint64_t mNextTicket = 1;
+    // The claims on the data pins are released through the channel number past the 16 lines.
+    static constexpr uint8_t kSocketDataLine = 16;
+    struct SocketDataHold {
+        uint64_t ticket;
+        std::function<uint16_t()> data;
+    };
+    std::vector<SocketDataHold> mSocketDataHolds; // live claims, oldest first
+    std::function<uint16_t()> mSetSocketData;
     std::function<uint16_t()> mSocketData;
     std::function<uint64_t()> mSocketPins;
 

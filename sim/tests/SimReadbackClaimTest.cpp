@@ -1,4 +1,4 @@
-// Read-back lines held by chip models: a model that goes takes away its own lines only.
+// Read-back and data lines held by chip models: a model that goes takes away its own lines only.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +14,7 @@
 #include "SimI2cEepromChip.h"
 #include "SimIsp22v10Chip.h"
 #include "SimMcuXChip.h"
+#include "SimMemoryChip.h"
 #include "SimMicrowireChip.h"
 #include "SimP87LPC762Chip.h"
 #include "SimPic16Chip.h"
@@ -225,4 +226,60 @@ TEST(SimReadbackClaim, AModelGoingAfterAnotherTookItsLinesLeavesThem)
         for (uint8_t channel : kind.channels)
             EXPECT_FALSE(static_cast<bool>(sim.Instrument().ReadbackSource(channel))) << "channel " << int{channel};
     }
+}
+
+namespace {
+
+// A model whose outputs always drive one word.
+class DrivingChip : public SimChip {
+public:
+    explicit DrivingChip(uint16_t word) : mWord(word) {}
+    void OnEvent(const SimEvent&, const SimSocket&) override {}
+    std::optional<uint16_t> Output(const SimSocket&) override { return mWord; }
+    int Width() const override { return 8; }
+
+private:
+    uint16_t mWord;
+};
+
+// The data lines as a capture reads them into the data register.
+uint32_t Captured(PortHand& port, const SimInstrument& instrument)
+{
+    port.Send(0x71);
+    port.Send(0x09); // M0: capture
+    port.Send(0x70);
+    port.Send(0x00);
+    return instrument.DataRegister() & 0xFF;
+}
+
+} // namespace
+
+// The data lines have owners too: a bench model that drives them itself going after a model was
+// placed, or the socket emptied while a newer bench model drives them, leaves the other's lines.
+TEST(SimReadbackClaim, DataLinesStayWithTheModelThatStillHoldsThem)
+{
+    BareProgrammer bare;
+    SimInstrument& inst = bare.sim.Instrument();
+    PortHand port(bare.sim);
+    port.Configure();
+    SimSocketStation station(inst, kNoDrivers, kNoDrivers, kNoDrivers);
+    auto bench = std::make_unique<SimMemoryChip>(inst, 0x100);
+    bench->SetCell(0, 0x3C);
+    EXPECT_EQ(Captured(port, inst), 0x3Cu);
+    for (const uint16_t word : {uint16_t{0x5A}, uint16_t{0xA5}}) {
+        SCOPED_TRACE(word);
+        station.Place(std::make_unique<DrivingChip>(word));
+        bench.reset(); // placed over: the older bench model goes after the first placement
+        EXPECT_EQ(Captured(port, inst), word);
+    }
+    {
+        SimMemoryChip newer(inst, 0x100);
+        newer.SetCell(0, 0x66);
+        EXPECT_EQ(Captured(port, inst), 0x66u) << "the newest model drives the lines";
+    }
+    EXPECT_EQ(Captured(port, inst), 0xA5u) << "the placed model drives them again";
+    SimMemoryChip last(inst, 0x100);
+    last.SetCell(0, 0x24);
+    station.Place(nullptr);
+    EXPECT_EQ(Captured(port, inst), 0x24u) << "emptying the socket leaves the newer model's lines";
 }
