@@ -142,6 +142,8 @@ unsigned ApplyUcDeviceTable(UC_CFG_STRUCT& rec, uint16_t programmerType, uint32_
     }
     if (e->condition == UcCondition::Option2800OnQ4 && q4)
         rec.AvailOptions |= 0x2800;
+    if (e->condition == UcCondition::Option2000OnQ4 && q4)
+        rec.AvailOptions |= 0x2000;
     ApplyRegions(e->regions, rec);
     ApplyCommands(*e->commands, e->patterns, rec);
     InsertScript(*e->script, [&rec, inSystem](uint16_t list, uint16_t step) {

@@ -76,6 +76,14 @@ constexpr UcCommandSet IntelSet(uint16_t e1, uint16_t e2)
     return s;
 }
 
+// Unlock set with the sector-protection record 4, whose last write is `last`.
+constexpr UcCommandSet UnlockSetWithProtect(uint32_t a, uint32_t b, uint16_t last)
+{
+    UcCommandSet s = UnlockSet(a, b);
+    s.rec[4] = {6, {{{a, 0xAA}, {b, 0x55}, {a, 0x80}, {a, 0xAA}, {b, 0x55}, {a, last}}}};
+    return s;
+}
+
 inline constexpr UcCommandSet kUcCmdUnlockAAA = UnlockSet(0xAAA, 0x555);
 inline constexpr UcCommandSet kUcCmdUnlockAAAA = UnlockSet(0xAAAA, 0x5555);
 inline constexpr UcCommandSet kUcCmdUnlock5555 = UnlockSet(0x5555, 0x2AAA);
@@ -83,6 +91,8 @@ inline constexpr UcCommandSet kUcCmdUnlock555 = UnlockSet(0x555, 0x2AA);
 inline constexpr UcCommandSet kUcCmdUnlock7AAAA = UnlockSet(0x7AAAA, 0x75554);
 inline constexpr UcCommandSet kUcCmdIntel20D0 = IntelSet(0x20, 0xD0);
 inline constexpr UcCommandSet kUcCmdIntel2020 = IntelSet(0x20, 0x20);
+// Boot-block lockout by AA 55 80 AA 55 40 at 5555/2AAA.
+inline constexpr UcCommandSet kUcCmdUnlock5555Lockout = UnlockSetWithProtect(0x5555, 0x2AAA, 0x40);
 inline constexpr UcCommandSet kUcCmdNone = {};
 
 // Mode-pin patterns of the nine command records ("" leaves a record empty).
@@ -105,6 +115,7 @@ enum class UcCondition : uint8_t {
     None,
     UnprotectInSystem, // UnprotectMode set: in-system unprotection
     Option2800OnQ4,    // programmer type 2 or 4 adds 0x2800
+    Option2000OnQ4,    // programmer type 2 or 4 adds 0x2000
 };
 
 struct UcEntry {
@@ -378,6 +389,38 @@ inline constexpr UcSettings kUcSettings19 = {
     .pgmPulsePin = 1,
     .programWait = 7,
 };
+// Boot-block flashes with a boot-block lockout command (status at address 2 of the boot
+// block); pin 1 is RESET#, held high by address line 19.
+inline constexpr UcSettings kUcSettingsLockout = {
+    .availOptions = 0x81,
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xF0,
+    .modeWord = {0x80000, 0x80000, 0x80000, 0x80000},
+    .eraseTime = 0xC8,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 2,
+    .eraseWait = 2,
+};
+// The same settings for a part without a RESET# pin: no address line held high.
+constexpr UcSettings WithoutResetPin(UcSettings s)
+{
+    s.modeWord = {};
+    return s;
+}
+inline constexpr UcSettings kUcSettingsLockoutNoReset = WithoutResetPin(kUcSettingsLockout);
+// Uniform-sector flashes without sector protection: chip erase, data polling.
+inline constexpr UcSettings kUcSettingsUnprotected = {
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xF0,
+    .eraseTime = 0xC8,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 2,
+    .eraseWait = 2,
+};
 inline constexpr StepScript kUcScript0 = {
     .read = {0x1000, 0x301E, 0x3001, 0x2000},
     .program = {0x1002, 0x301E, 0x3030, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000, 0x1002, 0x302E, 0x2000},
@@ -441,6 +484,22 @@ inline constexpr StepScript kUcScript8 = {
     .blankCheck = {0x1000, 0x3005, 0x2000},
     .verify = {0x1000, 0x3003, 0x2000},
 };
+// Boot-block lockout: identification with the lockout status, lockout after a verified program.
+inline constexpr StepScript kUcScriptLockout = {
+    .read = {0x1000, 0x3019, 0x3001, 0x2000},
+    .program = {0x1002, 0x3019, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000, 0x1002, 0x301A, 0x2000},
+    .erase = {0x1001, 0x3019, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x3019, 0x3005, 0x2000},
+    .verify = {0x1000, 0x3019, 0x3003, 0x2000},
+};
+// Identification by the unlock set, then the array.
+inline constexpr StepScript kUcScriptIdentified = {
+    .read = {0x1000, 0x3001, 0x2000},
+    .program = {0x1002, 0x3012, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000},
+    .erase = {0x1001, 0x3012, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x3012, 0x3005, 0x2000},
+    .verify = {0x1000, 0x3012, 0x3003, 0x2000},
+};
 inline constexpr UcRun kUcMap0[] = {{7, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
 inline constexpr UcRun kUcMap1[] = {{3, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
 inline constexpr UcRun kUcMap2[] = {{1, 16 * K, 0x800}, {2, 8 * K, 0x800}, {1, 32 * K, 0x800}, {3, 64 * K, 0x800}};
@@ -480,6 +539,12 @@ inline constexpr UcRun kUcMap25[] = {{1, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 
 inline constexpr UcRun kUcMap26[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {1, 128 * K, 0x0}};
 inline constexpr UcRun kUcMap27[] = {{7, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x280}};
 inline constexpr UcRun kUcMap28[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {7, 128 * K, 0x0}};
+// Boot-block lockout parts: the lockable boot block (b) and blocks without protection (-).
+inline constexpr UcRun kUcMapBoot8Bottom64K[] = {{1, 8 * K, 0x80}, {1, 56 * K, 0x0}};
+inline constexpr UcRun kUcMapBoot16Bottom128K[] = {{1, 16 * K, 0x80}, {2, 8 * K, 0x0}, {1, 32 * K, 0x0}, {1, 64 * K, 0x0}};
+inline constexpr UcRun kUcMapBoot16Top128K[] = {{1, 64 * K, 0x0}, {1, 32 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x80}};
+inline constexpr UcRun kUcMapBoot16Bottom256K[] = {{1, 16 * K, 0x80}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {1, 128 * K, 0x0}};
+inline constexpr UcRun kUcMapBoot16Top256K[] = {{1, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x80}};
 inline constexpr UcPatterns kUcPatterns0 = {{"11", "11", "11", "xx", "10", "10", "10", "10", "01"}};
 inline constexpr UcPatterns kUcPatterns1 = {
     {"0xxxx11", "0xxxx11", "0xxxx11", "", "", "11xxx11", "11xxx00", "10xxx10", "0xxxx00"}};
@@ -571,6 +636,17 @@ inline constexpr UcEntry kUcTable[] = {
     {0x91F109, &kUcSettings14, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap22, nullptr, UcCondition::None},
     {0x90F553A, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap17, nullptr, UcCondition::None},
     {0x90F594A, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap19, nullptr, UcCondition::None},
+    // family 4: 1 Mbit and 2 Mbit boot-block flashes with boot-block lockout; the variant key
+    // 0x1000000 is the part without RESET#
+    {0x1F03, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot8Bottom64K, nullptr, UcCondition::None},
+    {0x1F04, &kUcSettingsLockout, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Top128K, nullptr, UcCondition::None},
+    {0x1F05, &kUcSettingsLockout, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Bottom128K, nullptr, UcCondition::None},
+    {0x1F07, &kUcSettingsLockout, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Bottom256K, nullptr, UcCondition::None},
+    {0x1F08, &kUcSettingsLockout, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Top256K, nullptr, UcCondition::None},
+    {0x1001F04, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Top128K, nullptr, UcCondition::None},
+    {0x1001F05, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Bottom128K, nullptr, UcCondition::None},
+    {0x1001F07, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Bottom256K, nullptr, UcCondition::None},
+    {0x1001F08, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Top256K, nullptr, UcCondition::None},
     // family 6
     {0x8970, &kUcSettings15, &kUcCmdIntel20D0, &kUcScript5, kUcMap23, nullptr, UcCondition::None},
     {0x8971, &kUcSettings15, &kUcCmdIntel20D0, &kUcScript5, kUcMap24, nullptr, UcCondition::None},
@@ -582,6 +658,18 @@ inline constexpr UcEntry kUcTable[] = {
     {0x1008975, &kUcSettings16, &kUcCmdIntel20D0, &kUcScript5, kUcMap26, nullptr, UcCondition::None},
     {0x2008974, &kUcSettings16, &kUcCmdIntel20D0, &kUcScript5, kUcMap25, nullptr, UcCondition::None},
     {0x2008975, &kUcSettings16, &kUcCmdIntel20D0, &kUcScript5, kUcMap26, nullptr, UcCondition::None},
+    // family 7: 1 Mbit (8 x 16K) and 4 Mbit (8 x 64K) uniform-sector flashes
+    {0x120, &kUcSettings5, &kUcCmdUnlock5555, &kUcScript1, kUcMap9, nullptr, UcCondition::Option2000OnQ4},
+    {0x1A4, &kUcSettings5, &kUcCmdUnlock5555, &kUcScript1, kUcMap12, nullptr, UcCondition::None},
+    {0x1C04, &kUcSettings5, &kUcCmdUnlock5555, &kUcScript1, kUcMap12, nullptr, UcCondition::None},
+    {0x5220, &kUcSettings5, &kUcCmdUnlock5555, &kUcScript1, kUcMap9, nullptr, UcCondition::None},
+    {0x52A4, &kUcSettings5, &kUcCmdUnlock5555, &kUcScript1, kUcMap12, nullptr, UcCondition::None},
+    {0xAD40, &kUcSettings5, &kUcCmdUnlock5555, &kUcScript1, kUcMap12, nullptr, UcCondition::Option2000OnQ4},
+    {0xADA4, &kUcSettings5, &kUcCmdUnlock5555, &kUcScript1, kUcMap12, nullptr, UcCondition::Option2000OnQ4},
+    // family 8: 2 Mbit boot-sector (RESET# on pin 1) and 4 Mbit uniform-sector flashes
+    {0x370D, &kUcSettings9, &kUcCmdUnlock555, &kUcScript1, kUcMap2, nullptr, UcCondition::None},
+    {0x3786, &kUcSettings5, &kUcCmdUnlock555, &kUcScript1, kUcMap12, nullptr, UcCondition::None},
+    {0x378C, &kUcSettings9, &kUcCmdUnlock555, &kUcScript1, kUcMap1, nullptr, UcCondition::None},
     // family 9
     {0xC505, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
     {0xC508, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
@@ -589,6 +677,18 @@ inline constexpr UcEntry kUcTable[] = {
     {0xC584, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
     {0xC595, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
     {0xC5C1, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
+    // family 11: 512 Kbit to 4 Mbit flashes of uniform 4K sectors, no protection: one region
+    {0xBFB4, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr, UcCondition::None},
+    {0xBFB5, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr, UcCondition::None},
+    {0xBFB6, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr, UcCondition::None},
+    {0xBFB7, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr, UcCondition::None},
+    // family 17: 2 Mbit boot-sector flashes without RESET#, 4 Mbit uniform-sector flash
+    {0xC236, &kUcSettings11, &kUcCmdUnlock5555, &kUcScript1, kUcMap1, nullptr, UcCondition::None},
+    {0xC237, &kUcSettings11, &kUcCmdUnlock5555, &kUcScript1, kUcMap2, nullptr, UcCondition::None},
+    {0xC2A4, &kUcSettings11, &kUcCmdUnlock5555, &kUcScript1, kUcMap12, nullptr, UcCondition::None},
+    // family 19: 2 Mbit boot-sector flashes, RESET# on pin 1
+    {0x1C92, &kUcSettings9, &kUcCmdUnlock555, &kUcScript1, kUcMap1, nullptr, UcCondition::None},
+    {0x1C97, &kUcSettings9, &kUcCmdUnlock555, &kUcScript1, kUcMap2, nullptr, UcCondition::None},
     // family 22
     {0x89B4, &kUcSettings18, &kUcCmdIntel2020, &kUcScript7, kWholeDevice, nullptr, UcCondition::None},
     {0x89BD, &kUcSettings18, &kUcCmdIntel2020, &kUcScript7, kWholeDevice, nullptr, UcCondition::None},
@@ -597,17 +697,28 @@ inline constexpr UcEntry kUcTable[] = {
 };
 
 // Listed device codes whose settings, commands, step lists or region map
-// are not known: refused.
+// are not known: refused (the README gives the reason per family).
 // clang-format off
 inline constexpr uint32_t kUcNotSupported[] = {
-    0x20020F1, 0x30020F1, 0x1F03, 0x1F04, 0x1F05, 0x1F07, 0x1F08, 0x9D1D, 0x9D2D, 0xDA0B, 0x1001F04,
-    0x1001F05, 0x1001F07, 0x1001F08, 0x4000, 0x4001, 0x4002, 0x4003, 0x4063, 0x40A0, 0x40A1, 0x40A2,
-    0x40A3, 0x40C3, 0x120, 0x1A4, 0x1C04, 0x5220, 0x52A4, 0xAD40, 0xADA4, 0x370D, 0x374C, 0x3786,
-    0x378C, 0x37A1, 0x37A4, 0x10037A4, 0xBFA3, 0xBFA4, 0xBFA5, 0xBFA6, 0xBFB4, 0xBFB5, 0xBFB6,
-    0xBFB7, 0xBFE1, 0xBFE2, 0xBFE3, 0xBFE4, 0x15C2F4, 0x15C2F9, 0x15C2FB, 0x15C2FF, 0x1F82, 0x1F87,
-    0xDA2F, 0x4020, 0x4060, 0x4082, 0xC21A, 0xC22A, 0xC23C, 0xC236, 0xC237, 0xC2A4, 0x5857B7,
-    0x5857BB, 0x5857FC, 0x1C92, 0x1C97, 0x1F22, 0x1FA3, 0x8748, 0x8749, 0x22C10, 0x22C12, 0xF1608,
-    0xF1808, 0x1286, 0x8218, 0xBF04, 0xC164, 0xC513, 0xFFFF, 0x58C65, 0x28C64B, 0x58C265,
+    0x20020F1, 0x30020F1,                                             // family 2: no program-pulse pin
+    0x9D1D, 0x9D2D, 0xDA0B,                                           // family 4
+    0x4000, 0x4001, 0x4002, 0x4003, 0x4063, 0x40A0, 0x40A1, 0x40A2,   // family 5
+    0x40A3, 0x40C3,
+    0x374C, 0x37A1, 0x37A4, 0x10037A4,                                // family 8
+    0xBFA3, 0xBFA4, 0xBFA5, 0xBFA6,                                   // family 10
+    0xBFE1, 0xBFE2, 0xBFE3, 0xBFE4,                                   // family 12
+    0x15C2F4, 0x15C2F9, 0x15C2FB, 0x15C2FF,                           // family 13
+    0x1F82, 0x1F87, 0xDA2F,                                           // family 14
+    0x4020, 0x4060, 0x4082,                                           // family 15
+    0xC21A, 0xC22A, 0xC23C,                                           // family 16
+    0x5857B7, 0x5857BB, 0x5857FC,                                     // family 18
+    0x1F22, 0x1FA3,                                                   // family 20
+    0x8748, 0x8749,                                                   // family 21
+    0x22C10, 0x22C12,                                                 // family 23
+    0xF1608, 0xF1808,                                                 // family 24
+    0x1286, 0x8218, 0xBF04, 0xC164, 0xC513,                           // families 25 to 29
+    0xFFFF,                                                           // family 30: its read always fails
+    0x58C65, 0x28C64B, 0x58C265,                                      // families 31, 33, 34
 };
 // clang-format on
 

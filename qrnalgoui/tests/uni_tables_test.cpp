@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "LoaderUni.h"
 #include "McuLoadFixture.h"
@@ -346,7 +349,7 @@ TEST(UcDeviceTableData, CodesAreUniqueAndAllListed)
     EXPECT_EQ(codes.size(), 190u);
     for (uint32_t c : codes)
         EXPECT_EQ(codes.count(c), 1u) << std::hex << c;
-    EXPECT_EQ(std::size(kUcTable), 102u);
+    EXPECT_EQ(std::size(kUcTable), 130u);
 }
 
 TEST(UcDeviceTableData, RegionsAndListsFitTheRecord)
@@ -372,6 +375,84 @@ TEST(UcDeviceTableData, RegionsAndListsFitTheRecord)
             for (const char* p : e.patterns->pattern)
                 EXPECT_LT(std::strlen(p), sizeof(UCCmdRec::Pattern));
         }
+    }
+}
+
+// The operations the device table may name (0x3nnn), and the command forms it may use.
+constexpr uint16_t kUcKnownOps[] = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
+    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x21,
+    0x22, 0x23, 0x24, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32,
+    0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x3A};
+
+bool StepKnown(uint16_t step)
+{
+    switch (step >> 12) {
+    case 1:
+        return (step & 0xFFF) <= 3;
+    case 2:
+        return step == 0x2000;
+    case 3:
+        return std::find(std::begin(kUcKnownOps), std::end(kUcKnownOps), step & 0xFFF) != std::end(kUcKnownOps);
+    default:
+        return false;
+    }
+}
+
+using Writes = std::vector<std::pair<uint32_t, uint16_t>>;
+
+Writes WritesOf(const algoargs::uctable::UcSeq& seq)
+{
+    Writes w;
+    for (uint16_t k = 0; k < seq.count && k < seq.writes.size(); ++k)
+        w.emplace_back(seq.writes[k].addr, seq.writes[k].data);
+    return w;
+}
+
+// The command records of the forms the table may use, written out here on their own.
+std::vector<std::array<Writes, kUcCmdRecCount>> CommandForms()
+{
+    std::vector<std::array<Writes, kUcCmdRecCount>> forms;
+    forms.push_back({}); // no commands
+    const std::pair<uint32_t, uint32_t> pairs[] = {{0x5555, 0x2AAA}, {0x555, 0x2AA},   {0xAAA, 0x555},
+                                                   {0xAAAA, 0x5555}, {0xAAAA, 0x5554}, {0x7AAAA, 0x75554}};
+    for (const auto& [a, b] : pairs) {
+        std::array<Writes, kUcCmdRecCount> f{};
+        f[0] = {{a, 0xAA}, {b, 0x55}, {a, 0xA0}};
+        f[2] = {{a, 0xAA}, {b, 0x55}, {a, 0x80}, {a, 0xAA}, {b, 0x55}, {a, 0x10}};
+        f[7] = {{a, 0xAA}, {b, 0x55}, {a, 0x90}};
+        forms.push_back(f);
+        for (uint16_t last : {0x40, 0x20}) {
+            f[4] = {{a, 0xAA}, {b, 0x55}, {a, 0x80}, {a, 0xAA}, {b, 0x55}, {a, last}};
+            forms.push_back(f);
+        }
+    }
+    for (const auto& [e1, e2] : {std::pair<uint16_t, uint16_t>{0x20, 0xD0}, {0x20, 0x20}, {0x30, 0x30}}) {
+        std::array<Writes, kUcCmdRecCount> f{};
+        f[0] = {{0, 0x40}};
+        f[2] = {{0, e1}, {0, e2}};
+        forms.push_back(f);
+        f[7] = {{0, 0x90}};
+        forms.push_back(f);
+    }
+    return forms;
+}
+
+TEST(UcDeviceTableData, StepCodesAndCommandFormsAreKnown)
+{
+    using namespace algoargs;
+    using namespace algoargs::uctable;
+    const auto forms = CommandForms();
+    for (const UcEntry& e : kUcTable) {
+        SCOPED_TRACE(testing::Message() << std::hex << e.code);
+        const StepScript& s = *e.script;
+        for (const StepCodes* list : {&s.read, &s.program, &s.erase, &s.blankCheck, &s.verify})
+            for (std::size_t i = 0; i < StepCount(*list); ++i)
+                EXPECT_TRUE(StepKnown((*list)[i])) << std::hex << (*list)[i];
+        std::array<Writes, kUcCmdRecCount> have{};
+        for (std::size_t r = 0; r < kUcCmdRecCount; ++r)
+            have[r] = WritesOf(e.commands->rec[r]);
+        EXPECT_NE(std::find(forms.begin(), forms.end(), have), forms.end()) << "command records of no listed form";
     }
 }
 
@@ -452,7 +533,10 @@ TEST(UcDeviceTable, AttemptsAndProgrammerTypeOptions)
     };
     // clang-format off
     const Case cases[] = {{"89B4", 0, 25, 1000, 1}, {"8970", 0, 1, 1, 0x201}, {"2020", 0, 1, 1, 1},
-                          {"2020", 2, 1, 1, 0x2801}, {"2020", 4, 1, 1, 0x2801}, {"2097", 2, 1, 1, 1}};
+                          {"2020", 2, 1, 1, 0x2801}, {"2020", 4, 1, 1, 0x2801}, {"2097", 2, 1, 1, 1},
+                          {"120", 0, 1, 1, 1}, {"120", 2, 1, 1, 0x2001}, {"AD40", 4, 1, 1, 0x2001},
+                          {"ADA4", 2, 1, 1, 0x2001}, {"1A4", 2, 1, 1, 1}, {"52A4", 4, 1, 1, 1},
+                          {"1F05", 2, 1, 1, 0x81}, {"BFB5", 4, 1, 1, 1}};
     // clang-format on
     for (const Case& c : cases) {
         LoadedDevice d;
@@ -492,6 +576,48 @@ TEST(UcDeviceTable, UnknownAndUnsupportedCodesFail)
     UC_CFG_STRUCT empty{};
     EXPECT_EQ(std::memcmp(&rec.ActionScript, &empty.ActionScript, sizeof rec.ActionScript), 0);
     EXPECT_EQ(flags, 0x0F000000u);
+}
+
+TEST(UcDeviceTable, BootBlockLockoutParts)
+{
+    struct Case {
+        const char* code;
+        uint32_t modeWord;
+        unsigned bootRegion;
+        std::vector<uint32_t> sizes;
+    };
+    const Case cases[] = {
+        {"1F05", 0x80000, 0, {16 * 1024, 8 * 1024, 8 * 1024, 32 * 1024, 64 * 1024}},
+        {"1001F05", 0, 0, {16 * 1024, 8 * 1024, 8 * 1024, 32 * 1024, 64 * 1024}},
+        {"1F08", 0x80000, 4, {128 * 1024, 96 * 1024, 8 * 1024, 8 * 1024, 16 * 1024}},
+        {"1F03", 0, 0, {8 * 1024, 56 * 1024}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        LoadedDevice d;
+        ASSERT_EQ(d.Load(6661, UcText(c.code)), 1u);
+        const auto& r = d.Rec<UC_CFG_STRUCT>();
+        ASSERT_EQ(r.RegionCount, c.sizes.size());
+        uint32_t start = 0;
+        for (unsigned i = 0; i < c.sizes.size(); ++i) {
+            EXPECT_EQ(r.Regions[i].Start, start) << i;
+            EXPECT_EQ(r.Regions[i].Last, c.sizes[i] - 1) << i;
+            EXPECT_EQ(r.Regions[i].Attr, i == c.bootRegion ? 0x80u : 0u) << i;
+            start += c.sizes[i];
+        }
+        for (uint32_t w : r.ModeWord)
+            EXPECT_EQ(w, c.modeWord);
+        // Lockout: AA 55 80 AA 55 40 at 5555/2AAA in the protection record.
+        const uint32_t addr[] = {0x5555, 0x2AAA, 0x5555, 0x5555, 0x2AAA, 0x5555};
+        const uint16_t data[] = {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x40};
+        ASSERT_EQ(r.CmdRec[4].Count, 6);
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(r.CmdRec[4].Addr[k], addr[k]) << k;
+            EXPECT_EQ(r.CmdRec[4].Data[k], data[k]) << k;
+        }
+        EXPECT_EQ(r.ActionScript.Program[8], 0x301A);
+        EXPECT_EQ(r.AvailOptions, 0x81u);
+    }
 }
 
 TEST(UcDeviceTable, LoadingTwiceGivesTheSameRecord)

@@ -24,6 +24,7 @@
 #include "ShippedDefFile.h"
 #include "gcdfhexmotorola.h"
 #include "SimChipFitters.h"
+#include "SimFlashChip.h"
 #include "SimQ3Board.h"
 #include "SimSocketStation.h"
 #include "SimUniversalFitter.h"
@@ -97,6 +98,20 @@ protected:
         }
         return f;
     }
+    // Fits the shipped device of this name; the file's devices stay loaded for the test.
+    Fitted FitShipped(const std::string& name, DeviceRecords& r)
+    {
+        if (shipped.empty()) {
+            EXPECT_TRUE(shippedDef.loadFile(kDefFile.string()));
+            shipped = LoadDevices(shippedDef);
+        }
+        const auto it = std::find_if(shipped.begin(), shipped.end(), [&](const auto& d) { return d->name == name; });
+        if (it == shipped.end()) {
+            ADD_FAILURE() << name << " is not in the shipped file";
+            return {};
+        }
+        return Fit(**it, r);
+    }
     // One buffer range over the whole buffer.
     static uint32_t Range(DeviceRecords& r, std::vector<uint8_t>& buffer)
     {
@@ -154,6 +169,8 @@ protected:
     std::unique_ptr<SimQ3Board> q3board;
     std::unique_ptr<SimSocketStation> station;
     TAG_GLOBAL_ALGOCTRL_DATA ctrl;
+    gcDefInterpreter shippedDef;
+    std::vector<std::unique_ptr<DefDevice>> shipped;
 };
 
 } // namespace
@@ -201,6 +218,8 @@ EntryWiring WiringOf(const algoargs::uctable::UcEntry& e)
         return {"14 0 20 40 31", 13, "12.75", "FFF"}; // 87C51-type controllers
     if (e.script == &kUcScript5)
         return {"3 0 20 40 01", 42, "12", "7FFFF"}; // 16-bit boot-block flashes in byte mode
+    if (e.script == &kUcScriptLockout || e.script == &kUcScriptIdentified)
+        return {"6 0 20 36 00", 3, "0", "1FFFF"}; // 32-pin 5 V flashes
     if (e.script == &kUcScript7)
         return {"6 0 20 36 05", 3, "12", "1FFFF"}; // program-pulse commanded flashes
     return {"6 0 10 40 00", 3, "0", "3FFFFF"};     // sector flashes
@@ -290,19 +309,26 @@ TEST_F(UniversalDefTest, ShippedDevicesAgreeWithTheirDatasheets)
         const char* name;
         uint8_t maker, device;
         uint32_t bytes;
-        uint32_t blocks, blockBytes;
-        std::vector<uint16_t> program, erase, identify; // data of each command's bus writes
-        uint32_t unlock1, unlock2;                      // on the decoded address lines (0: none)
-        uint32_t decoded;                               // address lines the commands use
+        std::vector<uint32_t> blockKiB; // the blocks from address 0 up
+        std::vector<uint16_t> program, erase, identify, lockout; // data of each command's bus writes
+        uint32_t unlock1, unlock2;                               // on the decoded address lines (0: none)
+        uint32_t decoded;                                        // address lines the commands use
         const char* vppPins;
         float programVpp;
+        int bootBlock; // the block with a lockout (-1: none)
     };
+    const std::vector<uint32_t> eight16(8, 16);
     // clang-format off
     const Sheet sheets[] = {
-        {"M29F010B (universal)", 0x20, 0x20, 128 * 1024, 8, 16 * 1024, {0xAA, 0x55, 0xA0},
-         {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, 0x555, 0x2AA, 0x7FF, "00", 0.0f},
-        {"28F010 (universal)", 0x89, 0xB4, 128 * 1024, 1, 128 * 1024, {0x40}, {0x20, 0x20}, {0x90}, 0, 0, 0,
-         "05", 12.0f},
+        {"M29F010B (universal)", 0x20, 0x20, 128 * 1024, eight16, {0xAA, 0x55, 0xA0},
+         {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, {}, 0x555, 0x2AA, 0x7FF, "00", 0.0f, -1},
+        {"28F010 (universal)", 0x89, 0xB4, 128 * 1024, {128}, {0x40}, {0x20, 0x20}, {0x90}, {}, 0, 0, 0,
+         "05", 12.0f, -1},
+        {"Am29F010 (universal)", 0x01, 0x20, 128 * 1024, eight16, {0xAA, 0x55, 0xA0},
+         {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, {}, 0x5555, 0x2AAA, 0x7FFF, "00", 0.0f, -1},
+        {"AT49F001 (universal)", 0x1F, 0x05, 128 * 1024, {16, 8, 8, 32, 64}, {0xAA, 0x55, 0xA0},
+         {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x40},
+         0x5555, 0x2AAA, 0x7FFF, "00", 0.0f, 0},
     };
     // clang-format on
     gcDefInterpreter def;
@@ -319,11 +345,15 @@ TEST_F(UniversalDefTest, ShippedDevicesAgreeWithTheirDatasheets)
         ASSERT_NE(rec, nullptr);
         EXPECT_EQ(rec->DeviceCode, static_cast<uint32_t>(sheet.maker << 8 | sheet.device));
         EXPECT_EQ(rec->LastAddr + 1, sheet.bytes);
-        ASSERT_EQ(rec->RegionCount, sheet.blocks);
-        for (uint32_t b = 0; b < sheet.blocks; ++b) {
-            EXPECT_EQ(rec->Regions[b].Start, b * sheet.blockBytes) << b;
-            EXPECT_EQ(rec->Regions[b].Last, sheet.blockBytes - 1) << b;
+        ASSERT_EQ(rec->RegionCount, sheet.blockKiB.size());
+        uint32_t start = 0;
+        for (uint32_t b = 0; b < sheet.blockKiB.size(); ++b) {
+            EXPECT_EQ(rec->Regions[b].Start, start) << b;
+            EXPECT_EQ(rec->Regions[b].Last, sheet.blockKiB[b] * 1024 - 1) << b;
+            EXPECT_EQ((rec->Regions[b].Attr & 0x80) != 0, static_cast<int>(b) == sheet.bootBlock) << b;
+            start += sheet.blockKiB[b] * 1024;
         }
+        EXPECT_EQ(start, sheet.bytes);
         const auto commands = [&](const UCCmdRec& list, const std::vector<uint16_t>& want, const char* what) {
             SCOPED_TRACE(what);
             ASSERT_EQ(list.Count, want.size());
@@ -337,6 +367,7 @@ TEST_F(UniversalDefTest, ShippedDevicesAgreeWithTheirDatasheets)
         commands(rec->CmdRec[0], sheet.program, "program");
         commands(rec->CmdRec[2], sheet.erase, "erase");
         commands(rec->CmdRec[7], sheet.identify, "identify");
+        commands(rec->CmdRec[4], sheet.lockout, "boot-block lockout");
         EXPECT_STREQ(rec->GndPins, "20");
         EXPECT_STREQ(rec->VccPins, "36");
         EXPECT_STREQ(rec->VppPins, sheet.vppPins);
@@ -367,14 +398,8 @@ TEST_F(UniversalDefTest, SrecCatImageRoundTripsOnTheShippedFlash)
     const std::vector<uint8_t> reference((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(reference.size(), 0x400u);
 
-    gcDefInterpreter def;
-    ASSERT_TRUE(def.loadFile(kDefFile.string()));
-    const auto devices = LoadDevices(def);
-    const auto it =
-        std::find_if(devices.begin(), devices.end(), [](const auto& d) { return d->name == "M29F010B (universal)"; });
-    ASSERT_NE(it, devices.end());
     DeviceRecords r;
-    Fitted f = Fit(**it, r);
+    Fitted f = FitShipped("M29F010B (universal)", r);
     ASSERT_NE(f.chip, nullptr);
     ASSERT_NE(f.hdw, nullptr);
     std::vector<uint8_t> buffer(0x400, 0xFF);
@@ -388,6 +413,44 @@ TEST_F(UniversalDefTest, SrecCatImageRoundTripsOnTheShippedFlash)
     std::fill(buffer.begin(), buffer.end(), 0);
     EXPECT_EQ(Make(f, r)->Read(), 0);
     EXPECT_EQ(buffer, reference);
+    ReleaseRecordPointer(handle);
+}
+
+// The boot-block lockout of the shipped AT49F001: a program with the boot-block option locks the
+// 16K boot block at the bottom; a read reports it locked, and a chip erase leaves it as it was
+// while the other blocks come out blank.
+TEST_F(UniversalDefTest, BootBlockLockoutOnTheShippedFlash)
+{
+    DeviceRecords r;
+    Fitted f = FitShipped("AT49F001 (universal)", r);
+    ASSERT_NE(f.chip, nullptr);
+    ASSERT_NE(f.hdw, nullptr);
+    auto* flash = dynamic_cast<SimFlashChip*>(f.chip);
+    ASSERT_NE(flash, nullptr);
+    std::vector<uint8_t> buffer(0x100);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = static_cast<uint8_t>(0xA5 ^ i);
+    const std::vector<uint8_t> pattern = buffer;
+    const uint32_t handle = Range(r, buffer);
+    // Data into the first parameter block, then into the boot block with the lockout chosen.
+    r.ui.Range[0].DevStart = 0x4000;
+    EXPECT_EQ(Make(f, r)->Program(), 0);
+    EXPECT_FALSE(flash->SectorProtected(0));
+    r.ui.Range[0].DevStart = 0;
+    f.rec->SelectedOptions |= 0x80;
+    EXPECT_EQ(Make(f, r)->Program(), 0);
+    EXPECT_TRUE(flash->SectorProtected(0));
+    EXPECT_FALSE(flash->SectorProtected(1));
+    f.rec->SelectedOptions = 1;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(Make(f, r)->Read(), 0);
+    EXPECT_EQ(buffer, pattern);
+    EXPECT_EQ(f.rec->SelectedOptions & 0x80, 0x80u) << "the read reports the boot block locked";
+    EXPECT_EQ(Make(f, r)->Erase(), 0);
+    for (uint32_t a = 0; a < 0x100; ++a) {
+        ASSERT_EQ(f.chip->Cell(a), pattern[a]) << a;
+        ASSERT_EQ(f.chip->Cell(0x4000 + a), 0xFF) << a;
+    }
     ReleaseRecordPointer(handle);
 }
 
