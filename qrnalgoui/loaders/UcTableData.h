@@ -93,6 +93,16 @@ inline constexpr UcCommandSet kUcCmdIntel20D0 = IntelSet(0x20, 0xD0);
 inline constexpr UcCommandSet kUcCmdIntel2020 = IntelSet(0x20, 0x20);
 // Boot-block lockout by AA 55 80 AA 55 40 at 5555/2AAA.
 inline constexpr UcCommandSet kUcCmdUnlock5555Lockout = UnlockSetWithProtect(0x5555, 0x2AAA, 0x40);
+// Software data protection of a page-write EEPROM at 1555/0AAA: the enable set (record 5)
+// and the disable set (record 6); no operation writes them.
+constexpr UcCommandSet DataProtectionSets(uint32_t a, uint32_t b)
+{
+    UcCommandSet s{};
+    s.rec[5] = {3, {{{a, 0xAA}, {b, 0x55}, {a, 0xA0}}}};
+    s.rec[6] = {6, {{{a, 0xAA}, {b, 0x55}, {a, 0x80}, {a, 0xAA}, {b, 0x55}, {a, 0x20}}}};
+    return s;
+}
+inline constexpr UcCommandSet kUcCmdDataProtection1555 = DataProtectionSets(0x1555, 0xAAA);
 inline constexpr UcCommandSet kUcCmdNone = {};
 
 // Mode-pin patterns of the nine command records ("" leaves a record empty).
@@ -421,6 +431,14 @@ inline constexpr UcSettings kUcSettingsUnprotected = {
     .programWait = 2,
     .eraseWait = 2,
 };
+// Page-write EEPROM written byte by byte, each write followed by a fixed wait of the page load
+// window (150 us) and the write cycle (10 ms).
+inline constexpr UcSettings kUcSettingsEeprom = {
+    .programTime = 0x2800,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 1,
+};
 inline constexpr StepScript kUcScript0 = {
     .read = {0x1000, 0x301E, 0x3001, 0x2000},
     .program = {0x1002, 0x301E, 0x3030, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000, 0x1002, 0x302E, 0x2000},
@@ -499,6 +517,15 @@ inline constexpr StepScript kUcScriptIdentified = {
     .erase = {0x1001, 0x3012, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
     .blankCheck = {0x1000, 0x3012, 0x3005, 0x2000},
     .verify = {0x1000, 0x3012, 0x3003, 0x2000},
+};
+// EEPROM: every cell rewritten (0xFF first, so cells the buffer leaves at 0xFF are cleared),
+// erase by writing 0xFF.
+inline constexpr StepScript kUcScriptEeprom = {
+    .read = {0x1000, 0x3001, 0x2000},
+    .program = {0x1002, 0x3006, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000},
+    .erase = {0x1001, 0x3006, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x3005, 0x2000},
+    .verify = {0x1000, 0x3003, 0x2000},
 };
 inline constexpr UcRun kUcMap0[] = {{7, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
 inline constexpr UcRun kUcMap1[] = {{3, 64 * K, 0x800}, {1, 32 * K, 0x800}, {2, 8 * K, 0x800}, {1, 16 * K, 0x800}};
@@ -694,6 +721,9 @@ inline constexpr UcEntry kUcTable[] = {
     {0x89BD, &kUcSettings18, &kUcCmdIntel2020, &kUcScript7, kWholeDevice, nullptr, UcCondition::None},
     // family 32
     {0x99C58, &kUcSettings19, &kUcCmdNone, &kUcScript8, kWholeDevice, &kUcPatterns1, UcCondition::None},
+    // family 33: 64 Kbit page-write EEPROM with software data protection at 1555/0AAA
+    {0x28C64B, &kUcSettingsEeprom, &kUcCmdDataProtection1555, &kUcScriptEeprom, kWholeDevice, nullptr,
+     UcCondition::None},
 };
 
 // Listed device codes whose settings, commands, step lists or region map
@@ -718,7 +748,7 @@ inline constexpr uint32_t kUcNotSupported[] = {
     0xF1608, 0xF1808,                                                 // family 24
     0x1286, 0x8218, 0xBF04, 0xC164, 0xC513,                           // families 25 to 29
     0xFFFF,                                                           // family 30: its read always fails
-    0x58C65, 0x28C64B, 0x58C265,                                      // families 31, 33, 34
+    0x58C65, 0x58C265,                                                // families 31, 34
 };
 // clang-format on
 

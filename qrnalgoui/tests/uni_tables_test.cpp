@@ -349,7 +349,7 @@ TEST(UcDeviceTableData, CodesAreUniqueAndAllListed)
     EXPECT_EQ(codes.size(), 190u);
     for (uint32_t c : codes)
         EXPECT_EQ(codes.count(c), 1u) << std::hex << c;
-    EXPECT_EQ(std::size(kUcTable), 130u);
+    EXPECT_EQ(std::size(kUcTable), 131u);
 }
 
 TEST(UcDeviceTableData, RegionsAndListsFitTheRecord)
@@ -426,6 +426,21 @@ std::vector<std::array<Writes, kUcCmdRecCount>> CommandForms()
             f[4] = {{a, 0xAA}, {b, 0x55}, {a, 0x80}, {a, 0xAA}, {b, 0x55}, {a, last}};
             forms.push_back(f);
         }
+    }
+    {
+        // One-cycle program and sector erase.
+        std::array<Writes, kUcCmdRecCount> f{};
+        f[0] = {{0, 0x10}};
+        f[2] = {{0, 0x20}, {0, 0xD0}};
+        f[7] = {{0, 0x90}};
+        forms.push_back(f);
+    }
+    {
+        // Software data protection of a page-write EEPROM: enable and disable sets.
+        std::array<Writes, kUcCmdRecCount> f{};
+        f[5] = {{0x1555, 0xAA}, {0xAAA, 0x55}, {0x1555, 0xA0}};
+        f[6] = {{0x1555, 0xAA}, {0xAAA, 0x55}, {0x1555, 0x80}, {0x1555, 0xAA}, {0xAAA, 0x55}, {0x1555, 0x20}};
+        forms.push_back(f);
     }
     for (const auto& [e1, e2] : {std::pair<uint16_t, uint16_t>{0x20, 0xD0}, {0x20, 0x20}, {0x30, 0x30}}) {
         std::array<Writes, kUcCmdRecCount> f{};

@@ -220,6 +220,8 @@ EntryWiring WiringOf(const algoargs::uctable::UcEntry& e)
         return {"3 0 20 40 01", 42, "12", "7FFFF"}; // 16-bit boot-block flashes in byte mode
     if (e.script == &kUcScriptLockout || e.script == &kUcScriptIdentified)
         return {"6 0 20 36 00", 3, "0", "1FFFF"}; // 32-pin 5 V flashes
+    if (e.script == &kUcScriptEeprom)
+        return {"6 0 20 34 00", 3, "0", "1FFF"}; // 28-pin page-write EEPROMs
     if (e.script == &kUcScript7)
         return {"6 0 20 36 05", 3, "12", "1FFFF"}; // program-pulse commanded flashes
     return {"6 0 10 40 00", 3, "0", "3FFFFF"};     // sector flashes
@@ -451,6 +453,34 @@ TEST_F(UniversalDefTest, BootBlockLockoutOnTheShippedFlash)
         ASSERT_EQ(f.chip->Cell(a), pattern[a]) << a;
         ASSERT_EQ(f.chip->Cell(0x4000 + a), 0xFF) << a;
     }
+    ReleaseRecordPointer(handle);
+}
+
+// The shipped page-write EEPROM takes a second image over a first one: every cell ends as the
+// new buffer holds it, the cells it leaves at 0xFF too, and the erase leaves the part blank.
+TEST_F(UniversalDefTest, PageWriteEepromRewritesEveryCell)
+{
+    DeviceRecords r;
+    Fitted f = FitShipped("AT28C64B (universal)", r);
+    ASSERT_NE(f.chip, nullptr);
+    ASSERT_NE(f.hdw, nullptr);
+    EXPECT_EQ(f.chip->Words(), 0x2000u);
+    // The part's first 256 bytes: the writes of 0xFF that open a program cover them alone.
+    f.rec->LastAddr = 0xFF;
+    std::vector<uint8_t> buffer(0x100);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = static_cast<uint8_t>(i * 7 + 3);
+    const uint32_t handle = Range(r, buffer);
+    ASSERT_EQ(Make(f, r)->Program(), 0);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = i % 3 == 0 ? 0xFF : static_cast<uint8_t>(i ^ 0x5A);
+    const std::vector<uint8_t> second = buffer;
+    EXPECT_EQ(Make(f, r)->Program(), 0);
+    for (uint32_t a = 0; a < 0x100; ++a)
+        ASSERT_EQ(f.chip->Cell(a), second[a]) << a;
+    EXPECT_EQ(Make(f, r)->Verify(), 0);
+    EXPECT_EQ(Make(f, r)->Erase(), 0);
+    EXPECT_EQ(Make(f, r)->BlankCheck(), 1);
     ReleaseRecordPointer(handle);
 }
 

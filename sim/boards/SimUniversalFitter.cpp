@@ -35,6 +35,8 @@ constexpr uint16_t kWiringP87C51 = 14;
 constexpr uint16_t kByteModeWirings[] = {3, 4, 17};
 constexpr SimLine kAMinus1{2, 6, 0};
 constexpr SimLine kResetPin{1, 7, 1};
+// Page of the page-write EEPROMs (the 64 Kbit parts' 64 bytes).
+constexpr uint32_t kEepromPage = 64;
 // Identification step that reads its bytes at word addresses 0 and 2 (16-bit parts in byte mode).
 constexpr uint16_t kWordIdentStep = 0x301E;
 
@@ -144,6 +146,23 @@ std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT& r, std::
     const UCCmdRec& identify = r.CmdRec[7];
     const uint16_t maker = static_cast<uint16_t>((r.DeviceCode >> 8) & 0xFF);
     const uint16_t device = static_cast<uint16_t>(r.DeviceCode & 0xFF);
+    const UCCmdRec& dataProtection = r.CmdRec[5];
+    if (program.Count == 0 && dataProtection.Count == 3 && dataProtection.Data[2] == 0xA0) {
+        // A page-write EEPROM: byte writes load a page written after the load window; the
+        // record's data-protection set gives the addresses of its command cycles.
+        if (!SizeFits(r) || r.DataWidth != 8)
+            return nullptr;
+        SimFlashOptions o;
+        o.style = SimFlashStyle::Embedded;
+        o.pulseIsWe = true;
+        o.pageSize = kEepromPage;
+        o.pageErase = false;
+        o.unlockMask = words - 1;
+        o.unlock1 = dataProtection.Addr[0] & o.unlockMask;
+        o.unlock2 = dataProtection.Addr[1] & o.unlockMask;
+        kind = "page-write EEPROM";
+        return std::make_unique<SimFlashChip>(words, r.DataWidth, package, o);
+    }
     if (program.Count == 0 && r.CmdRec[2].Count == 0) {
         kind = "EPROM";
         auto chip = std::make_unique<SimEpromChip>(words, r.DataWidth, package);

@@ -1,6 +1,6 @@
 // The chip model for a device of the universal algorithm (6661), made from its configuration
-// record: an embedded-algorithm, status-register or program-pulse commanded flash, or an EPROM
-// when the record writes no commands.
+// record: an embedded-algorithm, status-register or program-pulse commanded flash, a page-write
+// EEPROM, or an EPROM when the record writes no commands.
 #pragma once
 
 #include <memory>
