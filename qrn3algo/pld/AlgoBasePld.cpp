@@ -96,6 +96,7 @@ long AlgoBasePld::GetNotEmptyFuse()
         return kFuseMapNoMemory;
     SetJedec(rows.get());
     const long i = CompareBuffer(rows.get(), empty.get(), 0);
+    // Also fills expected/read so the log names both.
     if (i >= 0) {
         ErrorInfo.ErrExpected = empty[i];
         ErrorInfo.ErrRead = rows[i];
