@@ -119,20 +119,33 @@ TEST_F(Q4ZilogTest, PulsesUntilConfirmedThenThreeTimesAsLong)
     EXPECT_FALSE(SupplyOutputsOn());
 }
 
-// Bit 14 goes in the first pass, bit 15 in the second; a blank area programs nothing. With both
-// bits programmed the option area reads 0, which every later action takes for a failed read.
+// Bit 14 goes in the first pass, bit 15 in the second, and the second pass writes again whatever
+// still differs (bit 14 alone is written twice); a blank area programs nothing. With both bits
+// programmed the option area reads 0, which every later action takes for a failed read.
 TEST_F(Q4ZilogTest, ProtectionBitsFollowTheFlags)
 {
     struct Case {
         uint32_t flags;
         uint16_t options;
-    } const cases[] = {{1, 0xC000}, {1 | 4, 0x4000}, {1 | 8, 0x8000}, {1 | 4 | 8, 0x0000}};
+        // High option byte of each programming operation: a pulse and its over-program pulse
+        // per pass.
+        std::vector<uint8_t> written;
+    } const cases[] = {{1, 0xC000, {}},
+                       {1 | 4, 0x4000, {0x40, 0x40}},
+                       {1 | 8, 0x8000, {0x80, 0x80, 0x80, 0x80}},
+                       {1 | 4 | 8, 0x0000, {0x80, 0x80, 0x00, 0x00}}};
     for (const Case& c : cases) {
         chip.SetOptionWord(0xC000);
         cfg->SelectedOptions = c.flags;
         buffer.assign(buffer.size(), 0xFF);
+        const size_t before = chip.ProgramOps().size();
         EXPECT_EQ(Make()->Program(), 0) << c.flags;
         EXPECT_EQ(chip.OptionWord(), c.options) << c.flags;
+        std::vector<uint8_t> written;
+        for (size_t i = before; i < chip.ProgramOps().size(); ++i)
+            if (const auto& op = chip.ProgramOps()[i]; op.mode == q4::Zilog::kModeOption && op.address == 1)
+                written.push_back(op.data);
+        EXPECT_EQ(written, c.written) << c.flags;
         EXPECT_EQ(Make()->Verify(), c.options != 0 ? 0 : -1) << c.flags;
         EXPECT_EQ(Make()->BlankCheck(), c.options == 0xC000 ? 0 : -1) << c.flags;
     }

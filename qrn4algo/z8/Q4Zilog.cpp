@@ -347,15 +347,15 @@ void Zilog::ProgrOptionsWord()
     cpu.delay(10);
     mpPins->SetVpp_OE();
     cpu.delay(10);
-    // Bit 14 first, with bit 15 still 1; bit 15 last.
+    // Bit 14 first, with bit 15 still 1; bit 15 last. The second pass writes whatever still
+    // differs from the word read before, so bit 14 alone is written twice.
     target |= 0x8000;
     if (target != mOptions)
         ProgrDataByte(static_cast<unsigned char>(target >> 8));
-    if ((Flags() & kFlagBit15) != 0) {
+    if ((Flags() & kFlagBit15) != 0)
         target &= 0x7FFF;
-        if (!Failed() && target != mOptions)
-            ProgrDataByte(static_cast<unsigned char>(target >> 8));
-    }
+    if (!Failed() && target != mOptions)
+        ProgrDataByte(static_cast<unsigned char>(target >> 8));
     mpPins->SetVcc(mpCfg->Voltage0);
     cpu.delay(10);
     mpPins->ResetVpp_OE();
