@@ -53,6 +53,7 @@ void ApplySettings(const UcSettings& s, UC_CFG_STRUCT& rec)
     std::copy(s.unprotectOpt.begin(), s.unprotectOpt.end(), rec.UnprotectOpt);
     rec.BootStatusAddr = s.bootStatusAddr;
     rec.ProtectVppPins = s.protectVppPins;
+    rec.EraseVppPins = s.eraseVppPins;
     rec.ProgramTries = s.programTries;
     rec.EraseTries = s.eraseTries;
 }

@@ -37,6 +37,7 @@ struct UcSettings {
     std::array<uint32_t, 2> unprotectOpt{};
     uint32_t bootStatusAddr = 0;
     uint32_t protectVppPins = 0;
+    uint32_t eraseVppPins = 0;
     uint16_t programTries = 1;
     uint16_t eraseTries = 1;
 };
@@ -439,6 +440,14 @@ inline constexpr UcSettings kUcSettingsEeprom = {
     .pgmPulsePin = 1,
     .programWait = 1,
 };
+// Many-time-programmable flashes on EPROM pinouts: a 20 us program pulse with 12 V on Vpp, and
+// chip erase by a 100 ms pulse with Vpp and 12 V on A9 (socket pin 30 in both packages).
+inline constexpr UcSettings kUcSettingsMtp = {
+    .cmdPulse = 0x14,
+    .erasePulse = 100000,
+    .pgmPulsePin = 1,
+    .eraseVppPins = 30,
+};
 inline constexpr StepScript kUcScript0 = {
     .read = {0x1000, 0x301E, 0x3001, 0x2000},
     .program = {0x1002, 0x301E, 0x3030, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000, 0x1002, 0x302E, 0x2000},
@@ -524,6 +533,14 @@ inline constexpr StepScript kUcScriptEeprom = {
     .read = {0x1000, 0x3001, 0x2000},
     .program = {0x1002, 0x3006, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000},
     .erase = {0x1001, 0x3006, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x3005, 0x2000},
+    .verify = {0x1000, 0x3003, 0x2000},
+};
+// Erase by pulse, program by pulse: no command writes.
+inline constexpr StepScript kUcScriptPulses = {
+    .read = {0x1000, 0x3001, 0x2000},
+    .program = {0x1002, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000},
+    .erase = {0x1001, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
     .blankCheck = {0x1000, 0x3005, 0x2000},
     .verify = {0x1000, 0x3003, 0x2000},
 };
@@ -704,6 +721,11 @@ inline constexpr UcEntry kUcTable[] = {
     {0xC584, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
     {0xC595, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
     {0xC5C1, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
+    // family 10: 256 Kbit to 2 Mbit many-time-programmable flashes, erased electrically
+    {0xBFA3, &kUcSettingsMtp, &kUcCmdNone, &kUcScriptPulses, kWholeDevice, nullptr, UcCondition::None},
+    {0xBFA4, &kUcSettingsMtp, &kUcCmdNone, &kUcScriptPulses, kWholeDevice, nullptr, UcCondition::None},
+    {0xBFA5, &kUcSettingsMtp, &kUcCmdNone, &kUcScriptPulses, kWholeDevice, nullptr, UcCondition::None},
+    {0xBFA6, &kUcSettingsMtp, &kUcCmdNone, &kUcScriptPulses, kWholeDevice, nullptr, UcCondition::None},
     // family 11: 512 Kbit to 4 Mbit flashes of uniform 4K sectors, no protection: one region
     {0xBFB4, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr, UcCondition::None},
     {0xBFB5, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr, UcCondition::None},
@@ -735,7 +757,6 @@ inline constexpr uint32_t kUcNotSupported[] = {
     0x4000, 0x4001, 0x4002, 0x4003, 0x4063, 0x40A0, 0x40A1, 0x40A2,   // family 5
     0x40A3, 0x40C3,
     0x374C, 0x37A1, 0x37A4, 0x10037A4,                                // family 8
-    0xBFA3, 0xBFA4, 0xBFA5, 0xBFA6,                                   // family 10
     0xBFE1, 0xBFE2, 0xBFE3, 0xBFE4,                                   // family 12
     0x15C2F4, 0x15C2F9, 0x15C2FB, 0x15C2FF,                           // family 13
     0x1F82, 0x1F87, 0xDA2F,                                           // family 14

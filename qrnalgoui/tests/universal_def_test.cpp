@@ -220,6 +220,8 @@ EntryWiring WiringOf(const algoargs::uctable::UcEntry& e)
         return {"3 0 20 40 01", 42, "12", "7FFFF"}; // 16-bit boot-block flashes in byte mode
     if (e.script == &kUcScriptLockout || e.script == &kUcScriptIdentified)
         return {"6 0 20 36 00", 3, "0", "1FFFF"}; // 32-pin 5 V flashes
+    if (e.script == &kUcScriptPulses)
+        return {"6 0 20 36 05", 3, "12", "1FFFF"}; // 32-pin EPROM pinout, Vpp on pin 1
     if (e.script == &kUcScriptEeprom)
         return {"6 0 20 34 00", 3, "0", "1FFF"}; // 28-pin page-write EEPROMs
     if (e.script == &kUcScript7)
@@ -303,8 +305,8 @@ TEST_F(UniversalDefTest, ARecordNoModelFitsLeavesTheSocketEmpty)
 }
 
 // The shipped universal devices against their datasheets, written down here on their own:
-// identification, size, block map, command codes and the 32-pin package's supply pins (device
-// pin + 4 in the socket).
+// identification, size, block map, command codes and the package's supply pins (a 32-pin part's
+// device pin + 4 in the socket, a 28-pin part's + 6).
 TEST_F(UniversalDefTest, ShippedDevicesAgreeWithTheirDatasheets)
 {
     struct Sheet {
@@ -315,7 +317,7 @@ TEST_F(UniversalDefTest, ShippedDevicesAgreeWithTheirDatasheets)
         std::vector<uint16_t> program, erase, identify, lockout; // data of each command's bus writes
         uint32_t unlock1, unlock2;                               // on the decoded address lines (0: none)
         uint32_t decoded;                                        // address lines the commands use
-        const char* vppPins;
+        const char* vccPins, *vppPins;
         float programVpp;
         int bootBlock; // the block with a lockout (-1: none)
     };
@@ -323,14 +325,16 @@ TEST_F(UniversalDefTest, ShippedDevicesAgreeWithTheirDatasheets)
     // clang-format off
     const Sheet sheets[] = {
         {"M29F010B (universal)", 0x20, 0x20, 128 * 1024, eight16, {0xAA, 0x55, 0xA0},
-         {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, {}, 0x555, 0x2AA, 0x7FF, "00", 0.0f, -1},
+         {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, {}, 0x555, 0x2AA, 0x7FF, "36", "00", 0.0f, -1},
         {"28F010 (universal)", 0x89, 0xB4, 128 * 1024, {128}, {0x40}, {0x20, 0x20}, {0x90}, {}, 0, 0, 0,
-         "05", 12.0f, -1},
+         "36", "05", 12.0f, -1},
         {"Am29F010 (universal)", 0x01, 0x20, 128 * 1024, eight16, {0xAA, 0x55, 0xA0},
-         {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, {}, 0x5555, 0x2AAA, 0x7FFF, "00", 0.0f, -1},
+         {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, {}, 0x5555, 0x2AAA, 0x7FFF, "36", "00", 0.0f, -1},
         {"AT49F001 (universal)", 0x1F, 0x05, 128 * 1024, {16, 8, 8, 32, 64}, {0xAA, 0x55, 0xA0},
          {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x40},
-         0x5555, 0x2AAA, 0x7FFF, "00", 0.0f, 0},
+         0x5555, 0x2AAA, 0x7FFF, "36", "00", 0.0f, 0},
+        // 28-pin: Vcc (pin 28) on socket pin 34, OE#/Vpp (pin 22) on 28; no command writes.
+        {"SST27SF512 (universal)", 0xBF, 0xA4, 64 * 1024, {64}, {}, {}, {}, {}, 0, 0, 0, "34", "28", 12.0f, -1},
     };
     // clang-format on
     gcDefInterpreter def;
@@ -371,7 +375,7 @@ TEST_F(UniversalDefTest, ShippedDevicesAgreeWithTheirDatasheets)
         commands(rec->CmdRec[7], sheet.identify, "identify");
         commands(rec->CmdRec[4], sheet.lockout, "boot-block lockout");
         EXPECT_STREQ(rec->GndPins, "20");
-        EXPECT_STREQ(rec->VccPins, "36");
+        EXPECT_STREQ(rec->VccPins, sheet.vccPins);
         EXPECT_STREQ(rec->VppPins, sheet.vppPins);
         if (sheet.programVpp > 0.0f) {
             EXPECT_FLOAT_EQ(rec->VoltagePair[3].Vpp, sheet.programVpp);

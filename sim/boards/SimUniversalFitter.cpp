@@ -164,8 +164,13 @@ std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT& r, std::
         return std::make_unique<SimFlashChip>(words, r.DataWidth, package, o);
     }
     if (program.Count == 0 && r.CmdRec[2].Count == 0) {
-        kind = "EPROM";
-        auto chip = std::make_unique<SimEpromChip>(words, r.DataWidth, package);
+        // A part the record erases with raised pins takes its erase pulse with the first of
+        // them at the erase level.
+        SimEpromOptions e;
+        const int eraseSocket = static_cast<int>(r.EraseVppPins & 0x3F);
+        e.erasePin = eraseSocket > offset ? eraseSocket - offset : 0;
+        kind = e.erasePin != 0 ? "electrically erasable EPROM" : "EPROM";
+        auto chip = std::make_unique<SimEpromChip>(words, r.DataWidth, package, e);
         chip->SetSignature(maker, device);
         return chip;
     }
