@@ -218,17 +218,19 @@ unsigned long AT17Cxx::ReadId()
 short AT17Cxx::VerifyDeviceId(unsigned char*, unsigned short)
 {
     const unsigned long id = ReadId();
-    if (id != DeviceIdent()) {
-        // Every mismatch is described, not only the object's first.
+    const bool mismatch = id != DeviceIdent();
+    if (mismatch && mReportIdError == 1) {
         ErrorInfo.ErrExpected = DeviceIdent();
         ErrorInfo.ErrRead = static_cast<uint32_t>(id);
         ErrorInfo.ErrKind = 2;
         ErrorInfo.ErrCode = 1;
+        mReportIdError = 0;
         return 1;
     }
+    // A later mismatch still stops the batch: the action fails without a description.
     ErrorInfo.ErrCode = 0;
     ErrorInfo.ErrKind = 0;
-    return 0;
+    return mismatch ? 1 : 0;
 }
 
 short AT17Cxx::ReadDataMem(unsigned char* buffer, unsigned short)

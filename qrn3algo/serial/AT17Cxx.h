@@ -60,4 +60,7 @@ private:
     // Starts a page write, again while the device is busy; false when it never answers or on
     // cancel.
     bool StartPage(unsigned char* buffer);
+
+    // 1 until the object's first identification mismatch, which alone is described.
+    uint8_t mReportIdError = 1;
 };

@@ -109,23 +109,29 @@ TEST_F(AT17CxxTest, ResetOptionIsProgrammedReadAndVerified)
     }
 }
 
-// Every mismatch of the identification is described in the error block, also the second one
-// of the same object.
-TEST_F(AT17CxxTest, EveryIdentificationMismatchFillsTheErrorBlock)
+// A wrong device fails every action. Only the object's first mismatch is described in the error
+// block; a later one on the same object still fails the action, with the block's code and kind
+// cleared. A new object (one per action in the program) describes its mismatch again.
+TEST_F(AT17CxxTest, FirstIdentificationMismatchOfAnObjectFillsTheErrorBlock)
 {
     Use(kId, 0x1E11);
     FillPattern();
     auto& a = New();
-    for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(round == 0 ? a.Read() : a.Verify(), -1) << round;
-        EXPECT_EQ(a.GetErrorInfo()->ErrCode, 1) << round;
-        EXPECT_EQ(a.GetErrorInfo()->ErrKind, 2) << round;
-        EXPECT_EQ(a.GetErrorInfo()->ErrExpected, kId) << round;
-        EXPECT_EQ(a.GetErrorInfo()->ErrRead, 0x1E11u) << round;
+    EXPECT_EQ(a.Read(), -1);
+    EXPECT_EQ(a.GetErrorInfo()->ErrCode, 1);
+    EXPECT_EQ(a.GetErrorInfo()->ErrKind, 2);
+    EXPECT_EQ(a.GetErrorInfo()->ErrExpected, kId);
+    EXPECT_EQ(a.GetErrorInfo()->ErrRead, 0x1E11u);
+    EXPECT_EQ(a.Verify(), -1);
+    EXPECT_EQ(a.GetErrorInfo()->ErrCode, 0);
+    EXPECT_EQ(a.GetErrorInfo()->ErrKind, 0);
+    for (auto action : {&AlgoBaseEp::BlankCheck, &AlgoBaseEp::Erase}) {
+        auto& b = New();
+        EXPECT_EQ((b.*action)(), -1);
+        EXPECT_EQ(b.GetErrorInfo()->ErrCode, 1);
+        EXPECT_EQ(b.GetErrorInfo()->ErrKind, 2);
     }
     EXPECT_EQ(New().Program(), -1);
-    EXPECT_EQ(New().Erase(), -1);
-    EXPECT_EQ(New().BlankCheck(), -1);
     EXPECT_EQ(chip->WriteCycles(), 0);
     EXPECT_FALSE(SuppliesOn());
 }
