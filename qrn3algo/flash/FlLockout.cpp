@@ -335,7 +335,7 @@ int FlB32D::Config()
 void FlB32D::CfgBatch()
 {
     // The batch version word of the algorithm data: the older tables up to 1.
-    if (pUiData == nullptr || pUiData->CreateError <= 1) {
+    if (pUiData == nullptr || pUiData->BatchVersion <= 1) {
         pProgramBatch = FlB32D_OldProgramBatch;
         pReadBatch = FlB32D_OldReadBatch;
         pBlankCheckBatch = FlB32D_OldBlankCheckBatch;

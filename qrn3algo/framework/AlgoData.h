@@ -66,7 +66,9 @@ struct TAG_UI_ALGODATA_QRN3 {
     int16_t CreateError;
     uint16_t DefWord1;
     uint16_t DefWord2;
-    uint16_t DefPad;
+    // Version of the action tables a batch class picks (older ones up to 1). A word of its own:
+    // CreateError, which the wrappers write, is never read as a version.
+    int16_t BatchVersion;
 };
 
 // Device parameters of the selected device. CfgStruct points at a record
@@ -98,6 +100,7 @@ static_assert(offsetof(TAG_UI_ALGODATA_QRN3, BufEnableFlags) == 216);
 static_assert(offsetof(TAG_UI_ALGODATA_QRN3, CreateError) == 220);
 static_assert(offsetof(TAG_UI_ALGODATA_QRN3, DefWord1) == 222);
 static_assert(offsetof(TAG_UI_ALGODATA_QRN3, DefWord2) == 224);
+static_assert(offsetof(TAG_UI_ALGODATA_QRN3, BatchVersion) == 226);
 static_assert(offsetof(TAG_ALGO_ERRORINFO, ErrCode) == 16);
 static_assert(offsetof(TAG_ALGO_ERRORINFO, BatchStep) == 20);
 static_assert(offsetof(TAG_ALGO_ERRORINFO, ErrTail) == 28);

@@ -274,7 +274,7 @@ protected:
         cfg->IdVoltage = 12.0f;
         cfg->BlankValue = 0xFF;
         cfg->SelectedOptions = selected;
-        ui.CreateError = batchVersion;
+        ui.BatchVersion = batchVersion;
         return cfg;
     }
 };
@@ -342,10 +342,12 @@ TEST_F(FlSectorProtectTest, ASectorThatWillNotProtectFailsAfterItsTries)
     EXPECT_FALSE(SuppliesOn());
 }
 
+// A creation error left in the algorithm data by an earlier failed creation is no batch version.
 TEST_F(FlSectorProtectTest, OlderBatchVersionRunsThePlainActions)
 {
     auto chip = Chip();
     auto* cfg = SectorRecord(1 | kOptProtectAfterProgram, 1);
+    ui.CreateError = 2370;
     cfg->ProtectMap = 0x1;
     const auto pattern = Range(0, 0x20);
     auto& d = MakeOf<FlB32D>();
