@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <string_view>
 
 #include "BasicIo.h"
 #include "Hdw.h"
 #include "HdwTiming.h"
+#include "Iutils.h"
 
 namespace {
 
@@ -64,6 +67,25 @@ int Pic18Fxxx::Config()
                              0};
     // clang-format on
     std::copy(std::begin(list), std::end(list), AreaList);
+    return 1;
+}
+
+int Pic18xxx::CfgAlgoParam() { return Pic16C6x::Config() != 0 && pCfgStruct != nullptr ? 1 : 0; }
+
+int Pic18xxx::MakePinMask(Pic18xxx_CFG_STRUCT* record, char* text, char kind)
+{
+    if (record == nullptr || text == nullptr || (kind != 'G' && kind != 'C' && kind != 'P'))
+        return 0;
+    // Read as the record's lists are: the first 63 characters.
+    const std::string_view list(text, strnlen(text, 63));
+    const std::string_view none;
+    uint32_t gnd = 0, vcc = 0, vpp = 0;
+    if (!PowerPinLists().Parse(kind == 'G' ? list : none, kind == 'C' ? list : none, kind == 'P' ? list : none,
+                               record->DriverSelect, true, gnd, vcc, vpp))
+        return 0;
+    record->GndPinMask = static_cast<uint16_t>(record->GndPinMask | gnd);
+    record->VccPinMask |= vcc;
+    record->VppPinMask |= vpp;
     return 1;
 }
 

@@ -34,6 +34,11 @@ public:
     short Read(unsigned char* buffer) override;
     // Modes 1 verify, 2 blank, 3 read; 0 matched, 1 a difference, a buffer error or cancel.
     short ReadProgMem(unsigned char* buffer, unsigned short mode) override;
+    // The base's Config: 1 when it succeeded and the algorithm holds a configuration record.
+    virtual int CfgAlgoParam();
+    // ORs the pins of a pin list into the record's ground ('G'), Vcc ('C') or Vpp ('P') mask,
+    // through the record's supply wiring; 0 for a non-digit, another kind or no record.
+    virtual int MakePinMask(Pic18xxx_CFG_STRUCT* record, char* text, char kind);
 
     unsigned short Send4Bit(unsigned short value, unsigned short flags);
     void Send16Bit(unsigned short word);

@@ -386,6 +386,69 @@ TEST_F(Pic18Test, MoreConfigurationWordsThanMasksAreRefused)
     }
 }
 
+// The pin-mask builder gives, list by list, the masks Init computes from the same texts, through
+// the supply wiring; it adds to what a mask holds, and a non-digit, another kind or no record is
+// refused with every mask left as it was. The configuration call runs the serial base's Config.
+TEST_F(Pic18Test, PinMasksAndConfigurationOfTheBase)
+{
+    uint32_t vccByWiring[2] = {};
+    for (uint16_t wiring : {0, 1}) {
+        SCOPED_TRACE(wiring);
+        Part(378);
+        p18->DriverSelect = wiring;
+        std::strcpy(p18->VppPins, "0132");
+        auto& a = static_cast<Pic18xxx&>(Make(378));
+        const uint32_t gnd = p18->GndPinMask, vcc = p18->VccPinMask, vpp = p18->VppPinMask;
+        ASSERT_NE(gnd, 0u);
+        ASSERT_NE(vcc, 0u);
+        ASSERT_NE(vpp, 0u);
+        vccByWiring[wiring] = vcc;
+        const auto masksAreInits = [&] {
+            EXPECT_EQ(p18->GndPinMask, gnd);
+            EXPECT_EQ(p18->VccPinMask, vcc);
+            EXPECT_EQ(p18->VppPinMask, vpp);
+        };
+        p18->GndPinMask = 0;
+        p18->VccPinMask = p18->VppPinMask = 0;
+        char g1[] = "12", g2[] = "31", c[] = "1132", v[] = "132"; // odd length: pins 32 and 1
+        EXPECT_EQ(a.MakePinMask(p18, g1, 'G'), 1);
+        EXPECT_NE(p18->GndPinMask, gnd);
+        EXPECT_EQ(a.MakePinMask(p18, g2, 'G'), 1);
+        EXPECT_EQ(a.MakePinMask(p18, c, 'C'), 1);
+        EXPECT_EQ(a.MakePinMask(p18, v, 'P'), 1);
+        masksAreInits();
+
+        char bad[] = "11x2", empty[] = "";
+        EXPECT_EQ(a.MakePinMask(p18, bad, 'C'), 0);
+        EXPECT_EQ(a.MakePinMask(p18, c, 'V'), 0);
+        EXPECT_EQ(a.MakePinMask(p18, g1, 'g'), 0);
+        EXPECT_EQ(a.MakePinMask(nullptr, g1, 'G'), 0);
+        EXPECT_EQ(a.MakePinMask(p18, nullptr, 'G'), 0);
+        EXPECT_EQ(a.MakePinMask(p18, empty, 'G'), 1);
+        masksAreInits();
+
+        // The base's area list: the PIC16 ID area in place of the PIC18 areas.
+        EXPECT_EQ(a.CfgAlgoParam(), 1);
+        const auto* list = static_cast<const uint32_t*>(RecordPointer(p18->AreaList));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list[0], kPicIdByte);
+        EXPECT_EQ(list[2], kPicAreaIdConfig);
+    }
+    EXPECT_NE(vccByWiring[0], vccByWiring[1]) << "the wiring picks the Vcc driver";
+
+    // Without a record, or with a record of another kind, there is nothing to configure.
+    std::vector<uint8_t> unstamped(GetMaxCfgStructSize(), 0);
+    for (void* cfgRecord : {static_cast<void*>(nullptr), static_cast<void*>(unstamped.data())}) {
+        TAG_DEVICE_PARA other{};
+        other.AlgoNumber = 378;
+        other.CfgStruct = cfgRecord;
+        Pic18Fxxx a(picHdw.get(), &other, &ui);
+        EXPECT_EQ(a.CfgAlgoParam(), 0);
+    }
+    Pic18Fxxx none(picHdw.get(), nullptr, &ui);
+    EXPECT_EQ(none.CfgAlgoParam(), 0);
+}
+
 // The user IDs, configuration words and data EEPROM lie at buffer addresses of the record
 // (the OTP part: their device addresses): a buffer that does not hold them fails the action
 // with the buffer error and the supplies off.
