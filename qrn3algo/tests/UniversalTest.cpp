@@ -306,6 +306,28 @@ TEST_F(UniversalTest, ActionsRefuseToRunWithoutASuccessfulInit)
     // Actions without Init at all.
     std::strcpy(c->GndPins, "20");
     EXPECT_EQ(static_cast<Q3UClass&>(Make(6661)).Verify(), -1);
+
+    // Without the record or the hardware object the null interface is made, but Init reports
+    // the failure and every action fails without touching the socket.
+    para.AlgoNumber = 6661;
+    hdwObj->EndKrnlOperation();
+    const int writes = chip->Writes();
+    struct Missing {
+        Hdw* hdw;
+        TAG_DEVICE_PARA* device;
+    } const missing[] = {{nullptr, &para}, {hdwObj.get(), nullptr}, {nullptr, nullptr}};
+    for (const Missing& k : missing) {
+        Q3UClass bare(k.hdw, k.device, &ui);
+        bare.SetAlgoCtrlData(&ctrl);
+        EXPECT_EQ(bare.Init(), 0);
+        EXPECT_EQ(bare.Read(buffer.data()), -1);
+        EXPECT_EQ(bare.Program(buffer.data()), -1);
+        EXPECT_EQ(bare.Verify(buffer.data()), -1);
+        EXPECT_EQ(bare.Erase(), -1);
+        EXPECT_EQ(bare.BlankCheck(), -1);
+    }
+    hdwObj->EndKrnlOperation();
+    EXPECT_EQ(chip->Writes(), writes);
 }
 
 TEST_F(UniversalTest, InitWritesTheDriverMasksAndBaseVoltages)
