@@ -54,6 +54,7 @@ void ApplySettings(const UcSettings& s, UC_CFG_STRUCT& rec)
     rec.BootStatusAddr = s.bootStatusAddr;
     rec.ProtectVppPins = s.protectVppPins;
     rec.EraseVppPins = s.eraseVppPins;
+    rec.EraseBlockLast = s.eraseBlockLast;
     rec.ProgramTries = s.programTries;
     rec.EraseTries = s.eraseTries;
 }

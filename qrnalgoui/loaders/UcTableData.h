@@ -38,6 +38,7 @@ struct UcSettings {
     uint32_t bootStatusAddr = 0;
     uint32_t protectVppPins = 0;
     uint32_t eraseVppPins = 0;
+    uint32_t eraseBlockLast = 0;
     uint16_t programTries = 1;
     uint16_t eraseTries = 1;
 };
@@ -92,6 +93,15 @@ inline constexpr UcCommandSet kUcCmdUnlock555 = UnlockSet(0x555, 0x2AA);
 inline constexpr UcCommandSet kUcCmdUnlock7AAAA = UnlockSet(0x7AAAA, 0x75554);
 inline constexpr UcCommandSet kUcCmdIntel20D0 = IntelSet(0x20, 0xD0);
 inline constexpr UcCommandSet kUcCmdIntel2020 = IntelSet(0x20, 0x20);
+inline constexpr UcCommandSet kUcCmdIntel3030 = IntelSet(0x30, 0x30);
+// One-cycle program 0x10, sector erase 0x20 0xD0 (the 0xD0 at the sector), identification 0x90.
+constexpr UcCommandSet OneCycleSet()
+{
+    UcCommandSet s = IntelSet(0x20, 0xD0);
+    s.rec[0] = {1, {{{0, 0x10}}}};
+    return s;
+}
+inline constexpr UcCommandSet kUcCmdOneCycle = OneCycleSet();
 // Boot-block lockout by AA 55 80 AA 55 40 at 5555/2AAA.
 inline constexpr UcCommandSet kUcCmdUnlock5555Lockout = UnlockSetWithProtect(0x5555, 0x2AAA, 0x40);
 // Software data protection of a page-write EEPROM at 1555/0AAA: the enable set (record 5)
@@ -448,6 +458,32 @@ inline constexpr UcSettings kUcSettingsMtp = {
     .pgmPulsePin = 1,
     .eraseVppPins = 30,
 };
+// 12 V flashes programmed byte by byte with the program-verify command (up to 25 pulses) and
+// erased by the automatic chip erase (0x30 0x30, pre-programming included), whose end data
+// polling reports; 32-pin, Vpp on pin 1.
+inline constexpr UcSettings kUcSettingsAutoErase12V = {
+    .modeWord = {0x80000, 0x80000, 0x80000, 0},
+    .programTime = 0xF,
+    .cmdPulse = 2,
+    .pgmPulsePin = 2,
+    .programWait = 0xC,
+    .eraseWait = 2,
+    .programTries = 0x19,
+};
+// 4 Mbit flash of 256-byte sectors with one-cycle commands: every sector erased in turn (0x20 at
+// address 0, 0xD0 at the sector), data polling after each byte and sector; its software data
+// protection by read sequences is on after every power-up.
+inline constexpr UcSettings kUcSettingsSector256 = {
+    .deviceFlags = 0x400,
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xFF,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 2,
+    .eraseWait = 2,
+    .eraseBlockLast = 0xFF,
+};
 inline constexpr StepScript kUcScript0 = {
     .read = {0x1000, 0x301E, 0x3001, 0x2000},
     .program = {0x1002, 0x301E, 0x3030, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000, 0x1002, 0x302E, 0x2000},
@@ -533,6 +569,22 @@ inline constexpr StepScript kUcScriptEeprom = {
     .read = {0x1000, 0x3001, 0x2000},
     .program = {0x1002, 0x3006, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000},
     .erase = {0x1001, 0x3006, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x3005, 0x2000},
+    .verify = {0x1000, 0x3003, 0x2000},
+};
+// Automatic chip erase, identification by the 0x90 command.
+inline constexpr StepScript kUcScriptAutoErase = {
+    .read = {0x1000, 0x3001, 0x2000},
+    .program = {0x1002, 0x3026, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000},
+    .erase = {0x1001, 0x3026, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x3005, 0x2000},
+    .verify = {0x1000, 0x3003, 0x2000},
+};
+// Read-sequence protection: each writing action opens it after power-up and closes it again.
+inline constexpr StepScript kUcScriptReadSequence = {
+    .read = {0x1000, 0x3001, 0x2000},
+    .program = {0x1002, 0x3036, 0x3012, 0x3002, 0x3035, 0x2000, 0x1000, 0x3003, 0x2000},
+    .erase = {0x1001, 0x3036, 0x3012, 0x3004, 0x3035, 0x2000, 0x1000, 0x3005, 0x2000},
     .blankCheck = {0x1000, 0x3005, 0x2000},
     .verify = {0x1000, 0x3003, 0x2000},
 };
@@ -731,6 +783,9 @@ inline constexpr UcEntry kUcTable[] = {
     {0xBFB5, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr, UcCondition::None},
     {0xBFB6, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr, UcCondition::None},
     {0xBFB7, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr, UcCondition::None},
+    // family 16: 1 and 2 Mbit 12 V flashes with the automatic chip erase
+    {0xC21A, &kUcSettingsAutoErase12V, &kUcCmdIntel3030, &kUcScriptAutoErase, kWholeDevice, nullptr, UcCondition::None},
+    {0xC22A, &kUcSettingsAutoErase12V, &kUcCmdIntel3030, &kUcScriptAutoErase, kWholeDevice, nullptr, UcCondition::None},
     // family 17: 2 Mbit boot-sector flashes without RESET#, 4 Mbit uniform-sector flash
     {0xC236, &kUcSettings11, &kUcCmdUnlock5555, &kUcScript1, kUcMap1, nullptr, UcCondition::None},
     {0xC237, &kUcSettings11, &kUcCmdUnlock5555, &kUcScript1, kUcMap2, nullptr, UcCondition::None},
@@ -741,6 +796,8 @@ inline constexpr UcEntry kUcTable[] = {
     // family 22
     {0x89B4, &kUcSettings18, &kUcCmdIntel2020, &kUcScript7, kWholeDevice, nullptr, UcCondition::None},
     {0x89BD, &kUcSettings18, &kUcCmdIntel2020, &kUcScript7, kWholeDevice, nullptr, UcCondition::None},
+    // family 27: 4 Mbit flash of 256-byte sectors, one-cycle commands, read-sequence protection
+    {0xBF04, &kUcSettingsSector256, &kUcCmdOneCycle, &kUcScriptReadSequence, kWholeDevice, nullptr, UcCondition::None},
     // family 32
     {0x99C58, &kUcSettings19, &kUcCmdNone, &kUcScript8, kWholeDevice, &kUcPatterns1, UcCondition::None},
     // family 33: 64 Kbit page-write EEPROM with software data protection at 1555/0AAA
@@ -761,13 +818,13 @@ inline constexpr uint32_t kUcNotSupported[] = {
     0x15C2F4, 0x15C2F9, 0x15C2FB, 0x15C2FF,                           // family 13
     0x1F82, 0x1F87, 0xDA2F,                                           // family 14
     0x4020, 0x4060, 0x4082,                                           // family 15
-    0xC21A, 0xC22A, 0xC23C,                                           // family 16
+    0xC23C,                                                           // family 16
     0x5857B7, 0x5857BB, 0x5857FC,                                     // family 18
     0x1F22, 0x1FA3,                                                   // family 20
     0x8748, 0x8749,                                                   // family 21
     0x22C10, 0x22C12,                                                 // family 23
     0xF1608, 0xF1808,                                                 // family 24
-    0x1286, 0x8218, 0xBF04, 0xC164, 0xC513,                           // families 25 to 29
+    0x1286, 0x8218, 0xC164, 0xC513,                                   // families 25, 26, 28, 29
     0xFFFF,                                                           // family 30: its read always fails
     0x58C65, 0x58C265,                                                // families 31, 34
 };

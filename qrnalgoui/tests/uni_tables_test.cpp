@@ -349,7 +349,7 @@ TEST(UcDeviceTableData, CodesAreUniqueAndAllListed)
     EXPECT_EQ(codes.size(), 190u);
     for (uint32_t c : codes)
         EXPECT_EQ(codes.count(c), 1u) << std::hex << c;
-    EXPECT_EQ(std::size(kUcTable), 135u);
+    EXPECT_EQ(std::size(kUcTable), 138u);
 }
 
 TEST(UcDeviceTableData, RegionsAndListsFitTheRecord)

@@ -224,7 +224,7 @@ EntryWiring WiringOf(const algoargs::uctable::UcEntry& e)
         return {"6 0 20 36 05", 3, "12", "1FFFF"}; // 32-pin EPROM pinout, Vpp on pin 1
     if (e.script == &kUcScriptEeprom)
         return {"6 0 20 34 00", 3, "0", "1FFF"}; // 28-pin page-write EEPROMs
-    if (e.script == &kUcScript7)
+    if (e.script == &kUcScript7 || e.script == &kUcScriptAutoErase)
         return {"6 0 20 36 05", 3, "12", "1FFFF"}; // program-pulse commanded flashes
     return {"6 0 10 40 00", 3, "0", "3FFFFF"};     // sector flashes
 }
@@ -333,6 +333,12 @@ TEST_F(UniversalDefTest, ShippedDevicesAgreeWithTheirDatasheets)
         {"AT49F001 (universal)", 0x1F, 0x05, 128 * 1024, {16, 8, 8, 32, 64}, {0xAA, 0x55, 0xA0},
          {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x40},
          0x5555, 0x2AAA, 0x7FFF, "36", "00", 0.0f, 0},
+        // 12 V on Vpp (pin 1); automatic chip erase.
+        {"MX28F1000P (universal)", 0xC2, 0x1A, 128 * 1024, {128}, {0x40}, {0x30, 0x30}, {0x90}, {}, 0, 0, 0,
+         "36", "05", 12.0f, -1},
+        // One-cycle commands at any address; 256-byte sectors erased by 0x20 0xD0 at the sector.
+        {"SST28SF040A (universal)", 0xBF, 0x04, 512 * 1024, {512}, {0x10}, {0x20, 0xD0}, {0x90}, {}, 0, 0, 0,
+         "36", "00", 0.0f, -1},
         // 28-pin: Vcc (pin 28) on socket pin 34, OE#/Vpp (pin 22) on 28; no command writes.
         {"SST27SF512 (universal)", 0xBF, 0xA4, 64 * 1024, {64}, {}, {}, {}, {}, 0, 0, 0, "34", "28", 12.0f, -1},
     };
@@ -485,6 +491,45 @@ TEST_F(UniversalDefTest, PageWriteEepromRewritesEveryCell)
     EXPECT_EQ(Make(f, r)->Verify(), 0);
     EXPECT_EQ(Make(f, r)->Erase(), 0);
     EXPECT_EQ(Make(f, r)->BlankCheck(), 1);
+    ReleaseRecordPointer(handle);
+}
+
+// The shipped one-cycle command flash comes protected by its read sequences and is protected
+// again after every power-up: program and erase open it themselves and close it when done; the
+// erase walks the 256-byte sectors up to the last address and leaves the sectors beyond it.
+TEST_F(UniversalDefTest, ReadSequenceProtectedFlashOpensAndClosesItself)
+{
+    DeviceRecords r;
+    Fitted f = FitShipped("SST28SF040A (universal)", r);
+    ASSERT_NE(f.chip, nullptr);
+    ASSERT_NE(f.hdw, nullptr);
+    auto* flash = dynamic_cast<SimFlashChip*>(f.chip);
+    ASSERT_NE(flash, nullptr);
+    EXPECT_TRUE(flash->ReadSequenceLocked()) << "a new part is protected";
+    std::vector<uint8_t> buffer(0x100);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = static_cast<uint8_t>(i ^ 0x3C);
+    const std::vector<uint8_t> pattern = buffer;
+    const uint32_t handle = Range(r, buffer);
+    for (uint32_t start : {0x000u, 0x300u, 0x400u}) {
+        r.ui.Range[0].DevStart = start;
+        ASSERT_EQ(Make(f, r)->Program(), 0) << start;
+        EXPECT_TRUE(flash->ReadSequenceLocked()) << "closed again after the program";
+    }
+    for (uint32_t a = 0; a < 0x100; ++a)
+        ASSERT_EQ(f.chip->Cell(0x300 + a), pattern[a]) << a;
+    // Erase up to 0x3FF: sectors 0 to 3, one command each; the sector at 0x400 keeps its data.
+    f.rec->LastAddr = 0x3FF;
+    r.ui.Range[0].DevStart = 0;
+    const int erases = flash->Erases();
+    EXPECT_EQ(Make(f, r)->Erase(), 0);
+    EXPECT_EQ(flash->Erases() - erases, 4);
+    EXPECT_TRUE(flash->ReadSequenceLocked());
+    for (uint32_t a = 0; a < 0x100; ++a) {
+        ASSERT_EQ(f.chip->Cell(a), 0xFF) << a;
+        ASSERT_EQ(f.chip->Cell(0x300 + a), 0xFF) << a;
+        ASSERT_EQ(f.chip->Cell(0x400 + a), pattern[a]) << a;
+    }
     ReleaseRecordPointer(handle);
 }
 

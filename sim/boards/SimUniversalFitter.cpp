@@ -39,6 +39,8 @@ constexpr SimLine kResetPin{1, 7, 1};
 constexpr uint32_t kEepromPage = 64;
 // Identification step that reads its bytes at word addresses 0 and 2 (16-bit parts in byte mode).
 constexpr uint16_t kWordIdentStep = 0x301E;
+// Program command of the one-cycle command flashes.
+constexpr uint16_t kOneCycleProgram = 0x10;
 
 // The first socket pin of a pin list read from its end ("36", "0536" gives 36), or 0.
 int LastListedPin(const char (&list)[32])
@@ -184,6 +186,20 @@ std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT& r, std::
     } else if (r.ProgramWait == kWaitVerifyCommand) {
         o.style = SimFlashStyle::PulseCommand;
         kind = "program-pulse commanded flash";
+        // Erase written as one command twice: the automatic chip erase.
+        const UCCmdRec& erase = r.CmdRec[2];
+        if (erase.Count == 2 && erase.Data[0] == erase.Data[1] && erase.Data[0] != 0x20) {
+            o.autoChipErase = static_cast<uint8_t>(erase.Data[0]);
+            kind = "program-pulse commanded flash with automatic chip erase";
+        }
+    } else if (program.Count == 1 && program.Data[0] == kOneCycleProgram) {
+        // One-cycle commands, sectors of the record's erase block, read-sequence protection
+        // that is on after every power-up (so also on a new part).
+        o.style = SimFlashStyle::Embedded;
+        o.singleCycle = true;
+        o.readSequenceProtect = true;
+        o.sequenceLockAtPowerUp = true;
+        kind = "one-cycle command flash";
     } else {
         o.style = SimFlashStyle::Embedded;
         kind = "embedded-algorithm flash";
@@ -195,6 +211,11 @@ std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT& r, std::
     }
     (void)identify;
     o.sectors = SectorsOf(r);
+    if (o.singleCycle && r.EraseBlockLast != 0 && words % (r.EraseBlockLast + 1) == 0) {
+        o.sectors.clear();
+        for (uint32_t a = 0; a < words; a += r.EraseBlockLast + 1)
+            o.sectors.push_back(a);
+    }
     const bool byteMode = std::find(std::begin(kByteModeWirings), std::end(kByteModeWirings), r.HdwApiVariant) !=
                           std::end(kByteModeWirings);
     const std::span<const uint16_t> reads(r.ActionScript.Read);
@@ -206,6 +227,7 @@ std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT& r, std::
     }
     auto chip = std::make_unique<SimFlashChip>(words, r.DataWidth, package, o);
     chip->SetSignature(maker, device);
+    chip->SetReadSequenceLocked(o.sequenceLockAtPowerUp);
     if (byteMode)
         chip->SetByteModeLine(kAMinus1);
     return chip;

@@ -70,6 +70,8 @@ void SimFlashChip::OnEvent(const SimEvent& e, const SimSocket& s)
         ForgetCommands();
         if (mOptions.blockLock && mProtected.size() != mOptions.sectors.size())
             LockAllBlocks();
+        if (mOptions.sequenceLockAtPowerUp && !VccOk(s))
+            mSequenceLocked = true;
     }
     if (InReset(s)) {
         ForgetCommands();
@@ -130,6 +132,7 @@ void SimFlashChip::ForgetCommands()
     mMode = Mode::Read;
     mCycle = 0;
     mErasePrefix = mPendingProgram = mPendingErase = mPendingLock = false;
+    mPendingCommand = 0;
     mBypass = mBypassExit = false;
 }
 
@@ -214,7 +217,10 @@ void SimFlashChip::Write(uint32_t a, uint16_t d, const SimSocket& s)
         return;
     switch (mOptions.style) {
     case SimFlashStyle::Embedded:
-        WriteEmbedded(a, d, s);
+        if (mOptions.singleCycle)
+            WriteSingleCycle(a, d, s);
+        else
+            WriteEmbedded(a, d, s);
         break;
     case SimFlashStyle::StatusRegister:
         WriteStatus(a, d, s);
@@ -378,6 +384,52 @@ void SimFlashChip::WriteEmbedded(uint32_t a, uint16_t d, const SimSocket& s)
     }
 }
 
+void SimFlashChip::WriteSingleCycle(uint32_t a, uint16_t d, const SimSocket& s)
+{
+    const uint64_t now = s.NowNs();
+    if (Busy(now))
+        return;
+    const uint8_t b = static_cast<uint8_t>(d & 0xFF);
+    if (mPendingProgram) {
+        mPendingProgram = false;
+        mMode = Mode::Read;
+        ProgramCell(a, d);
+        Start(now, mOptions.programNs, d);
+        return;
+    }
+    const uint8_t first = mPendingCommand;
+    mPendingCommand = 0;
+    if (first == 0x20 && b == 0xD0) {
+        ++mErases;
+        EraseSector(SectorOf(a));
+        Start(now, mOptions.sectorEraseNs, 0xFF);
+        return;
+    }
+    if (first == 0x30 && b == 0x30) {
+        ++mErases;
+        for (size_t i = 0; i < mOptions.sectors.size(); ++i)
+            EraseSector(i);
+        Start(now, mOptions.chipEraseNs, 0xFF);
+        return;
+    }
+    mMode = Mode::Read;
+    switch (b) {
+    case 0x10:
+    case 0x40:
+        mPendingProgram = true;
+        break;
+    case 0x20:
+    case 0x30:
+        mPendingCommand = b;
+        break;
+    case 0x90:
+        mMode = Mode::Id;
+        break;
+    default: // 0xFF and anything else: read the array
+        break;
+    }
+}
+
 void SimFlashChip::LoadPage(uint32_t a, uint16_t d, uint64_t now)
 {
     if (!mPageOpen) {
@@ -502,9 +554,22 @@ bool SimFlashChip::PulseFits(uint32_t wantUs)
 
 void SimFlashChip::WritePulse(uint32_t a, uint16_t d, const SimSocket& s)
 {
-    if (!VppOk(s))
+    const uint64_t now = s.NowNs();
+    if (!VppOk(s) || Busy(now))
         return;
     const uint8_t b = static_cast<uint8_t>(d & 0xFF);
+    const bool autoErase = mOptions.autoChipErase != 0 && b == mOptions.autoChipErase;
+    if (autoErase && mPendingCommand == b) {
+        mPendingCommand = 0;
+        mMode = Mode::Read;
+        ++mErases;
+        EraseAll();
+        Start(now, mOptions.chipEraseNs, 0xFF);
+        return;
+    }
+    mPendingCommand = autoErase && !mPendingProgram && !mPendingErase ? b : 0;
+    if (mPendingCommand != 0)
+        return;
     if (mPendingProgram) {
         mPendingProgram = false;
         mMode = Mode::Read;
@@ -558,7 +623,7 @@ std::optional<uint16_t> SimFlashChip::Output(const SimSocket& s)
     const uint32_t a = CellAddress(s);
     if (mOptions.style == SimFlashStyle::StatusRegister && mMode == Mode::Status)
         return static_cast<uint16_t>((Busy(now) ? 0 : 0x80) | (mStatus & 0x7F));
-    if (Busy(now) && mOptions.style == SimFlashStyle::Embedded) {
+    if (Busy(now) && mOptions.style != SimFlashStyle::StatusRegister) {
         const uint16_t dq7 = (~mPollData) & 0x80;
         const bool overTime = mOptions.timeLimitNs != 0 && now - mOpStartNs > mOptions.timeLimitNs;
         return static_cast<uint16_t>(dq7 | (mToggle ? 0x40 : 0) | (overTime ? 0x20 : 0) | (mPollData & 0x1F));

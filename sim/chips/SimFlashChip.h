@@ -86,6 +86,15 @@ struct SimFlashOptions {
     // Software data protection by read sequences: seven reads ending at 0x40A lock every write
     // out, the same reads ending at 0x41A let them in again.
     bool readSequenceProtect = false;
+    // The read-sequence protection is on again whenever the part is powered up.
+    bool sequenceLockAtPowerUp = false;
+    // Embedded parts with one-cycle commands at any address (no unlock cycles): 0x10 or 0x40 and
+    // the data program a byte, 0x20 and 0xD0 at an address erase its sector, 0x30 0x30 erases the
+    // chip, 0x90 reads the identifier and 0xFF the array.
+    bool singleCycle = false;
+    // PulseCommand parts: this command written twice starts an automatic chip erase, which
+    // reports its end by data polling (0: none).
+    uint8_t autoChipErase = 0;
     // StatusRegister parts: blocks (the sectors) locked and unlocked by command.
     bool blockLock = false;
     // RESET# (RP#) on this programmer line: while it is low the part is in reset, takes no
@@ -149,6 +158,7 @@ private:
     void WriteEmbedded(uint32_t a, uint16_t d, const SimSocket& s);
     void WriteStatus(uint32_t a, uint16_t d, const SimSocket& s);
     void WritePulse(uint32_t a, uint16_t d, const SimSocket& s);
+    void WriteSingleCycle(uint32_t a, uint16_t d, const SimSocket& s);
     void LoadPage(uint32_t a, uint16_t d, uint64_t now);
     // A write-enable pulse under raised voltages: true when it protected or unprotected.
     bool HighVoltageProtection(const SimSocket& s, bool weFalls);
@@ -173,6 +183,8 @@ private:
     bool mPendingProgram = false;
     bool mPendingErase = false;
     bool mPendingLock = false;
+    // First write of a two-write command (0: none).
+    uint8_t mPendingCommand = 0;
     bool mLockoutPending = false;
     bool mBypass = false;
     bool mBypassExit = false;
