@@ -484,6 +484,14 @@ inline constexpr UcSettings kUcSettingsSector256 = {
     .eraseWait = 2,
     .eraseBlockLast = 0xFF,
 };
+// EPROM controllers of the 8748 type on their own wiring (address latched by RESET, programming
+// supply and EA switched by the wiring): one 50 ms PROG pulse a byte, verify in the read set-up;
+// erased by UV light only.
+inline constexpr UcSettings kUcSettings8748 = {
+    .deviceFlags = 0x100,
+    .cmdPulse = 50000,
+    .pgmPulsePin = 1,
+};
 inline constexpr StepScript kUcScript0 = {
     .read = {0x1000, 0x301E, 0x3001, 0x2000},
     .program = {0x1002, 0x301E, 0x3030, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000, 0x1002, 0x302E, 0x2000},
@@ -585,6 +593,14 @@ inline constexpr StepScript kUcScriptReadSequence = {
     .read = {0x1000, 0x3001, 0x2000},
     .program = {0x1002, 0x3036, 0x3012, 0x3002, 0x3035, 0x2000, 0x1000, 0x3003, 0x2000},
     .erase = {0x1001, 0x3036, 0x3012, 0x3004, 0x3035, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x3005, 0x2000},
+    .verify = {0x1000, 0x3003, 0x2000},
+};
+// One program pulse a byte, verified after the pass; no erase.
+inline constexpr StepScript kUcScriptEprom = {
+    .read = {0x1000, 0x3001, 0x2000},
+    .program = {0x1002, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000},
+    .erase = {},
     .blankCheck = {0x1000, 0x3005, 0x2000},
     .verify = {0x1000, 0x3003, 0x2000},
 };
@@ -793,6 +809,9 @@ inline constexpr UcEntry kUcTable[] = {
     // family 19: 2 Mbit boot-sector flashes, RESET# on pin 1
     {0x1C92, &kUcSettings9, &kUcCmdUnlock555, &kUcScript1, kUcMap1, nullptr, UcCondition::None},
     {0x1C97, &kUcSettings9, &kUcCmdUnlock555, &kUcScript1, kUcMap2, nullptr, UcCondition::None},
+    // family 21: 1K and 2K EPROM controllers of the 8748 type
+    {0x8748, &kUcSettings8748, &kUcCmdNone, &kUcScriptEprom, kWholeDevice, nullptr, UcCondition::None},
+    {0x8749, &kUcSettings8748, &kUcCmdNone, &kUcScriptEprom, kWholeDevice, nullptr, UcCondition::None},
     // family 22
     {0x89B4, &kUcSettings18, &kUcCmdIntel2020, &kUcScript7, kWholeDevice, nullptr, UcCondition::None},
     {0x89BD, &kUcSettings18, &kUcCmdIntel2020, &kUcScript7, kWholeDevice, nullptr, UcCondition::None},
@@ -821,7 +840,6 @@ inline constexpr uint32_t kUcNotSupported[] = {
     0xC23C,                                                           // family 16
     0x5857B7, 0x5857BB, 0x5857FC,                                     // family 18
     0x1F22, 0x1FA3,                                                   // family 20
-    0x8748, 0x8749,                                                   // family 21
     0x22C10, 0x22C12,                                                 // family 23
     0xF1608, 0xF1808,                                                 // family 24
     0x1286, 0x8218, 0xC164, 0xC513,                                   // families 25, 26, 28, 29

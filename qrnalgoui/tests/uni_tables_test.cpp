@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <set>
 #include <utility>
@@ -349,7 +350,7 @@ TEST(UcDeviceTableData, CodesAreUniqueAndAllListed)
     EXPECT_EQ(codes.size(), 190u);
     for (uint32_t c : codes)
         EXPECT_EQ(codes.count(c), 1u) << std::hex << c;
-    EXPECT_EQ(std::size(kUcTable), 138u);
+    EXPECT_EQ(std::size(kUcTable), 140u);
 }
 
 TEST(UcDeviceTableData, RegionsAndListsFitTheRecord)
@@ -518,6 +519,35 @@ TEST(UcDeviceTable, ControllerDrivenByModePatterns)
     EXPECT_EQ(r.CmdPulse, 110u);
     // DeviceFlags 0x100: only the device's own width
     EXPECT_EQ(d.ui.BufEnableFlags, 0x1F000000u);
+}
+
+// The 8748-type EPROM controllers (no chip model runs their wiring): the values they store.
+TEST(UcDeviceTable, EpromControllersOfThe8748Type)
+{
+    for (const auto& [code, last] : {std::pair<const char*, uint32_t>{"8748", 0x3FF}, {"8749", 0x7FF}}) {
+        SCOPED_TRACE(code);
+        LoadedDevice d;
+        char lastText[8];
+        std::snprintf(lastText, sizeof lastText, "%X", last);
+        ASSERT_EQ(d.Load(6661, UcText(code, "0", "8", lastText)), 1u);
+        const auto& r = d.Rec<UC_CFG_STRUCT>();
+        ASSERT_EQ(r.RegionCount, 1);
+        EXPECT_EQ(r.Regions[0].Start, 0u);
+        EXPECT_EQ(r.Regions[0].Last, last);
+        EXPECT_EQ(r.CmdPulse, 50000u) << "one 50 ms PROG pulse a byte";
+        EXPECT_EQ(r.PgmPulsePin, 1);
+        EXPECT_EQ(r.ProgramWait, 0);
+        for (const UCCmdRec& c : r.CmdRec) {
+            EXPECT_EQ(c.Count, 0);
+            EXPECT_STREQ(c.Pattern, "");
+        }
+        const uint16_t program[] = {0x1002, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000, 0};
+        EXPECT_TRUE(std::equal(std::begin(program), std::end(program), r.ActionScript.Program));
+        EXPECT_EQ(r.ActionScript.Erase[0], 0) << "erased by UV light only";
+        EXPECT_EQ(r.ActionScript.Read[1], 0x3001);
+        EXPECT_EQ(d.ui.BufEnableFlags, 0x1F000000u);
+        EXPECT_EQ(r.AvailOptions, 1u);
+    }
 }
 
 TEST(UcDeviceTable, RegionsFromStatedStarts)

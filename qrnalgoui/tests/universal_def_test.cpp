@@ -238,6 +238,10 @@ TEST_F(UniversalDefTest, EveryKindOfDeviceTableEntryRunsItsScripts)
     std::set<std::tuple<const void*, const void*, const void*, const void*>> seen;
     int kinds = 0;
     for (const algoargs::uctable::UcEntry& e : algoargs::uctable::kUcTable) {
+        // The 8748-type controllers' wiring has no chip model: their values are checked on
+        // their own (UcDeviceTable.EpromControllersOfThe8748Type).
+        if (e.settings == &algoargs::uctable::kUcSettings8748)
+            continue;
         if (!seen.insert({e.settings, e.commands, e.script, e.patterns}).second)
             continue;
         ++kinds;
