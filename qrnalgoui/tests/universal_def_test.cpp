@@ -522,6 +522,10 @@ TEST_F(UniversalDefTest, ReadSequenceProtectedFlashOpensAndClosesItself)
     }
     for (uint32_t a = 0; a < 0x100; ++a)
         ASSERT_EQ(f.chip->Cell(0x300 + a), pattern[a]) << a;
+    // Left open, the part closes again at its next power-up (a read's).
+    flash->SetReadSequenceLocked(false);
+    EXPECT_EQ(Make(f, r)->Read(), 0);
+    EXPECT_TRUE(flash->ReadSequenceLocked()) << "protected again after a power-up";
     // Erase up to 0x3FF: sectors 0 to 3, one command each; the sector at 0x400 keeps its data.
     f.rec->LastAddr = 0x3FF;
     r.ui.Range[0].DevStart = 0;
