@@ -168,7 +168,10 @@ void Flash28FMcuAlgo::WriteDataByte(unsigned long address, unsigned short data)
             return;
         ShortDelay(2);
     }
-    Fail();
+    // The byte the cell holds, read back in read mode, names the failure.
+    WriteCycle(kCmdRead);
+    ShortDelay(6);
+    Mismatch(static_cast<unsigned char>(data), ReadDataByte(address) & 0xFF);
 }
 
 // ---- identifier ------------------------------------------------------------------

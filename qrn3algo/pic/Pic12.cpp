@@ -14,7 +14,6 @@ constexpr uint32_t kIdBytes = 2 * kIdWords;
 constexpr uint32_t kAll = 0xFFFFFFFFu;
 constexpr uint16_t kBandGapBits = 0x3000;
 constexpr uint32_t kPic12FIdFirst = 0x2000;
-constexpr uint32_t kPic12FDeviceId = 0x2006;
 constexpr uint32_t kPic12FDataFirst = 0x2100;
 
 } // namespace
@@ -478,7 +477,9 @@ short Pic12Fxxx::ReadConfigIds(unsigned char* buffer, unsigned short mode)
         if (a < kPic12FIdFirst + kIdWords) {
             SetActionText(kMsgPicIdWords);
             r = HndRd(buffer, mode, a, ReadDataCommand(kPicReadProgram), Pic()->IdAddr);
-        } else if (a == kPic12FDeviceId && mode == 3) {
+        } else if (a < kPicConfigWordAddr && mode == 3) {
+            // A read stores every word between the IDs and the configuration word (the device
+            // identifier among them), so that it defines the whole area.
             r = HndRd(buffer, 3, a, ReadDataCommand(kPicReadProgram), DataMask());
         } else if (a == kPicConfigWordAddr) {
             // A verify or blank check leaves the band-gap bits to the part.

@@ -422,8 +422,13 @@ short Pic16C6x::ReadIDLocations(unsigned char* buffer, unsigned short mode)
         ShowAdr(0, (kPicIdByte + i) / 2, 0);
     }
     if (!failed) {
-        for (; i < 14; i += 2)
+        // A read stores the words between the IDs and the configuration word too (a device
+        // identifier on some parts), so that it defines the whole area.
+        for (; i < 14; i += 2) {
+            if (mode == 0)
+                StoreWord(buffer, kPicIdByte + i, static_cast<unsigned short>(ReadWord() & DataMask()));
             SendCommand(kPicIncrement);
+        }
         if (i == 14) {
             const unsigned short w = ReadWord();
             if (mode == 0) {

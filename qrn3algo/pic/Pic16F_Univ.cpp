@@ -151,7 +151,7 @@ unsigned short Pic16F_Univ::AreaMask(const Area& area, uint32_t address) const
     if (area.data)
         return 0xFF;
     if (area.bit == kPicAreaUserIds)
-        return pUniv->IdAddr;
+        return address > pUniv->UserIdEnd ? DataMask() : pUniv->IdAddr;
     const uint16_t masks[kUnivConfigWords] = {pUniv->UnivMask, pUniv->UnivWordC, pUniv->UnivWordD, pUniv->UnivWordE};
     return masks[(address - pUniv->ConfigStart) % kUnivConfigWords];
 }
@@ -239,7 +239,12 @@ short Pic16F_Univ::ReadArea(unsigned char* buffer, short mode, const Area& area)
 
 short Pic16F_Univ::ReadUserId(unsigned char* buffer, short mode)
 {
-    return ReadArea(buffer, mode, {kPicAreaUserIds, pUniv->UserIdStart, pUniv->UserIdEnd, false});
+    // A read stores the words between the IDs and the configuration words too (a device
+    // identifier on some parts), so that it defines the whole area.
+    uint32_t last = pUniv->UserIdEnd;
+    if (mode == 1 && pUniv->ConfigStart > last + 1 && pUniv->ConfigStart <= kPicConfigWordAddr)
+        last = pUniv->ConfigStart - 1;
+    return ReadArea(buffer, mode, {kPicAreaUserIds, pUniv->UserIdStart, last, false});
 }
 
 short Pic16F_Univ::ReadConfig(unsigned char* buffer, short mode)

@@ -55,7 +55,9 @@ short Pic16C8x::ReadDataMem(unsigned char* buffer, unsigned short)
     for (; k < DataBytes(); ++k) {
         const unsigned short v = ReadDataCommand(kPicReadData);
         SendCommand(kPicIncrement);
+        // The high byte of a data word has no cells: it reads 00, as the word's unused bits do.
         buffer[kPicDataByte + 2 * k] = static_cast<unsigned char>(v);
+        buffer[kPicDataByte + 2 * k + 1] = 0x00;
         ShowAdr(2, kDataShownBase + k, 0);
         if (Cancel()) {
             cancelled = true;

@@ -270,14 +270,21 @@ short Pic17Cxx::ProgramProgMem(unsigned char* buffer, unsigned short)
                 break;
             }
             PulseRA1();
-            pHdw17->LoadDataReg(mask);
-            if (pHdw17->DataIsEqual() == 0) { // not blank
-                failed = true;
-                break;
-            }
             const unsigned short word = Word(buffer, offset);
-            unsigned pulses = 0;
+            pHdw17->LoadDataReg(mask);
             bool equal = false;
+            if (pHdw17->DataIsEqual() == 0) {
+                // Not blank: a word that already holds the data needs no pulse; one that needs a
+                // programmed bit back at 1 cannot be programmed.
+                const unsigned short held = pHdw17->ReadEpromData() & mask;
+                equal = held == (word & mask);
+                if (!equal && (held & ~word & mask) != 0) {
+                    StoreMismatch(offset, word & mask, held);
+                    failed = true;
+                    break;
+                }
+            }
+            unsigned pulses = 0;
             while (!equal && pulses < MaxCycles()) {
                 PulseRA1();
                 pHdw17->LoadDataReg(word);

@@ -121,6 +121,11 @@ TEST_F(Flash28FMcuTest, ProgramTries)
     EXPECT_EQ(chip->PulsesAt(3), 4);
     EXPECT_EQ(chip->PulsesAt(9), 25);
     EXPECT_EQ(chip->Cell(10), 0xFF) << "the pass stops at the byte";
+    // The failure names the byte, the data expected and the byte the cell holds.
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, 1);
+    EXPECT_EQ(ui.ErrorInfo.ErrAddr, 9u);
+    EXPECT_EQ(ui.ErrorInfo.ErrExpected, 0x0Fu);
+    EXPECT_EQ(ui.ErrorInfo.ErrRead, 0x1Fu);
     EXPECT_FALSE(SuppliesOn());
 }
 

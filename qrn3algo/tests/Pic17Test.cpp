@@ -201,15 +201,24 @@ TEST_F(Pic17Test, PulsesOverProgrammingAndAWordThatWillNotProgram)
     }
 }
 
-// A word that is not blank before programming ends the pass without an error block.
+// A word that already holds its data is not pulsed again; one that needs a programmed bit back at
+// 1 ends the pass with its place, the word expected and the word it holds.
 TEST_F(Pic17Test, WordThatIsNotBlankEndsTheProgramming)
 {
     Part(kParts[0]);
     FillPattern(kParts[0].lastAddr, 0xFFFF);
-    chip17->SetWord(3, 0x1234);
+    chip17->SetWord(1, WordAt(2));
+    const auto other = static_cast<uint16_t>(~WordAt(6));
+    chip17->SetWord(3, other);
     EXPECT_EQ(Make17().Program(buffer.data()), -1);
-    EXPECT_EQ(algo17->GetErrorInfo()->ErrCode, 0u);
+    const TAG_ALGO_ERRORINFO* e = algo17->GetErrorInfo();
+    EXPECT_EQ(e->ErrCode, 1u);
+    EXPECT_EQ(e->ErrAddr, 6u);
+    EXPECT_EQ(e->ErrExpected, WordAt(6));
+    EXPECT_EQ(e->ErrRead, other);
+    EXPECT_EQ(chip17->Word(1), WordAt(2));
     EXPECT_EQ(chip17->Word(2), WordAt(4));
+    EXPECT_EQ(chip17->Word(3), other) << "the word is left as it was";
     EXPECT_EQ(chip17->Word(4), 0xFFFF);
     EXPECT_TRUE(Off());
 }

@@ -243,6 +243,12 @@ TEST_F(UniversalTest, ScriptSteps)
         EXPECT_EQ(uc.ProcessAction(0), k.result);
         EXPECT_EQ(uc.Powered(), k.poweredAfter);
     }
+    // An action without a script is the framework's not-supported answer (a one-time part's erase).
+    SetScript(c->ActionScript.Erase, {});
+    Q3UClass& uc = MakeUc();
+    EXPECT_EQ(uc.Erase(), -1);
+    EXPECT_EQ(uc.GetErrorInfo()->ErrCode, kErrActionNotSupported);
+    EXPECT_EQ(uc.GetErrorInfo()->ErrKind, kErrKindMessage);
 }
 
 TEST_F(UniversalTest, ScriptWithoutItsEndStopsAfterSixteenWords)

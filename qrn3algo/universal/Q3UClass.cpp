@@ -179,7 +179,7 @@ short Q3UClass::ProcessAction(unsigned short action)
     // An empty script: the device has no such action (a one-time programmable part has no
     // erase), which is no success.
     if (m_Script == nullptr || m_Script[0] == 0)
-        return -1;
+        return NotSupported(ErrorInfo);
     short result = 0;
     // A script without its closing 0 stops after its own 16 words.
     for (std::size_t i = 0; result == 0 && i < kUcScriptWords; ++i) {

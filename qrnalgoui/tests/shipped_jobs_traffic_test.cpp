@@ -75,8 +75,9 @@ const TrafficCase kCases[] = {
         {{{40575, 0xa7bd0cfe00ff74d1ull}, {24960, 0xdae2f58c2588b3f3ull}, {24960, 0x9de8ed0b28158f5aull}}}},
     {"ATmega16 (serial)",  0x3FF, 0xFFFF,
         {{{152141, 0x7cab447458b0999dull}, {74343, 0xdf7168d75e11eca1ull}, {74343, 0xdf7168d75e11eca1ull}}}},
+    // Its read also reads the words 0x2004-0x2006 between the IDs and the configuration word.
     {"PIC16F84A",          0, 0x3FFF,
-        {{{466675, 0xbd7624a5a3a1b687ull}, {123112, 0x77c6b426a6762b8full}, {129540, 0xeafaa0d35fe2b7e4ull}}}},
+        {{{466675, 0xbd7624a5a3a1b687ull}, {123400, 0xa66fe4ebe435fa1full}, {129540, 0xeafaa0d35fe2b7e4ull}}}},
     {"PIC18F452",          0x3FF, 0xFFFF,
         {{{1564407, 0xdfac1687162c1beeull}, {205408, 0xc7ce93e1a7c3138full}, {205408, 0xc7ce93e1a7c3138full}}}},
     {"AT89C51",            0x3FF, 0xFFFF,

@@ -7,7 +7,9 @@
 #include "GCAlgoQrn3UiControl.h"
 #include "DeviceSelected.h"
 #include "QuarnControl.h"
+#include "QuarnLeftOut.h"
 #include "QuarnLog.h"
+#include "gcDeviceBufferDesc.h"
 #include "gcQuarnDeviceAccess.h"
 #include "gcQuarnPSWidget.h"
 
@@ -204,6 +206,15 @@ bool gcQuarnHdwAccess::doStartAction()
         started = mpFacade->StartErase();
     if (started == 0)
         return false;
+    if (mWriting) {
+        // Areas of the device's buffer holding data that its actions leave out get a line each.
+        gcDeviceBufferDesc* buffer = mpCurrentDevice->getBuffer(0);
+        const auto* data = buffer ? static_cast<const uint8_t*>(buffer->getData()) : nullptr;
+        const QuarnJobView job{*mpCurrentDevice->getQuarnDeviceParam(), *mpCurrentDevice->getQuarnDeviceAlgoData(),
+                               data ? std::span<const uint8_t>(data, buffer->getUsedByteSize())
+                                    : std::span<const uint8_t>()};
+        quarnLogLeftOut("Program", job);
+    }
     const TAG_BUFFER_RANGE* r = currentRange(mpCurrentDevice->getQuarnDeviceAlgoData());
     mActionSize = r ? static_cast<int>(rangeEnd(*r) - r->DevStart) : 0;
     mRunning = true;
