@@ -89,6 +89,8 @@ short Pic16C8x::ProgramDataMem(unsigned char* buffer, unsigned short)
         ReadDataCommand(kPicReadData);
         const unsigned char r = static_cast<unsigned char>(ReadDataCommand(kPicReadData));
         failed = r != v;
+        if (failed)
+            StoreMismatch(kPicDataByte + 2 * k, v, r);
         SendCommand(kPicIncrement);
         ShowAdr(2, kDataShownBase + k, 0);
         if (failed || Cancel()) {
@@ -315,6 +317,8 @@ short Pic16F87xA::ProgramIDs(unsigned char* buffer)
         const unsigned short r = ReadDataCommand(kPicReadProgram);
         ShowAdr(0, kPicConfigSpace + i, 0);
         failed = (Word(buffer, kPicIdByte + 2 * i) & idMask) != (r & idMask);
+        if (failed)
+            StoreMismatch(kPicIdByte + 2 * i, Word(buffer, kPicIdByte + 2 * i) & idMask, r & idMask);
         SendCommand(kPicIncrement);
     }
     AfterAccessCleanup();
@@ -339,7 +343,10 @@ short Pic16F87xA::ProgramConfig(unsigned char* buffer)
     const unsigned short r = ReadDataCommand(kPicReadProgram);
     ShowAdr(0, kPicConfigWordAddr, 0);
     AfterAccessCleanup();
-    return w != (r & cfgMask) ? -1 : 0;
+    if (w == (r & cfgMask))
+        return 0;
+    StoreMismatch(kPicConfigByte, w, r & cfgMask);
+    return -1;
 }
 
 short Pic16F87xA::Program(unsigned char* buffer)

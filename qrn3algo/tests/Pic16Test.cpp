@@ -269,6 +269,27 @@ TEST_F(Pic16FaultTest, EraseNeedsItsTime)
     }
 }
 
+// A data EEPROM byte whose write is cut short does not program: the failure names its buffer
+// byte, the byte expected and the byte read.
+TEST_F(Pic16FaultTest, DataEepromByteThatDoesNotTakeNamesItsPlace)
+{
+    Record(0x3F, 0xF);
+    cfg->PulseTime = 5000;
+    cfg->DataPulseTime = 100;
+    cfg->SelectedOptions = kPicAreaData;
+    SetBuffer();
+    Insert({Memory::EraseWrite, 0x40, 16});
+    for (uint32_t k = 0; k <= 0xF; ++k)
+        buffer[kPicDataByte + 2 * k] = static_cast<uint8_t>(0x30 + k);
+    EXPECT_EQ(Make(310).Program(buffer.data()), -1);
+    const TAG_ALGO_ERRORINFO& e = *algo->GetErrorInfo();
+    EXPECT_EQ(e.ErrCode, 1u);
+    EXPECT_EQ(e.ErrAddr, kPicDataByte);
+    EXPECT_EQ(e.ErrExpected, 0x30u);
+    EXPECT_NE(e.ErrRead, 0x30u);
+    EXPECT_TRUE(SuppliesOff());
+}
+
 // The ID area lies at buffer byte 0x4000 and the data EEPROM at 0x4200: a buffer that does
 // not reach them fails the action with the buffer error instead of reading past its end.
 TEST_F(Pic16FaultTest, BufferWithoutTheIdOrDataAreaFailsTheAction)
