@@ -75,9 +75,9 @@ void addWordsIfHeld(const QuarnJobView& job, std::vector<QuarnLeftOutArea>& area
 // each word), by the areas the record selects.
 void pic16(const QuarnJobView& job, std::vector<QuarnLeftOutArea>& areas)
 {
-    // The PIC16 numbers of the serial base; PIC12, PIC14000, PIC17 and PIC18 lay their buffers
-    // out otherwise.
-    constexpr uint32_t kPic16[] = {309, 310, 315, 361, 362, 363, 377, 388};
+    // The PIC16 numbers of the serial base and the PIC12 lines with the PIC16 layout; the
+    // PIC12C5xx, PIC14000, PIC17 and PIC18 lay their buffers out otherwise.
+    constexpr uint32_t kPic16[] = {309, 310, 315, 319, 361, 362, 363, 377, 379, 388};
     const auto* rec = CfgRecordAs<Pic16C6x_CFG_STRUCT>(job.parameters.CfgStruct);
     if (rec == nullptr || std::ranges::find(kPic16, job.parameters.AlgoNumber) == std::end(kPic16))
         return;
@@ -96,6 +96,15 @@ void pic16(const QuarnJobView& job, std::vector<QuarnLeftOutArea>& areas)
         addWordsIfHeld(job, areas, "IDs and configuration", 0x4000, 0x400F, rec->DataMask);
     if ((selected & 0x800) == 0 && rec->DataLastAddr != 0)
         addWordsIfHeld(job, areas, "Data EEPROM", 0x4200, 0x4200 + 2 * rec->DataLastAddr + 1, 0xFF);
+}
+
+// The PIC17: its configuration word at buffer byte 0x1FC00.
+void pic17(const QuarnJobView& job, std::vector<QuarnLeftOutArea>& areas)
+{
+    const auto* rec = CfgRecordAs<Pic16C6x_CFG_STRUCT>(job.parameters.CfgStruct);
+    if (rec == nullptr || job.parameters.AlgoNumber != 311 || (rec->SelectedOptions & 0x200) != 0)
+        return;
+    addWordsIfHeld(job, areas, "Configuration", 0x1FC00, 0x1FC01, rec->ConfigMask);
 }
 
 // The PIC16C5x parallel line: the four IDs behind program memory when its actions leave them out.
@@ -133,6 +142,7 @@ void quarnMcuLeftOut(const QString& action, const QuarnJobView& job, std::vector
     w78Exxx(job, areas);
     pic16(job, areas);
     pic16C5x(job, areas);
+    pic17(job, areas);
     avr(job, areas);
     philips(job, areas);
 }

@@ -182,26 +182,27 @@ TEST_F(McuJobs, W78E516ProgramNamesTheBootArrayItLeavesOut)
 // selected again, the area is not named.
 TEST_F(McuJobs, ProgramNamesEachAreaItLeavesOut)
 {
+    // Where the area's selection lies: none (left out by the default actions), the PIC area flag
+    // word or the AVR area word.
+    enum class Selection { ByDefault, PicAreas, AvrAreas };
     struct Case {
         const char* device;
-        void (*deselect)(void* record, bool out); // null: left out by the default actions
-        uint32_t first, last;                     // the buffer bytes given data
+        Selection selection;
+        uint32_t bit;
+        uint32_t first, last; // the buffer bytes given data
         const char* line;
     };
     const Case cases[] = {
-        {"PIC16C54", nullptr, 0x400, 0x407, "Program: IDs (0x0400 - 0x0407) left out: not selected in the device's actions"},
-        {"PIC16F84A",
-         [](void* r, bool out) {
-             auto* rec = static_cast<Pic16C6x_CFG_STRUCT*>(r);
-             rec->SelectedOptions = out ? rec->SelectedOptions & ~0x800u : rec->SelectedOptions | 0x800u;
-         },
-         0x4200, 0x427F, "Program: Data EEPROM (0x4200 - 0x427F) left out: not selected in the device's actions"},
-        {"AT90S1200",
-         [](void* r, bool out) {
-             auto* rec = static_cast<AVR_CFG_STRUCT*>(r);
-             rec->AvrSelected = out ? rec->AvrSelected & ~0x2u : rec->AvrSelected | 0x2u;
-         },
-         0x400, 0x43F, "Program: EEPROM (0x0400 - 0x043F) left out: not selected in the device's actions"},
+        {"PIC16C54", Selection::ByDefault, 0, 0x400, 0x407,
+         "Program: IDs (0x0400 - 0x0407) left out: not selected in the device's actions"},
+        {"PIC16F84A", Selection::PicAreas, 0x800, 0x4200, 0x427F,
+         "Program: Data EEPROM (0x4200 - 0x427F) left out: not selected in the device's actions"},
+        {"PIC12F629", Selection::PicAreas, 0x200, 0x4000, 0x400F,
+         "Program: IDs and configuration (0x4000 - 0x400F) left out: not selected in the device's actions"},
+        {"PIC17C44", Selection::PicAreas, 0x200, 0x1FC00, 0x1FC01,
+         "Program: Configuration (0x1FC00 - 0x1FC01) left out: not selected in the device's actions"},
+        {"AT90S1200", Selection::AvrAreas, 0x2, 0x400, 0x43F,
+         "Program: EEPROM (0x0400 - 0x043F) left out: not selected in the device's actions"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
@@ -209,14 +210,20 @@ TEST_F(McuJobs, ProgramNamesEachAreaItLeavesOut)
         for (uint32_t a = c.first; a <= c.last; a += 2)
             data[a] = 0x01;
         void* record = dev->getQuarnDeviceParam()->CfgStruct;
-        if (c.deselect)
-            c.deselect(record, true);
+        auto select = [&](bool selected) {
+            uint32_t& word = c.selection == Selection::PicAreas
+                                 ? static_cast<Pic16C6x_CFG_STRUCT*>(record)->SelectedOptions
+                                 : static_cast<AVR_CFG_STRUCT*>(record)->AvrSelected;
+            word = selected ? word | c.bit : word & ~c.bit;
+        };
+        if (c.selection != Selection::ByDefault)
+            select(false);
         size_t from = quarn_test::logLines().size();
         EXPECT_EQ(Program(), "Program OK");
         EXPECT_EQ(std::ranges::count(Lines(from), std::string(c.line)), 1);
-        if (!c.deselect)
+        if (c.selection == Selection::ByDefault)
             continue;
-        c.deselect(record, false);
+        select(true);
         from = quarn_test::logLines().size();
         EXPECT_EQ(Program(), "Program OK");
         EXPECT_EQ(std::ranges::count(Lines(from), std::string(c.line)), 0);
