@@ -112,7 +112,7 @@ void AVR_PPI::wait_4_Ready()
     ShortT.delay();
     StopClock.Start();
     while (pPins->Busy() == 0) {
-        if (StopClock.End() > kReadyTimeOutMs) {
+        if (StopClock.End() > kReadyTimeOutMs || Cancelled()) {
             Status = -1;
             return;
         }

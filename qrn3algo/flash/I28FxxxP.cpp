@@ -156,7 +156,7 @@ short I28FxxxP::wait_for_READY(unsigned long n)
         pHdw->Set_Cel();
         if (status & 0x80)
             break;
-        if (StopClock.End() > kReadyTimeOutMs) {
+        if (StopClock.End() > kReadyTimeOutMs || Cancel() != 0) {
             r = -1;
             break;
         }

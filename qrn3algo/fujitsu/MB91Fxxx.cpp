@@ -404,7 +404,7 @@ void MB91Fxxx::wait_for_READY_PollingDataHard(unsigned short value)
         // DQ5 allows one more poll; otherwise the time limit applies.
         if ((p.ReadDataRegister() & 0x20) != 0) {
             dq5 = true;
-        } else if (StopClock.End() > kReadyTimeOutMs) {
+        } else if (StopClock.End() > kReadyTimeOutMs || McuCtrlManager.Q4Cancel() != 0) {
             Fail();
             break;
         }

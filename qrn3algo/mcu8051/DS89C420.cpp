@@ -51,7 +51,7 @@ void MCU_XHeld::HeldPulse(unsigned long timeoutMs, unsigned long settleCount)
         ShortWait(settleCount);
     StopClock.Start();
     while (p.Busy() == 0) {
-        if (StopClock.End() > timeoutMs) {
+        if (StopClock.End() > timeoutMs || Cancel() != 0) {
             mStatus = -1;
             break;
         }
@@ -153,7 +153,7 @@ void DS89C420::ProgrImpulseLong()
         }
         if (ones == 3)
             break;
-        if (StopClock.End() > kEraseTimeOutMs) {
+        if (StopClock.End() > kEraseTimeOutMs || Cancel() != 0) {
             mStatus = -1;
             break;
         }

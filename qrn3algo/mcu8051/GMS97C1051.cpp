@@ -148,7 +148,7 @@ void GMS97C1051::ProgrImpulse()
         StopClock.Start();
         p.StartPgmImpuls();
         while (p.Busy() != 0) {
-            if (StopClock.End() > static_cast<uint64_t>(kPulseTimeOutMs)) {
+            if (StopClock.End() > static_cast<uint64_t>(kPulseTimeOutMs) || Cancel() != 0) {
                 mStatus = -1;
                 break;
             }

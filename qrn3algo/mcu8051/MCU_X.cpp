@@ -49,7 +49,7 @@ bool MCU_X::WaitChannel(unsigned char channel, bool level)
     StopClock.Start();
     mpPins->SetReadbackChannel(channel);
     while ((mpPins->Busy() != 0) != level) {
-        if (StopClock.End() > static_cast<uint64_t>(kPulseTimeOutMs))
+        if (StopClock.End() > static_cast<uint64_t>(kPulseTimeOutMs) || Cancel() != 0)
             return false;
     }
     return true;

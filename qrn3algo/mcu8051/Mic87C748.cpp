@@ -138,7 +138,7 @@ short Mic87C748::ProgByte(short compareOnly)
             StopClock.Start();
             while (h.Busy() != 0) {
                 Short(kShort);
-                if (StopClock.End() > kPulseTimeOutMs) {
+                if (StopClock.End() > kPulseTimeOutMs || Cancel() != 0) {
                     h.ResetEndo();
                     h.ResetVcp2_OE();
                     ShowAdr(0, kCurrent, 0);

@@ -135,7 +135,7 @@ short PH89C51RX::ProgrImpulse()
     mpHdw->StartPgmImpuls();
     mpHdw->SetReadbackChannel(6);
     while (mpHdw->Busy() != 0) {
-        if (StopClock.End() > kPulseTimeOutMs)
+        if (StopClock.End() > kPulseTimeOutMs || Cancel() != 0)
             return -1;
     }
     return 0;

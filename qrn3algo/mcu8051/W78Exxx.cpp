@@ -199,7 +199,7 @@ short W78Exxx::ProgrImpulse()
     mpPins->StartPgmImpuls();
     mpPins->SetReadbackChannel(6);
     while (mpPins->Busy() != 0) {
-        if (StopClock.End() > kPulseTimeOutMs)
+        if (StopClock.End() > kPulseTimeOutMs || Cancel() != 0)
             return -1;
     }
     return 0;

@@ -6,6 +6,7 @@
 
 #include "EpErasable.h"
 #include "EpromAlgoFixture.h"
+#include "EpromRecords.h"
 #include "SimEpromChip.h"
 
 namespace {
@@ -95,15 +96,7 @@ TEST_P(EpromRoundTripTest, ProgramVerifyReadBlankCheckAndErase)
     SimEpromChip chip(row.words, row.width, row.package, strict);
     InsertChip(chip);
     auto* cfg = Record<EP3_CFG_STRUCT>(static_cast<uint8_t>(row.width), kWords - 1);
-    cfg->PulseTime = 100;
-    cfg->MaxPulses = 25;
-    cfg->OverPulseTime = 300;
-    cfg->BlankValue = row.width == 16 ? 0xFFFF : 0xFF;
-    cfg->AlgoOptions = row.flags;
-    cfg->EraseTime = 50000;
-    cfg->MaxErasePulses = 5;
-    cfg->EraseVoltage = 5.0f;
-    cfg->Voltage4 = 14.0f;
+    FillEp3Record(cfg, row.width, row.flags);
     const size_t bytes = kWords * static_cast<size_t>(row.width / 8);
     SetBuffer(bytes, static_cast<uint16_t>(row.width));
     const std::vector<uint8_t> pattern = Pattern(bytes);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "CancelInWait.h"
 #include "EpFlashHdw.h"
 #include "EpromAlgoFixture.h"
 #include "I28FxxxP.h"
@@ -125,4 +126,20 @@ TEST_F(I28FxxxPTest, StatusErrorsAndUnknownIdentifiers)
     EXPECT_EQ(u.BlankCheck(), -1);
     hdwObj->EndKrnlOperation();
     EXPECT_TRUE(sim.Instrument().TraceBytes().empty());
+}
+
+// Cancel while the status register never shows ready: the status poll sees the cancel itself.
+TEST_F(I28FxxxPTest, CancelEndsAStatusWaitThatNeverEnds)
+{
+    Window(0);
+    std::fill(buffer.begin(), buffer.end(), 0x12);
+    cfg->SelectedOptions = 0x1;
+    chip->SetStuckBusy(true);
+    CancelInWait cancel(sim.Instrument(), sim.Clock(), [this] { ctrl.CancelFlag = 1; });
+    cancel.ArmWhen([this](const SimEvent&) { return chip->Busy(sim.Clock().NowNs()); }, 20'000);
+    EXPECT_EQ(MakeI28().Program(), -1);
+    ctrl.CancelFlag = 0;
+    ASSERT_TRUE(cancel.Raised());
+    EXPECT_LT(cancel.SinceCancelUs(), 500'000u) << "the status poll ran on past the cancel";
+    EXPECT_FALSE(SuppliesOn());
 }

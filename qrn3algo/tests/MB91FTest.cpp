@@ -10,6 +10,7 @@
 #include "AvrFujitsuHdw.h"
 #include "FujitsuFixture.h"
 #include "MB91Fxxx.h"
+#include "StuckWaitCancel.h"
 
 namespace {
 
@@ -318,4 +319,14 @@ TEST_F(MB91FTest, F376ProgramsThroughTheAdapterLatch)
     EXPECT_EQ(chip->Cell(0x10000), 0xAABB);
     EXPECT_EQ(chip->Cell(0x3FFFF), 0xCCDD);
     EXPECT_EQ(chip->TotalProgramPulses(), 5);
+}
+
+// Cancel while the compare line never shows the word written (and DQ5 stays low): the poll sees
+// the cancel itself instead of running to its 60 s.
+TEST_F(MB91FTest, CancelEndsAReadyPollThatNeverEnds)
+{
+    InsertF361();
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 10, false, [&] { return Algo().Program(); });
+    EXPECT_FALSE(SuppliesOn());
 }

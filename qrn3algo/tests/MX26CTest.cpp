@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "EpromAlgoFixture.h"
+#include "EpromRecords.h"
 #include "MX26C.h"
 #include "SimEpromChip.h"
 #include "SimFlashChip.h"
@@ -33,17 +34,7 @@ protected:
         Hardware(8);
         InsertChip(chip);
         auto* cfg = Record<MX26CxxxP_CFG_STRUCT>(8, 0xFF);
-        std::strcpy(cfg->GndPins, "20");
-        std::strcpy(cfg->VccPins, row.vcc);
-        std::strcpy(cfg->VppPins, row.vpp);
-        cfg->DeviceCode = row.id;
-        cfg->Voltage2 = 12.5f;
-        cfg->Voltage3 = 6.25f;
-        cfg->Voltage4 = 5.0f;
-        cfg->BlankValue = 0xFF;
-        cfg->ProgramParam = 100;
-        cfg->EraseDelay = 20;
-        cfg->ErasePulses = 1;
+        FillMx26Record(cfg, row.vcc, row.vpp, row.id);
         SetBuffer(0x100, 8);
         return cfg;
     }

@@ -17,6 +17,7 @@
 #include "McuHdw.h"
 #include "Mcu8051DirectFixture.h"
 #include "SimMcuXChip.h"
+#include "StuckWaitCancel.h"
 
 namespace {
 
@@ -853,6 +854,58 @@ TEST_F(McuXCommandTest, TwelveVoltPartTakesNoWriteAtFiveVolts)
     EXPECT_EQ(a->Program(buffer.data()), -1);
     EXPECT_GT(chip->Refused(), 0);
     EXPECT_EQ(chip->Code(0), 0xFF);
+}
+
+// Cancel while a pulse or ready wait never ends (the line held at its waiting level): each
+// wait sees the cancel itself; the action fails at once and powers down.
+TEST_F(McuXTest, CancelEndsAPulseWaitThatNeverEnds)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 6, true,
+                              [&] { return Make<AT89C51RC>()->Program(buffer.data()); });
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(McuXHeldTest, CancelEndsAHeldPulseOrEraseThatNeverEnds)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    Ds89C420();
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 14, false,
+                              [&] { return Make<DS89C420>()->Program(buffer.data()); });
+    EXPECT_FALSE(SuppliesOn());
+    // The erase pulse ends on three reads of 1 in a row: a line that stays low never ends it.
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 14, false, [&] { return Make<DS89C420>()->Erase(); });
+    EXPECT_FALSE(SuppliesOn());
+    socket->Insert(nullptr);
+    Is89C54(0x07);
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 14, false,
+                              [&] { return Make<IS89C54>()->Program(buffer.data()); });
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(McuXCountedTest, CancelEndsAPulseWaitThatNeverEnds)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 6, true,
+                              [&] { return Make<GMS97C1051>()->Program(buffer.data()); });
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(McuXComparatorTest, CancelEndsAPulseWaitThatNeverEnds)
+{
+    Insert(false);
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 6, true, [&] { return Make(false)->Program(buffer.data()); });
+    EXPECT_FALSE(SuppliesOn());
+}
+
+TEST_F(McuXCommandTest, CancelEndsAPulseWaitThatNeverEnds)
+{
+    Insert(0x07);
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 6, true,
+                              [&] { return Make<IS89C51>()->Program(buffer.data()); });
+    EXPECT_FALSE(SuppliesOn());
 }
 
 } // namespace

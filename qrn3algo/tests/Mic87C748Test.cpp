@@ -7,6 +7,7 @@
 
 #include "McuHdw.h"
 #include "Mcu8051DirectFixture.h"
+#include "StuckWaitCancel.h"
 #include "Mic87C748.h"
 #include "SimMcu87C748Chip.h"
 
@@ -84,6 +85,16 @@ TEST_F(Mic87C748Test, WrongVppOrAProgrammedByteFails)
     std::fill(buffer.begin(), buffer.end(), 0x5A);
     EXPECT_EQ(Make<Mic87C748>()->Program(buffer.data()), -1);
     EXPECT_GT(chip->Refused(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// Cancel while a program pulse never ends (its line held busy): the pulse wait sees the cancel
+// itself; the action fails at once and powers down.
+TEST_F(Mic87C748Test, CancelEndsAPulseWaitThatNeverEnds)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 6, true,
+                              [&] { return Make<Mic87C748>()->Program(buffer.data()); });
     EXPECT_FALSE(SuppliesOn());
 }
 

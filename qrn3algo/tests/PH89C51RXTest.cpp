@@ -9,6 +9,7 @@
 
 #include "McuHdw.h"
 #include "Mcu8051DirectFixture.h"
+#include "StuckWaitCancel.h"
 #include "PH89C51RX.h"
 #include "SimPh89C51RxChip.h"
 
@@ -160,6 +161,16 @@ TEST_F(PH89C51RXTest, EraseWhoseEraseCheckFailsAfterwardsFails)
     EXPECT_EQ(a->Erase(), -1);
     EXPECT_EQ(ctrl.MessageId.load(), 2317);
     EXPECT_EQ(a->GetErrorInfo()->ErrCode, 2317); // the job names the failed erase check
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// Cancel while a program pulse never ends (its line held busy): the pulse wait sees the cancel
+// itself; the action fails at once and powers down.
+TEST_F(PH89C51RXTest, CancelEndsAPulseWaitThatNeverEnds)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 6, true,
+                              [&] { return Make<PH89C51RX>()->Program(buffer.data()); });
     EXPECT_FALSE(SuppliesOn());
 }
 

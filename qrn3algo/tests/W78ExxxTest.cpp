@@ -8,6 +8,7 @@
 
 #include "EpHdw.h"
 #include "Mcu8051DirectFixture.h"
+#include "StuckWaitCancel.h"
 #include "SimW78ExxxChip.h"
 #include "W78Exxx.h"
 
@@ -126,6 +127,16 @@ TEST_F(W78ExxxTest, PinVariantOtherThanZeroFailsInit)
     W78Exxx a(hdwObj.get(), &para, &ui);
     EXPECT_EQ(a.Init(), 0);
     EXPECT_EQ(a.Program(buffer.data()), -1);
+}
+
+// Cancel while a program pulse never ends (its line held busy): the pulse wait sees the cancel
+// itself; the action fails at once and powers down.
+TEST_F(W78ExxxTest, CancelEndsAPulseWaitThatNeverEnds)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 6, true,
+                              [&] { return Make<W78Exxx>()->Program(buffer.data()); });
+    EXPECT_FALSE(SuppliesOn());
 }
 
 } // namespace

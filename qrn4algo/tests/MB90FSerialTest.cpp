@@ -337,3 +337,26 @@ TEST_F(MB90FSerialTest, WithoutTheMainOptionNoConnectionIsOpened)
     EXPECT_EQ(chip->Resets(), 0);
     EXPECT_TRUE(chip->Received().empty());
 }
+
+// The checksum verify against a buffer that differs from the part in one byte of one sector: that
+// sector's checksum fails the verify, whichever sector and whichever way the bits differ.
+TEST_F(MB90FSerialTest, ChecksumVerifyFailsOnABufferThatDiffersInOneSector)
+{
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = static_cast<uint8_t>(i * 13 + 1);
+    cfg->MbSelected = kOptMain;
+    ASSERT_EQ(Make()->Program(), 0);
+    EXPECT_EQ(Make()->Verify(), 0);
+    const struct {
+        uint32_t at;
+        uint8_t flip;
+    } cases[] = {{0x000, 0x01}, {0x0FE, 0x80}, {0x100, 0x10}, {0x180, 0xFF}, {0x200, 0x02}, {0x3FE, 0x40}};
+    for (const auto& k : cases) {
+        buffer[k.at] ^= k.flip;
+        const int before = CommandCount(0xF0);
+        EXPECT_EQ(Make()->Verify(), -1) << std::hex << k.at;
+        EXPECT_GT(CommandCount(0xF0), before) << "verified by the kernel checksum";
+        buffer[k.at] ^= k.flip;
+    }
+    EXPECT_EQ(Make()->Verify(), 0);
+}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "CancelInWait.h"
 #include "quarndrv/QuarnDriver.h"
 
 namespace {
@@ -361,4 +362,23 @@ TEST_F(Q4UniversalActionTest, ACancelDuringUnprotectFailsTheOperation)
     EXPECT_EQ(a.GetResult(), -1);
     EXPECT_EQ(a.GetProtectMask(), 0x3u);
     a.ShutDown();
+}
+
+// Cancel while the device stays busy for good: each polling wait sees the cancel itself and the
+// action ends at once, unpowered, instead of running to the 60 s bound.
+TEST_F(Q4UniversalActionTest, CancelEndsEveryPollingWaitOnADeviceThatNeverGetsReady)
+{
+    chip.SetStuckBusy(true);
+    CancelInWait cancel(sim.Instrument(), sim.Clock(), [this] { ctrl.CancelFlag = 1; });
+    for (const uint16_t method : {2, 3, 6, 9}) {
+        SCOPED_TRACE(method);
+        chip.EraseAll();
+        Rec().ProgramWait = method;
+        cancel.ArmWhen([this](const SimEvent&) { return chip.Busy(sim.Clock().NowNs()); }, 20'000);
+        EXPECT_EQ(Run(&Algo::Program), -1);
+        ctrl.CancelFlag = 0;
+        ASSERT_TRUE(cancel.Raised());
+        EXPECT_LT(cancel.SinceCancelUs(), 500'000u) << "the wait ran on past the cancel";
+        EXPECT_FALSE(SocketPowered());
+    }
 }
