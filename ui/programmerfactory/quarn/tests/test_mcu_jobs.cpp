@@ -10,6 +10,7 @@
 #include "GCAlgoQrn3UiControl.h"
 #include "PinDefArrays.h"
 #include "SimChipFitters.h"
+#include "SimFlashChip.h"
 #include "SimSocketStation.h"
 #include "SimW78ExxxChip.h"
 #include "gcQuarnJobResult.h"
@@ -262,8 +263,15 @@ TEST_F(McuJobs, M37753ProgramFailureNamesItsPlace)
     EXPECT_EQ(Program(), QString::asprintf("Program failed at 0x00000003: expected 0x%02X, read 0x00", data[3])
                              .toStdString());
 
-    // An erase cancelled once it runs leaves the part pre-programmed in part: the next program
-    // either finds it erased or names where it failed.
+    // An erase cancelled after its pre-programming leaves the bytes at 00: the next program names
+    // the first byte it cannot program.
+    auto& flash = Chip<SimFlashChip>();
+    for (uint32_t a = 0; a < 0x100; ++a)
+        flash.SetCell(a, 0x00);
+    EXPECT_EQ(Program(), "Program failed at 0x00000000: expected 0x01, read 0x00");
+
+    // An erase cancelled while it runs: the next program either finds the part erased or names
+    // where it failed.
     ASSERT_TRUE(programmer->doInitEraseDevice(dev.get()));
     ASSERT_TRUE(programmer->doStartAction());
     while (programmer->isActionInProgress() && programmer->getActionProgress() < 0x10)
