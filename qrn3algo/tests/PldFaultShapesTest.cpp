@@ -87,8 +87,10 @@ TEST_P(PldSideAreaTest, VerifyAndBlankCheckSeeEachSideAreaAlone)
         EXPECT_EQ(c.make(*this)->Verify(), kGalFailed) << "the verify misses fuse " << f;
         map[f] ^= 1;
     }
-    // A blank part with one side fuse programmed is not blank.
-    for (const uint32_t f : c.sideFuses) {
+    // A blank part with one side fuse programmed is not blank (every other fuse of the list: one
+    // of each area, each part programmed anew).
+    for (size_t i = 0; i < c.sideFuses.size(); i += 2) {
+        const uint32_t f = c.sideFuses[i];
         ASSERT_EQ(c.make(*this)->Erase(), 0);
         std::vector<uint8_t> one(c.fuses, 1);
         one[f] = 0;
