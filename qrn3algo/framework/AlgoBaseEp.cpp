@@ -286,7 +286,7 @@ bool AlgoBaseEp::WaitPulseEnd(Hdw* hdw)
 {
     StopClock.Start();
     while (hdw->Busy() != 0) {
-        if (StopClock.End() > kPulseTimeOutMs)
+        if (StopClock.End() > kPulseTimeOutMs || Cancel() != 0)
             return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "EpromRecords.h"
 #include "SimEpromChip.h"
 #include "SimFlashChip.h"
+#include "StuckWaitCancel.h"
 
 namespace {
 
@@ -104,3 +105,24 @@ INSTANTIATE_TEST_SUITE_P(Walks, EpromWalkCancelTest, testing::ValuesIn(kWalkRows
                          [](const testing::TestParamInfo<WalkRow>& i) {
                              return "Algo" + std::to_string(i.param.number);
                          });
+
+// Cancel while a program pulse never ends (its line held busy): the pulse wait sees the cancel
+// itself instead of running to its 2 s, and the program ends unpowered.
+TEST_P(EpromWalkCancelTest, CancelEndsAProgramPulseThatNeverEnds)
+{
+    const WalkRow& row = GetParam();
+    if (row.id != 0)
+        GTEST_SKIP() << "the MX26C write loops time their pulses";
+    Hardware(row.width);
+    sim.SetQuiet(true);
+    auto chip = ChipFor(row);
+    InsertChip(*chip);
+    RecordFor(row);
+    SetBuffer(kWords * static_cast<size_t>(row.width / 8), static_cast<uint16_t>(row.width), 0x5A);
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 6, true, [&] {
+        AlgoBaseEp& a = Make(row.number);
+        EXPECT_EQ(a.Init(), 1);
+        return a.Program();
+    });
+    EXPECT_FALSE(SuppliesOn());
+}
