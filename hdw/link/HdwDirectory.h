@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 class tHdwDirectory {
 public:
@@ -16,3 +18,11 @@ public:
 private:
     char mText[kCapacity] = {};
 };
+
+// The folder of the running program, with a trailing '/'; empty when the system does not say.
+std::string ProgramDirectory();
+
+// Where the hardware files of a directory text are looked for: an absolute text as it stands, a
+// relative one from the program's own folder, so the images are found wherever the program is
+// started. The text is a prefix of the file names, as in the interface record.
+std::string HdwDirInEffect(std::string_view dir);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BasicIo.h"
+#include "HdwDirectory.h"
 #include "HdwFileData.h"
 #include "HdwTiming.h"
 #include "InterfaceHdw.h"
@@ -39,7 +40,8 @@ short InterfaceHdw::LoadFPGA()
 
     if (!name || !*name)
         return 2003;
-    const std::string path = std::string(mDat->HdwDir) + name;
+    const std::string dir = HdwDirInEffect(mDat->HdwDir);
+    const std::string path = dir + name;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return 2003;
@@ -58,7 +60,7 @@ short InterfaceHdw::LoadFPGA()
         return static_cast<short>(code);
 
     // Only an image whose checksum matches the one kept beside it is sent.
-    const auto expected = ReadExpectedHdwCrc(mDat->HdwDir, name);
+    const auto expected = ReadExpectedHdwCrc(dir, name);
     if (!expected || *expected != HdwCrc(image))
         return 2006;
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "HdwCtrlFixture.h"
+#include "HdwDirectory.h"
 #include "HdwFileData.h"
 #include "LinkTransport.h"
 #include "SimImageSet.h"
@@ -85,6 +86,34 @@ TEST_F(SimLinkTest, GoodImageIsSentWholeAndResetsTheImages)
     for (const auto& e : sim.Driver().Executions())
         full += e.pairs.size() == 4999;
     EXPECT_EQ(full, 6);
+}
+
+// A relative directory names a folder from the program's own, wherever the program is started.
+TEST_F(SimLinkTest, RelativeDirectoryIsFoundFromTheProgramsFolder)
+{
+    MakeHdwDir({"4TEST1.HDW"});
+    const std::filesystem::path program = ProgramDirectory();
+    ASSERT_FALSE(program.empty());
+    const std::string relative = std::filesystem::relative(dir, program).string() + "/";
+    ASSERT_NE(relative.front(), '/');
+    EXPECT_EQ(HdwDirInEffect(relative), program.string() + relative);
+    EXPECT_EQ(HdwDirInEffect(dirText), dirText) << "an absolute directory stands as it is";
+
+    // Deep enough that the relative path's ".." steps stay inside it.
+    const std::filesystem::path scratch = dir.string() + "-working";
+    std::filesystem::path working = scratch;
+    for ([[maybe_unused]] const auto& part : program)
+        working /= "w";
+    std::filesystem::create_directories(working);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(working);
+    InterfaceDat.HdwDir = relative.c_str();
+    hdw = std::make_unique<BareHdw>(9);
+    const short loaded = hdw->LoadFPGA();
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(scratch);
+    EXPECT_EQ(loaded, -1) << "looked in " << relative << " from the working folder";
+    EXPECT_TRUE(sim.Instrument().Configured());
 }
 
 TEST_F(SimLinkTest, AlternateHeaderWordIsAccepted)

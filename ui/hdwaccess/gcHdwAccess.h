@@ -19,6 +19,9 @@ public:
     virtual QString getDeviceDefID() { return QString(""); }
     virtual void setConnectionDefaults() {}
     virtual QWidget* getConfigDialog(QWidget* /*parent*/) { return nullptr; }
+    // What is wrong with the settings its configuration page holds, in words for the user; empty
+    // when they can be used. The settings dialog asks at Ok and Apply.
+    virtual QString checkSettings() { return QString(); }
     virtual QWidget* getProgrammerSurface(QWidget* /*parent*/) { return nullptr; }
     // A new device object for a device of the definition database, owned by the caller.
     virtual gcDeviceAccess* createDevice(gcDefDeviceInfo* /*device*/, int /*housing*/) { return nullptr; }

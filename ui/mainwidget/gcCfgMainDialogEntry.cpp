@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTabWidget>
@@ -266,6 +267,7 @@ void gcCfgMainDialogEntry::doApplySettings()
     gcPFList* list = gpGlobal ? gpGlobal->getProgrammerFactoryList() : nullptr;
     if (!list)
         return;
+    reportSettingsProblems(list);
     gcProgrammerFactory* factory = getSelectedFactory();
     list->setCurrentProgrammer(factory);
     if (gcMainWidget* main = gpGlobal->getMainWidget())
@@ -273,4 +275,19 @@ void gcCfgMainDialogEntry::doApplySettings()
     gcHdwAccess* programmer = factory ? factory->getProgrammer() : nullptr;
     if (programmer && !programmer->isConnected())
         programmer->setupConnection();
+}
+
+void gcCfgMainDialogEntry::reportSettingsProblems(gcPFList* list)
+{
+    QStringList problems;
+    for (unsigned i = 0; i < list->count(); ++i) {
+        gcProgrammerFactory* f = list->at(i);
+        gcHdwAccess* programmer = f ? f->getProgrammer() : nullptr;
+        if (const QString problem = programmer ? programmer->checkSettings() : QString(); !problem.isEmpty()) {
+            gcAddLog(problem, 2);
+            problems << problem;
+        }
+    }
+    if (!problems.isEmpty())
+        QMessageBox::warning(window(), tr("Programmer Settings"), problems.join('\n'));
 }

@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+class gcPFList;
 class gcProgrammerFactory;
 
 class uiCfgMainDialogEntry : public gcConfigDialogBase {
@@ -83,4 +84,6 @@ public:
 
 private:
     void addNoneEntry();
+    // Logs and shows what the programmers find wrong with their settings.
+    void reportSettingsProblems(gcPFList* list);
 };

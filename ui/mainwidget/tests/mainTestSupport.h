@@ -56,6 +56,7 @@ public:
     gcHdwAccessInfo* getInfo() override { return &info; }
     QWidget* getProgrammerSurface(QWidget* parent) override;
     QWidget* getConfigDialog(QWidget* parent) override;
+    QString checkSettings() override { return settingsProblem; }
     gcDeviceAccess* createDevice(gcDefDeviceInfo*, int) override;
     void setupConnection() override;
     bool isConnected() override { return connected; }
@@ -94,6 +95,7 @@ public:
     int connectCalls = 0;
     int createCalls = 0;
     QString pendingResult;
+    QString settingsProblem;
     int cancelCalls = 0;
     int cancelsWhileRunning = 0;
     int jobsFinished = 0;

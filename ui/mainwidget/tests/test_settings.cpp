@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -152,6 +153,32 @@ TEST_F(AppSettingsTest, ApplyOkAndCancelReachEveryPageThenTheDialog)
     dialog.show();
     dialog.close(); // the window frame rejects without restoring
     EXPECT_EQ(page->restores, 1);
+}
+
+// Ok checks every programmer's settings: what is wrong is logged and shown before the dialog closes.
+TEST_F(AppSettingsTest, OkSaysWhatIsWrongWithAProgrammersSettings)
+{
+    gcAppConfigDialog dialog(nullptr, "");
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            box->accept();
+        }
+    });
+    watch.start(10);
+
+    dialog.show();
+    dialog.btOk->click();
+    EXPECT_TRUE(shown.isEmpty()) << "nothing is wrong";
+
+    second->settingsProblem = "Hdw.-Path: the folder /nowhere/ does not exist";
+    dialog.show();
+    dialog.btOk->click();
+    EXPECT_EQ(shown, QStringList{second->settingsProblem});
+    EXPECT_GE(logLines(log()).indexOf("2 " + second->settingsProblem), 0);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(AppSettingsTest, MainPageListsProgrammersAndTheirSettingsPages)

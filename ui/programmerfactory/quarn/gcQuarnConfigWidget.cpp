@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -14,6 +15,8 @@
 gcQuarnConfigWidget::gcQuarnConfigWidget(QWidget* parent, gcQuarnHdwAccess* programmer)
     : uiQuarnConfigBase(parent, nullptr, 0), mpProgrammer(programmer)
 {
+    // The link opens its driver node whatever this says.
+    mpTxtDevice->setReadOnly(true);
     transferSettingsFromHdwAccess();
 }
 
@@ -51,6 +54,9 @@ void gcQuarnConfigWidget::takeSettings(gcQuarnConfig* config)
         return;
     config->device = mpTxtDevice->text();
     config->hardwareDirectory = mpTxtHdwPath->text();
+    // The file names follow the text directly: a folder named without its '/' gets one.
+    if (!config->hardwareDirectory.endsWith('/') && QFileInfo(hardwareDirectoryInEffect(config->hardwareDirectory)).isDir())
+        config->hardwareDirectory += '/';
     config->portIndex = mpcbLPTPort->currentIndex();
     config->delayBeforeStrobe = mpSbDelayBeforeStrobe->value();
     config->delayBeforeRead = mpSbDelayBeforeRead->value();
@@ -62,12 +68,14 @@ void gcQuarnConfigWidget::makeSettings(gcQuarnConfig* config)
     if (!config)
         return;
     mpTxtDevice->setText(config->device);
-    mpTxtHdwPath->setText(config->hardwareDirectory);
+    mpTxtHdwPath->setText(hardwareDirectoryInEffect(config->hardwareDirectory));
     mpcbLPTPort->setCurrentIndex(config->portIndex == 1 ? 1 : 0);
     mpSbDelayBeforeStrobe->setValue(config->delayBeforeStrobe);
     mpSbDelayBeforeRead->setValue(config->delayBeforeRead);
     mpSbDelaySaveMargin->setValue(config->delaySaveMargin);
 }
+
+QString gcQuarnConfigWidget::checkSettings() const { return hardwareDirectoryProblem(mpTxtHdwPath->text()); }
 
 void gcQuarnConfigWidget::transferSettingsFromHdwAccess()
 {

@@ -20,6 +20,8 @@ public:
     virtual void makeSettings(gcQuarnConfig* config);
     virtual void transferSettingsToHdwAccess();
     virtual void transferSettingsFromHdwAccess();
+    // What keeps the shown settings from working, naming the folder; empty when nothing does.
+    QString checkSettings() const;
 
     // Called by a programmer that goes before its page.
     void forgetProgrammer() { mpProgrammer = nullptr; }

@@ -68,7 +68,7 @@ bool gcQuarnDeviceAccess::isValid() { return checkDeviceAndProgrammer() && mVali
 
 QString gcQuarnDeviceAccess::getName()
 {
-    return isValid() ? QString::fromStdString(mDevice.getDeviceName()) : QString("");
+    return isValid() ? QString::fromLatin1(mDevice.getDeviceName()) : QString("");
 }
 
 unsigned gcQuarnDeviceAccess::getNumBuffers() { return static_cast<unsigned>(mBuffers.size()); }
@@ -202,7 +202,7 @@ void gcQuarnDeviceAccess::setupDeviceBuffers()
             gcDefBufferInfo* entry = layout->getBuffer(i);
             if (!entry)
                 continue;
-            const QString name = QString::fromStdString(entry->getName());
+            const QString name = QString::fromLatin1(entry->getName());
             if (!entry->isVirtual()) {
                 lastReal = createRealBuffer(name, bufferBytes, static_cast<unsigned>(entry->getByteSize()),
                                             static_cast<unsigned>(entry->getPreferredOrg()));

@@ -11,6 +11,7 @@
 #include "QuarnControl.h"
 #include "QuarnLog.h"
 #include "gcQuarnAccessInfo.h"
+#include "gcQuarnConfig.h"
 #include "gcQuarnConfigWidget.h"
 
 #include <QByteArray>
@@ -59,6 +60,11 @@ QWidget* gcQuarnHdwAccess::getConfigDialog(QWidget* parent)
     return page;
 }
 
+QString gcQuarnHdwAccess::checkSettings()
+{
+    return mpConfigPage ? mpConfigPage->checkSettings() : hardwareDirectoryProblem(mConfig.hardwareDirectory);
+}
+
 void gcQuarnHdwAccess::forgetConfigPage() { mpConfigPage = nullptr; }
 
 void gcQuarnHdwAccess::setupConnection()
@@ -83,6 +89,8 @@ void gcQuarnHdwAccess::setupConnection()
     quarnLog(QString("  + link: %1").arg(QString::fromStdString(LinkTransportDescription())), 3);
     if (up == 0) {
         quarnLog("  + error connecting to quarn", 2);
+        if (const QString problem = hardwareDirectoryProblem(mConfig.hardwareDirectory); !problem.isEmpty())
+            quarnLog("  + " + problem, 2);
         stopConnection();
         return;
     }

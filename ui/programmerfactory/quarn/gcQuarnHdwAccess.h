@@ -27,6 +27,7 @@ public:
     // Connection side.
     gcHdwAccessInfo* getInfo() override;
     QWidget* getConfigDialog(QWidget* parent) override;
+    QString checkSettings() override;
     void setupConnection() override;
     void stopConnection() override;
     bool isConnected() override;
@@ -92,6 +93,8 @@ private:
     void forgetJob();
     // Reaps the ended or cancelled job's worker, takes its records back and keeps its result line.
     void takeJobResult(bool cancelRequested);
+    // Empties the surface's address fields and bar.
+    void clearSurfaceAddresses();
 
     GCAlgoQrn3UiControl* mpFacade = nullptr;
     CQrnmainInterface* mpInterface = nullptr;

@@ -96,6 +96,9 @@ gcDeviceAccess* gcQuarnHdwAccess::createDevice(gcDefDeviceInfo* device, int hous
     object->setupDevicePara(&record, &parameters);
     object->setupDeviceBuffers();
     announceSelectedDevice(*object);
+    // The addresses on show belong to an earlier device's job.
+    if (!mRunning)
+        clearSurfaceAddresses();
     return object.release();
 }
 
@@ -339,6 +342,17 @@ void gcQuarnHdwAccess::doUpdateUIOnTheFly(int address)
     s->txtEndAddr->setText(hex(rangeEnd(*r)));
     const long long progress = static_cast<long long>(address) - static_cast<long long>(r->DevStart);
     s->mpProgress->setValue(progress < 0 ? 0 : static_cast<int>(progress));
+}
+
+void gcQuarnHdwAccess::clearSurfaceAddresses()
+{
+    gcQuarnPSWidget* s = surface();
+    if (!s)
+        return;
+    s->txtStartAddr->clear();
+    s->txtEndAddr->clear();
+    s->txtCurrentAddr->clear();
+    s->mpProgress->reset();
 }
 
 void gcQuarnHdwAccess::doUpdateUIOnStop()

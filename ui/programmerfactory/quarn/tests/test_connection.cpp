@@ -161,20 +161,39 @@ INSTANTIATE_TEST_SUITE_P(Types, QuarnTypeTest,
                                            TypeCase{4, "Quarn3", "QRN3DEF"}, TypeCase{2, "Quarn4", "QRN4DEF"}),
                          [](const auto& p) { return "Type" + std::to_string(p.param.type); });
 
+// Without its hardware files the bring-up fails, and the log names the folder it looked in.
 TEST_F(QuarnTest, AFailedBringUpLeavesTheProgrammerUnconnected)
 {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* label;
+        bool folderExists;
+        QString why;
+    };
+    const Case cases[] = {
+        {"empty folder", true, "holds no hardware files (hdwfiles.crc is missing)"},
+        {"no folder", false, "does not exist"},
+    };
     Programmer(1);
-    gcQuarnHdwAccess& p = Make();
-    p.setupConnection();
-    EXPECT_FALSE(p.isConnected());
-    EXPECT_EQ(p.getType(), -1);
-    const int err = findLine("  + error connecting to quarn");
-    ASSERT_GE(err, 0);
-    EXPECT_EQ(logLines()[err].level, 2);
-    EXPECT_EQ(findLine("Erkannter Typ: Quarn3"), -1);
-    EXPECT_EQ(p.doTestCycle(7), -1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(dir);
+        if (c.folderExists)
+            std::filesystem::create_directories(dir);
+        logLines().clear();
+        gcQuarnHdwAccess& p = Make();
+        p.setupConnection();
+        EXPECT_FALSE(p.isConnected());
+        EXPECT_EQ(p.getType(), -1);
+        const int err = findLine("  + error connecting to quarn");
+        ASSERT_GE(err, 0);
+        EXPECT_EQ(logLines()[err].level, 2);
+        const int named = findLine(QString("  + Hdw.-Path: the folder %1 %2").arg(QString::fromStdString(hdwDir), c.why));
+        EXPECT_EQ(named, err + 1);
+        EXPECT_EQ(findLine("Erkannter Typ: Quarn3"), -1);
+        EXPECT_EQ(p.doTestCycle(7), -1);
+        programmer.reset();
+        ResetControl();
+    }
 }
 
 TEST_F(QuarnTest, AnUnknownTypeIsNotAccepted)
@@ -190,6 +209,8 @@ TEST_F(QuarnTest, AnUnknownTypeIsNotAccepted)
     ASSERT_GE(failed, 0);
     EXPECT_EQ(logLines()[failed].level, 2);
     EXPECT_EQ(findLine("Erkannter Typ: "), -1);
+    for (const auto& line : logLines())
+        EXPECT_FALSE(line.text.contains("Hdw.-Path")) << "the hardware files were there";
 
     // The plug-in's own check, for a bring-up that lets such a type through.
     const std::pair<int, const char*> names[] = {{0, "Quarn3"}, {1, "Quarn3"}, {4, "Quarn3"}, {2, "Quarn4"},

@@ -253,6 +253,13 @@ TEST_F(JobTest, AReadJobIsPreparedStartedAndPolledToItsEnd)
     // After a job the Q3 programmer is back on hardware object 11.
     ASSERT_NE(cHdwCtrl.GetCurrentHdw(), nullptr);
     EXPECT_EQ(cHdwCtrl.GetCurrentHdw()->GetHdwObjectId(), 11);
+
+    // Another device: the last job's addresses belong to the one before, and go.
+    auto next = Create("27C256");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(surface->txtStartAddr->text(), QString());
+    EXPECT_EQ(surface->txtEndAddr->text(), QString());
+    EXPECT_EQ(surface->txtCurrentAddr->text(), QString());
 }
 
 TEST_F(JobTest, ProgramAndEraseJobsRunTheirActions)

@@ -1,6 +1,8 @@
 // Configuration page, programmer surface and connection test dialog, offscreen.
 #include "QuarnFixture.h"
 
+#include "HdwDirectory.h"
+
 #include "gcQuarnConfigWidget.h"
 #include "gcQuarnPSWidget.h"
 #include "gcTestQuarnWidget.h"
@@ -17,6 +19,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 using quarn_test::findLine;
@@ -48,9 +52,11 @@ TEST_F(QuarnTest, ConfigPageShowsTheSettingsAndClampsThem)
     auto* w = static_cast<gcQuarnConfigWidget*>(page.get());
     EXPECT_EQ(p.configPage(), w);
     EXPECT_EQ(w->windowTitle(), QString("Quarn Configuration"));
-    EXPECT_EQ(w->mpTxtDevice->text(), QString("/dev/quarn0"));
+    // The values in effect: the node the link opens, the folder the hardware files come from.
+    EXPECT_EQ(w->mpTxtDevice->text(), QString("/dev/quarn-lpt"));
+    EXPECT_TRUE(w->mpTxtDevice->isReadOnly());
     EXPECT_EQ(w->mpcbLPTPort->currentText(), QString("0x378"));
-    EXPECT_EQ(w->mpTxtHdwPath->text(), QString("hdw-files/"));
+    EXPECT_EQ(w->mpTxtHdwPath->text(), QString::fromStdString(ProgramDirectory()) + "hdw-files/");
     EXPECT_EQ(w->mpSbDelayBeforeStrobe->value(), 5);
     EXPECT_EQ(w->mpSbDelayBeforeRead->value(), 0);
     EXPECT_EQ(w->mpSbDelaySaveMargin->value(), 1);
@@ -68,7 +74,7 @@ TEST_F(QuarnTest, ConfigPageShowsTheSettingsAndClampsThem)
     gcQuarnConfig back;
     w->takeSettings(&back);
     // The device field is not what the link opens: taking the settings does not log it.
-    EXPECT_EQ(findLine("/dev/quarn0"), -1);
+    EXPECT_EQ(findLine("/dev/quarn-lpt"), -1);
     EXPECT_EQ(back.delayBeforeStrobe, 99);
     EXPECT_EQ(back.delaySaveMargin, 1);
     EXPECT_EQ(back.portIndex, 1);
@@ -88,6 +94,47 @@ TEST_F(QuarnTest, ConfigPageShowsTheSettingsAndClampsThem)
     p.translateConfigToHdw();
     EXPECT_EQ(InterfaceDat.LptDelay, 99);
     EXPECT_EQ(InterfaceDat.LptParamValid, 1);
+}
+
+// The settings dialog asks at Ok what is wrong with the shown settings: the message names the folder.
+TEST_F(QuarnTest, ConfigPageSaysWhatIsWrongWithTheHardwareFolder)
+{
+    gcQuarnHdwAccess& p = Make();
+    auto page = std::unique_ptr<QWidget>(p.getConfigDialog(nullptr));
+    auto* w = static_cast<gcQuarnConfigWidget*>(page.get());
+    const QString folder = QString::fromStdString(hdwDir);
+    std::filesystem::create_directories(dir / "empty");
+    std::ofstream(dir / "plain") << "x";
+    struct Case {
+        QString text;
+        QString problem;
+    };
+    const Case cases[] = {
+        {folder, ""},
+        {folder + "missing/", "Hdw.-Path: the folder " + folder + "missing/ does not exist"},
+        {folder + "plain", "Hdw.-Path: " + folder + "plain is not a folder"},
+        {folder + "empty/", "Hdw.-Path: the folder " + folder + "empty/ holds no hardware files (hdwfiles.crc is missing)"},
+    };
+    for (const Case& c : cases) {
+        w->mpTxtHdwPath->setText(c.text);
+        EXPECT_EQ(w->checkSettings(), c.problem) << c.text.toStdString();
+        EXPECT_EQ(p.checkSettings(), c.problem) << "the programmer asks its page";
+    }
+    // A relative text is checked where it is looked for: from the program's folder.
+    w->mpTxtHdwPath->setText("no-such-hdw-folder/");
+    EXPECT_EQ(w->checkSettings(), "Hdw.-Path: the folder " + QString::fromStdString(ProgramDirectory()) +
+                                      "no-such-hdw-folder/ does not exist");
+
+    // A folder named without its '/' gets one: the file names follow the text directly.
+    w->mpTxtHdwPath->setText(folder + "empty");
+    gcQuarnConfig taken;
+    w->takeSettings(&taken);
+    EXPECT_EQ(taken.hardwareDirectory, folder + "empty/");
+
+    // Without a page the programmer checks its stored settings.
+    page.reset();
+    p.getConfig()->hardwareDirectory = folder + "missing/";
+    EXPECT_EQ(p.checkSettings(), "Hdw.-Path: the folder " + folder + "missing/ does not exist");
 }
 
 TEST_F(QuarnTest, BothConnectButtonsConnectWithTheEditedValues)
