@@ -176,8 +176,8 @@ bool gcDefDeviceInfo::applyDeviceInformation(std::string keyword, int package, g
             return true;
         }
         if (containsNoCase(line, keyword) && fresh.hasPackage(package)) {
-            // Trace line in ISO 8859-1.
-            std::cout << "W\xe4hle Def-Line " << number << "f\xfcr Package-ID " << package << "." << std::endl;
+            // Trace line in UTF-8.
+            std::cout << "W\xc3\xa4hle Def-Line " << number << "f\xc3\xbcr Package-ID " << package << "." << std::endl;
             *item = fresh;
             return true;
         }

@@ -6,6 +6,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+
+// Text of a definition file (ISO 8859-1) as UTF-8, for the terminal and the log.
+std::string Latin1ToUtf8(std::string_view text);
 
 class gcTextFile {
 public:

@@ -1,5 +1,7 @@
 #include "defcheck.h"
 
+#include "gctextfile.h"
+
 #include <iostream>
 #include <memory>
 
@@ -7,7 +9,8 @@ int32_t iPossibleDevices = 0;
 int32_t iPlainDevices = 0;
 int32_t iDevicesWithVariousPackages = 0;
 
-void handleError(std::string text) { std::cout << "Error: " << text << std::endl; }
+// Texts quote the definition file, which is ISO 8859-1.
+void handleError(std::string text) { std::cout << "Error: " << Latin1ToUtf8(text) << std::endl; }
 
 void handleWarning(std::string text) { handleError("  + " + text); }
 
@@ -99,7 +102,7 @@ int runDefCheck(const std::string& path)
     } else {
         std::cout << "Num Layouts: " << layouts->size() << std::endl;
         for (const auto& layout : *layouts) {
-            std::cout << "  + Name: " << layout->getName() << std::endl;
+            std::cout << "  + Name: " << Latin1ToUtf8(layout->getName()) << std::endl;
             std::cout << "    * Anzahl Puffer: " << layout->getNumBuffers() << std::endl;
         }
     }

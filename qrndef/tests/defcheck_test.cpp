@@ -71,6 +71,9 @@ TEST(DefCheck, DeviceWalk)
         {"headings_first", head + "X { }\nMaker:\nY {" + line + "}\n:Cat\nZ {" + line + "}\n", "", 1, 1, 1},
         {"name_without_block", head + ":C\nM:\nA B\nC {" + line + "}\n",
          "Error:   + somethink went wrong with device A\n", 2, 1, 1},
+        // The file's ISO 8859-1 name reaches the terminal in UTF-8.
+        {"latin1_name_without_block", head + ":C\nM:\nA\xe4 B\nC {" + line + "}\n",
+         "Error:   + somethink went wrong with device A\xc3\xa4\n", 2, 1, 1},
         {"last_name_without_element", head + ":C\nM:\nC {" + line + "}\nLAST\n", "", 1, 1, 1},
         {"virtual_first_each_device", head + ":C\nM:\nA { BL { V }\n" + line + "}\nB { BL { V }\n" + line + "}\n",
          "Error: Error In Layout V / There is no physical buffer wehre this virtual buffer depends on\n"

@@ -166,9 +166,9 @@ TEST_F(DeviceLines, ChoosesFirstParsingLineForKeywordAndPackage)
     };
     // clang-format off
     const Case cases[] = {
-        {"QRN3DEF", 1, true, 5, "W\xe4hle Def-Line 0f\xfcr Package-ID 1.\n"},
-        {"qrn3def", 2, true, 7, "W\xe4hle Def-Line 2f\xfcr Package-ID 2.\n"},  // line 1 lists 2 but does not parse
-        {"QRN4DEF", 2, true, 8, "W\xe4hle Def-Line 3f\xfcr Package-ID 2.\n"},
+        {"QRN3DEF", 1, true, 5, "W\xc3\xa4hle Def-Line 0f\xc3\xbcr Package-ID 1.\n"},
+        {"qrn3def", 2, true, 7, "W\xc3\xa4hle Def-Line 2f\xc3\xbcr Package-ID 2.\n"},  // line 1 lists 2 but does not parse
+        {"QRN4DEF", 2, true, 8, "W\xc3\xa4hle Def-Line 3f\xc3\xbcr Package-ID 2.\n"},
         {"", 9, true, 5, ""},
         {"QRN4DEF", 0, false, 0, ""},
         {"QRN3DEF", -1, false, 0, ""},

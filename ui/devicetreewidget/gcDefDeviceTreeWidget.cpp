@@ -3,6 +3,7 @@
 #include "gcAddLog.h"
 #include "gcApplicationPrevention.h"
 #include "gctextcontent.h"
+#include "gctextfile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,7 +58,8 @@ EntryKind kindOf(const std::string& text)
     return EntryKind::Device;
 }
 
-QString itemText(const std::string& text) { return QString::fromStdString(text); }
+// The definition file is ISO 8859-1.
+QString itemText(const std::string& text) { return QString::fromLatin1(text); }
 
 void processPendingEvents() { QCoreApplication::processEvents(); }
 
@@ -124,9 +126,10 @@ bool gcDefDeviceTreeWidget::showManuFirst() { return cbShowManuFirst->isChecked(
 
 void gcDefDeviceTreeWidget::destroyDeviceTree() { lstDevices->clear(); }
 
-void gcDefDeviceTreeWidget::handleError(std::string text) { std::cout << text << std::endl; }
+// The texts quote the definition file; the terminal gets them in UTF-8.
+void gcDefDeviceTreeWidget::handleError(std::string text) { std::cout << Latin1ToUtf8(text) << std::endl; }
 
-void gcDefDeviceTreeWidget::handleWarning(std::string text) { std::cout << text << std::endl; }
+void gcDefDeviceTreeWidget::handleWarning(std::string text) { std::cout << Latin1ToUtf8(text) << std::endl; }
 
 void gcDefDeviceTreeWidget::handleInterpreterError(std::string text) { handleError(std::move(text)); }
 
@@ -169,7 +172,7 @@ void gcDefDeviceTreeWidget::doRead()
                 progressBar->reset();
             buildDeviceTree();
         } else {
-            gcAddLog(QString::fromStdString(std::string(kDefinitionFile) + ": " + getLastError()), 2);
+            gcAddLog(itemText(std::string(kDefinitionFile) + ": " + getLastError()), 2);
         }
         if (progressBar)
             progressBar->reset();
@@ -190,8 +193,17 @@ void gcDefDeviceTreeWidget::doCheckBox()
 void gcDefDeviceTreeWidget::doListClick(QTreeWidgetItem* item)
 {
     auto* entry = dynamic_cast<gcDefListEntry*>(item);
-    if (!entry || !entry->isDevice())
+    if (!entry)
         return;
+    if (!entry->isDevice()) {
+        // A device with several housings is chosen by one of them: say so and show them.
+        QStringList housings;
+        for (int i = 0; i < entry->childCount(); ++i)
+            housings << entry->child(i)->text(0);
+        entry->setExpanded(true);
+        gcAddLog(QString("%1: please choose a package (%2)").arg(entry->text(0), housings.join(", ")), 0);
+        return;
+    }
     emit sigDeviceSelect(entry->getDeviceInfo(), entry->getExpectedPackage());
 }
 

@@ -200,8 +200,14 @@ TEST_F(DeviceTree, ClickEmitsTheRecordAndHousing)
         QTreeWidgetItem* item = findPath(tree->lstDevices, c.path);
         ASSERT_NE(item, nullptr) << c.path.join('/').toStdString();
         selected.clear();
+        logLines.clear();
         emit tree->lstDevices->itemClicked(item, 0);
         ASSERT_EQ(selected.size(), c.emits ? 1 : 0) << c.path.join('/').toStdString();
+        // A device chosen by its housings says so and shows them; headings stay silent.
+        const bool housings = c.path.size() == 3 && !c.emits;
+        EXPECT_EQ(logLines, housings ? QStringList{"0 27C64: please choose a package (SO8, SOIC28)"} : QStringList())
+            << c.path.join('/').toStdString();
+        EXPECT_EQ(item->isExpanded(), housings) << c.path.join('/').toStdString();
         if (!c.emits)
             continue;
         auto* record = selected.at(0).at(0).value<gcDefDeviceInfo*>();
@@ -287,6 +293,28 @@ TEST_F(DeviceTree, UnreadableOrBrokenFileLeavesTheTreeEmpty)
         // clang-format on
         << "the reason the tree stays empty is logged";
     EXPECT_NE(out.find("missing close block"), std::string::npos) << out;
+}
+
+// The definition file is ISO 8859-1: names show as their characters and reach the terminal in
+// UTF-8; the file itself is read as it is.
+TEST_F(DeviceTree, Latin1NamesShowAndPrintAsTheirCharacters)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("quarn32.def"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("housing_list { \"DIP28\" }\n"
+               "\"EPROM:\"\n\":Cr\xe8me\"\n"
+               "\"27C\xe4\" {\n  device_housing_list { 0 }\n  QRN3DEF: 1 0 0 0 8 1 0 10 0 0 0 8 FF 0 0 : X\n}\n"
+               "\"27C\xe9\" ( broken )\n");
+    file.close();
+    QDir::setCurrent(dir.path());
+    testing::internal::CaptureStdout();
+    tree->doRead();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(dumpTree(tree->lstDevices), QStringList({"EPROM", QString::fromUtf8("  Cr\u00e8me"),
+                                                       QString::fromUtf8("    27C\u00e4")}));
+    EXPECT_NE(out.find("somethink went wrong with device 27C\xc3\xa9"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\xe9'), std::string::npos) << "no ISO 8859-1 byte on the terminal";
 }
 
 TEST_F(DeviceTree, HousingIdOutsideTheListShowsQuestionMarks)
