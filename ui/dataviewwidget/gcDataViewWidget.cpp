@@ -742,6 +742,25 @@ void gcDataViewWidget::showEvent(QShowEvent* event)
     uiDataViewWidgetBase::showEvent(event);
 }
 
+bool gcDataViewWidget::event(QEvent* event)
+{
+    // Larger pages (a device, a font) raise the minimum; the workspace does not enforce it on the
+    // frame, so the frame is grown once the layouts have settled.
+    if (event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &gcDataViewWidget::holdPagesInWorkspaceFrame, Qt::QueuedConnection);
+    return uiDataViewWidgetBase::event(event);
+}
+
+void gcDataViewWidget::holdPagesInWorkspaceFrame()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || sub->isMinimized() || sub->isMaximized())
+        return;
+    const QSize least = sub->minimumSizeHint();
+    if (sub->width() < least.width() || sub->height() < least.height())
+        sub->resize(sub->size().expandedTo(least));
+}
+
 // Inside a workspace, selection follows the activation of the subwindow.
 void gcDataViewWidget::followWorkspaceActivation()
 {

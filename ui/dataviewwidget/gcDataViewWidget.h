@@ -103,10 +103,13 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void runGlobalBufferChange(int mode);
     void followWorkspaceActivation();
+    // A workspace frame grows to the smallest size that holds the pages.
+    void holdPagesInWorkspaceFrame();
     // Device option pages show the buffers' current values again.
     void refreshDeviceOptionPages();
 

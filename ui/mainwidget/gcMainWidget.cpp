@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -194,7 +195,14 @@ void gcMainWidget::createDockPages()
     mpActionWidget = new gcActionWidget(mpDockTab, QString());
     if (!mpActionWidget)
         return;
-    mpDockTab->addTab(mpActionWidget, "Action!");
+    // The tallest page scrolls in a short dock, so that the window fits a small screen.
+    auto* page = new QScrollArea(mpDockTab);
+    page->setObjectName("mpActionPage");
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setWidget(mpActionWidget);
+    mpDockTab->addTab(page, "Action!");
+    mpActionPage = page;
 }
 
 void gcMainWidget::connectWindowParts()
@@ -223,7 +231,7 @@ void gcMainWidget::createProgrammerFactoryList()
 void gcMainWidget::showActionPage()
 {
     if (mpDockTab && mpActionWidget)
-        mpDockTab->setCurrentWidget(mpActionWidget);
+        mpDockTab->setCurrentWidget(getActionPage());
 }
 
 // ---- data views ----

@@ -117,6 +117,8 @@ public:
     gcMessagesWidget* getMessages() const { return mpMessages; }
     gcWorkspaceInfoWidget* getWorkspaceInfo() const { return mpWorkspaceInfo; }
     gcActionWidget* getActionWidget() const { return mpActionWidget; }
+    // The dock page that shows the action panel (it scrolls when the dock is short).
+    QWidget* getActionPage() const { return mpActionPage; }
     gcPFList* getPFList() const { return mpPFList; }
     bool isJobLoopRunning() const { return jobLoopRunning; }
 
@@ -141,6 +143,7 @@ private:
     gcMessagesWidget* mpMessages = nullptr;
     gcWorkspaceInfoWidget* mpWorkspaceInfo = nullptr;
     gcActionWidget* mpActionWidget = nullptr;
+    QWidget* mpActionPage = nullptr;
     gcPFList* mpPFList = nullptr;
     bool jobLoopRunning = false;
     bool creatingDataView = false;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
 
 #include <csignal>
 #include <iostream>
@@ -25,6 +26,18 @@ bool useProgramDirectoryForItsFiles(const QString& programDirectory)
     return QDir::setCurrent(programDirectory);
 }
 
+void showOnScreen(QWidget& window)
+{
+    if (const QScreen* screen = window.screen()) {
+        const QRect area = screen->availableGeometry();
+        // A tenth of the area is left for the frame; the window's minimum may still ask for more.
+        const QSize size = (area.size() * 0.9).expandedTo(window.minimumSizeHint()).boundedTo(area.size());
+        window.resize(size);
+        window.move(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 4));
+    }
+    window.showMaximized();
+}
+
 int runQuarnApp(int argc, char** argv, const std::function<void(gcMainWidget&)>& afterStart)
 {
     std::signal(SIGTRAP, ignoreTrap);
@@ -34,7 +47,7 @@ int runQuarnApp(int argc, char** argv, const std::function<void(gcMainWidget&)>&
     InstallSimulatedInstrumentIfNoDriverNode();
     // The main window is the application's last window: closing it ends the loop.
     auto* window = new gcMainWidget(nullptr, QString());
-    window->showMaximized();
+    showOnScreen(*window);
     if (movedToProgramDirectory)
         gcAddLog(QStringLiteral("working directory: ") + QDir::currentPath(), 0);
     window->initApplication();

@@ -6,12 +6,19 @@
 #include <functional>
 
 class QString;
+class QWidget;
 class gcMainWidget;
 
-// The definition file and the hardware directory are named relative to the
-// working directory. Started from elsewhere, the program works from the
-// directory it was installed in when the definition file is there and not in
-// the working directory. Returns true when it changed the working directory.
+// The definition file is named relative to the working directory (the
+// hardware files are found from the program's folder). Started from a folder
+// without a definition file, the program works from the directory it was
+// installed in when the definition file is there. Returns true when it
+// changed the working directory.
 bool useProgramDirectoryForItsFiles(const QString& programDirectory);
+
+// Shows the window maximized; its normal size and place lie within the
+// screen's available area, so a window manager that does not maximize it (or
+// the user restoring it) still has it whole on the screen.
+void showOnScreen(QWidget& window);
 
 int runQuarnApp(int argc, char** argv, const std::function<void(gcMainWidget&)>& afterStart = {});

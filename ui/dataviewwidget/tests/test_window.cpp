@@ -14,6 +14,7 @@
 #include "gcHdwAccessInfo.h"
 #include "gcNumberInputWidget.h"
 #include "gcdatafile.h"
+#include "layoutFaults.h"
 #include "gcfilesupport.h"
 
 #include <QAction>
@@ -678,6 +679,40 @@ TEST_F(WindowTest, ModifyHandsTheDialogTheViewsOrganisation)
     EXPECT_EQ(seen, gcBufferDesc::org16Bit);
     EXPECT_EQ(data, v->getInitialBuffer()->getData());
     EXPECT_EQ(v->getInitialBuffer()->getOrganize(), gcBufferDesc::org8Bit);
+}
+
+// The Buffer Options page holds together in its workspace frame: when a device brings larger pages
+// and with a larger font the frame grows to the page's minimum, and the frame's smallest size holds
+// it too.
+TEST_F(WindowTest, BufferOptionsHoldTogetherInTheWorkspaceFrame)
+{
+    QMdiArea area;
+    area.resize(1200, 1000);
+    TestView* view = makeView().release();
+    QMdiSubWindow* sub = area.addSubWindow(view);
+    area.show();
+    sub->show();
+    sub->adjustSize(); // as the main window places a new view
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    view->selectDevice(new FakeDevice("D", {true, true, true}));
+    view->mpMainTab->setCurrentWidget(view->tab);
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    settle();
+    EXPECT_EQ(layoutFaults(view), QStringList()) << "after the device came";
+
+    QFont larger = view->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.6);
+    view->setFont(larger);
+    settle();
+    EXPECT_EQ(layoutFaults(view), QStringList()) << "with a larger font";
+
+    // The user cannot make the frame smaller than its minimum size hint.
+    sub->resize(sub->minimumSizeHint());
+    settle();
+    EXPECT_EQ(layoutFaults(view), QStringList()) << "at the frame's smallest size";
 }
 
 TEST_F(WindowTest, WorkspaceActivationSelectsTheView)

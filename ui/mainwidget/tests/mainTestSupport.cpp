@@ -19,6 +19,7 @@ QWidget* TestProgrammer::getProgrammerSurface(QWidget* parent)
 {
     auto* surface = new QLabel("surface of " + info.getShortName(), parent);
     surface->setObjectName("surface of " + info.getShortName());
+    surface->setMinimumSize(surfaceMinimum);
     return surface;
 }
 

@@ -29,13 +29,15 @@ public:
     QString getDescription() override { return "Description of " + shortName; }
     QPixmap* getPixmap() override { return &picture; }
     QPixmap* getCurrentProgrammerPixmap() override { return &picture; }
-    QPixmap* getCurrentDeviceActionPixmap() override { return nullptr; }
+    QPixmap* getCurrentDeviceActionPixmap() override { return actionPicture.isNull() ? nullptr : &actionPicture; }
     QString getCurrentDeviceActionText() override;
+
+    QPixmap picture{QPixmap(10, 10)};
+    QPixmap actionPicture;
 
 private:
     gcHdwAccess* programmer;
     QString shortName;
-    QPixmap picture{QPixmap(10, 10)};
 };
 
 class TestDevice : public gcDeviceAccess {
@@ -101,10 +103,12 @@ public:
     int jobsFinished = 0;
     // Called at every poll of a running job, with the poll's number.
     std::function<void(int)> onPoll;
+    // The smallest size of the surfaces it makes.
+    QSize surfaceMinimum;
+    TestInfo info;
 
 private:
     bool init(gcDeviceAccess* d, Kind k);
-    TestInfo info;
     QPointer<QWidget> configPage;
 };
 

@@ -93,7 +93,7 @@ TEST_F(MainJobsTest, ReadPreparesAJobAndLocksTheView)
     EXPECT_EQ(newLines(), QStringList({"Prepare DataViews...", "Prepare DataViews]"}));
     EXPECT_TRUE(window->btHdwAccessRead->isChecked());
     EXPECT_EQ(enabled(), Buttons({false, false, false, true, false, true, true}));
-    EXPECT_EQ(window->getDockTab()->currentWidget(), window->getActionWidget());
+    EXPECT_EQ(window->getDockTab()->currentWidget(), window->getActionPage());
     EXPECT_TRUE(locked(viewA));
     EXPECT_EQ(list->at(0)->getActiveDataView(), viewA);
     EXPECT_EQ(window->getActionWidget()->mpLblUserHint->text(), "Please insert the device and press the start button.");

@@ -23,6 +23,9 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -73,6 +76,10 @@ TEST_F(MainWidgetTest, BuildsDocksPagesAndRegistersWithTheHub)
     EXPECT_EQ(window->getMessagesDock()->widget(), window->getMessages());
     EXPECT_EQ(window->dockWidgetArea(window->getMessagesDock()), Qt::BottomDockWidgetArea);
     EXPECT_EQ(window->dockWidgetArea(qobject_cast<QDockWidget*>(tabs->parentWidget())), Qt::LeftDockWidgetArea);
+    auto* actionPage = qobject_cast<QScrollArea*>(tabs->widget(2));
+    ASSERT_NE(actionPage, nullptr) << "the action panel scrolls in a short dock";
+    EXPECT_EQ(actionPage, window->getActionPage());
+    EXPECT_EQ(actionPage->widget(), window->getActionWidget());
     // Settings pages: the log's registered after the main one, so it comes first.
     ASSERT_EQ(gpGlobal->getConfigDialogList()->size(), 2u);
     EXPECT_EQ(gpGlobal->getConfigDialogList()->back()->getWidget()->windowTitle(), "Main Settings");
@@ -88,6 +95,31 @@ TEST_F(MainWidgetTest, BuildsDocksPagesAndRegistersWithTheHub)
     EXPECT_TRUE(gpGlobal->getConfigDialogList()->empty());
 }
 
+// The window opens whole within the screen's available area, maximized and as a normal window.
+TEST_F(MainWidgetTest, OpensWholeOnTheScreen)
+{
+    // A programmer with pictures and a surface the size of the plug-in's.
+    programmers.push_back(new TestProgrammer("Q"));
+    programmers[0]->info.picture = QPixmap(150, 150);
+    programmers[0]->info.actionPicture = QPixmap(100, 230);
+    programmers[0]->surfaceMinimum = QSize(285, 161);
+    make(0);
+    window->initApplication();
+    // It fits the smallest screen in use (640 x 480, a virtual display's default) with room for a frame.
+    const QSize least = window->minimumSizeHint();
+    EXPECT_LE(least.width(), 640 - 40);
+    EXPECT_LE(least.height(), 480 - 60);
+    const QRect area = window->screen()->availableGeometry();
+    showOnScreen(*window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    window->showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    EXPECT_GE(window->width(), area.width() / 2) << "large enough for a data view";
+}
+
 TEST_F(MainWidgetTest, StartUpConnectsTheFirstProgrammerOnlyAndLogsCaptionLast)
 {
     make(2);
@@ -95,7 +127,7 @@ TEST_F(MainWidgetTest, StartUpConnectsTheFirstProgrammerOnlyAndLogsCaptionLast)
     EXPECT_EQ(list->getCurrentProgrammer(), list->at(0));
     EXPECT_EQ(programmers[0]->connectCalls, 1);
     EXPECT_EQ(programmers[1]->connectCalls, 0);
-    EXPECT_EQ(window->getDockTab()->currentWidget(), window->getActionWidget());
+    EXPECT_EQ(window->getDockTab()->currentWidget(), window->getActionPage());
     EXPECT_EQ(window->windowTitle(), "Quarn - prerelease (alpha 1)");
     const QStringList lines = logLines(log());
     ASSERT_GE(lines.size(), 2);
@@ -109,7 +141,7 @@ TEST_F(MainWidgetTest, StartUpWithoutAWorkingProgrammer)
     programmers[0]->connectWorks = false;
     window->initApplication();
     EXPECT_EQ(programmers[0]->connectCalls, 1);
-    EXPECT_NE(window->getDockTab()->currentWidget(), window->getActionWidget());
+    EXPECT_NE(window->getDockTab()->currentWidget(), window->getActionPage());
     window.reset();
 
     list = new TestPFList({});
