@@ -26,11 +26,37 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 
 namespace {
+
+// Scrolls its page up and down only: as wide as the page needs, as short as the dock allows.
+class VerticalScrollPage : public QScrollArea {
+public:
+    explicit VerticalScrollPage(QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int page = widget() ? widget()->minimumSizeHint().width() : 0;
+        return {page + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), QScrollArea::minimumSizeHint().height()};
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        // The page's minimum width changes with the programmer's surface.
+        if (e->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::event(e);
+    }
+};
 
 gcPFList* hubFactoryList() { return gpGlobal ? gpGlobal->getProgrammerFactoryList() : nullptr; }
 
@@ -196,10 +222,8 @@ void gcMainWidget::createDockPages()
     if (!mpActionWidget)
         return;
     // The tallest page scrolls in a short dock, so that the window fits a small screen.
-    auto* page = new QScrollArea(mpDockTab);
+    auto* page = new VerticalScrollPage(mpDockTab);
     page->setObjectName("mpActionPage");
-    page->setFrameShape(QFrame::NoFrame);
-    page->setWidgetResizable(true);
     page->setWidget(mpActionWidget);
     mpDockTab->addTab(page, "Action!");
     mpActionPage = page;
