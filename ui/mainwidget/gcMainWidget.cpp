@@ -31,6 +31,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // Scrolls its page up and down only: as wide as the page needs, as short as the dock allows.
@@ -44,17 +46,31 @@ public:
     }
     QSize minimumSizeHint() const override
     {
-        const int page = widget() ? widget()->minimumSizeHint().width() : 0;
-        return {page + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), QScrollArea::minimumSizeHint().height()};
+        return {pageWidth() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+                QScrollArea::minimumSizeHint().height()};
+    }
+
+private:
+    // The narrowest the page lets itself be laid out (a page that does not shrink keeps its hint).
+    int pageWidth() const
+    {
+        const QWidget* page = widget();
+        if (!page)
+            return 0;
+        int width = page->minimumSizeHint().width();
+        if (!(page->sizePolicy().horizontalPolicy() & QSizePolicy::ShrinkFlag))
+            width = std::max(width, page->sizeHint().width());
+        return std::max(width, page->minimumWidth());
     }
 
 protected:
-    bool event(QEvent* e) override
+    // The page's minimum width changes with its texts and the programmer's surface; its layout
+    // tells the viewport.
+    bool viewportEvent(QEvent* e) override
     {
-        // The page's minimum width changes with the programmer's surface.
         if (e->type() == QEvent::LayoutRequest)
             updateGeometry();
-        return QScrollArea::event(e);
+        return QScrollArea::viewportEvent(e);
     }
 };
 

@@ -21,6 +21,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -118,6 +119,13 @@ TEST_F(MainWidgetTest, OpensWholeOnTheScreen)
     QApplication::processEvents();
     EXPECT_TRUE(area.contains(window->frameGeometry()));
     EXPECT_GE(window->width(), area.width() / 2) << "large enough for a data view";
+
+    // The action panel stays whole in its page when its hint text grows.
+    window->getActionWidget()->mpLblUserHint->setText("Please insert the device and press the start button.");
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    auto* page = qobject_cast<QScrollArea*>(window->getActionPage());
+    EXPECT_LE(window->getActionWidget()->width(), page->viewport()->width());
 }
 
 TEST_F(MainWidgetTest, StartUpConnectsTheFirstProgrammerOnlyAndLogsCaptionLast)
