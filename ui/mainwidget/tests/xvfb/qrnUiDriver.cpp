@@ -96,6 +96,10 @@ private:
             selectDevice();
             break;
         case State::WaitLog:
+            if (logHas(window, "Programmer not ready!")) {
+                fail("the programmer is not ready");
+                break;
+            }
             if (logHas(window, QString("simulated socket: %1 inserted").arg(kDevice))) {
                 say(QString("device selected: %1").arg(kDevice));
                 const QByteArray shot = qgetenv("QRN_DRIVER_SHOT");

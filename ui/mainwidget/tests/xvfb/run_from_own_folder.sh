@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Starts the program from a new folder that holds only a copy of its definition file, as a user
+# with their own device list does, and checks the same as run_under_xvfb.sh: the programmer
+# connects (its hardware files are found from the program's folder) and a device is selected.
+# Usage: run_from_own_folder.sh <plug-in folder holding generic/> <program folder> <program>
+set -uo pipefail
+plugins=$1
+programdir=$(cd "$2" && pwd)
+program=$3
+own=$(mktemp -d)
+trap 'rm -rf "$own"' EXIT
+cp "$programdir/quarn32.def" "$own/" || exit 1
+bash "$(dirname "$0")/run_under_xvfb.sh" "$plugins" "$own" "$programdir/$program"
