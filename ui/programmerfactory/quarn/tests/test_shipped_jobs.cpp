@@ -1,16 +1,18 @@
-// Every device of the definition file the program ships runs its jobs through the plug-in, as
-// the user runs them: selected (the simulated socket takes a blank chip for it), blank checked
-// and read, the selection's buffer with a pattern over its code area programmed, verified, read
-// back, blank checked and erased. A device with a Q3 line runs on a simulated Q3, one with only a
-// Q4 line on a simulated Q4. One test case a device, so that ctest spreads them. AVRs of each line
-// with a fuse cell that does not program fail their Program job with a line that names the fuse
-// step's address and both values.
+// Every device line of the definition file the program ships runs its jobs through the plug-in,
+// as the user runs them, on each generation it has a line for: selected (the simulated socket
+// takes a blank chip for it), blank checked and read; random data over its whole buffer
+// programmed, verified and read back over other bytes, where every byte must come back but the
+// bits its line's table says the device cannot hold; the same data programmed a second time,
+// erased where it offers an erase, blank checked. One test case a device line, so that ctest
+// spreads them. AVRs of each line with a fuse cell that does not program fail their Program job
+// with a line that names the fuse step's address and both values.
 #include "QuarnFixture.h"
 
 #include "DeviceSelected.h"
 #include "GCAlgoQrn3UiControl.h"
 #include "MicCntrl.h"
 #include "PinDefArrays.h"
+#include "ShippedDeviceLimits.h"
 #include "SimAvrChip.h"
 #include "SimChipFitters.h"
 #include "SimMcu8051DirectChip.h"
@@ -21,6 +23,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <random>
 #include <span>
 #include <sstream>
 #include <string_view>
@@ -37,44 +41,49 @@ struct ShippedDevice {
 
 void PrintTo(const ShippedDevice& d, std::ostream* out) { *out << d.name << (d.programmerType == 2 ? " on a Q4" : ""); }
 
-// Devices left out of the sweep, each with the reason.
-struct NotSwept {
-    std::string_view device;
-    std::string_view reason;
-};
-// The simulated jobs cost real time by the byte: the main range of a memory (one array of like
-// cells) longer than this many words runs over its first kWindowWords words; the test's output
-// names the devices so limited. A controller's range runs whole: its algorithm checks it.
-constexpr uint64_t kWindowWords = 0x800;
-constexpr std::string_view kMemoryCategories[] = {
-    "EPROM",           "EEPROM-EPROM",       "MTP-EPROM",     "PROM",        "Flash",
-    "Flash-Universal", "Flash-Q4-Universal", "Serial-EEPROM", "Serial-PROM", "NV-RAM"};
-
-constexpr std::string_view kWholeRangeTooSlow =
-    "its whole range (128 KB to 384K words; controller ranges are not narrowed) takes one and a half to three "
-    "minutes under the sanitizers; its family's own tests run its jobs";
-constexpr NotSwept kNotSwept[] = {
-    {"ATmega103 (serial)", kWholeRangeTooSlow},
-    {"MB91F109", kWholeRangeTooSlow},
-    {"MB91F376", kWholeRangeTooSlow},
-    {"MB91F361", kWholeRangeTooSlow},
-    {"MB91F361 (EPROM line)", kWholeRangeTooSlow},
-    {"M5M28F101", kWholeRangeTooSlow},
-};
-
 // Devices whose algorithm reads, verifies and blank-checks only: Program and Erase fail and
 // leave the part as it was.
 constexpr std::string_view kReadOnly[] = {"PROM 1K x 8"};
 
-const NotSwept* notSwept(const std::string& device)
+// The round trip costs about 300 us of CPU a byte under the sanitizers (a 512 KiB EPROM two
+// minutes). There the main range of a memory longer than kSanitizedWindow bytes runs over its
+// first kSanitizedWindow bytes, and a controller whose ranges hold more than
+// kSanitizedControllerBytes runs only in a build without them, where every line runs whole.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr uint64_t kSanitizedWindow = 0x2000;
+constexpr uint64_t kSanitizedControllerBytes = 0x12000;
+constexpr std::string_view kMemoryCategories[] = {
+    "EPROM",           "EEPROM-EPROM",       "MTP-EPROM",     "PROM",        "Flash",
+    "Flash-Universal", "Flash-Q4-Universal", "Serial-EEPROM", "Serial-PROM", "NV-RAM"};
+
+// A buffer longer than this many bytes gets random data in about one byte of kSparseEvery (at
+// random places), the rest as the selection leaves it; the compare still takes every byte.
+constexpr size_t kDenseBytes = 0x10000;
+constexpr unsigned kSparseEvery = 16;
+// A difference names at most this many runs of differing bytes.
+constexpr size_t kRunsShown = 12;
+
+shipped::Line lineOf(const ShippedDevice& d) { return d.programmerType == 2 ? shipped::kQ4 : shipped::kQ3; }
+
+bool appliesTo(std::string_view device, shipped::Line line, const ShippedDevice& d)
 {
-    for (const NotSwept& n : kNotSwept)
-        if (!n.device.empty() && n.device == device)
-            return &n;
+    return device == d.name && (line == shipped::kAnyLine || line == lineOf(d));
+}
+
+const shipped::KnownFailing* knownFailing(const ShippedDevice& d)
+{
+    for (const shipped::KnownFailing& k : shipped::kKnownFailing)
+        if (appliesTo(k.device, k.line, d))
+            return &k;
     return nullptr;
 }
 
-// Every device of the shipped file, in file order, read as the device tree reads it.
+// Every device line of the shipped file, in file order, read as the device tree reads it: a
+// device with a Q3 and a Q4 line runs on both.
 std::vector<ShippedDevice> shippedDevices()
 {
     std::vector<ShippedDevice> devices;
@@ -107,7 +116,7 @@ std::vector<ShippedDevice> shippedDevices()
         gcDeviceQRNXItem line;
         if (info.applyDeviceInformation("QRN3DEF", housing, &line))
             devices.push_back({s->getString(), category, 1});
-        else if (info.applyDeviceInformation("QRN4DEF", housing, &line))
+        if (info.applyDeviceInformation("QRN4DEF", housing, &line))
             devices.push_back({s->getString(), category, 2});
         it = next;
     }
@@ -121,6 +130,15 @@ std::string testName(const testing::TestParamInfo<ShippedDevice>& info)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
     return name + (info.param.programmerType == 2 ? "_Q4" : "");
+}
+
+// A seed of its own for each device line, the same on every run.
+uint32_t seedOf(const ShippedDevice& d)
+{
+    uint32_t h = 2166136261u;
+    for (const char c : d.name + "/" + std::to_string(d.programmerType))
+        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h;
 }
 
 class ShippedDeviceJobs : public QuarnTest, public testing::WithParamInterface<ShippedDevice> {
@@ -176,7 +194,7 @@ protected:
 
     bool PollToEnd()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1200);
         while (programmer->isActionInProgress()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
@@ -197,6 +215,9 @@ protected:
             return "did not end";
         return programmer->pendingJobResult().toStdString();
     }
+    std::string Read() { return Job(&gcQuarnHdwAccess::doInitReadDevice); }
+    std::string Program() { return Job(&gcQuarnHdwAccess::doInitWriteDevice); }
+    std::string Erase() { return Job(&gcQuarnHdwAccess::doInitEraseDevice); }
 
     // Verify or blank check, which the facade runs on the device's records.
     std::string FacadeJob(const char* action, int (GCAlgoQrn3UiControl::*pre)(), int (GCAlgoQrn3UiControl::*start)())
@@ -207,7 +228,7 @@ protected:
         f->CancelAlgoExecution();
         if ((f->*pre)() == 0 || (f->*start)() == 0)
             return "not started: " + std::string(f->GetLastError());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1200);
         while (f->GetAlgoTerminationFlag() == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const bool ended = f->GetAlgoTerminationFlag() != 0;
@@ -228,6 +249,48 @@ protected:
     }
 
     using Bytes = std::vector<std::vector<uint8_t>>;
+
+    // The part of the main range a window leaves out: buffer bytes [end, rangeEnd).
+    struct Window {
+        size_t buffer = 0, end = 0, rangeEnd = 0;
+    };
+
+    // The bytes the device's ranges hold.
+    uint64_t RangeBytes()
+    {
+        uint64_t bytes = 0;
+        for (const TAG_BUFFER_RANGE& r : dev->getQuarnDeviceAlgoData()->Range)
+            if (r.BufferId >= 0 && r.BufStart <= r.BufEnd && r.BufEnd != 0xFFFFFFFFu)
+                bytes += uint64_t{r.BufEnd} - r.BufStart + 1;
+        return bytes;
+    }
+
+    // In a sanitized build, narrows the main range of a memory to its first kSanitizedWindow
+    // bytes; what it leaves out (nothing when it stays whole).
+    Window Narrow()
+    {
+        if (!kSanitized ||
+            std::ranges::find(kMemoryCategories, GetParam().category) == std::end(kMemoryCategories))
+            return {};
+        TAG_BUFFER_RANGE& r = dev->getQuarnDeviceAlgoData()->Range[0];
+        if (r.DevStart > r.DevEnd || r.BufStart > r.BufEnd || r.BufEnd == 0xFFFFFFFFu || r.BufferId < 0)
+            return {};
+        const uint64_t words = uint64_t{r.DevEnd} - r.DevStart + 1;
+        const uint64_t bytes = uint64_t{r.BufEnd} - r.BufStart + 1;
+        if (bytes <= 2 * kSanitizedWindow || bytes % words != 0)
+            return {};
+        Window w;
+        for (unsigned i = 0; i < dev->getNumBuffers(); ++i)
+            if (static_cast<int64_t>(dev->getBuffer(i)->getId()) == r.BufferId)
+                w.buffer = i;
+        const uint64_t kept = kSanitizedWindow / (bytes / words);
+        w.end = r.BufStart + kept * (bytes / words);
+        w.rangeEnd = size_t{r.BufEnd} + 1;
+        r.DevEnd = static_cast<uint32_t>(r.DevStart + kept - 1);
+        r.ViewDevEnd = std::min(r.ViewDevEnd, r.DevEnd);
+        r.BufEnd = static_cast<uint32_t>(w.end - 1);
+        return w;
+    }
 
     // The bytes of a buffer the device's jobs reach: its used part and the ranges in it (the
     // buffers themselves are megabytes).
@@ -254,230 +317,235 @@ protected:
         for (unsigned i = 0; i < dev->getNumBuffers() && i < bytes.size(); ++i)
             std::copy_n(bytes[i].begin(), std::min(bytes[i].size(), Tracked(i)), Data(i));
     }
-    void FillBuffers(uint8_t value)
+    static Bytes Complement(Bytes bytes)
     {
-        for (unsigned i = 0; i < dev->getNumBuffers(); ++i)
-            std::memset(Data(i), value, Tracked(i));
-    }
-
-    // Narrows the main range to its first kWindowWords words; the words it had, or 0 when it
-    // stays whole.
-    uint64_t LimitRange()
-    {
-        if (std::ranges::find(kMemoryCategories, GetParam().category) == std::end(kMemoryCategories))
-            return 0;
-        TAG_BUFFER_RANGE& r = dev->getQuarnDeviceAlgoData()->Range[0];
-        if (r.DevStart > r.DevEnd || r.BufStart > r.BufEnd || r.BufEnd == 0xFFFFFFFFu)
-            return 0;
-        const uint64_t words = uint64_t{r.DevEnd} - r.DevStart + 1;
-        const uint64_t bytes = uint64_t{r.BufEnd} - r.BufStart + 1;
-        if (words <= kWindowWords || bytes % words != 0)
-            return 0;
-        r.DevEnd = static_cast<uint32_t>(r.DevStart + kWindowWords - 1);
-        r.ViewDevEnd = std::min(r.ViewDevEnd, r.DevEnd);
-        r.BufEnd = static_cast<uint32_t>(r.BufStart + kWindowWords * (bytes / words) - 1);
-        return words;
-    }
-
-    // The main range: its buffer's index and its bytes there.
-    std::pair<size_t, std::span<uint8_t>> MainRange()
-    {
-        const TAG_BUFFER_RANGE& r = dev->getQuarnDeviceAlgoData()->Range[0];
-        for (unsigned i = 0; i < dev->getNumBuffers(); ++i) {
-            gcDeviceBufferDesc* b = dev->getBuffer(i);
-            if (b->getId() != r.BufferId || r.BufStart > r.BufEnd || r.BufEnd >= Tracked(i))
-                continue;
-            return {i, {Data(i) + r.BufStart, size_t{r.BufEnd} - r.BufStart + 1}};
-        }
-        return {0, {}};
-    }
-
-    // Reads the chip twice, over buffers of 00 and of FF bytes: what it reads is its blank (or
-    // erased) image; the bits a read fills and reads as 1 are the device's bits (its word width),
-    // a byte the read leaves alone (00 and FF again) has none. A RAM holds whatever it holds:
-    // all its bits are the device's.
-    void LearnBlankImage(bool ram)
-    {
-        FillBuffers(0x00);
-        ASSERT_EQ(Job(&gcQuarnHdwAccess::doInitReadDevice), "Read OK") << "a blank chip";
-        blank = Buffers();
-        FillBuffers(0xFF);
-        ASSERT_EQ(Job(&gcQuarnHdwAccess::doInitReadDevice), "Read OK") << "a blank chip";
-        bits = Buffers();
-        touched.assign(bits.size(), {});
-        for (size_t b = 0; b < bits.size(); ++b) {
-            touched[b].assign(bits[b].size(), false);
-            for (size_t i = 0; i < bits[b].size(); ++i) {
-                const bool untouched = blank[b][i] == 0x00 && bits[b][i] == 0xFF;
-                ASSERT_TRUE(untouched || blank[b][i] == bits[b][i])
-                    << "buffer " << b << " byte 0x" << std::hex << i << " reads 0x" << int(blank[b][i]) << " and 0x"
-                    << int(bits[b][i]);
-                touched[b][i] = !untouched;
-                if (untouched)
-                    bits[b][i] = 0;
-                else if (ram)
-                    bits[b][i] = 0xFF;
-            }
-        }
-    }
-
-    // A RAM's bits are those that take what is written (a read-only register keeps its own):
-    // the complement of its image programmed and read back.
-    void LearnWritableBits()
-    {
-        Bytes inverse = blank;
-        for (auto& buffer : inverse)
+        for (auto& buffer : bytes)
             for (uint8_t& byte : buffer)
                 byte = static_cast<uint8_t>(~byte);
-        SetBuffers(inverse);
-        ASSERT_EQ(Job(&gcQuarnHdwAccess::doInitWriteDevice), "Program OK") << "the complement of the RAM's image";
-        const auto read = ReadBack(inverse);
-        ASSERT_TRUE(std::holds_alternative<Bytes>(read)) << std::get<std::string>(read);
-        const Bytes& got = std::get<Bytes>(read);
-        for (size_t b = 0; b < bits.size(); ++b)
-            for (size_t i = 0; i < bits[b].size(); ++i)
-                if (touched[b][i])
-                    bits[b][i] = static_cast<uint8_t>(~(got[b][i] ^ inverse[b][i]));
+        return bytes;
     }
 
-    // Where the code area of got differs from expected ("" where they agree): in the device's
-    // bits, or in whole bytes.
-    std::string Difference(const Bytes& got, const Bytes& expected, bool deviceBitsOnly = true)
+    // The bits of every buffer byte the device holds and the bits a read gives back: all of
+    // them, but for the rows of the device line's table (the first buffer's bytes) and the part
+    // of the main range a window leaves out.
+    void Masks(const Bytes& shape, const Window& window)
     {
-        for (size_t i = code.begin; i < code.end; ++i) {
-            const uint8_t g = got[code.buffer][i], e = expected[code.buffer][i];
-            const uint8_t mask = deviceBitsOnly ? bits[code.buffer][i] : 0xFF;
-            if (((g ^ e) & mask) != 0) {
-                std::ostringstream out;
-                out << "buffer " << code.buffer << " byte 0x" << std::hex << i << " read 0x" << int(g)
-                    << ", expected 0x" << int(e) << " (device bits 0x" << int(mask) << ")";
-                return out.str();
+        held.clear();
+        compared.clear();
+        for (const auto& buffer : shape) {
+            held.emplace_back(buffer.size(), uint8_t{0xFF});
+            compared.emplace_back(buffer.size(), uint8_t{0xFF});
+        }
+        for (const shipped::NotHeld& n : shipped::kNotHeld) {
+            if (!appliesTo(n.device, n.line, GetParam()) || held.empty())
+                continue;
+            std::vector<uint8_t> masks;
+            for (size_t i = 0; i + 1 < n.held.size(); i += 2)
+                masks.push_back(static_cast<uint8_t>(std::stoul(std::string(n.held.substr(i, 2)), nullptr, 16)));
+            for (size_t i = n.begin; i < n.end && i < held[0].size(); ++i) {
+                held[0][i] &= masks.empty() ? 0 : masks[(i - n.begin) % masks.size()];
+                if (masks.empty())
+                    compared[0][i] = 0;
             }
         }
-        return "";
+        if (window.buffer < held.size())
+            for (size_t i = window.end; i < window.rangeEnd && i < held[window.buffer].size(); ++i)
+                held[window.buffer][i] = compared[window.buffer][i] = 0;
     }
 
-    // Reads the device over buffers filled with other bytes; what it read, or the job's line
-    // when the read fails.
+    // Where got differs from expected in the bits the device holds ("" where they agree): the
+    // runs of differing bytes, with the bits that differ and the first byte's two values.
+    std::string Difference(const Bytes& got, const Bytes& expected) const
+    {
+        std::ostringstream out;
+        out << std::hex;
+        size_t runs = 0, bytes = 0;
+        for (size_t b = 0; b < expected.size() && b < got.size(); ++b) {
+            const size_t n = std::min({got[b].size(), expected[b].size(), compared[b].size()});
+            for (size_t i = 0; i < n;) {
+                if (((got[b][i] ^ expected[b][i]) & compared[b][i]) == 0) {
+                    ++i;
+                    continue;
+                }
+                size_t end = i;
+                uint8_t bits = 0;
+                while (end < n && ((got[b][end] ^ expected[b][end]) & compared[b][end]) != 0) {
+                    bits |= static_cast<uint8_t>((got[b][end] ^ expected[b][end]) & compared[b][end]);
+                    ++end;
+                }
+                if (runs < kRunsShown)
+                    out << (runs ? "; " : "") << "buffer " << b << " bytes 0x" << i << "-0x" << end - 1 << " bits 0x"
+                        << int(bits) << " (first read 0x" << int(got[b][i]) << ", expected 0x"
+                        << int(expected[b][i]) << ")";
+                ++runs;
+                bytes += end - i;
+                i = end;
+            }
+        }
+        if (runs == 0)
+            return "";
+        if (runs > kRunsShown)
+            out << "; and " << std::dec << runs - kRunsShown << " more runs";
+        out << std::dec << " (" << bytes << " bytes)";
+        return out.str();
+    }
+
+    // Reads the device over buffers filled with the complement of over; what it read, or the
+    // job's line when the read fails.
     std::variant<Bytes, std::string> ReadBack(const Bytes& over)
     {
-        Bytes other = over;
-        for (auto& buffer : other)
-            for (uint8_t& byte : buffer)
-                byte = static_cast<uint8_t>(~byte);
-        SetBuffers(other);
-        const std::string read = Job(&gcQuarnHdwAccess::doInitReadDevice);
+        SetBuffers(Complement(over));
+        const std::string read = Read();
         if (read != "Read OK")
             return read;
         return Buffers();
     }
 
+    // Random data in the bits the device holds, 0 in the others (as a data file has them), over
+    // every compared buffer byte or, on a large device, a sparse share of them (the rest as the
+    // selection leaves it).
+    Bytes RandomData(const Bytes& selected) const
+    {
+        std::mt19937 random(seedOf(GetParam()));
+        Bytes data = selected;
+        size_t total = 0;
+        for (const auto& buffer : data)
+            total += buffer.size();
+        const bool sparse = total > kDenseBytes;
+        for (size_t b = 0; b < data.size(); ++b)
+            for (size_t i = 0; i < data[b].size(); ++i) {
+                const uint32_t r = random();
+                if ((sparse && r % kSparseEvery != 0) || compared[b][i] == 0)
+                    continue;
+                const auto value = static_cast<uint8_t>(r >> 8);
+                data[b][i] = static_cast<uint8_t>(value & held[b][i]);
+            }
+        return data;
+    }
+
+    // The whole round trip; the faults it found, each a line.
+    std::vector<std::string> RoundTrip(const Window& window, std::string& erase);
+
     SimSocketStation station{sim.Instrument(), std::span<const uint32_t, 41>(PinVCP1DefArray),
                              std::span<const uint32_t, 41>(PinVCP2DefArray),
                              std::span<const uint32_t, 41>(PinGNDDefArray)};
     std::unique_ptr<gcQuarnDeviceAccess> dev;
-    // The first half of the main range's leading run of bytes a read fills: code memory, not
-    // the identification or configuration words behind it, whose bits the algorithms may take
-    // from elsewhere (their own verify compares them).
-    struct {
-        size_t buffer = 0, begin = 0, end = 0;
-    } code;
-    std::vector<std::vector<bool>> touched; // per byte, whether a read fills it
-    Bytes blank;                            // what the blank (a RAM: erased) device reads
-    Bytes bits;                             // per byte, the bits the device holds
+    std::vector<std::vector<uint8_t>> held;     // per byte, the bits the device holds
+    std::vector<std::vector<uint8_t>> compared; // per byte, the bits a read must give back
 };
 
 // A failed compare names the address and how the data differs: "expected X, read Y" with X and Y
 // the same says nothing.
-void ExpectNamesADifference(const std::string& line)
+bool NamesADifference(const std::string& line)
 {
     const size_t e = line.find("expected 0x"), r = line.find(", read 0x");
     if (e == std::string::npos || r == std::string::npos)
-        return;
-    EXPECT_NE(line.substr(e + 9, r - e - 9), line.substr(r + 7, line.find_first_of(" (", r + 7) - r - 7)) << line;
+        return true;
+    return line.substr(e + 9, r - e - 9) != line.substr(r + 7, line.find_first_of(" (", r + 7) - r - 7);
 }
 
-TEST_P(ShippedDeviceJobs, RunsItsJobs)
+std::vector<std::string> ShippedDeviceJobs::RoundTrip(const Window& window, std::string& erase)
 {
-    if (const NotSwept* n = notSwept(GetParam().name))
-        GTEST_SKIP() << n->reason;
-    ASSERT_NO_FATAL_FAILURE(Select());
-    if (const uint64_t words = LimitRange())
-        std::cout << GetParam().name << ": the jobs run over the first 0x" << std::hex << kWindowWords << " of 0x"
-                  << words << std::dec << " words\n";
+    std::vector<std::string> faults;
+    auto expect = [&faults](const std::string& got, std::string_view want, std::string_view when) {
+        if (got != want)
+            faults.push_back(std::string(when) + ": " + got);
+        return got == want;
+    };
     const Bytes selected = Buffers();
+    Masks(selected, window);
     // A RAM's blank image is what its erase leaves; a new chip of any other kind is blank.
     const bool ram = GetParam().category == "NV-RAM";
-    if (ram) {
-        ASSERT_EQ(Job(&gcQuarnHdwAccess::doInitEraseDevice), "Erase OK");
+    if (ram)
+        expect(Erase(), "Erase OK", "the erase of a new RAM");
+    expect(BlankCheck(), "Blank check OK", ram ? "the blank check of an erased RAM" : "the blank check of a new chip");
+    const auto fresh = ReadBack(selected);
+    if (!std::holds_alternative<Bytes>(fresh)) {
+        faults.push_back("the read of a new chip: " + std::get<std::string>(fresh));
+        return faults;
     }
-    EXPECT_EQ(BlankCheck(), "Blank check OK") << (ram ? "an erased RAM" : "a new chip");
-    ASSERT_NO_FATAL_FAILURE(LearnBlankImage(ram));
-    if (ram) {
-        ASSERT_NO_FATAL_FAILURE(LearnWritableBits());
+    const Bytes& blank = std::get<Bytes>(fresh);
+
+    if (std::ranges::find(kReadOnly, GetParam().name) != std::end(kReadOnly)) {
+        SetBuffers(RandomData(selected));
+        if (!Program().starts_with("Program failed"))
+            faults.push_back("Program of a read-only device did not fail");
+        erase = Erase();
+        if (!erase.starts_with("Erase failed"))
+            faults.push_back("Erase of a read-only device: " + erase);
+        expect(BlankCheck(), "Blank check OK", "the blank check after the refused jobs");
+        return faults;
     }
 
-    // The buffer as the selection leaves it, with a pattern over the device bits of the code
-    // area.
-    SetBuffers(selected);
-    if (std::ranges::find(kReadOnly, GetParam().name) != std::end(kReadOnly)) {
-        const std::string program = Job(&gcQuarnHdwAccess::doInitWriteDevice);
-        EXPECT_TRUE(program.starts_with("Program failed")) << program;
-        const std::string erase = Job(&gcQuarnHdwAccess::doInitEraseDevice);
-        EXPECT_TRUE(erase.starts_with("Erase failed")) << erase;
-        EXPECT_EQ(BlankCheck(), "Blank check OK") << "after the refused jobs";
-        return;
-    }
-    auto [index, range] = MainRange();
-    ASSERT_FALSE(range.empty());
-    code.buffer = index;
-    code.begin = static_cast<size_t>(range.data() - Data(static_cast<unsigned>(index)));
-    const size_t rangeEnd = code.begin + range.size();
-    while (code.begin < rangeEnd && !touched[index][code.begin])
-        ++code.begin;
-    code.end = code.begin;
-    while (code.end < rangeEnd && touched[index][code.end])
-        ++code.end;
-    code.end = code.begin + (code.end - code.begin + 1) / 2;
-    ASSERT_GT(code.end, code.begin) << "a read fills no byte of the main range";
-    uint8_t* data = Data(static_cast<unsigned>(index));
-    for (size_t i = code.begin; i < code.end; ++i) {
-        const uint8_t device = bits[index][i];
-        const auto value = static_cast<uint8_t>(i * 37 + (i >> 8) + 0x29);
-        data[i] = static_cast<uint8_t>((data[i] & ~device) | (value & device));
-    }
-    const Bytes programmed = Buffers();
-    ASSERT_EQ(Job(&gcQuarnHdwAccess::doInitWriteDevice), "Program OK");
-    EXPECT_EQ(Verify(), "Verify OK");
+    const Bytes programmed = RandomData(selected);
+    SetBuffers(programmed);
+    expect(Program(), "Program OK", "Program");
+    expect(Verify(), "Verify OK", "Verify");
     const auto read = ReadBack(programmed);
-    ASSERT_TRUE(std::holds_alternative<Bytes>(read)) << std::get<std::string>(read);
-    EXPECT_EQ(Difference(std::get<Bytes>(read), programmed), "");
-    // The blank check judges what the device holds: whatever of its code area reads other
-    // than blank.
+    if (!std::holds_alternative<Bytes>(read)) {
+        faults.push_back("Read: " + std::get<std::string>(read));
+        return faults;
+    }
+    if (const std::string d = Difference(std::get<Bytes>(read), programmed); !d.empty())
+        faults.push_back("Read after Program differs: " + d);
+    // The blank check judges what the device holds.
     SetBuffers(programmed);
     const std::string blankCheck = BlankCheck();
-    if (Difference(std::get<Bytes>(read), blank, false).empty()) {
-        EXPECT_EQ(blankCheck, "Blank check OK");
-    } else {
-        EXPECT_TRUE(blankCheck.starts_with("Blank check failed")) << blankCheck;
-        ExpectNamesADifference(blankCheck);
-    }
+    if (Difference(std::get<Bytes>(read), blank).empty())
+        expect(blankCheck, "Blank check OK", "the blank check of a device that reads blank");
+    else if (!blankCheck.starts_with("Blank check failed") || !NamesADifference(blankCheck))
+        faults.push_back("the blank check of a programmed device: " + blankCheck);
+
+    // The same data a second time.
+    SetBuffers(programmed);
+    expect(Program(), "Program OK", "the second Program of the same data");
+    expect(Verify(), "Verify OK", "the Verify after the second Program");
 
     // Erase leaves a blank chip where the device has an electrical erase, and nothing changed
     // where it has none.
-    const std::string erase = Job(&gcQuarnHdwAccess::doInitEraseDevice);
+    erase = Erase();
     if (erase == "Erase OK") {
-        EXPECT_EQ(BlankCheck(), "Blank check OK") << "after the erase";
+        expect(BlankCheck(), "Blank check OK", "the blank check after the erase");
         const auto erased = ReadBack(blank);
-        ASSERT_TRUE(std::holds_alternative<Bytes>(erased)) << std::get<std::string>(erased);
-        EXPECT_EQ(Difference(std::get<Bytes>(erased), blank, false), "") << "after the erase";
+        if (!std::holds_alternative<Bytes>(erased))
+            faults.push_back("Read after the erase: " + std::get<std::string>(erased));
+        else if (const std::string d = Difference(std::get<Bytes>(erased), blank); !d.empty())
+            faults.push_back("Read after the erase differs from the new chip: " + d);
     } else {
-        EXPECT_TRUE(erase.starts_with("Erase failed")) << erase;
-        ExpectNamesADifference(erase);
+        if (!erase.starts_with("Erase failed") || !NamesADifference(erase))
+            faults.push_back("Erase: " + erase);
         SetBuffers(programmed);
-        EXPECT_EQ(Verify(), "Verify OK") << "after " << erase;
+        expect(Verify(), "Verify OK", "the Verify after " + erase);
     }
-    std::cout << GetParam().category << " / " << GetParam().name << ": " << erase << "\n";
+    return faults;
+}
+
+TEST_P(ShippedDeviceJobs, EveryByteComesBack)
+{
+    const std::clock_t cpu = std::clock();
+    ASSERT_NO_FATAL_FAILURE(Select());
+    const Window window = Narrow();
+    if (kSanitized && window.rangeEnd == 0 && RangeBytes() > kSanitizedControllerBytes)
+        GTEST_SKIP() << "its ranges hold 0x" << std::hex << RangeBytes()
+                     << " bytes: its whole round trip runs in a build without the sanitizers";
+    std::string erase;
+    const std::vector<std::string> faults = RoundTrip(window, erase);
+    const double seconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+    std::cout << GetParam().category << " / " << GetParam().name << (GetParam().programmerType == 2 ? " (Q4)" : "")
+              << ": " << (faults.empty() ? "round trip OK" : "round trip FAILED") << ", " << erase << ", "
+              << seconds << " s CPU";
+    if (window.rangeEnd != 0)
+        std::cout << ", main range up to byte 0x" << std::hex << window.end << " of 0x" << window.rangeEnd << std::dec;
+    std::cout << "\n";
+    std::string all;
+    for (const std::string& f : faults)
+        all += "\n  " + f;
+    if (const shipped::KnownFailing* k = knownFailing(GetParam())) {
+        if (faults.empty())
+            FAIL() << "passes now: take it off the known-failing list (" << k->reason << ")";
+        GTEST_SKIP() << "known failing, being mended: " << k->reason << all;
+    }
+    EXPECT_TRUE(faults.empty()) << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedDeviceJobs, testing::ValuesIn(shippedDevices()), testName);

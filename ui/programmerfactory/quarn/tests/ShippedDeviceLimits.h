@@ -1,0 +1,233 @@
+#pragma once
+// What the shipped-device sweep may not expect back from a device line: the bits and bytes of
+// its buffer the device cannot hold (each with its reason), and the lines known to fail it.
+
+#include <cstdint>
+#include <string_view>
+
+namespace shipped {
+
+// The generation a row applies to: both, or the line for the Q3 or the Q4 only.
+enum Line : uint8_t { kAnyLine = 0, kQ3 = 1, kQ4 = 2 };
+
+// Buffer bytes [begin, end) of a device line hold only the bits of held: hexadecimal byte masks
+// repeated from begin ("FF3F": 14-bit words, low byte first). The data programmed has 0 in the
+// other bits, and a Read must give them back as 0. Bytes with no held mask ("") are neither
+// programmed from random data nor compared.
+struct NotHeld {
+    std::string_view device;
+    Line line;
+    uint32_t begin, end;
+    std::string_view held;
+    std::string_view reason;
+};
+
+inline constexpr std::string_view kFuseByte = "one fuse a byte, in bit 0";
+inline constexpr std::string_view kPastFuses = "the byte past the fuse map: no fuse behind it";
+inline constexpr std::string_view kWord14 = "14-bit words";
+inline constexpr std::string_view kWord12 = "12-bit words";
+inline constexpr std::string_view kResetFuseRow =
+    "the reset-polarity fuse row behind the data: the default actions leave it out (the loader selects the data alone)";
+inline constexpr std::string_view kResetOption =
+    "the reset option behind the data: the default actions leave it out (the loader selects the data alone)";
+inline constexpr std::string_view kReadOnlyRegisters = "registers C and D are read-only (interrupt flags, valid RAM and time)";
+inline constexpr std::string_view kDs1687ReadOnly =
+    "extended registers that are read-only: model and serial number, CRC, the VRT2 bit, reserved";
+inline constexpr std::string_view kEncryptionKey = "the encryption key behind the code: it cannot be read back";
+inline constexpr std::string_view kNoProgramWord = "no program memory behind these words";
+inline constexpr std::string_view kNoConfigWord = "no memory between the configuration word and the data EEPROM";
+inline constexpr std::string_view kEepromByte = "8-bit data EEPROM, one byte a word";
+
+// clang-format off
+inline constexpr NotHeld kNotHeld[] = {
+    {"PIC12C508A", kAnyLine, 0x0, 0x408, "FF0F", kWord12},
+    {"PIC12C508A", kAnyLine, 0x408, 0x1FFE, "", kNoProgramWord},
+    {"PIC12C508A", kAnyLine, 0x1FFE, 0x2000, "FF0F", kWord12},
+    {"PIC16C54", kAnyLine, 0x0, 0x408, "FF0F", kWord12},
+    {"PIC16C54", kAnyLine, 0x408, 0x1FFE, "", kNoProgramWord},
+    {"PIC16C54", kAnyLine, 0x1FFE, 0x2000, "FF0F", kWord12},
+    {"SX28AC", kAnyLine, 0x0, 0x1006, "FF0F", kWord12},
+    {"PIC18F452", kAnyLine, 0x8000, 0x200000, "", kNoProgramWord},
+    {"PIC18F452", kAnyLine, 0x200008, 0x300000, "", kNoProgramWord},
+    {"PIC18F452", kAnyLine, 0x30000E, 0xF00000, "", kNoProgramWord},
+    {"37LV36", kAnyLine, 0x11B8, 0x11C0, "", kResetFuseRow},
+    {"XC1736E", kAnyLine, 0x11B8, 0x11C0, "", kResetFuseRow},
+    {"XC1765E", kAnyLine, 0x2000, 0x2008, "", kResetFuseRow},
+    {"XC17S05", kAnyLine, 0x1A5C, 0x1A60, "", kResetFuseRow},
+    {"AT17C65", kAnyLine, 0x2000, 0x2001, "", kResetOption},
+    {"AT17C128", kAnyLine, 0x4000, 0x4001, "", kResetOption},
+    {"DS12887", kAnyLine, 0xC, 0xE, "", kReadOnlyRegisters},
+    {"DS1687", kAnyLine, 0xC, 0xE, "", kReadOnlyRegisters},
+    {"DS1687", kAnyLine, 0x80, 0x88, "", kDs1687ReadOnly},
+    {"DS1687", kAnyLine, 0x8A, 0x8B, "", kDs1687ReadOnly},
+    {"DS1687", kAnyLine, 0x8E, 0x90, "", kDs1687ReadOnly},
+    {"T87C5101", kQ4, 0x1000, 0x1040, "", kEncryptionKey},
+    {"P87LPC762", kAnyLine, 0x800, 0xFCE0, "", kNoProgramWord},
+    {"GAL16V8", kQ3, 0, 2194, "01", kFuseByte},
+    {"GAL16V8", kQ3, 2194, 2195, "", kPastFuses},
+    {"GAL16V8 (Std)", kQ3, 0, 2194, "01", kFuseByte},
+    {"GAL16V8 (Std)", kQ3, 2194, 2195, "", kPastFuses},
+    {"GAL20V8", kQ3, 0, 2706, "01", kFuseByte},
+    {"GAL20V8", kQ3, 2706, 2707, "", kPastFuses},
+    {"GAL20V8 (Std)", kQ3, 0, 2706, "01", kFuseByte},
+    {"GAL20V8 (Std)", kQ3, 2706, 2707, "", kPastFuses},
+    {"ATF16V8", kQ3, 0, 2194, "01", kFuseByte},
+    {"ATF16V8", kQ3, 2194, 2195, "", kPastFuses},
+    {"ATF20V8", kQ3, 0, 2706, "01", kFuseByte},
+    {"ATF20V8", kQ3, 2706, 2707, "", kPastFuses},
+    {"ATF22V10", kQ3, 0, 5892, "01", kFuseByte},
+    {"ATF22V10", kQ3, 5892, 5893, "", kPastFuses},
+    {"GAL6001", kQ3, 0, 8294, "01", kFuseByte},
+    {"GAL6001", kQ3, 8294, 8295, "", kPastFuses},
+    {"GAL6002", kQ3, 0, 8294, "01", kFuseByte},
+    {"GAL6002", kQ3, 8294, 8295, "", kPastFuses},
+    {"ATF16V8CZ", kQ3, 0, 2194, "01", kFuseByte},
+    {"ATF16V8CZ", kQ3, 2194, 2195, "", kPastFuses},
+    {"ATF22V10C", kQ3, 0, 5892, "01", kFuseByte},
+    {"ATF22V10C", kQ3, 5892, 5893, "", kPastFuses},
+    {"ATF22V10CZ", kQ3, 0, 5892, "01", kFuseByte},
+    {"PALCE16V8", kQ3, 0, 2194, "01", kFuseByte},
+    {"PALCE16V8", kQ3, 2194, 2195, "", kPastFuses},
+    {"PALCE20V8", kQ3, 0, 2706, "01", kFuseByte},
+    {"PALCE20V8", kQ3, 2706, 2707, "", kPastFuses},
+    {"PALCE24V10", kQ3, 0, 3942, "01", kFuseByte},
+    {"PALCE24V10", kQ3, 3942, 3943, "", kPastFuses},
+    {"PALCE22V10", kQ3, 0, 5828, "01", kFuseByte},
+    {"PALCE22V10", kQ3, 5828, 5829, "", kPastFuses},
+    {"PALCE26V12", kQ3, 0, 7848, "01", kFuseByte},
+    {"PALCE26V12", kQ3, 7848, 7849, "", kPastFuses},
+    {"PALCE16V8R", kQ3, 0, 2194, "01", kFuseByte},
+    {"PALCE16V8R", kQ3, 2194, 2195, "", kPastFuses},
+    {"GAL22V10", kQ3, 0, 5892, "01", kFuseByte},
+    {"PALCE20V8R", kQ3, 0, 2706, "01", kFuseByte},
+    {"GAL16LV8 (Q4)", kQ4, 0, 2194, "01", kFuseByte},
+    {"GAL16LV8 (Q4)", kQ4, 2194, 2195, "", kPastFuses},
+    {"GAL20LV8 (Q4)", kQ4, 0, 2706, "01", kFuseByte},
+    {"GAL20LV8 (Q4)", kQ4, 2706, 2707, "", kPastFuses},
+    {"GAL18V10 (Q4)", kQ4, 0, 3540, "01", kFuseByte},
+    {"GAL18V10 (Q4)", kQ4, 3540, 3541, "", kPastFuses},
+    {"GAL22LV10 (Q4)", kQ4, 0, 5892, "01", kFuseByte},
+    {"GAL20RA10 (Q4)", kQ4, 0, 3274, "01", kFuseByte},
+    {"GAL20RA10 (Q4)", kQ4, 3274, 3275, "", kPastFuses},
+    {"GAL20XV10 (Q4)", kQ4, 0, 1671, "01", kFuseByte},
+    {"GAL20XV10 (Q4)", kQ4, 1671, 1672, "", kPastFuses},
+    {"GAL26CV12 (Q4)", kQ4, 0, 6432, "01", kFuseByte},
+    {"GAL26CV12 (Q4)", kQ4, 6432, 6433, "", kPastFuses},
+    {"GAL26V12 (Q4)", kQ4, 0, 7912, "01", kFuseByte},
+    {"GAL26V12 (Q4)", kQ4, 7912, 7913, "", kPastFuses},
+    {"PEEL18CV8 (Q4)", kQ4, 0, 4166, "01", kFuseByte},
+    {"PEEL18CV8 (Q4)", kQ4, 4166, 4167, "", kPastFuses},
+    {"PEEL22CV10 (Q4)", kQ4, 0, 5958, "01", kFuseByte},
+    {"PEEL22CV10 (Q4)", kQ4, 5958, 5959, "", kPastFuses},
+    {"PEEL22CV10AP (Q4)", kQ4, 0, 5873, "01", kFuseByte},
+    {"PEEL22CV10AP (Q4)", kQ4, 5873, 5874, "", kPastFuses},
+    {"PEEL22CV10A (Q4)", kQ4, 0, 5828, "01", kFuseByte},
+    {"PEEL22CV10A (Q4)", kQ4, 5828, 5829, "", kPastFuses},
+    {"PA7024 (Q4)", kQ4, 0, 14088, "01", kFuseByte},
+    {"PIC16C62B", kAnyLine, 0x0, 0x1000, "FF3F", kWord14},
+    {"PIC16C62B", kAnyLine, 0x1000, 0x4000, "", kNoProgramWord},
+    {"PIC16C62B", kAnyLine, 0x4000, 0x4008, "FF3F", kWord14},
+    {"PIC16C62B", kAnyLine, 0x400E, 0x4010, "FF3F", kWord14},
+    {"PIC16F84A", kAnyLine, 0x0, 0x800, "FF3F", kWord14},
+    {"PIC16F84A", kAnyLine, 0x800, 0x4000, "", kNoProgramWord},
+    {"PIC16F84A", kAnyLine, 0x4000, 0x4008, "FF3F", kWord14},
+    {"PIC16F84A", kAnyLine, 0x400E, 0x4010, "FF3F", kWord14},
+    {"PIC16F84A", kAnyLine, 0x4010, 0x4200, "", kNoConfigWord},
+    {"PIC16F84A", kAnyLine, 0x4200, 0x4280, "FF00", kEepromByte},
+    {"PIC16C66", kAnyLine, 0x0, 0x4000, "FF3F", kWord14},
+    {"PIC16C66", kAnyLine, 0x4000, 0x4000, "", kNoProgramWord},
+    {"PIC16C66", kAnyLine, 0x4000, 0x4008, "FF3F", kWord14},
+    {"PIC16C66", kAnyLine, 0x400E, 0x4010, "FF3F", kWord14},
+    {"PIC16C717", kAnyLine, 0x0, 0x1000, "FF3F", kWord14},
+    {"PIC16C717", kAnyLine, 0x1000, 0x4000, "", kNoProgramWord},
+    {"PIC16C717", kAnyLine, 0x4000, 0x4008, "FF3F", kWord14},
+    {"PIC16C717", kAnyLine, 0x400E, 0x4010, "FF3F", kWord14},
+    {"PIC16F74", kAnyLine, 0x0, 0x2000, "FF3F", kWord14},
+    {"PIC16F74", kAnyLine, 0x2000, 0x4000, "", kNoProgramWord},
+    {"PIC16F74", kAnyLine, 0x4000, 0x4008, "FF3F", kWord14},
+    {"PIC16F74", kAnyLine, 0x400E, 0x4010, "FF3F", kWord14},
+    {"PIC16C433", kAnyLine, 0x0, 0x1000, "FF3F", kWord14},
+    {"PIC16C433", kAnyLine, 0x1000, 0x4000, "", kNoProgramWord},
+    {"PIC16C433", kAnyLine, 0x4000, 0x4008, "FF3F", kWord14},
+    {"PIC16C433", kAnyLine, 0x400E, 0x4010, "FF3F", kWord14},
+    {"PIC16F877A", kAnyLine, 0x0, 0x4000, "FF3F", kWord14},
+    {"PIC16F877A", kAnyLine, 0x4000, 0x4000, "", kNoProgramWord},
+    {"PIC16F877A", kAnyLine, 0x4000, 0x4008, "FF3F", kWord14},
+    {"PIC16F877A", kAnyLine, 0x400E, 0x4010, "FF3F", kWord14},
+    {"PIC16F877A", kAnyLine, 0x4010, 0x4200, "", kNoConfigWord},
+    {"PIC16F877A", kAnyLine, 0x4200, 0x4400, "FF00", kEepromByte},
+    {"PIC16F628A", kAnyLine, 0x0, 0x1000, "FF3F", kWord14},
+    {"PIC16F628A", kAnyLine, 0x1000, 0x4000, "", kNoProgramWord},
+    {"PIC16F628A", kAnyLine, 0x4000, 0x4008, "FF3F", kWord14},
+    {"PIC16F628A", kAnyLine, 0x400E, 0x4010, "FF3F", kWord14},
+    {"PIC16F628A", kAnyLine, 0x4010, 0x4200, "", kNoConfigWord},
+    {"PIC16F628A", kAnyLine, 0x4200, 0x4300, "FF00", kEepromByte},
+    {"PIC12C671", kAnyLine, 0x0, 0x800, "FF3F", kWord14},
+    {"PIC12C671", kAnyLine, 0x800, 0x4000, "", kNoProgramWord},
+    {"PIC12C671", kAnyLine, 0x4000, 0x4008, "FF3F", kWord14},
+    {"PIC12C671", kAnyLine, 0x400E, 0x4010, "FF3F", kWord14},
+    {"PIC12F629", kAnyLine, 0x0, 0x800, "FF3F", kWord14},
+    {"PIC12F629", kAnyLine, 0x800, 0x4000, "", kNoProgramWord},
+    {"PIC12F629", kAnyLine, 0x4000, 0x4008, "FF3F", kWord14},
+    {"PIC12F629", kAnyLine, 0x400E, 0x4010, "FF3F", kWord14},
+    {"PIC12F629", kAnyLine, 0x4010, 0x4200, "", kNoConfigWord},
+    {"PIC12F629", kAnyLine, 0x4200, 0x4300, "FF00", kEepromByte},
+    {"PIC14000", kAnyLine, 0x0, 0x2000, "FF3F", kWord14},
+    {"PIC14000", kAnyLine, 0x2000, 0x4000, "", kNoProgramWord},
+    {"PIC14000", kAnyLine, 0x4000, 0x4008, "FF3F", kWord14},
+    {"PIC14000", kAnyLine, 0x400E, 0x4010, "FF3F", kWord14},
+};
+// clang-format on
+
+// Lines whose round trip is known to fail, with the fault; they still run, and one that passes
+// fails the sweep until it is taken off this list.
+struct KnownFailing {
+    std::string_view device;
+    Line line;
+    std::string_view reason;
+};
+
+// clang-format off
+inline constexpr std::string_view kLastByteStale = "a Read leaves the last byte of the fuse map as it was";
+inline constexpr std::string_view kPicWordsStale =
+    "a Read leaves the data EEPROM's high bytes and the words 0x2004-0x2006 as they were";
+
+inline constexpr std::string_view kPicReservedStale =
+    "found by this sweep: a Read leaves the words 0x2004-0x2006 (buffer bytes 0x4008-0x400D) as they were";
+inline constexpr std::string_view kPalceSecondProgram =
+    "found by this sweep: the second Program of the same fuse map fails";
+
+inline constexpr KnownFailing kKnownFailing[] = {
+    {"PIC16C62B", kAnyLine, kPicReservedStale},
+    {"PIC16C66", kAnyLine, kPicReservedStale},
+    {"PIC16C717", kAnyLine, kPicReservedStale},
+    {"PIC16C433", kAnyLine, kPicReservedStale},
+    {"PIC16F628A", kAnyLine, kPicReservedStale},
+    {"PIC16F74", kAnyLine,
+     "found by this sweep: a Read leaves the words 0x2004-0x2006 as they were, and Program fails with a random "
+     "configuration word (Verify then fails at 0xE: expected 0x1672, read 0x3FFF)"},
+    {"PIC16C54", kAnyLine, "found by this sweep: the ID words (buffer bytes 0x400-0x407) read 0xFF after Program"},
+    {"PIC12C508A", kAnyLine,
+     "found by this sweep: the last code word, the ID words and the configuration word (bits 0x82) read back other "
+     "bits than programmed; not judged yet"},
+    {"PALCE16V8", kQ3, kPalceSecondProgram},
+    {"PALCE20V8", kQ3, kPalceSecondProgram},
+    {"PALCE22V10", kQ3, kPalceSecondProgram},
+    {"PALCE24V10", kQ3, kPalceSecondProgram},
+    {"PALCE26V12", kQ3, kPalceSecondProgram},
+    {"SX28AC", kAnyLine,
+     "found by this sweep: after Erase the word at buffer byte 0x1002 reads 0xF5 where a new part reads 0xFF"},
+    {"PIC17C44", kAnyLine, "the second Program of the same data fails"},
+    {"28F160C3B (TSOP48)", kQ4, "its buffer is twice the chip"},
+    {"W78E516 (boot array)", kAnyLine, "Program leaves the boot array out"},
+    {"GAL22V10", kQ3, kLastByteStale},
+    {"PALCE20V8R", kQ3, kLastByteStale},
+    {"GAL22LV10 (Q4)", kQ4, kLastByteStale},
+    {"PA7024 (Q4)", kQ4, kLastByteStale},
+    {"PIC16F877A", kAnyLine, kPicWordsStale},
+    {"PIC16F84A", kAnyLine, kPicWordsStale},
+    {"24C65 (security, high endurance)", kAnyLine, "a Read leaves the settings bytes 0x2000-0x2001 as they were"},
+};
+// clang-format on
+
+} // namespace shipped
