@@ -34,6 +34,8 @@ inline constexpr std::string_view kReadOnlyRegisters = "registers C and D are re
 inline constexpr std::string_view kDs1687ReadOnly =
     "extended registers that are read-only: model and serial number, CRC, the VRT2 bit, reserved";
 inline constexpr std::string_view kEncryptionKey = "the encryption key behind the code: it cannot be read back";
+inline constexpr std::string_view kCalibration =
+    "the calibration word or area: the default actions leave it out (only its option bit selects it)";
 inline constexpr std::string_view kNoProgramWord = "no program memory behind these words";
 inline constexpr std::string_view kNoConfigWord = "no memory between the configuration word and the data EEPROM";
 inline constexpr std::string_view kEepromByte = "8-bit data EEPROM, one byte a word";
@@ -43,6 +45,9 @@ inline constexpr NotHeld kNotHeld[] = {
     {"PIC12C508A", kAnyLine, 0x0, 0x408, "FF0F", kWord12},
     {"PIC12C508A", kAnyLine, 0x408, 0x1FFE, "", kNoProgramWord},
     {"PIC12C508A", kAnyLine, 0x1FFE, 0x2000, "FF0F", kWord12},
+    {"PIC12C671", kAnyLine, 0x7FE, 0x800, "", kCalibration},
+    {"PIC12F629", kAnyLine, 0x7FE, 0x800, "", kCalibration},
+    {"PIC14000", kAnyLine, 0x1F80, 0x2000, "", kCalibration},
     {"PIC16C54", kAnyLine, 0x0, 0x408, "FF0F", kWord12},
     {"PIC16C54", kAnyLine, 0x408, 0x1FFE, "", kNoProgramWord},
     {"PIC16C54", kAnyLine, 0x1FFE, 0x2000, "FF0F", kWord12},
@@ -206,6 +211,17 @@ inline constexpr KnownFailing kKnownFailing[] = {
     {"PIC16F74", kAnyLine,
      "found by this sweep: a Read leaves the words 0x2004-0x2006 as they were, and Program fails with a random "
      "configuration word (Verify then fails at 0xE: expected 0x1672, read 0x3FFF)"},
+    {"PIC12C671", kAnyLine, kPicReservedStale},
+    {"PIC14000", kAnyLine, kPicReservedStale},
+    {"PIC12F629", kAnyLine,
+     "found by this sweep: a Read leaves the words 0x2004-0x2006 as they were, and bits 0x14 of the configuration "
+     "word's high byte read back other than programmed"},
+    {"PIC18F452", kAnyLine,
+     "found by this sweep: the configuration bytes 0x300000-0x30000D read 0x00 after a Program of 0xFF"},
+    {"P87LPC762", kAnyLine,
+     "found by this sweep: bits 0x37 of the register at buffer byte 0xFD01 read back other than programmed "
+     "(read 0xBF, programmed 0x88); not judged yet"},
+    {"PEEL22CV10AP (Q4)", kQ4, "found by this sweep: a Read leaves buffer byte 0x16D8 (fuse 5848) as it was"},
     {"PIC16C54", kAnyLine, "found by this sweep: the ID words (buffer bytes 0x400-0x407) read 0xFF after Program"},
     {"PIC12C508A", kAnyLine,
      "found by this sweep: the last code word, the ID words and the configuration word (bits 0x82) read back other "

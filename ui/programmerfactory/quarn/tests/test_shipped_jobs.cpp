@@ -56,6 +56,7 @@ constexpr bool kSanitized = false;
 #endif
 constexpr uint64_t kSanitizedWindow = 0x2000;
 constexpr uint64_t kSanitizedControllerBytes = 0x12000;
+constexpr uint64_t kSanitizedBufferBytes = 0x400000; // the compares of the PIC18's 15 MiB take minutes
 constexpr std::string_view kMemoryCategories[] = {
     "EPROM",           "EEPROM-EPROM",       "MTP-EPROM",     "PROM",        "Flash",
     "Flash-Universal", "Flash-Q4-Universal", "Serial-EEPROM", "Serial-PROM", "NV-RAM"};
@@ -527,6 +528,9 @@ TEST_P(ShippedDeviceJobs, EveryByteComesBack)
     const Window window = Narrow();
     if (kSanitized && window.rangeEnd == 0 && RangeBytes() > kSanitizedControllerBytes)
         GTEST_SKIP() << "its ranges hold 0x" << std::hex << RangeBytes()
+                     << " bytes: its whole round trip runs in a build without the sanitizers";
+    if (kSanitized && Tracked(0) > kSanitizedBufferBytes)
+        GTEST_SKIP() << "its buffer holds 0x" << std::hex << Tracked(0)
                      << " bytes: its whole round trip runs in a build without the sanitizers";
     std::string erase;
     const std::vector<std::string> faults = RoundTrip(window, erase);
