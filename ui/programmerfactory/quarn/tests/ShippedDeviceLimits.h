@@ -36,6 +36,8 @@ inline constexpr std::string_view kDs1687ReadOnly =
 inline constexpr std::string_view kEncryptionKey = "the encryption key behind the code: it cannot be read back";
 inline constexpr std::string_view kCalibration =
     "the calibration word or area: the default actions leave it out (only its option bit selects it)";
+inline constexpr std::string_view kPicReserved =
+    "words 0x2004-0x2006 (reserved, device ID): Program does not write them, a Read gives them as the part holds them";
 inline constexpr std::string_view kNoProgramWord = "no program memory behind these words";
 inline constexpr std::string_view kNoConfigWord = "no memory between the configuration word and the data EEPROM";
 inline constexpr std::string_view kEepromByte = "8-bit data EEPROM, one byte a word";
@@ -45,7 +47,20 @@ inline constexpr NotHeld kNotHeld[] = {
     {"PIC12C508A", kAnyLine, 0x0, 0x408, "FF0F", kWord12},
     {"PIC12C508A", kAnyLine, 0x408, 0x1FFE, "", kNoProgramWord},
     {"PIC12C508A", kAnyLine, 0x1FFE, 0x2000, "FF0F", kWord12},
+    {"PIC16C62B", kAnyLine, 0x4008, 0x400E, "", kPicReserved},
+    {"PIC16F84A", kAnyLine, 0x4008, 0x400E, "", kPicReserved},
+    {"PIC16C66", kAnyLine, 0x4008, 0x400E, "", kPicReserved},
+    {"PIC16C717", kAnyLine, 0x4008, 0x400E, "", kPicReserved},
+    {"PIC16F74", kAnyLine, 0x4008, 0x400E, "", kPicReserved},
+    {"PIC16C433", kAnyLine, 0x4008, 0x400E, "", kPicReserved},
+    {"PIC16F877A", kAnyLine, 0x4008, 0x400E, "", kPicReserved},
+    {"PIC16F628A", kAnyLine, 0x4008, 0x400E, "", kPicReserved},
+    {"PIC12C671", kAnyLine, 0x4008, 0x400E, "", kPicReserved},
+    {"PIC12F629", kAnyLine, 0x4008, 0x400E, "", kPicReserved},
+    {"PIC14000", kAnyLine, 0x4008, 0x400E, "", kPicReserved},
+    {"PIC17C44", kAnyLine, 0x4000, 0x1FC00, "", kNoProgramWord},
     {"PIC12C671", kAnyLine, 0x7FE, 0x800, "", kCalibration},
+    {"PIC16C433", kAnyLine, 0xFFE, 0x1000, "", kCalibration},
     {"PIC12F629", kAnyLine, 0x7FE, 0x800, "", kCalibration},
     {"PIC14000", kAnyLine, 0x1F80, 0x2000, "", kCalibration},
     {"PIC16C54", kAnyLine, 0x0, 0x408, "FF0F", kWord12},
@@ -194,28 +209,16 @@ struct KnownFailing {
 
 // clang-format off
 inline constexpr std::string_view kLastByteStale = "a Read leaves the last byte of the fuse map as it was";
-inline constexpr std::string_view kPicWordsStale =
-    "a Read leaves the data EEPROM's high bytes and the words 0x2004-0x2006 as they were";
 
-inline constexpr std::string_view kPicReservedStale =
-    "found by this sweep: a Read leaves the words 0x2004-0x2006 (buffer bytes 0x4008-0x400D) as they were";
 inline constexpr std::string_view kPalceSecondProgram =
     "found by this sweep: the second Program of the same fuse map fails";
 
 inline constexpr KnownFailing kKnownFailing[] = {
-    {"PIC16C62B", kAnyLine, kPicReservedStale},
-    {"PIC16C66", kAnyLine, kPicReservedStale},
-    {"PIC16C717", kAnyLine, kPicReservedStale},
-    {"PIC16C433", kAnyLine, kPicReservedStale},
-    {"PIC16F628A", kAnyLine, kPicReservedStale},
     {"PIC16F74", kAnyLine,
-     "found by this sweep: a Read leaves the words 0x2004-0x2006 as they were, and Program fails with a random "
-     "configuration word (Verify then fails at 0xE: expected 0x1672, read 0x3FFF)"},
-    {"PIC12C671", kAnyLine, kPicReservedStale},
-    {"PIC14000", kAnyLine, kPicReservedStale},
+     "found by this sweep: Program fails with a random configuration word (Verify then fails at 0xE: expected "
+     "0x1672, read 0x3FFF)"},
     {"PIC12F629", kAnyLine,
-     "found by this sweep: a Read leaves the words 0x2004-0x2006 as they were, and bits 0x14 of the configuration "
-     "word's high byte read back other than programmed"},
+     "found by this sweep: bits 0x14 of the configuration word's high byte read back other than programmed"},
     {"PIC18F452", kAnyLine,
      "found by this sweep: the configuration bytes 0x300000-0x30000D read 0x00 after a Program of 0xFF"},
     {"P87LPC762", kAnyLine,
@@ -233,15 +236,12 @@ inline constexpr KnownFailing kKnownFailing[] = {
     {"PALCE26V12", kQ3, kPalceSecondProgram},
     {"SX28AC", kAnyLine,
      "found by this sweep: after Erase the word at buffer byte 0x1002 reads 0xF5 where a new part reads 0xFF"},
-    {"PIC17C44", kAnyLine, "the second Program of the same data fails"},
     {"28F160C3B (TSOP48)", kQ4, "its buffer is twice the chip"},
     {"W78E516 (boot array)", kAnyLine, "Program leaves the boot array out"},
     {"GAL22V10", kQ3, kLastByteStale},
     {"PALCE20V8R", kQ3, kLastByteStale},
     {"GAL22LV10 (Q4)", kQ4, kLastByteStale},
     {"PA7024 (Q4)", kQ4, kLastByteStale},
-    {"PIC16F877A", kAnyLine, kPicWordsStale},
-    {"PIC16F84A", kAnyLine, kPicWordsStale},
     {"24C65 (security, high endurance)", kAnyLine, "a Read leaves the settings bytes 0x2000-0x2001 as they were"},
 };
 // clang-format on
