@@ -470,7 +470,10 @@ short FlB32C1::EnhancedDataPolling(unsigned long adr, unsigned short data)
 
 namespace {
 constexpr uint64_t kD7TimeOutMs = 1000;
-}
+// The part starts writing a page when no byte came for its byte-load window (150 us at most);
+// until then it reads the cells as they were.
+constexpr unsigned long kPageLoadWindowUs = 200;
+} // namespace
 
 void AT28C256::LoadDataRegister(unsigned short d) { mHdw->LoadDataReg(d); }
 
@@ -515,8 +518,11 @@ void AT28C256::ProgramSetup()
     cpu.delay(10);
 }
 
-short AT28C256::DataPollingD7()
+short AT28C256::DataPollingD7(unsigned long a, unsigned char d)
 {
+    cpu.udelay(kPageLoadWindowUs);
+    SetAddr(a);
+    SetData(d);
     mHdw->SetReadbackChannel(0);
     StopClock.Start();
     for (;;) {
@@ -527,8 +533,12 @@ short AT28C256::DataPollingD7()
         mHdw->Set_Cel();
         if (done)
             return 0;
-        if (StopClock.End() > kD7TimeOutMs || Cancel() != 0)
+        if (Cancel() != 0)
             return -1;
+        if (StopClock.End() > kD7TimeOutMs) {
+            RecordCompareError(static_cast<uint32_t>(a), d, ReadDataByte(a));
+            return -1;
+        }
     }
 }
 
@@ -541,23 +551,29 @@ short AT28C256::ProgramLoop(unsigned char* buffer)
         Disable();
         mHdw->SetEndo();
         bool pageEnd = false;
+        bool loaded = false;
+        unsigned long last = 0;
+        unsigned char lastData = 0;
         while (!pageEnd) {
             if (SetNextAdr() == 0) {
                 done = true;
                 break;
             }
-            const unsigned long a = GetEpAdr();
-            SetAddr(a);
-            SetData(GetDataWord(buffer));
+            last = GetEpAdr();
+            lastData = static_cast<unsigned char>(GetDataWord(buffer));
+            loaded = true;
+            SetAddr(last);
+            SetData(lastData);
             mHdw->Reset_Cel();
             mHdw->StartPgmImpuls();
             ShortT.delay();
             mHdw->Set_Cel();
-            pageEnd = (a & 0x3F) == 0x3F;
+            pageEnd = (last & 0x3F) == 0x3F;
         }
         mHdw->ResetEndo();
         Enable();
-        const short r = DataPollingD7();
+        // The last byte written reads back as written once its page is written.
+        const short r = loaded ? DataPollingD7(last, lastData) : 0;
         ShowAdr(0, 0xFFFFFFFFu, 0);
         if (r < 0)
             return -1;

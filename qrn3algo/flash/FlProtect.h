@@ -118,8 +118,9 @@ public:
     void SetData(unsigned short d) { LoadDataRegister(d); }
     unsigned char ReadDataByte(unsigned long a);
     void WriteDataByte(unsigned long a, unsigned short d);
-    // 0 when D7 shows the written data, -1 after 1000 ms or on cancel.
-    short DataPollingD7();
+    // Waits out the page's byte-load window, then polls the last byte written at a: 0 when it
+    // reads d, -1 on cancel or after 1000 ms (the error block then names a, d and the byte read).
+    short DataPollingD7(unsigned long a, unsigned char d);
 
 private:
     void LoadDataRegister(unsigned short d);

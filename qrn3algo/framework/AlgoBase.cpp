@@ -1,5 +1,6 @@
 #include "AlgoBase.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -10,6 +11,21 @@ unsigned char* AlgoBaseStdBuf::CurrentData() const
     if (pUiData == nullptr || pUiData->ActiveRange >= kBufferRangeCount)
         return nullptr;
     return static_cast<unsigned char*>(RecordPointer(pUiData->Range[pUiData->ActiveRange].Data));
+}
+
+void AlgoBaseStdBuf::DefineRangeTail(uint32_t first, unsigned char value)
+{
+    unsigned char* data = CurrentData();
+    if (data == nullptr)
+        return;
+    const TAG_BUFFER_RANGE& r = pUiData->Range[pUiData->ActiveRange];
+    if (r.BufStart > r.BufEnd || r.BufEnd == 0xFFFFFFFFu)
+        return;
+    uint64_t end = uint64_t{r.BufEnd} + 1;
+    if (pUiData->BufSize > 0)
+        end = std::min<uint64_t>(end, static_cast<uint64_t>(pUiData->BufSize));
+    for (uint64_t i = std::max<uint64_t>(first, r.BufStart); i < end; ++i)
+        data[i] = value;
 }
 
 AlgoBase::AlgoBase(Hdw*, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui)

@@ -90,6 +90,9 @@ public:
 
     // Data of the current buffer range; null without a record, a range or a buffer.
     unsigned char* CurrentData() const;
+    // Sets the bytes of the current range from buffer offset first to the range's end to value:
+    // bytes a read covers that the device does not show (nothing when the range ends before).
+    void DefineRangeTail(uint32_t first, unsigned char value);
 
 protected:
     TAG_UI_ALGODATA_QRN3* pUiData;

@@ -27,6 +27,19 @@ struct Gal4_GAL_CFG_STRUCT : BASE_PARAM_STRUCT {
     uint16_t GalTail;
 };
 
+// The empty value of a PLD record, an unprogrammed fuse's byte: the Q4 record's EmptyFuse, byte
+// 88 of the Q3 records that reach it, else 0. The byte behind the fuses (the security fuse) holds
+// it while the fuse is not programmed.
+inline unsigned char PldEmptyValue(const BASE_PARAM_STRUCT& record, bool q4)
+{
+    constexpr std::size_t kQ3Offset = 88;
+    if (q4)
+        return static_cast<unsigned char>(static_cast<const Gal4_GAL_CFG_STRUCT&>(record).EmptyFuse & 0xFF);
+    if (record.Size <= kQ3Offset)
+        return 0;
+    return reinterpret_cast<const unsigned char*>(&record)[kQ3Offset];
+}
+
 struct PALCE_CFG_STRUCT : BASE_PARAM_STRUCT {
     float PalceLevel;
     uint32_t PalceReserved0; // the empty-fuse byte is read from here

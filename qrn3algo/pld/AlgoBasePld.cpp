@@ -8,7 +8,6 @@
 #include "HdwTiming.h"
 
 namespace {
-constexpr std::size_t kEmptyValueOffset = 88;
 constexpr uint32_t kTimerMaxTicks = 0xFFFF;
 } // namespace
 
@@ -32,9 +31,7 @@ uint32_t AlgoBasePld::FuseCount() const
 unsigned char AlgoBasePld::EmptyValue() const
 {
     const BASE_PARAM_STRUCT* cfg = PldCfg();
-    if (cfg == nullptr || cfg->Size <= kEmptyValueOffset)
-        return 0;
-    return reinterpret_cast<const unsigned char*>(cfg)[kEmptyValueOffset];
+    return cfg != nullptr ? PldEmptyValue(*cfg, false) : 0;
 }
 
 int AlgoBasePld::Init()
@@ -47,6 +44,17 @@ int AlgoBasePld::Init()
     if (pUiData != nullptr && pUiData->BufSize > 0 && static_cast<uint32_t>(pUiData->BufSize) < FusesNeeded())
         return 0;
     return 1;
+}
+
+short AlgoBasePld::Read()
+{
+    const short r = AlgoBase::Read();
+    if (r == 0) {
+        // Bit 0 as a fuse: the empty state while the security fuse is not programmed.
+        const unsigned char empty = EmptyValue();
+        DefineRangeTail(FusesEnd(), SecurityRead() ? static_cast<unsigned char>(empty ^ 1) : empty);
+    }
+    return r;
 }
 
 std::size_t AlgoBasePld::MapSize() const { return std::max<std::size_t>(FuseCount(), FusesNeeded()); }

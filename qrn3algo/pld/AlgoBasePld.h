@@ -38,7 +38,12 @@ public:
     ~AlgoBasePld() override = default;
 
     using AlgoBase::GetJedec;
+    using AlgoBase::Read;
     using AlgoBase::SetJedec;
+
+    // The family's read of the map, then the byte behind the fuses (the security fuse, bit 0 as
+    // a fuse): as the device shows it, or not programmed where the device cannot show it.
+    short Read() override;
 
     // Refuses a device whose record is missing, whose fuse count is below the family's or
     // beyond the accessor's range, or whose buffer does not hold the family's fuses.
@@ -80,6 +85,11 @@ public:
     int BindMap(unsigned char* map);
 
 protected:
+    // Whether the last read saw the security fuse programmed (false: it cannot be seen).
+    virtual bool SecurityRead() const { return false; }
+    // The first byte behind the family's fuses: the fuse count (a family whose record gives its
+    // last fuse has none behind them in its buffer).
+    virtual uint32_t FusesEnd() const { return FuseCount(); }
     // The record read as the PLD record type its loader stamped (null when none).
     const BASE_PARAM_STRUCT* PldCfg() const;
 

@@ -78,6 +78,10 @@ public:
     uint8_t PowerDownState() const { return PdState; }
     bool Secured() const { return SecurityFlag != 0; }
 
+protected:
+    // The record gives the last fuse, which the map holds.
+    uint32_t FusesEnd() const override { return FuseCount() + 1; }
+
 private:
     void Delay();
     void StepWait() override { Delay(); }

@@ -105,6 +105,7 @@ public:
     uint8_t DeviceRow(short logical) const { return RowMap[static_cast<std::size_t>(logical)]; }
 
 protected:
+    bool SecurityRead() const override { return (RowData[kSecurityRow][0] & 1) != 0; }
     const CyPalce_CFG_STRUCT* Cfg() const { return CfgRecordAs<CyPalce_CFG_STRUCT>(pCfgStruct); }
     void BitDelay() { WaitMs(static_cast<unsigned long>(BitDelayMs)); }
     void SetSupply(bool vcp1, float v);

@@ -50,10 +50,11 @@ const TagBatch kVerifyBatch[] = {
     {kAreaOption, AsBatchOperation(&AT17Cxx::ReadResetOption), 3},
     {0, nullptr, 0},
 };
+// A read fills the reset option's byte whatever the areas: it is in the range the read fills.
 const TagBatch kReadBatch[] = {
     {kBatchAlways, AsBatchOperation(&AT17Cxx::VerifyDeviceId), 0},
     {kAreaData, AsBatchOperation(&AT17Cxx::ReadDataMem), 0},
-    {kAreaOption, AsBatchOperation(&AT17Cxx::ReadResetOption), 0},
+    {kBatchAlways, AsBatchOperation(&AT17Cxx::ReadResetOption), 0},
     {0, nullptr, 0},
 };
 

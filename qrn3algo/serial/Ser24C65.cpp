@@ -160,7 +160,9 @@ short Ser24C65::RunAreas(const AreaStep (&steps)[3], unsigned char* buffer, shor
         return -1;
     for (uint32_t& step = ErrorInfo.BatchStep; step < std::size(steps); ++step) {
         const AreaStep& area = steps[step];
-        if ((mpCfg65->SelectedOptions & area.Area) == 0)
+        // A read takes the settings too: their bytes are in the range it fills.
+        const bool settingRead = mode == kRead && area.Area != kDataMemory;
+        if ((mpCfg65->SelectedOptions & area.Area) == 0 && !settingRead)
             continue;
         const unsigned short device = GetEpNumber();
         if (area.Address != nullptr) {

@@ -252,7 +252,8 @@ short Ser37LVxx::ReadAction(unsigned char* buffer, unsigned short mode, unsigned
         // Past the last byte the status output reports the end of the data.
         if (!failed && handled && lastPosition == Rec()->LastAddr && StatusOutput() != 0)
             failed = true;
-        if (!failed && ((AreaMask() & kAreaFuse) != 0 || mode == 2)) {
+        // A read shows the fuse in its row whatever the areas: the row is in the range it fills.
+        if (!failed && ((AreaMask() & kAreaFuse) != 0 || mode == 0 || mode == 2)) {
             const unsigned long q = FuseRowStart();
             const unsigned char shown = mResetPolarity != 0 ? 0x00 : 0xFF;
             if (mode != 2)

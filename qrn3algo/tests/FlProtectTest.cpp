@@ -133,17 +133,29 @@ TEST_F(FlProtectTest, StuckReadyLineEndsTheProgramAndTheChipErase)
     }
 }
 
+namespace {
+
+// A 28C256: 64-byte pages written by write-enable pulses; an EEPROM replaces only the bytes it
+// was given.
+SimFlashChip ParallelEeprom()
+{
+    SimFlashOptions o;
+    o.pulseIsWe = true;
+    o.pageSize = 64;
+    o.pageErase = false;
+    SimFlashChip chip(0x8000, 8, SimPackage{28, 28, 0, 24}, o);
+    chip.SetAddressLine(15, 14);
+    return chip;
+}
+
+} // namespace
+
 TEST_F(FlProtectTest, ParallelEepromPagesAndProtection)
 {
     hdwObj = std::make_unique<Flash8Hdw>(6);
     ASSERT_EQ(hdwObj->LoadFPGA(), -1);
     sim.SetQuiet(true);
-    SimFlashOptions o;
-    o.pulseIsWe = true;
-    o.pageSize = 64;
-    o.pageErase = false; // an EEPROM replaces only the bytes it was given
-    SimFlashChip chip(0x8000, 8, SimPackage{28, 28, 0, 24}, o);
-    chip.SetAddressLine(15, 14);
+    SimFlashChip chip = ParallelEeprom();
     InsertChip(chip);
     auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0xFF);
     cfg->BlankValue = 0xFF;
@@ -167,5 +179,46 @@ TEST_F(FlProtectTest, ParallelEepromPagesAndProtection)
     EXPECT_TRUE(chip.DataProtection()) << "protected again after the erase's programming";
     cfg->SelectedOptions = 0x1;
     EXPECT_EQ(Make(81).BlankCheck(), 1);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// A page is written once its byte-load window has passed; data polling before then reads the
+// cells as they were. A page whose last byte already holds its data (a blank 0xFF programmed
+// as 0xFF, a part programmed again) must not pass its poll before its write, nor drop the next
+// page; a page that never completes names its last byte, the byte written and the byte read.
+TEST_F(FlProtectTest, ParallelEepromPageWhoseLastByteAlreadyHoldsItsData)
+{
+    hdwObj = std::make_unique<Flash8Hdw>(6);
+    ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+    sim.SetQuiet(true);
+    SimFlashChip chip = ParallelEeprom();
+    InsertChip(chip);
+    auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0xFF);
+    cfg->BlankValue = 0xFF;
+    cfg->SelectedOptions = 0x1;
+    SetBuffer(0x100, 8);
+    std::vector<uint8_t> pattern = Pattern(0x100);
+    pattern[0x3F] = 0xFF; // as the blank part holds it
+    pattern[0xBF] = 0xFF;
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    ASSERT_EQ(Make(81).Program(), 0);
+    hdwObj->EndKrnlOperation();
+    for (uint32_t a = 0; a < 0x100; ++a)
+        ASSERT_EQ(chip.Cell(a), pattern[a]) << a;
+    // The same data again: every page's last byte holds its data already.
+    ASSERT_EQ(Make(81).Program(), 0);
+    hdwObj->EndKrnlOperation();
+    for (uint32_t a = 0; a < 0x100; ++a)
+        ASSERT_EQ(chip.Cell(a), pattern[a]) << a;
+
+    chip.SetStuckBusy(true);
+    buffer.assign(buffer.size(), 0x00);
+    AlgoBaseEp& failing = Make(81);
+    EXPECT_EQ(failing.Program(), -1);
+    hdwObj->EndKrnlOperation();
+    EXPECT_EQ(failing.GetErrorInfo()->ErrCode, 1);
+    EXPECT_EQ(failing.GetErrorInfo()->ErrAddr, 0x3Fu);
+    EXPECT_EQ(failing.GetErrorInfo()->ErrExpected, 0x00u);
+    EXPECT_NE(failing.GetErrorInfo()->ErrRead, 0x00u) << "the status the busy part reads";
     EXPECT_FALSE(SuppliesOn());
 }

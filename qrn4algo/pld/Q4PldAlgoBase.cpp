@@ -36,6 +36,23 @@ Q4PldAlgoBase::Q4PldAlgoBase(Q4Hdw* hardware, TAG_DEVICE_PARA* deviceParameters,
     }
 }
 
+short Q4PldAlgoBase::Read()
+{
+    const short r = Qrn4AlgoBase::Read();
+    if (r != 0 || pCfg == nullptr)
+        return r;
+    const unsigned char empty = PldEmptyValue(*pCfg, true);
+    // Fuse numbers between the architecture and the user signature that the device lacks.
+    unsigned char* map = CurrentData();
+    if (map != nullptr && mJd && mJd->GetSignLength() != 0 && mJd->JD_get_UESfuses() > 0) {
+        const auto ues = static_cast<uint32_t>(std::max<short>(mJd->JD_get_UESStart(), 0));
+        for (uint32_t f = ArchFusesEnd(); f < ues && f < pCfg->LastAddr; ++f)
+            map[f] = empty;
+    }
+    DefineRangeTail(pCfg->LastAddr, empty);
+    return r;
+}
+
 uint32_t Q4PldAlgoBase::FusesNeeded() const
 {
     uint32_t need = ArchFusesEnd();

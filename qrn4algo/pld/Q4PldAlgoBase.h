@@ -31,6 +31,10 @@ public:
     using Qrn4AlgoBase::Read;
     using Qrn4AlgoBase::Verify;
 
+    // The family's read of the map, then the byte behind the fuses (the security fuse, which
+    // these devices do not show): the empty value, not programmed.
+    short Read() override;
+
     short CheckProcess() override { return 0; }
     unsigned short GetEpMax() override { return 1; }
     unsigned short GetEpNumber() override { return mEpNumber; }

@@ -6,10 +6,11 @@
 
 // The finders of the families, each in its own file.
 void quarnMcuLeftOut(const QString& action, const QuarnJobView& job, std::vector<QuarnLeftOutArea>& areas);
+void quarnMemoryLeftOut(const QString& action, const QuarnJobView& job, std::vector<QuarnLeftOutArea>& areas);
 
 namespace {
 
-constexpr QuarnLeftOutFinder kFinders[] = {&quarnMcuLeftOut};
+constexpr QuarnLeftOutFinder kFinders[] = {&quarnMcuLeftOut, &quarnMemoryLeftOut};
 
 QString hexAddress(uint32_t value) { return "0x" + QString("%1").arg(value, 4, 16, QChar('0')).toUpper(); }
 
