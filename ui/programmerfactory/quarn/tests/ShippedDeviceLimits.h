@@ -208,7 +208,8 @@ struct KnownFailing {
 };
 
 // clang-format off
-inline constexpr std::string_view kLastByteStale = "a Read leaves the last byte of the fuse map as it was";
+inline constexpr std::string_view kSecurityByteLeftOut =
+    "the security byte behind the fuse map does not come back: the default actions leave it out of Program";
 
 inline constexpr std::string_view kPalceSecondProgram =
     "found by this sweep: the second Program of the same fuse map fails";
@@ -224,7 +225,6 @@ inline constexpr KnownFailing kKnownFailing[] = {
     {"P87LPC762", kAnyLine,
      "found by this sweep: bits 0x37 of the register at buffer byte 0xFD01 read back other than programmed "
      "(read 0xBF, programmed 0x88); not judged yet"},
-    {"PEEL22CV10AP (Q4)", kQ4, "found by this sweep: a Read leaves buffer byte 0x16D8 (fuse 5848) as it was"},
     {"PIC16C54", kAnyLine, "found by this sweep: the ID words (buffer bytes 0x400-0x407) read 0xFF after Program"},
     {"PIC12C508A", kAnyLine,
      "found by this sweep: the last code word, the ID words and the configuration word (bits 0x82) read back other "
@@ -236,13 +236,13 @@ inline constexpr KnownFailing kKnownFailing[] = {
     {"PALCE26V12", kQ3, kPalceSecondProgram},
     {"SX28AC", kAnyLine,
      "found by this sweep: after Erase the word at buffer byte 0x1002 reads 0xF5 where a new part reads 0xFF"},
-    {"28F160C3B (TSOP48)", kQ4, "its buffer is twice the chip"},
     {"W78E516 (boot array)", kAnyLine, "Program leaves the boot array out"},
-    {"GAL22V10", kQ3, kLastByteStale},
-    {"PALCE20V8R", kQ3, kLastByteStale},
-    {"GAL22LV10 (Q4)", kQ4, kLastByteStale},
-    {"PA7024 (Q4)", kQ4, kLastByteStale},
-    {"24C65 (security, high endurance)", kAnyLine, "a Read leaves the settings bytes 0x2000-0x2001 as they were"},
+    {"GAL22V10", kQ3, kSecurityByteLeftOut},
+    {"PALCE20V8R", kQ3, kSecurityByteLeftOut},
+    {"GAL22LV10 (Q4)", kQ4, kSecurityByteLeftOut},
+    {"PA7024 (Q4)", kQ4, kSecurityByteLeftOut},
+    {"24C65 (security, high endurance)", kAnyLine,
+     "the settings bytes 0x2000-0x2001 do not come back: the default actions leave them out of Program"},
 };
 // clang-format on
 
