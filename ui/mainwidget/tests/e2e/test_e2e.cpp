@@ -17,7 +17,9 @@
 #include "gcMainProgDataExchange.h"
 #include "gcfilesupport.h"
 
+#include "GCAlgoControl.h"
 #include "SimLink.h"
+#include "SimProgrammer.h"
 #include "SimSocketStation.h"
 
 #include <QApplication>
@@ -38,6 +40,8 @@
 
 #include "E2eSession.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <csignal>
 #include <cstring>
@@ -47,6 +51,7 @@
 #include <iostream>
 #include <memory>
 #include <span>
+#include <thread>
 #include <vector>
 
 // Readable failure output for Qt string lists.
@@ -290,13 +295,52 @@ TEST(QuarnAppMistakes, DeviceClickedWhileAJobIsPending)
                 }});
 }
 
+// While one lives, the job's worker stops at its first word to the instrument until the job is
+// cancelled: a cancel pressed at the job loop's first pass meets a running job however the two
+// threads are scheduled. (A guard ends the hold after a minute, for a program that never
+// cancels.)
+class HoldTheWorkerUntilCancelled {
+public:
+    HoldTheWorkerUntilCancelled()
+    {
+        static const bool listening = [] {
+            DefaultSimProgrammer().Instrument().AddListener([](const SimEvent&) {
+                if (!gArmed.load() || std::this_thread::get_id() == gArmedBy || !gArmed.exchange(false))
+                    return;
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                while (gACd.CancelFlag.load() == 0 && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                gHeld = true;
+            });
+            return true;
+        }();
+        (void)listening;
+        gHeld = false;
+        gArmedBy = std::this_thread::get_id();
+        gArmed = true;
+    }
+    ~HoldTheWorkerUntilCancelled() { gArmed = false; }
+    HoldTheWorkerUntilCancelled(const HoldTheWorkerUntilCancelled&) = delete;
+    HoldTheWorkerUntilCancelled& operator=(const HoldTheWorkerUntilCancelled&) = delete;
+
+    // Whether a worker came and was held.
+    bool Held() const { return gHeld.load(); }
+
+private:
+    static inline std::atomic<bool> gArmed{false};
+    static inline std::atomic<bool> gHeld{false};
+    static inline std::thread::id gArmedBy;
+};
+
 TEST(QuarnAppMistakes, CancelWhileRunning)
 {
     runMistake({"cancel-running", [](Session& s, const SimParallelChip&) {
                     s.window->btHdwAccessProgram->click();
+                    HoldTheWorkerUntilCancelled hold;
                     // At the job loop's first pass.
                     QTimer::singleShot(0, s.cancelButton(), [&s] { s.cancelButton()->click(); });
                     s.startButton()->click();
+                    EXPECT_TRUE(hold.Held()) << "no worker reached the instrument";
                     const QStringList log = s.sinceMark();
                     EXPECT_TRUE(log.contains("0 Cancel Running")) << s.dump();
                     EXPECT_EQ(log.filter(QRegularExpression("^1 Program cancelled at 0x[0-9A-F]{8}$")).size(), 1)
