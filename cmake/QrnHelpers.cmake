@@ -44,19 +44,26 @@ function(qrn_add_library name)
   endif()
 endfunction()
 
-# qrn_add_test(name SOURCES ... LIBS ... [TEST_SUFFIX text])
+# qrn_add_test(name SOURCES ... LIBS ... [TEST_SUFFIX text] [SHUFFLED])
 # A GoogleTest executable whose cases are listed to CTest one by one (their names ending in
-# TEST_SUFFIX, for a second build of the same test sources).
+# TEST_SUFFIX, for a second build of the same test sources). SHUFFLED: one CTest test instead,
+# every case in one process in a random order (the seed is in the output), which also checks
+# that no case depends on what another left behind.
 function(qrn_add_test name)
   if(NOT QRN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "WORKING_DIRECTORY;TEST_SUFFIX" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "SHUFFLED" "WORKING_DIRECTORY;TEST_SUFFIX" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   qrn_target_settings(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(NOT A_WORKING_DIRECTORY)
     set(A_WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  endif()
+  if(A_SHUFFLED)
+    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle WORKING_DIRECTORY ${A_WORKING_DIRECTORY})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENV}")
+    return()
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${A_WORKING_DIRECTORY}
