@@ -82,8 +82,11 @@ const TrafficCase kCases[] = {
         {{{1564407, 0xdfac1687162c1beeull}, {205408, 0xc7ce93e1a7c3138full}, {205408, 0xc7ce93e1a7c3138full}}}},
     {"AT89C51",            0x3FF, 0xFFFF,
         {{{31149, 0x105c5a6329141a5cull}, {21663, 0xeceb133a7971d3adull}, {10401, 0xd8ecfa7142fbe33dull}}}},
+    // The fuses; the security fuse behind them is not in the default actions (a Read gives its
+    // empty value).
     {"GAL16V8",            0, 0x0101,
-        {{{15519, 0x2eec53ff0f29cc57ull}, {7853, 0x1bbd496b14e13d26ull}, {7853, 0x1bbd496b14e13d26ull}}}},
+        {{{15519, 0x2eec53ff0f29cc57ull}, {7853, 0x1bbd496b14e13d26ull}, {7853, 0x1bbd496b14e13d26ull}}},
+        0, {{0, 2193}}},
     {"XC17S05",            0, 0xFFFF,
         {{{2295241, 0xb473697013f7a8ceull}, {975708, 0x8cd8dff951c13602ull}, {975708, 0x8cd8dff951c13602ull}}}},
     {"DS1286",             0, 0xFFFF,

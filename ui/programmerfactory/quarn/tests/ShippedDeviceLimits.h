@@ -41,6 +41,15 @@ inline constexpr std::string_view kPicReserved =
 inline constexpr std::string_view kNoProgramWord = "no program memory behind these words";
 inline constexpr std::string_view kNoConfigWord = "no memory between the configuration word and the data EEPROM";
 inline constexpr std::string_view kEepromByte = "8-bit data EEPROM, one byte a word";
+inline constexpr std::string_view kSecurityLeftOut =
+    "the security fuse behind the fuse map: the default actions leave it out (the loaders select the array alone; "
+    "Program logs it as left out)";
+inline constexpr std::string_view kSettingsLeftOut =
+    "the security and high-endurance settings behind the memory: the default actions leave them out (Program logs "
+    "them as left out)";
+inline constexpr std::string_view kBootArrayLeftOut =
+    "the boot array behind the code memory: the default actions leave it out (the loader selects the main array; "
+    "Program logs it as left out)";
 
 // clang-format off
 inline constexpr NotHeld kNotHeld[] = {
@@ -119,7 +128,9 @@ inline constexpr NotHeld kNotHeld[] = {
     {"PALCE16V8R", kQ3, 0, 2194, "01", kFuseByte},
     {"PALCE16V8R", kQ3, 2194, 2195, "", kPastFuses},
     {"GAL22V10", kQ3, 0, 5892, "01", kFuseByte},
+    {"GAL22V10", kQ3, 5892, 5893, "", kSecurityLeftOut},
     {"PALCE20V8R", kQ3, 0, 2706, "01", kFuseByte},
+    {"PALCE20V8R", kQ3, 2706, 2707, "", kSecurityLeftOut},
     {"GAL16LV8 (Q4)", kQ4, 0, 2194, "01", kFuseByte},
     {"GAL16LV8 (Q4)", kQ4, 2194, 2195, "", kPastFuses},
     {"GAL20LV8 (Q4)", kQ4, 0, 2706, "01", kFuseByte},
@@ -127,6 +138,7 @@ inline constexpr NotHeld kNotHeld[] = {
     {"GAL18V10 (Q4)", kQ4, 0, 3540, "01", kFuseByte},
     {"GAL18V10 (Q4)", kQ4, 3540, 3541, "", kPastFuses},
     {"GAL22LV10 (Q4)", kQ4, 0, 5892, "01", kFuseByte},
+    {"GAL22LV10 (Q4)", kQ4, 5892, 5893, "", kSecurityLeftOut},
     {"GAL20RA10 (Q4)", kQ4, 0, 3274, "01", kFuseByte},
     {"GAL20RA10 (Q4)", kQ4, 3274, 3275, "", kPastFuses},
     {"GAL20XV10 (Q4)", kQ4, 0, 1671, "01", kFuseByte},
@@ -144,6 +156,9 @@ inline constexpr NotHeld kNotHeld[] = {
     {"PEEL22CV10A (Q4)", kQ4, 0, 5828, "01", kFuseByte},
     {"PEEL22CV10A (Q4)", kQ4, 5828, 5829, "", kPastFuses},
     {"PA7024 (Q4)", kQ4, 0, 14088, "01", kFuseByte},
+    {"PA7024 (Q4)", kQ4, 14088, 14089, "", kSecurityLeftOut},
+    {"24C65 (security, high endurance)", kAnyLine, 0x2000, 0x2002, "", kSettingsLeftOut},
+    {"W78E516 (boot array)", kAnyLine, 0x10000, 0x11000, "", kBootArrayLeftOut},
     {"PIC16C62B", kAnyLine, 0x0, 0x1000, "FF3F", kWord14},
     {"PIC16C62B", kAnyLine, 0x1000, 0x4000, "", kNoProgramWord},
     {"PIC16C62B", kAnyLine, 0x4000, 0x4008, "FF3F", kWord14},
@@ -208,9 +223,6 @@ struct KnownFailing {
 };
 
 // clang-format off
-inline constexpr std::string_view kSecurityByteLeftOut =
-    "the security byte behind the fuse map does not come back: the default actions leave it out of Program";
-
 inline constexpr std::string_view kPalceSecondProgram =
     "found by this sweep: the second Program of the same fuse map fails";
 
@@ -236,13 +248,6 @@ inline constexpr KnownFailing kKnownFailing[] = {
     {"PALCE26V12", kQ3, kPalceSecondProgram},
     {"SX28AC", kAnyLine,
      "found by this sweep: after Erase the word at buffer byte 0x1002 reads 0xF5 where a new part reads 0xFF"},
-    {"W78E516 (boot array)", kAnyLine, "Program leaves the boot array out"},
-    {"GAL22V10", kQ3, kSecurityByteLeftOut},
-    {"PALCE20V8R", kQ3, kSecurityByteLeftOut},
-    {"GAL22LV10 (Q4)", kQ4, kSecurityByteLeftOut},
-    {"PA7024 (Q4)", kQ4, kSecurityByteLeftOut},
-    {"24C65 (security, high endurance)", kAnyLine,
-     "the settings bytes 0x2000-0x2001 do not come back: the default actions leave them out of Program"},
 };
 // clang-format on
 
