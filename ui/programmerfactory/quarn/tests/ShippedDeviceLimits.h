@@ -12,14 +12,16 @@ enum Line : uint8_t { kAnyLine = 0, kQ3 = 1, kQ4 = 2 };
 
 // Buffer bytes [begin, end) of a device line hold only the bits of held: hexadecimal byte masks
 // repeated from begin ("FF3F": 14-bit words, low byte first). The data programmed has 0 in the
-// other bits, and a Read must give them back as 0. Bytes with no held mask ("") are neither
-// programmed from random data nor compared.
+// other bits, and a Read must give them back as 0, unless a compared mask (repeated the same way)
+// names the bits a Read must give back, the others being the device's own. Bytes with no held
+// mask ("") are neither programmed from random data nor compared.
 struct NotHeld {
     std::string_view device;
     Line line;
     uint32_t begin, end;
     std::string_view held;
     std::string_view reason;
+    std::string_view compared = {};
 };
 
 inline constexpr std::string_view kFuseByte = "one fuse a byte, in bit 0";
@@ -47,6 +49,12 @@ inline constexpr std::string_view kSecurityLeftOut =
 inline constexpr std::string_view kSettingsLeftOut =
     "the security and high-endurance settings behind the memory: the default actions leave them out (Program logs "
     "them as left out)";
+inline constexpr std::string_view kSxFuseX =
+    "FUSEX: Program takes bit 6 alone from the buffer and keeps the part's other bits, bits 0-3 from its third word, "
+    "which Erase writes back too";
+inline constexpr std::string_view kSxThirdWord = "the third configuration word is read-only";
+inline constexpr std::string_view kLpcLockRegister =
+    "register 0xFD01 holds the lock bits in bits 7-6; its bits 5-0 are written and read as 1";
 inline constexpr std::string_view kBootArrayLeftOut =
     "the boot array behind the code memory: the default actions leave it out (the loader selects the main array; "
     "Program logs it as left out)";
@@ -75,7 +83,9 @@ inline constexpr NotHeld kNotHeld[] = {
     {"PIC16C54", kAnyLine, 0x0, 0x408, "FF0F", kWord12},
     {"PIC16C54", kAnyLine, 0x408, 0x1FFE, "", kNoProgramWord},
     {"PIC16C54", kAnyLine, 0x1FFE, 0x2000, "FF0F", kWord12},
-    {"SX28AC", kAnyLine, 0x0, 0x1006, "FF0F", kWord12},
+    {"SX28AC", kAnyLine, 0x0, 0x1002, "FF0F", kWord12},
+    {"SX28AC", kAnyLine, 0x1002, 0x1004, "4000", kSxFuseX, "4000"},
+    {"SX28AC", kAnyLine, 0x1004, 0x1006, "", kSxThirdWord},
     {"PIC18F452", kAnyLine, 0x8000, 0x200000, "", kNoProgramWord},
     {"PIC18F452", kAnyLine, 0x200008, 0x300000, "", kNoProgramWord},
     {"PIC18F452", kAnyLine, 0x30000E, 0xF00000, "", kNoProgramWord},
@@ -92,6 +102,7 @@ inline constexpr NotHeld kNotHeld[] = {
     {"DS1687", kAnyLine, 0x8E, 0x90, "", kDs1687ReadOnly},
     {"T87C5101", kQ4, 0x1000, 0x1040, "", kEncryptionKey},
     {"P87LPC762", kAnyLine, 0x800, 0xFCE0, "", kNoProgramWord},
+    {"P87LPC762", kAnyLine, 0xFD01, 0xFD02, "C0", kLpcLockRegister, "C0"},
     {"GAL16V8", kQ3, 0, 2194, "01", kFuseByte},
     {"GAL16V8", kQ3, 2194, 2195, "", kPastFuses},
     {"GAL16V8 (Std)", kQ3, 0, 2194, "01", kFuseByte},
@@ -234,9 +245,6 @@ inline constexpr KnownFailing kKnownFailing[] = {
      "found by this sweep: bits 0x14 of the configuration word's high byte read back other than programmed"},
     {"PIC18F452", kAnyLine,
      "found by this sweep: the configuration bytes 0x300000-0x30000D read 0x00 after a Program of 0xFF"},
-    {"P87LPC762", kAnyLine,
-     "found by this sweep: bits 0x37 of the register at buffer byte 0xFD01 read back other than programmed "
-     "(read 0xBF, programmed 0x88); not judged yet"},
     {"PIC16C54", kAnyLine, "found by this sweep: the ID words (buffer bytes 0x400-0x407) read 0xFF after Program"},
     {"PIC12C508A", kAnyLine,
      "found by this sweep: the last code word, the ID words and the configuration word (bits 0x82) read back other "
@@ -246,8 +254,6 @@ inline constexpr KnownFailing kKnownFailing[] = {
     {"PALCE22V10", kQ3, kPalceSecondProgram},
     {"PALCE24V10", kQ3, kPalceSecondProgram},
     {"PALCE26V12", kQ3, kPalceSecondProgram},
-    {"SX28AC", kAnyLine,
-     "found by this sweep: after Erase the word at buffer byte 0x1002 reads 0xF5 where a new part reads 0xFF"},
 };
 // clang-format on
 

@@ -326,6 +326,15 @@ protected:
         return bytes;
     }
 
+    // "FF0F" as the byte masks 0xFF, 0x0F.
+    static std::vector<uint8_t> byteMasks(std::string_view hex)
+    {
+        std::vector<uint8_t> masks;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            masks.push_back(static_cast<uint8_t>(std::stoul(std::string(hex.substr(i, 2)), nullptr, 16)));
+        return masks;
+    }
+
     // The bits of every buffer byte the device holds and the bits a read gives back: all of
     // them, but for the rows of the device line's table (the first buffer's bytes) and the part
     // of the main range a window leaves out.
@@ -340,13 +349,13 @@ protected:
         for (const shipped::NotHeld& n : shipped::kNotHeld) {
             if (!appliesTo(n.device, n.line, GetParam()) || held.empty())
                 continue;
-            std::vector<uint8_t> masks;
-            for (size_t i = 0; i + 1 < n.held.size(); i += 2)
-                masks.push_back(static_cast<uint8_t>(std::stoul(std::string(n.held.substr(i, 2)), nullptr, 16)));
+            const std::vector<uint8_t> masks = byteMasks(n.held), reads = byteMasks(n.compared);
             for (size_t i = n.begin; i < n.end && i < held[0].size(); ++i) {
                 held[0][i] &= masks.empty() ? 0 : masks[(i - n.begin) % masks.size()];
                 if (masks.empty())
                     compared[0][i] = 0;
+                else if (!reads.empty())
+                    compared[0][i] &= reads[(i - n.begin) % reads.size()];
             }
         }
         if (window.buffer < held.size())
