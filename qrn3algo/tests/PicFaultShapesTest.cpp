@@ -1,0 +1,166 @@
+// The PIC verify and blank check, each side area alone: a part whose program memory matches and
+// whose one ID word, configuration word or data EEPROM byte differs fails the verify with that
+// place named; a blank part with that one cell programmed fails the blank check.
+#include <algorithm>
+
+#include "PicFixture.h"
+#include "Pic12.h"
+#include "Pic16Variants.h"
+
+namespace {
+
+using Memory = SimPic16Variant::Memory;
+
+constexpr uint32_t kLast = 0x3F;
+
+struct SerialPart {
+    const char* name;
+    uint32_t number;
+    SimPic16Variant chip;
+    uint32_t dataLast;
+    uint32_t pulseUs;
+    bool pic12 = false; // the PIC12 record: its own masks, no pin lists, fixed socket pins
+    uint16_t wordMask = 0x3FFF, idMask = 0x3FFF, cfgMask = 0x3FFF;
+    int vdd = kPicVddPin, vpp = kPicVppPin;
+};
+
+// clang-format off
+const SerialPart kSerialParts[] = {
+    {"16C62", 309, {Memory::Otp, 0x40}, 0, 100},
+    {"16F84", 310, {Memory::EraseWrite, 0x40, 16}, 0xF, 5000},
+    {"16F877A", 377, {Memory::RowFlash, 0x40, 16}, 0xF, 5000},
+    {"16F74", 362, {Memory::BulkFlash, 0x40}, 0, 1000},
+    {"16C717", 361, {Memory::Otp, 0x40, 0, 0x3FFF, false, true}, 0, 100},
+    {"16C433", 363, {Memory::Otp, 0x40, 0, 0x3FFF, false, true}, 0, 100},
+    {"16C66x", 315, {Memory::Otp, 0x40, 0, 0x3FFF, true}, 0, 100},
+    {"12C508", 314, {.memory = Memory::Otp, .programWords = 0x40, .core12 = true}, 0, 100, true, 0x0FFF, 0x000F,
+     0x001F, 21, 24},
+    {"12C671", 319, {.memory = Memory::Otp, .programWords = 0x40, .vppFirst = true}, 0, 100, true, 0x3FFF, 0x3FFF,
+     0x3FFF, 21, 24},
+    {"12F629", 379, {.memory = Memory::EraseWrite, .programWords = 0x40, .dataBytes = 16, .vppFirst = true}, 0xF,
+     5000, true, 0x3FFF, 0x3FFF, 0x31FF, 21, 24},
+    {"14000", 318, {.memory = Memory::Otp, .programWords = 0x40}, 0, 100, true, 0x3FFF, 0x3FFF, 0x3FFF, 29, 34},
+};
+// clang-format on
+
+enum class Area { Id, Config, Data };
+
+struct SideRow {
+    uint32_t number; // the part
+    Area area;
+    uint32_t index;    // ID word or data byte
+    uint32_t errAddr;  // what the verify and the blank check name
+    uint16_t expected; // what the verify expects there (the blank check expects the blank value)
+};
+
+// One cell of each side area of each part; bit 0 of it (bit 2 on the check-bit part) differs.
+// The serial base names the place by its offset in the area (ID byte offset, 14 for the
+// configuration word, the data byte); the PIC12F by its device address.
+// clang-format off
+const SideRow kRows[] = {
+    {309, Area::Id, 2, 4, 0x2512}, {309, Area::Config, 0, 14, 0x3FF5},
+    {310, Area::Id, 0, 0, 0x2510}, {310, Area::Config, 0, 14, 0x3FF5}, {310, Area::Data, 5, 5, 0xA5},
+    {377, Area::Id, 3, 6, 0x2513}, {377, Area::Config, 0, 14, 0x3FF5}, {377, Area::Data, 15, 15, 0xAF},
+    {362, Area::Id, 1, 2, 0x2511}, {362, Area::Config, 0, 14, 0x3FF5},
+    {361, Area::Id, 2, 4, 0x2512}, {361, Area::Config, 0, 14, 0x3FF5},
+    {363, Area::Id, 0, 0, 0x2510}, {363, Area::Config, 0, 14, 0x3FF5},
+    {315, Area::Id, 3, 6, 0x2513}, {315, Area::Config, 0, 14, 0x3FF5},
+    {314, Area::Id, 1, 2, 0x0002}, {314, Area::Config, 0, kPic12ConfigByte, 0x000A},
+    {319, Area::Id, 2, 4, 0x2512}, {319, Area::Config, 0, 14, 0x3FF5},
+    {379, Area::Id, 0, 0x2000, 0x2510}, {379, Area::Config, 0, 0x2007, 0x01F5}, {379, Area::Data, 7, 0x2107, 0xA7},
+    {318, Area::Id, 3, 6, 0x2513}, {318, Area::Config, 0, 14, 0x3FF5},
+};
+// clang-format on
+
+const SerialPart& PartOf(uint32_t number)
+{
+    return *std::find_if(std::begin(kSerialParts), std::end(kSerialParts),
+                         [number](const SerialPart& p) { return p.number == number; });
+}
+
+std::string RowName(const SideRow& r)
+{
+    static const char* const kArea[] = {"Id", "Config", "Data"};
+    return std::string(PartOf(r.number).name) + "_" + kArea[static_cast<int>(r.area)] + std::to_string(r.index);
+}
+
+class PicSideAreaTest : public PicTest, public ::testing::WithParamInterface<SideRow> {
+protected:
+    SimPic16Chip& InsertPart(const SerialPart& p)
+    {
+        Record(kLast, p.dataLast, p.cfgMask);
+        cfg->DataMask = p.wordMask;
+        cfg->IdAddr = p.idMask;
+        cfg->PulseTime = p.pulseUs;
+        if (p.pic12) {
+            cfg->Pic14000Word = p.number == 318 ? 8 : 0;
+            cfg->GndPins[0] = cfg->VccPins[0] = cfg->VppPins[0] = '\0';
+        }
+        SetBuffer(p.number == 314 ? 0x2000 : 0);
+        SimPic16Chip& c = Insert(p.chip, p.vdd, p.vpp);
+        if (p.number == 363)
+            c.SetProgram(kLast, 0x3480);
+        if (p.number == 379)
+            c.SetConfigSpace(7, 0x1FFF); // the factory's band gap bits
+        return c;
+    }
+
+    // Program words, IDs 0x2510-0x2513 (1-4 on the 12-bit core), the configuration word and
+    // data bytes 0xA0 up.
+    void FillPattern(const SerialPart& p)
+    {
+        for (uint32_t a = 0; a <= kLast; ++a)
+            Word(2 * a, static_cast<uint16_t>((a * 7 + 1) | (a * 3) << 8) & p.wordMask);
+        const uint32_t idByte = p.number == 314 ? 2 * (kLast + 1) : kPicIdByte;
+        for (uint32_t i = 0; i < 4; ++i)
+            Word(idByte + 2 * i, static_cast<uint16_t>(p.number == 314 ? 1 + i : 0x2510 + i));
+        Word(p.number == 314 ? kPic12ConfigByte : kPicConfigByte, p.number == 314 ? 0x0FEA : 0x3FF5);
+        for (uint32_t k = 0; p.dataLast != 0 && k <= p.dataLast; ++k)
+            buffer[kPicDataByte + 2 * k] = static_cast<uint8_t>(0xA0 + k);
+    }
+
+    // Flips (or, on a blank part, programs) bit 0 of the row's cell.
+    static void Touch(SimPic16Chip& c, const SideRow& r, bool program)
+    {
+        if (r.area == Area::Data) {
+            const uint8_t v = c.Data(r.index);
+            c.SetData(r.index, program ? static_cast<uint8_t>(v & ~1u) : static_cast<uint8_t>(v ^ 1u));
+            return;
+        }
+        const uint16_t bit = c.Variant().parityFrames ? 4 : 1;
+        const uint32_t i = r.area == Area::Config ? 7 : r.index;
+        const uint16_t v = c.ConfigSpace(i);
+        c.SetConfigSpace(i, program ? static_cast<uint16_t>(v & ~bit) : static_cast<uint16_t>(v ^ bit));
+    }
+};
+
+TEST_P(PicSideAreaTest, VerifyAndBlankCheckSeeTheAreaAlone)
+{
+    const SideRow& r = GetParam();
+    const SerialPart& p = PartOf(r.number);
+
+    SimPic16Chip& c = InsertPart(p);
+    FillPattern(p);
+    ASSERT_EQ(Make(p.number).Program(buffer.data()), 0) << algo->GetErrorInfo()->ErrCode;
+    ASSERT_EQ(Make(p.number).Verify(buffer.data()), 0);
+    Touch(c, r, false);
+    EXPECT_NE(Make(p.number).Verify(buffer.data()), 0) << "the verify misses the cell";
+    const TAG_ALGO_ERRORINFO* e = algo->GetErrorInfo();
+    EXPECT_EQ(e->ErrCode, 1);
+    EXPECT_EQ(e->ErrAddr, r.errAddr);
+    EXPECT_EQ(e->ErrExpected, r.expected);
+    EXPECT_EQ(e->ErrRead, r.expected ^ 1u);
+    EXPECT_TRUE(SuppliesOff());
+
+    SimPic16Chip& blank = InsertPart(p);
+    ASSERT_EQ(Make(p.number).BlankCheck(), 1);
+    Touch(blank, r, true);
+    EXPECT_EQ(Make(p.number).BlankCheck(), -1) << "the blank check misses the cell";
+    EXPECT_EQ(algo->GetErrorInfo()->ErrAddr, r.errAddr);
+    EXPECT_TRUE(SuppliesOff());
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, PicSideAreaTest, ::testing::ValuesIn(kRows),
+                         [](const auto& param) { return RowName(param.param); });
+
+} // namespace
