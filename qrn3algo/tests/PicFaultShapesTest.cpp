@@ -1,11 +1,12 @@
 // The PIC verify and blank check, each side area alone: a part whose program memory matches and
 // whose one ID word, configuration word or data EEPROM byte differs fails the verify with that
-// place named; a blank part with that one cell programmed fails the blank check.
+// place named; a blank part with that one cell programmed (a bit at 0) fails the blank check.
 #include <algorithm>
 
 #include "PicFixture.h"
 #include "Pic12.h"
 #include "Pic16Variants.h"
+#include "Pic18Fixture.h"
 
 namespace {
 
@@ -162,5 +163,79 @@ TEST_P(PicSideAreaTest, VerifyAndBlankCheckSeeTheAreaAlone)
 
 INSTANTIATE_TEST_SUITE_P(Parts, PicSideAreaTest, ::testing::ValuesIn(kRows),
                          [](const auto& param) { return RowName(param.param); });
+
+} // namespace
+
+namespace {
+
+using namespace pic18test;
+
+struct P18SideRow {
+    const char* name;
+    uint32_t number;
+    uint32_t address;  // the chip byte: a user ID, a configuration byte, or 0xF00000 + a data byte
+    uint8_t bit;       // an implemented bit of it
+    uint32_t errAddr;  // what the verify and the blank check name
+    uint16_t expected; // what the verify expects there and reads
+    uint16_t read;
+};
+
+// IDs are compared as words, configuration words under their masks: the byte 0x300006 holds
+// the implemented bits 0x85 of word 3, which the pattern clears.
+const P18SideRow kP18Rows[] = {
+    {"Otp372_Id5", 372, kPic18UserIds + 5, 0x01, kPic18UserIds + 4, 0x1514, 0x1414},
+    {"Otp372_Config6", 372, kPic18Config + 6, 0x04, kPic18Config + 6, 0x0000, 0x0004},
+    {"Flash378_Id0", 378, kPic18UserIds, 0x10, kPic18UserIds, 0x1110, 0x1100},
+    {"Flash378_Config6", 378, kPic18Config + 6, 0x80, kPic18Config + 6, 0x0000, 0x0080},
+    {"Flash378_Data9", 378, 0xF00009, 0x01, 0xF00009, 0xA9, 0xA8},
+};
+
+class Pic18SideAreaTest : public Pic18Test, public ::testing::WithParamInterface<P18SideRow> {
+protected:
+    SimPic18Chip& InsertPart(uint32_t number)
+    {
+        Part(number);
+        SimPic18Chip& c = Insert18(kParts[number == 378].chip);
+        c.SetByte(kPic18DeviceId, static_cast<uint8_t>(kDeviceId));
+        return c;
+    }
+    static void Touch(SimPic18Chip& c, const P18SideRow& r, bool program)
+    {
+        if (r.address >= 0xF00000) {
+            const uint8_t v = c.Data(r.address - 0xF00000);
+            c.SetData(r.address - 0xF00000, static_cast<uint8_t>(program ? v & ~r.bit : v ^ r.bit));
+            return;
+        }
+        const uint8_t v = c.Byte(r.address);
+        c.SetByte(r.address, static_cast<uint8_t>(program ? v & ~r.bit : v ^ r.bit));
+    }
+};
+
+TEST_P(Pic18SideAreaTest, VerifyAndBlankCheckSeeTheAreaAlone)
+{
+    const P18SideRow& r = GetParam();
+    SimPic18Chip& c = InsertPart(r.number);
+    FillPattern(r.number);
+    ASSERT_EQ(Make(r.number).Program(buffer.data()), 0) << algo->GetErrorInfo()->ErrCode;
+    ASSERT_EQ(Make(r.number).Verify(buffer.data()), 0);
+    Touch(c, r, false);
+    EXPECT_EQ(Make(r.number).Verify(buffer.data()), 1) << "the verify misses the cell";
+    const TAG_ALGO_ERRORINFO* e = algo->GetErrorInfo();
+    EXPECT_EQ(e->ErrCode, 1);
+    EXPECT_EQ(e->ErrAddr, r.errAddr);
+    EXPECT_EQ(e->ErrExpected, r.expected);
+    EXPECT_EQ(e->ErrRead, r.read);
+    EXPECT_TRUE(SuppliesOff());
+
+    SimPic18Chip& blank = InsertPart(r.number);
+    ASSERT_EQ(Make(r.number).BlankCheck(), 1);
+    Touch(blank, r, true);
+    EXPECT_EQ(Make(r.number).BlankCheck(), -1) << "the blank check misses the cell";
+    EXPECT_EQ(algo->GetErrorInfo()->ErrAddr, r.errAddr);
+    EXPECT_TRUE(SuppliesOff());
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, Pic18SideAreaTest, ::testing::ValuesIn(kP18Rows),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
