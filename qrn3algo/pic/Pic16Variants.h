@@ -64,6 +64,12 @@ class Pic16F7x : public Pic16C6x {
 public:
     using Pic16C6x::Pic16C6x;
     short Erase() override;
+    // A flash cell: one programming cycle of the programming time, as a program word (the OTP
+    // train of short pulses does not program it).
+    short ProgramConfigurationWord(unsigned short word, unsigned short mask) override
+    {
+        return ProgramDataWord(word, mask);
+    }
 };
 
 class Pic16C717 : public Pic16C6x {

@@ -238,6 +238,26 @@ TEST_F(Pic16FaultTest, CodeProtectedPartFailsVerifyUntilErased)
     EXPECT_EQ(chip->CutCycles(), 0u);
 }
 
+// The bulk-flash part takes its configuration word as any other word, in a programming cycle of
+// its programming time: a train of short OTP pulses does not program the flash cell.
+TEST_F(Pic16FaultTest, BulkFlashConfigurationWordTakesAFullProgrammingCycle)
+{
+    Record(0x3F);
+    cfg->PulseTime = 1000;
+    SetBuffer();
+    SimPic16Variant v{Memory::BulkFlash, 0x40};
+    v.minPulseNs = 800'000;
+    Insert(v);
+    for (uint32_t a = 0; a < 0x40; ++a)
+        Word(2 * a, static_cast<uint16_t>(a + 1));
+    Word(kPicConfigByte, 0x1672);
+    ASSERT_EQ(Make(362).Program(buffer.data()), 0) << "error code " << algo->GetErrorInfo()->ErrCode;
+    EXPECT_EQ(chip->ConfigSpace(7), 0x1672);
+    EXPECT_EQ(chip->BadPulses(), 0u);
+    EXPECT_EQ(Make(362).Verify(buffer.data()), 0);
+    EXPECT_TRUE(SuppliesOff());
+}
+
 // Erase of each erasable kind leaves a blank part, and a command sent before the erase time
 // is over cuts it short: the part is not blank.
 TEST_F(Pic16FaultTest, EraseNeedsItsTime)
