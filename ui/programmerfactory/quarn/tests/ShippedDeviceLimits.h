@@ -55,15 +55,26 @@ inline constexpr std::string_view kSxFuseX =
 inline constexpr std::string_view kSxThirdWord = "the third configuration word is read-only";
 inline constexpr std::string_view kLpcLockRegister =
     "register 0xFD01 holds the lock bits in bits 7-6; its bits 5-0 are written and read as 1";
+inline constexpr std::string_view kPic12IdNibble =
+    "ID words: the low 4 bits only (the part's advice; Program writes the low nibble, a Read gives it alone)";
+inline constexpr std::string_view kPic12C5xxConfig =
+    "configuration word: bits 11-5 unimplemented (MCLRE, CP, WDTE and FOSC in bits 4-0); Program writes them as 0";
+inline constexpr std::string_view kPic12FConfigHigh =
+    "configuration word: bits 13-12 the band-gap calibration, which Program keeps from the part, bits 11-9 "
+    "unimplemented (read as 0)";
+inline constexpr std::string_view kPic16C5xIdsLeftOut =
+    "the ID words behind the program memory: the default actions leave them out (Program logs them as left out)";
 inline constexpr std::string_view kBootArrayLeftOut =
     "the boot array behind the code memory: the default actions leave it out (the loader selects the main array; "
     "Program logs it as left out)";
 
 // clang-format off
 inline constexpr NotHeld kNotHeld[] = {
-    {"PIC12C508A", kAnyLine, 0x0, 0x408, "FF0F", kWord12},
+    {"PIC12C508A", kAnyLine, 0x0, 0x3FE, "FF0F", kWord12},
+    {"PIC12C508A", kAnyLine, 0x3FE, 0x400, "", kCalibration},
+    {"PIC12C508A", kAnyLine, 0x400, 0x408, "0F00", kPic12IdNibble},
     {"PIC12C508A", kAnyLine, 0x408, 0x1FFE, "", kNoProgramWord},
-    {"PIC12C508A", kAnyLine, 0x1FFE, 0x2000, "FF0F", kWord12},
+    {"PIC12C508A", kAnyLine, 0x1FFE, 0x2000, "1F00", kPic12C5xxConfig},
     {"PIC16C62B", kAnyLine, 0x4008, 0x400E, "", kPicReserved},
     {"PIC16F84A", kAnyLine, 0x4008, 0x400E, "", kPicReserved},
     {"PIC16C66", kAnyLine, 0x4008, 0x400E, "", kPicReserved},
@@ -80,7 +91,8 @@ inline constexpr NotHeld kNotHeld[] = {
     {"PIC16C433", kAnyLine, 0xFFE, 0x1000, "", kCalibration},
     {"PIC12F629", kAnyLine, 0x7FE, 0x800, "", kCalibration},
     {"PIC14000", kAnyLine, 0x1F80, 0x2000, "", kCalibration},
-    {"PIC16C54", kAnyLine, 0x0, 0x408, "FF0F", kWord12},
+    {"PIC16C54", kAnyLine, 0x0, 0x400, "FF0F", kWord12},
+    {"PIC16C54", kAnyLine, 0x400, 0x408, "", kPic16C5xIdsLeftOut},
     {"PIC16C54", kAnyLine, 0x408, 0x1FFE, "", kNoProgramWord},
     {"PIC16C54", kAnyLine, 0x1FFE, 0x2000, "FF0F", kWord12},
     {"SX28AC", kAnyLine, 0x0, 0x1002, "FF0F", kWord12},
@@ -216,6 +228,7 @@ inline constexpr NotHeld kNotHeld[] = {
     {"PIC12F629", kAnyLine, 0x800, 0x4000, "", kNoProgramWord},
     {"PIC12F629", kAnyLine, 0x4000, 0x4008, "FF3F", kWord14},
     {"PIC12F629", kAnyLine, 0x400E, 0x4010, "FF3F", kWord14},
+    {"PIC12F629", kAnyLine, 0x400F, 0x4010, "01", kPic12FConfigHigh, "CF"},
     {"PIC12F629", kAnyLine, 0x4010, 0x4200, "", kNoConfigWord},
     {"PIC12F629", kAnyLine, 0x4200, 0x4300, "FF00", kEepromByte},
     {"PIC14000", kAnyLine, 0x0, 0x2000, "FF3F", kWord14},
@@ -238,17 +251,8 @@ inline constexpr std::string_view kPalceSecondProgram =
     "found by this sweep: the second Program of the same fuse map fails";
 
 inline constexpr KnownFailing kKnownFailing[] = {
-    {"PIC16F74", kAnyLine,
-     "found by this sweep: Program fails with a random configuration word (Verify then fails at 0xE: expected "
-     "0x1672, read 0x3FFF)"},
-    {"PIC12F629", kAnyLine,
-     "found by this sweep: bits 0x14 of the configuration word's high byte read back other than programmed"},
     {"PIC18F452", kAnyLine,
      "found by this sweep: the configuration bytes 0x300000-0x30000D read 0x00 after a Program of 0xFF"},
-    {"PIC16C54", kAnyLine, "found by this sweep: the ID words (buffer bytes 0x400-0x407) read 0xFF after Program"},
-    {"PIC12C508A", kAnyLine,
-     "found by this sweep: the last code word, the ID words and the configuration word (bits 0x82) read back other "
-     "bits than programmed; not judged yet"},
     {"PALCE16V8", kQ3, kPalceSecondProgram},
     {"PALCE20V8", kQ3, kPalceSecondProgram},
     {"PALCE22V10", kQ3, kPalceSecondProgram},
