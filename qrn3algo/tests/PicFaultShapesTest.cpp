@@ -6,6 +6,7 @@
 #include "PicFixture.h"
 #include "Pic12.h"
 #include "Pic16Variants.h"
+#include "Pic16FUnivFixture.h"
 #include "Pic18Fixture.h"
 
 namespace {
@@ -236,6 +237,89 @@ TEST_P(Pic18SideAreaTest, VerifyAndBlankCheckSeeTheAreaAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, Pic18SideAreaTest, ::testing::ValuesIn(kP18Rows),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
+
+namespace {
+
+using namespace univtest;
+
+struct UnivSideRow {
+    const char* name;
+    size_t part;       // of kUnivParts
+    uint32_t address;  // device address: an ID, a configuration word, a data byte (0x2100 up)
+    uint32_t expected; // what the verify expects there
+};
+
+const UnivSideRow kUnivRows[] = {
+    {"WordEraseWrite_Id2", 0, 0x2002, 0x2512},
+    {"WordEraseWrite_Config", 0, 0x2007, 0x3F31},
+    {"WordEraseWrite_Data6", 0, 0x2106, 0x46},
+    {"FourWordRows_Id3", 1, 0x2003, 0x2513},
+    {"FourWordRows_Config1", 1, 0x2007, 0x3F31},
+    {"FourWordRows_Config2", 1, 0x2008, 0x3FFC},
+    {"FourWordRows_Data15", 1, 0x210F, 0x4F},
+};
+
+class UnivSideAreaTest : public PicUnivTest, public ::testing::WithParamInterface<UnivSideRow> {
+protected:
+    SimPic16Chip& InsertPart(const UnivCase& c)
+    {
+        univ = Univ(c);
+        UnivBuffer();
+        return Insert(c.chip);
+    }
+    void FillPattern()
+    {
+        for (uint32_t a = 0; a < 0x40; ++a)
+            Word(2 * a, static_cast<uint16_t>(0x2A00 + 5 * a));
+        for (uint32_t a = 0x2000; a < 0x2004; ++a)
+            Word(2 * a, static_cast<uint16_t>(0x2510 + (a & 3)));
+        Word(2 * 0x2007, 0x3F31);
+        Word(2 * 0x2008, 0x3FFC);
+        for (uint32_t k = 0; k < 16; ++k)
+            Word(2 * (0x2100 + k), static_cast<uint16_t>(0x40 + k));
+    }
+    // Flips (or, on a blank part, programs) bit 0 of the row's cell.
+    static void Touch(SimPic16Chip& c, uint32_t address, bool program)
+    {
+        if (address >= 0x2100) {
+            const uint8_t v = c.Data(address - 0x2100);
+            c.SetData(address - 0x2100, static_cast<uint8_t>(program ? v & ~1u : v ^ 1u));
+            return;
+        }
+        const uint16_t v = c.ConfigSpace(address - 0x2000);
+        c.SetConfigSpace(address - 0x2000, static_cast<uint16_t>(program ? v & ~1u : v ^ 1u));
+    }
+};
+
+TEST_P(UnivSideAreaTest, VerifyAndBlankCheckSeeTheAreaAlone)
+{
+    const UnivSideRow& r = GetParam();
+    const UnivCase& part = kUnivParts[r.part];
+    SimPic16Chip& c = InsertPart(part);
+    FillPattern();
+    ASSERT_EQ(MakeUniv().Program(buffer.data()), 0) << algo->GetErrorInfo()->ErrCode;
+    ASSERT_EQ(MakeUniv().Verify(buffer.data()), 0);
+    Touch(c, r.address, false);
+    EXPECT_NE(MakeUniv().Verify(buffer.data()), 0) << "the verify misses the cell";
+    const TAG_ALGO_ERRORINFO* e = algo->GetErrorInfo();
+    EXPECT_EQ(e->ErrCode, 1);
+    EXPECT_EQ(e->ErrAddr, r.address);
+    EXPECT_EQ(e->ErrExpected, r.expected);
+    EXPECT_EQ(e->ErrRead, r.expected ^ 1u);
+    EXPECT_TRUE(SuppliesOff());
+
+    SimPic16Chip& blank = InsertPart(part);
+    ASSERT_EQ(MakeUniv().BlankCheck(), 1);
+    Touch(blank, r.address, true);
+    EXPECT_EQ(MakeUniv().BlankCheck(), -1) << "the blank check misses the cell";
+    EXPECT_EQ(algo->GetErrorInfo()->ErrAddr, r.address);
+    EXPECT_TRUE(SuppliesOff());
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, UnivSideAreaTest, ::testing::ValuesIn(kUnivRows),
                          [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
