@@ -628,8 +628,11 @@ short Palce22v10::ProgData(unsigned char* map)
         return Fail(static_cast<short>(galmsg::kPesRejected));
     SetActionText(palcemsg::kBlankTest);
     ReadRows(0);
-    if (JedecMode(2, nullptr) != -1)
+    // The refusal names the first programmed fuse, as the blank check does.
+    if (const long f = JedecMode(2, nullptr); f != -1) {
+        ErrorInfo.ErrAddr = static_cast<uint32_t>(f);
         return Fail(102);
+    }
     SetActionText(palcemsg::kProgramming);
     // Their results are left to the verification, a cancel is not.
     PreProgramErase();

@@ -465,6 +465,9 @@ TEST_F(Palce22Test, FailuresNameTheFuse)
         EXPECT_EQ(busy->Program(), kGalFailed);
         EXPECT_EQ(busy->GetErrorInfo()->ErrCode, palcemsg::kNotBlank);
         EXPECT_EQ(busy->GetErrorInfo()->ErrKind, 5);
+        EXPECT_EQ(busy->GetErrorInfo()->ErrAddr, static_cast<uint32_t>(macro));
+        EXPECT_EQ(busy->GetErrorInfo()->ErrExpected, 1u);
+        EXPECT_EQ(busy->GetErrorInfo()->ErrRead, 0u);
         EXPECT_EQ(palce22->RowsProgrammed(), 0u);
         // An identification the device type does not have.
         InsertPalce22(g, 5);
