@@ -24,6 +24,8 @@ QString quarnMessageText(int id)
         return "the buffer range lies outside the buffer or reaches no device";
     case 2371:
         return "the buffer range is longer than the device";
+    case 2356:
+        return "the device is not blank; erase it before programming";
     case 2372:
         return "wrong signature";
     case 2500:

@@ -238,6 +238,18 @@ inline constexpr NotHeld kNotHeld[] = {
 };
 // clang-format on
 
+// Lines whose Program refuses a part that is not blank (the algorithm erases only a part that
+// blank checks): the second Program of the same data fails naming that and leaves the part as
+// it was; after an Erase the same data programs.
+struct BlankBeforeProgram {
+    std::string_view device;
+    Line line;
+};
+
+inline constexpr BlankBeforeProgram kBlankBeforeProgram[] = {
+    {"PALCE16V8", kQ3}, {"PALCE20V8", kQ3}, {"PALCE22V10", kQ3}, {"PALCE24V10", kQ3}, {"PALCE26V12", kQ3},
+};
+
 // Lines whose round trip is known to fail, with the fault; they still run, and one that passes
 // fails the sweep until it is taken off this list.
 struct KnownFailing {
@@ -247,17 +259,9 @@ struct KnownFailing {
 };
 
 // clang-format off
-inline constexpr std::string_view kPalceSecondProgram =
-    "found by this sweep: the second Program of the same fuse map fails";
-
 inline constexpr KnownFailing kKnownFailing[] = {
     {"PIC18F452", kAnyLine,
      "found by this sweep: the configuration bytes 0x300000-0x30000D read 0x00 after a Program of 0xFF"},
-    {"PALCE16V8", kQ3, kPalceSecondProgram},
-    {"PALCE20V8", kQ3, kPalceSecondProgram},
-    {"PALCE22V10", kQ3, kPalceSecondProgram},
-    {"PALCE24V10", kQ3, kPalceSecondProgram},
-    {"PALCE26V12", kQ3, kPalceSecondProgram},
 };
 // clang-format on
 

@@ -56,6 +56,14 @@ TEST(QuarnJobResult, EachEndReadsAsOneLine)
         {"Verify", recordOf(ActionOutcome::Failed, 2371), false,
          "Verify failed: the buffer range is longer than the device", 2},
         {"Read", recordOf(ActionOutcome::Failed, 2372), false, "Read failed: wrong signature", 2},
+        // A programmable logic device that is not blank is not programmed over; a refusal that
+        // names the first programmed fuse gives it with the text.
+        {"Program", recordOf(ActionOutcome::Failed, 2356), false,
+         "Program failed: the device is not blank; erase it before programming", 2},
+        {"Program", recordOf(ActionOutcome::Failed, 2356, 0x16B5, 0x01, 0x00), false,
+         "Program failed at 0x000016B5: expected 0x01, read 0x00 (the device is not blank; erase it before "
+         "programming)",
+         2},
         // An erase check or lock-bit step that failed, without an address of its own.
         {"Blank check", recordOf(ActionOutcome::Failed, 2317), false,
          "Blank check failed: lock bits or erase check failed", 2},

@@ -2,8 +2,9 @@
 // as the user runs them, on each generation it has a line for: selected (the simulated socket
 // takes a blank chip for it), blank checked and read; random data over its whole buffer
 // programmed, verified and read back over other bytes, where every byte must come back but the
-// bits its line's table says the device cannot hold; the same data programmed a second time,
-// erased where it offers an erase, blank checked. One test case a device line, so that ctest
+// bits its line's table says the device cannot hold; the same data programmed a second time
+// (after an Erase where the device programs blank parts only), erased where it offers an erase,
+// blank checked. One test case a device line, so that ctest
 // spreads them. AVRs of each line with a fuse cell that does not program fail their Program job
 // with a line that names the fuse step's address and both values.
 #include "QuarnFixture.h"
@@ -73,6 +74,13 @@ shipped::Line lineOf(const ShippedDevice& d) { return d.programmerType == 2 ? sh
 bool appliesTo(std::string_view device, shipped::Line line, const ShippedDevice& d)
 {
     return device == d.name && (line == shipped::kAnyLine || line == lineOf(d));
+}
+
+bool needsBlankPart(const ShippedDevice& d)
+{
+    return std::ranges::any_of(shipped::kBlankBeforeProgram, [&d](const shipped::BlankBeforeProgram& b) {
+        return appliesTo(b.device, b.line, d);
+    });
 }
 
 const shipped::KnownFailing* knownFailing(const ShippedDevice& d)
@@ -506,8 +514,18 @@ std::vector<std::string> ShippedDeviceJobs::RoundTrip(const Window& window, std:
     else if (!blankCheck.starts_with("Blank check failed") || !NamesADifference(blankCheck))
         faults.push_back("the blank check of a programmed device: " + blankCheck);
 
-    // The same data a second time.
+    // The same data a second time; a device that programs blank parts only refuses it, names
+    // why and keeps its data, and takes it after an Erase.
     SetBuffers(programmed);
+    if (needsBlankPart(GetParam())) {
+        const std::string refused = Program();
+        if (!refused.starts_with("Program failed") || refused.find("the device is not blank") == std::string::npos ||
+            !NamesADifference(refused))
+            faults.push_back("the Program of a part that is not blank: " + refused);
+        expect(Verify(), "Verify OK", "the Verify after the refused Program");
+        expect(Erase(), "Erase OK", "the Erase before the second Program");
+        SetBuffers(programmed);
+    }
     expect(Program(), "Program OK", "the second Program of the same data");
     expect(Verify(), "Verify OK", "the Verify after the second Program");
 
