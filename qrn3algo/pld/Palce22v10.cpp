@@ -736,10 +736,12 @@ short Palce22v10::Erase()
     if (BulkProgAndErase(0) < 0)
         return kGalFailed;
     ReadRows(0);
-    if (JedecMode(2, nullptr) == -1) {
+    const long f = JedecMode(2, nullptr);
+    if (f == -1) {
         SetEpNumber(0);
         return kGalOk;
     }
+    ErrorInfo.ErrAddr = static_cast<uint32_t>(f);
     SetEpNumber(1);
     return kGalFailed;
 }

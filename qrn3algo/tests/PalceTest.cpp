@@ -469,6 +469,14 @@ TEST_F(Palce22Test, FailuresNameTheFuse)
         EXPECT_EQ(busy->GetErrorInfo()->ErrExpected, 1u);
         EXPECT_EQ(busy->GetErrorInfo()->ErrRead, 0u);
         EXPECT_EQ(palce22->RowsProgrammed(), 0u);
+        // A cell the erase does not clear: the failed erase names it.
+        palce22->SetStuckFuse(macro);
+        auto erase = MakeFor(twentySix);
+        EXPECT_EQ(erase->Erase(), kGalFailed);
+        EXPECT_EQ(palce22->Erases(), 1u);
+        EXPECT_EQ(erase->GetErrorInfo()->ErrAddr, static_cast<uint32_t>(macro));
+        EXPECT_EQ(erase->GetErrorInfo()->ErrExpected, 1u);
+        EXPECT_EQ(erase->GetErrorInfo()->ErrRead, 0u);
         // An identification the device type does not have.
         InsertPalce22(g, 5);
         auto refused = MakeFor(twentySix);

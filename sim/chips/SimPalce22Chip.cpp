@@ -51,7 +51,7 @@ struct SimPalce22Chip::Model {
     std::vector<uint8_t> fuses;
     std::vector<int> firstTerm; // by output b
     bool secured = false;
-    int stuckRow = -1, weakRow = -1;
+    int stuckRow = -1, weakRow = -1, stuckFuse = -1;
     bool clk = false;
     int rowReg = 0;
     std::vector<uint8_t> column;
@@ -181,7 +181,10 @@ struct SimPalce22Chip::Model {
         const uint64_t width = s.PulseWidthNs();
         if (s.Line(kBe)) {
             if (width >= uint64_t{p.EraseUs} * 1000) {
+                const uint8_t held = stuckFuse >= 0 ? fuses[static_cast<size_t>(stuckFuse)] : 1;
                 std::fill(fuses.begin(), fuses.end(), uint8_t{1});
+                if (stuckFuse >= 0)
+                    fuses[static_cast<size_t>(stuckFuse)] = held;
                 secured = false;
                 ++erases;
             }
@@ -231,6 +234,10 @@ void SimPalce22Chip::SetFuses(std::span<const uint8_t> fuses)
 bool SimPalce22Chip::Secured() const { return m->secured; }
 void SimPalce22Chip::SetStuckRow(int row) { m->stuckRow = row; }
 void SimPalce22Chip::SetWeakRow(int row) { m->weakRow = row; }
+void SimPalce22Chip::SetStuckFuse(int fuse)
+{
+    m->stuckFuse = fuse >= 0 && static_cast<size_t>(fuse) < m->fuses.size() ? fuse : -1;
+}
 std::vector<uint8_t> SimPalce22Chip::ExtraRowWritten() const { return m->extraRow; }
 unsigned SimPalce22Chip::SpareCellsProgrammed() const { return m->spare; }
 unsigned SimPalce22Chip::Erases() const { return m->erases; }

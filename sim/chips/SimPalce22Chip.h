@@ -68,9 +68,10 @@ public:
     bool Secured() const;
 
     // Fault injection: a row whose cells never program; a row whose programmed cells read as
-    // erased above 5.25 V.
+    // erased above 5.25 V; a cell that an erase leaves as it is (-1: none).
     void SetStuckRow(int row);
     void SetWeakRow(int row);
+    void SetStuckFuse(int fuse);
 
     // The column of the extra row 57 as last programmed, by product term (empty: never).
     std::vector<uint8_t> ExtraRowWritten() const;
