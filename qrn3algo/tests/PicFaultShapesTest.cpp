@@ -2,14 +2,59 @@
 // whose one ID word, configuration word or data EEPROM byte differs fails the verify with that
 // place named; a blank part with that one cell programmed (a bit at 0) fails the blank check.
 #include <algorithm>
+#include <functional>
 
 #include "PicFixture.h"
 #include "Pic12.h"
 #include "Pic16Variants.h"
+#include "Pic16C5xFixture.h"
 #include "Pic16FUnivFixture.h"
+#include "Pic17Fixture.h"
 #include "Pic18Fixture.h"
 
 namespace {
+
+// The steps of one part over its fixture.
+struct AreaAloneSteps {
+    std::function<void()> insert; // the part's record and buffer, a blank chip in the socket
+    std::function<void()> fill;   // the buffer's pattern
+    std::function<short()> program, verify, blankCheck;
+    std::function<void(bool program)> touch; // flips the cell, or programs it on a blank part
+    std::function<const TAG_ALGO_ERRORINFO*()> error;
+    std::function<bool()> off; // the supplies are off
+};
+
+// What a failed verify answers and names.
+struct Named {
+    short verifyResult;
+    uint32_t address; // the blank check names it too
+    uint32_t expected, read;
+};
+
+// Programs and verifies the pattern, changes the one cell: the verify fails naming it. A blank
+// part with that cell programmed fails the blank check.
+void ExpectAreaAlone(const AreaAloneSteps& s, const Named& n)
+{
+    s.insert();
+    s.fill();
+    ASSERT_EQ(s.program(), 0) << s.error()->ErrCode;
+    ASSERT_EQ(s.verify(), 0);
+    s.touch(false);
+    EXPECT_EQ(s.verify(), n.verifyResult) << "the verify misses the cell";
+    const TAG_ALGO_ERRORINFO* e = s.error();
+    EXPECT_EQ(e->ErrCode, 1);
+    EXPECT_EQ(e->ErrAddr, n.address);
+    EXPECT_EQ(e->ErrExpected, n.expected);
+    EXPECT_EQ(e->ErrRead, n.read);
+    EXPECT_TRUE(s.off());
+
+    s.insert();
+    ASSERT_EQ(s.blankCheck(), 1);
+    s.touch(true);
+    EXPECT_EQ(s.blankCheck(), -1) << "the blank check misses the cell";
+    EXPECT_EQ(s.error()->ErrAddr, n.address);
+    EXPECT_TRUE(s.off());
+}
 
 using Memory = SimPic16Variant::Memory;
 
@@ -140,26 +185,12 @@ TEST_P(PicSideAreaTest, VerifyAndBlankCheckSeeTheAreaAlone)
 {
     const SideRow& r = GetParam();
     const SerialPart& p = PartOf(r.number);
-
-    SimPic16Chip& c = InsertPart(p);
-    FillPattern(p);
-    ASSERT_EQ(Make(p.number).Program(buffer.data()), 0) << algo->GetErrorInfo()->ErrCode;
-    ASSERT_EQ(Make(p.number).Verify(buffer.data()), 0);
-    Touch(c, r, false);
-    EXPECT_NE(Make(p.number).Verify(buffer.data()), 0) << "the verify misses the cell";
-    const TAG_ALGO_ERRORINFO* e = algo->GetErrorInfo();
-    EXPECT_EQ(e->ErrCode, 1);
-    EXPECT_EQ(e->ErrAddr, r.errAddr);
-    EXPECT_EQ(e->ErrExpected, r.expected);
-    EXPECT_EQ(e->ErrRead, r.expected ^ 1u);
-    EXPECT_TRUE(SuppliesOff());
-
-    SimPic16Chip& blank = InsertPart(p);
-    ASSERT_EQ(Make(p.number).BlankCheck(), 1);
-    Touch(blank, r, true);
-    EXPECT_EQ(Make(p.number).BlankCheck(), -1) << "the blank check misses the cell";
-    EXPECT_EQ(algo->GetErrorInfo()->ErrAddr, r.errAddr);
-    EXPECT_TRUE(SuppliesOff());
+    ExpectAreaAlone({[&] { InsertPart(p); }, [&] { FillPattern(p); },
+                     [&] { return Make(p.number).Program(buffer.data()); },
+                     [&] { return Make(p.number).Verify(buffer.data()); }, [&] { return Make(p.number).BlankCheck(); },
+                     [&](bool program) { Touch(*chip, r, program); }, [&] { return algo->GetErrorInfo(); },
+                     [&] { return SuppliesOff(); }},
+                    {static_cast<short>(p.number == 379 ? 1 : -1), r.errAddr, r.expected, r.expected ^ 1u});
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, PicSideAreaTest, ::testing::ValuesIn(kRows),
@@ -167,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, PicSideAreaTest, ::testing::ValuesIn(kRows),
 
 } // namespace
 
-namespace {
+namespace pic18side {
 
 using namespace pic18test;
 
@@ -215,33 +246,20 @@ protected:
 TEST_P(Pic18SideAreaTest, VerifyAndBlankCheckSeeTheAreaAlone)
 {
     const P18SideRow& r = GetParam();
-    SimPic18Chip& c = InsertPart(r.number);
-    FillPattern(r.number);
-    ASSERT_EQ(Make(r.number).Program(buffer.data()), 0) << algo->GetErrorInfo()->ErrCode;
-    ASSERT_EQ(Make(r.number).Verify(buffer.data()), 0);
-    Touch(c, r, false);
-    EXPECT_EQ(Make(r.number).Verify(buffer.data()), 1) << "the verify misses the cell";
-    const TAG_ALGO_ERRORINFO* e = algo->GetErrorInfo();
-    EXPECT_EQ(e->ErrCode, 1);
-    EXPECT_EQ(e->ErrAddr, r.errAddr);
-    EXPECT_EQ(e->ErrExpected, r.expected);
-    EXPECT_EQ(e->ErrRead, r.read);
-    EXPECT_TRUE(SuppliesOff());
-
-    SimPic18Chip& blank = InsertPart(r.number);
-    ASSERT_EQ(Make(r.number).BlankCheck(), 1);
-    Touch(blank, r, true);
-    EXPECT_EQ(Make(r.number).BlankCheck(), -1) << "the blank check misses the cell";
-    EXPECT_EQ(algo->GetErrorInfo()->ErrAddr, r.errAddr);
-    EXPECT_TRUE(SuppliesOff());
+    ExpectAreaAlone({[&] { InsertPart(r.number); }, [&] { FillPattern(r.number); },
+                     [&] { return Make(r.number).Program(buffer.data()); },
+                     [&] { return Make(r.number).Verify(buffer.data()); }, [&] { return Make(r.number).BlankCheck(); },
+                     [&](bool program) { Touch(*chip18, r, program); }, [&] { return algo->GetErrorInfo(); },
+                     [&] { return SuppliesOff(); }},
+                    {1, r.errAddr, r.expected, r.read});
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, Pic18SideAreaTest, ::testing::ValuesIn(kP18Rows),
                          [](const auto& param) { return std::string(param.param.name); });
 
-} // namespace
+} // namespace pic18side
 
-namespace {
+namespace univside {
 
 using namespace univtest;
 
@@ -297,29 +315,88 @@ protected:
 TEST_P(UnivSideAreaTest, VerifyAndBlankCheckSeeTheAreaAlone)
 {
     const UnivSideRow& r = GetParam();
-    const UnivCase& part = kUnivParts[r.part];
-    SimPic16Chip& c = InsertPart(part);
-    FillPattern();
-    ASSERT_EQ(MakeUniv().Program(buffer.data()), 0) << algo->GetErrorInfo()->ErrCode;
-    ASSERT_EQ(MakeUniv().Verify(buffer.data()), 0);
-    Touch(c, r.address, false);
-    EXPECT_NE(MakeUniv().Verify(buffer.data()), 0) << "the verify misses the cell";
-    const TAG_ALGO_ERRORINFO* e = algo->GetErrorInfo();
-    EXPECT_EQ(e->ErrCode, 1);
-    EXPECT_EQ(e->ErrAddr, r.address);
-    EXPECT_EQ(e->ErrExpected, r.expected);
-    EXPECT_EQ(e->ErrRead, r.expected ^ 1u);
-    EXPECT_TRUE(SuppliesOff());
-
-    SimPic16Chip& blank = InsertPart(part);
-    ASSERT_EQ(MakeUniv().BlankCheck(), 1);
-    Touch(blank, r.address, true);
-    EXPECT_EQ(MakeUniv().BlankCheck(), -1) << "the blank check misses the cell";
-    EXPECT_EQ(algo->GetErrorInfo()->ErrAddr, r.address);
-    EXPECT_TRUE(SuppliesOff());
+    ExpectAreaAlone({[&] { InsertPart(kUnivParts[r.part]); }, [&] { FillPattern(); },
+                     [&] { return MakeUniv().Program(buffer.data()); },
+                     [&] { return MakeUniv().Verify(buffer.data()); }, [&] { return MakeUniv().BlankCheck(); },
+                     [&](bool program) { Touch(*chip, r.address, program); }, [&] { return algo->GetErrorInfo(); },
+                     [&] { return SuppliesOff(); }},
+                    {1, r.address, r.expected, r.expected ^ 1u});
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, UnivSideAreaTest, ::testing::ValuesIn(kUnivRows),
                          [](const auto& param) { return std::string(param.param.name); });
 
-} // namespace
+} // namespace univside
+
+namespace pic17side {
+
+using namespace pic17test;
+
+// The PIC17 configuration word: bit 0 (oscillator), bit 6 and bit 15 (memory mode).
+class Pic17SideAreaTest : public Pic17Test, public ::testing::WithParamInterface<uint16_t> {};
+
+TEST_P(Pic17SideAreaTest, VerifyAndBlankCheckSeeTheConfigurationWordAlone)
+{
+    const uint16_t bit = GetParam();
+    const P17Case& part = kParts[0];
+    ExpectAreaAlone({[&] { Part(part); }, [&] { FillPattern(part.lastAddr, part.config); },
+                     [&] { return Make17().Program(buffer.data()); }, [&] { return Make17().Verify(buffer.data()); },
+                     [&] { return Make17().BlankCheck(); },
+                     [&](bool program) {
+                         const uint16_t v = chip17->ConfigWord();
+                         chip17->SetConfigWord(static_cast<uint16_t>(program ? v & ~bit : v ^ bit));
+                     },
+                     [&] { return algo17->GetErrorInfo(); }, [&] { return Off(); }},
+                    {-1, kPic17ConfigByte, part.config, static_cast<uint32_t>(part.config ^ bit)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, Pic17SideAreaTest, ::testing::Values(0x0001, 0x0040, 0x8000));
+
+} // namespace pic17side
+
+namespace pic5xside {
+
+using namespace pic5xtest;
+
+struct C5xSideRow {
+    const char* name;
+    size_t socket;  // of kCases
+    uint32_t index; // the chip's cell: an ID after the code (kLastCode + 1 up), or kConfigAddr
+    uint32_t errAddr;
+    uint16_t expected, read;
+};
+
+// IDs are compared in their low four bits; the configuration word under the part's fuse mask
+// and named whole. The pattern's IDs are 1-4, its configuration word 0xFFA.
+const C5xSideRow kC5xRows[] = {
+    {"File3_Id2", 0, kLastCode + 2, 2 * (kLastCode + 2), 0x2, 0x3},
+    {"File3_Fuse", 0, kConfigAddr, 2 * kConfigAddr, 0xFFA, 0xFFB},
+    {"File4_Id4", 1, kLastCode + 4, 2 * (kLastCode + 4), 0x4, 0x5},
+    {"File4_Fuse", 1, kConfigAddr, 2 * kConfigAddr, 0xFFA, 0xFFB},
+};
+
+class Pic5xSideAreaTest : public Pic16C5xTest, public ::testing::WithParamInterface<C5xSideRow> {};
+
+TEST_P(Pic5xSideAreaTest, VerifyAndBlankCheckSeeTheAreaAlone)
+{
+    const C5xSideRow& r = GetParam();
+    constexpr uint32_t kAll = 0xDB | kPic5xProgramIds | kPic5xVerifyIds | kPic5xBlankIds;
+    ExpectAreaAlone({[&] { Part(kCases[r.socket], kAll); }, [&] { FillPattern(); },
+                     [&] { return Make5x().Program(buffer.data()); }, [&] { return Make5x().Verify(buffer.data()); },
+                     [&] { return Make5x().BlankCheck(); },
+                     [&](bool program) {
+                         const uint16_t v = r.index == kConfigAddr ? chip5x->ConfigWord() : chip5x->Word(r.index);
+                         const auto w = static_cast<uint16_t>(program ? v & ~1u : v ^ 1u);
+                         if (r.index == kConfigAddr)
+                             chip5x->SetConfigWord(w);
+                         else
+                             chip5x->SetWord(r.index, w);
+                     },
+                     [&] { return algo5x->GetErrorInfo(); }, [&] { return SuppliesOff(); }},
+                    {-1, r.errAddr, r.expected, r.read});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, Pic5xSideAreaTest, ::testing::ValuesIn(kC5xRows),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace pic5xside
