@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace shipped {
 
@@ -64,6 +65,8 @@ inline constexpr std::string_view kPic12FConfigHigh =
     "unimplemented (read as 0)";
 inline constexpr std::string_view kPic16C5xIdsLeftOut =
     "the ID words behind the program memory: the default actions leave them out (Program logs them as left out)";
+inline constexpr std::string_view kPic18ConfigBits =
+    "configuration bytes: the unimplemented bits read as 0 (CONFIG1L, 3L and 4H wholly)";
 inline constexpr std::string_view kBootArrayLeftOut =
     "the boot array behind the code memory: the default actions leave it out (the loader selects the main array; "
     "Program logs it as left out)";
@@ -100,6 +103,7 @@ inline constexpr NotHeld kNotHeld[] = {
     {"SX28AC", kAnyLine, 0x1004, 0x1006, "", kSxThirdWord},
     {"PIC18F452", kAnyLine, 0x8000, 0x200000, "", kNoProgramWord},
     {"PIC18F452", kAnyLine, 0x200008, 0x300000, "", kNoProgramWord},
+    {"PIC18F452", kAnyLine, 0x300000, 0x30000E, "00270F0F000185000FC00FE00F40", kPic18ConfigBits},
     {"PIC18F452", kAnyLine, 0x30000E, 0xF00000, "", kNoProgramWord},
     {"37LV36", kAnyLine, 0x11B8, 0x11C0, "", kResetFuseRow},
     {"XC1736E", kAnyLine, 0x11B8, 0x11C0, "", kResetFuseRow},
@@ -258,11 +262,7 @@ struct KnownFailing {
     std::string_view reason;
 };
 
-// clang-format off
-inline constexpr KnownFailing kKnownFailing[] = {
-    {"PIC18F452", kAnyLine,
-     "found by this sweep: the configuration bytes 0x300000-0x30000D read 0x00 after a Program of 0xFF"},
-};
-// clang-format on
+// None now (a list, so that it may be empty).
+inline const std::vector<KnownFailing> kKnownFailing = {};
 
 } // namespace shipped

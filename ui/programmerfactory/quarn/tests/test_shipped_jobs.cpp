@@ -421,7 +421,7 @@ protected:
 
     // Random data in the bits the device holds, 0 in the others (as a data file has them), over
     // every compared buffer byte or, on a large device, a sparse share of them (the rest as the
-    // selection leaves it).
+    // selection leaves it, in the bits the device holds).
     Bytes RandomData(const Bytes& selected) const
     {
         std::mt19937 random(seedOf(GetParam()));
@@ -433,9 +433,9 @@ protected:
         for (size_t b = 0; b < data.size(); ++b)
             for (size_t i = 0; i < data[b].size(); ++i) {
                 const uint32_t r = random();
-                if ((sparse && r % kSparseEvery != 0) || compared[b][i] == 0)
+                if (compared[b][i] == 0)
                     continue;
-                const auto value = static_cast<uint8_t>(r >> 8);
+                const auto value = static_cast<uint8_t>(sparse && r % kSparseEvery != 0 ? data[b][i] : r >> 8);
                 data[b][i] = static_cast<uint8_t>(value & held[b][i]);
             }
         return data;
