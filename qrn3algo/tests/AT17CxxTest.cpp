@@ -3,54 +3,11 @@
 // option in the buffer byte behind the data.
 #include <gtest/gtest.h>
 
-#include "AT17Cxx.h"
-#include "SerialFixture.h"
-#include "SimI2cEepromChip.h"
+#include "AT17CxxFixture.h"
 
 namespace {
 
-constexpr uint32_t kBytes = 256;
-constexpr uint32_t kOption = kBytes;
-constexpr uint16_t kId = 0x1E0A;
-
-class AT17CxxTest : public SerialAlgoTest {
-protected:
-    void Use(uint16_t id = kId, uint16_t chipId = kId, uint32_t optionClocks = kBytes * 8)
-    {
-        MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "AT17CXX.HDW"});
-        SerialHardware<Serial24Hdw>(35);
-        rec = Record<St24_25_CFG_STRUCT>(8, kBytes - 1);
-        rec->Voltage0 = 5.0f;
-        rec->AccessLevel = 12.0f;
-        rec->SerDeviceId = id;
-        rec->ProgramBlock = 64;
-        rec->BlankValue = 0xFF;
-        SimI2cOptions o;
-        o.Bytes = kBytes;
-        o.PageSize = 64;
-        o.AddressBytes = 2;
-        o.SdaPin = 11;
-        o.VccPin = 30;
-        o.CheckSelectPins = false;
-        o.LsbFirstData = true;
-        o.ResetOption = true;
-        o.Id = chipId;
-        o.OptionClocks = optionClocks;
-        chip = &Insert(std::make_unique<SimI2cEepromChip>(sim.Instrument(), o));
-        SetBuffer(kBytes + 1, 8);
-    }
-
-    AlgoBaseEp& New() { return Make(406); }
-
-    void FillPattern()
-    {
-        const auto p = Pattern(kBytes);
-        std::copy(p.begin(), p.end(), buffer.begin());
-    }
-
-    St24_25_CFG_STRUCT* rec = nullptr;
-    SimI2cEepromChip* chip = nullptr;
-};
+using namespace at17test;
 
 TEST_F(AT17CxxTest, ProgramVerifyReadEraseRoundTrip)
 {
