@@ -142,7 +142,7 @@ void EpM27C512::MarginPulse()
 {
     mHdw->StartPgmImpuls();
     mHdw->SetReadbackChannel(6);
-    while (mHdw->Busy() != 0 && StopClock.End() <= kPulseTimeOutMs) {
+    while (mHdw->Busy() != 0 && StopClock.End() <= kPulseTimeOutMs && Cancel() == 0) {
     }
 }
 

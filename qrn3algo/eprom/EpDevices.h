@@ -92,7 +92,7 @@ protected:
     float MarginVolts() const;
     // The programming set-up: A17 held high or not, VCP1's pin, address 0 after the margin mode.
     void MarginProgramSetup(bool holdA17, unsigned long vcp1Mask, bool addressZero);
-    // One pulse of MarginMode, waited for until 2000 ms after the mode's start.
+    // One pulse of MarginMode, waited for until 2000 ms after the mode's start or a cancel.
     void MarginPulse();
 };
 

@@ -12,13 +12,13 @@ const PinInfoRow* GetPinInfo(unsigned short code)
     return nullptr;
 }
 
-int Winbond_ProgPulse(Hdw* hdw)
+int Winbond_ProgPulse(Hdw* hdw, AlgoBaseEp* algo)
 {
     hdw->StartPgmImpuls();
     hdw->SetReadbackChannel(6);
     StopClock.Start();
     while (hdw->Busy() != 0) {
-        if (StopClock.End() > kPulseTimeOutMs) {
+        if (StopClock.End() > kPulseTimeOutMs || algo->Cancel() != 0) {
             hdw->ResetEndo();
             hdw->ResetVcp2_OE();
             return 0;
@@ -82,7 +82,7 @@ short Winbond_Erase(Hdw* hdw, TAG_DEVICE_PARA* para, AlgoBaseEp* algo)
             hdw->SetEndo();
         }
         ShortT.delay();
-        if (Winbond_ProgPulse(hdw) == 0) {
+        if (Winbond_ProgPulse(hdw, algo) == 0) {
             algo->AfterReadSetup();
             return -1;
         }

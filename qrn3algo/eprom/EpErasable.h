@@ -32,8 +32,8 @@ inline constexpr int kMsgEraseBlankRead = 2349;
 
 // The row whose key equals code & 0xFF0, or null.
 const PinInfoRow* GetPinInfo(unsigned short code);
-// One pulse of the loaded width: 1 when it ended, 0 after the 2000 ms time-out.
-int Winbond_ProgPulse(Hdw* hdw);
+// One pulse of the loaded width: 1 when it ended, 0 after the 2000 ms time-out or a cancel.
+int Winbond_ProgPulse(Hdw* hdw, AlgoBaseEp* algo);
 void Winbond_EraseSetup(Hdw* hdw, TAG_DEVICE_PARA* para, const PinInfoRow& row);
 // The whole erase: 0 when the device is blank afterwards, -1 otherwise.
 short Winbond_Erase(Hdw* hdw, TAG_DEVICE_PARA* para, AlgoBaseEp* algo);

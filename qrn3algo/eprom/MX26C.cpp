@@ -400,9 +400,12 @@ short MX26C512A::WriteDataByte(unsigned long adr, unsigned char b)
             pHdw->SetEndo();
             pHdw->Reset_Cel();
             ShortT.delay();
-            ProgrImpulse();
+            const short pulse = ProgrImpulse();
             ShortT.delay();
             pHdw->ResetEndo();
+            // A pulse that never ended (or a cancel in it) ends the byte.
+            if (pulse != 0)
+                return -1;
         } else {
             pHdw->Reset_Cel();
         }
@@ -448,10 +451,12 @@ short MX26C1000A::WriteDataByte(unsigned long adr, unsigned char b)
             pHdw->SetEndo();
             pHdw->Reset_Cel();
             ShortT.delay();
-            ProgrImpulse();
+            const short pulse = ProgrImpulse();
             pHdw->Set_Cel();
             ShortT.delay();
             pHdw->ResetEndo();
+            if (pulse != 0)
+                break;
         }
         pHdw->Reset_Oel();
         ShortT.delay();
@@ -508,17 +513,21 @@ short MX26C2000B::ProgrDataByte(unsigned long adr, unsigned char b)
             pHdw->SetEndo();
             pHdw->Reset_Cel();
             pHdw->LoadDataReg(0x40);
-            ProgrImpulse();
+            bool pulsed = ProgrImpulse() == 0;
             pHdw->LoadDataReg(b);
-            ProgrImpulse();
+            pulsed = pulsed && ProgrImpulse() == 0;
             ShortT.SetDelayCount(10);
             ShortT.delay();
             pHdw->LoadDataReg(0x00);
-            ProgrImpulse();
+            pulsed = pulsed && ProgrImpulse() == 0;
             pHdw->Set_Cel();
             pHdw->ResetEndo();
             ShortT.SetDelayCount(6);
             ShortT.delay();
+            if (!pulsed) {
+                result = -1;
+                break;
+            }
         }
         pHdw->LoadDataReg(b);
         pHdw->Reset_Oel();

@@ -1,7 +1,6 @@
 #include "Bclass.h"
 
 #include "Hdw.h"
-#include "HdwTiming.h"
 
 int I_BaseClass::Init()
 {
@@ -12,14 +11,9 @@ int I_BaseClass::Init()
 
 short I_BaseClass::ProgrImpulse()
 {
-    StopClock.Start();
     pHdw->StartPgmImpuls();
     pHdw->SetReadbackChannel(6);
-    while (pHdw->Busy() != 0) {
-        if (StopClock.End() > kPulseTimeOutMs)
-            return -1;
-    }
-    return 0;
+    return WaitPulseEnd(pHdw) ? 0 : -1;
 }
 
 int I_BaseClass2::Init()

@@ -107,7 +107,8 @@ public:
     int Init() override;
 
 protected:
-    // Starts the programming pulse and waits for its end; -1 when it outlasts kPulseTimeOutMs.
+    // Starts the programming pulse and waits for its end; -1 when it outlasts kPulseTimeOutMs or
+    // on a cancel.
     short ProgrImpulse();
 };
 

@@ -4,6 +4,7 @@
 #include "EpErasable.h"
 #include "EpromAlgoFixture.h"
 #include "SimEpromChip.h"
+#include "StuckWaitCancel.h"
 
 namespace {
 constexpr SimPackage k24VppOe{24, 24, 20, 0};
@@ -252,4 +253,15 @@ TEST_F(EpromEdgeTest, MarginModeFramesTheProgramRunWithItsVoltageAndPulses)
     chip.EraseAll();
     ASSERT_EQ(Make(3).Program(), 0);
     EXPECT_EQ(pulses.size(), 4u);
+}
+
+// A margin pulse that never ends (its line held busy): the margin wait sees the cancel itself
+// instead of using up the mode's 2 s, and the program ends unpowered.
+TEST_F(EpromEdgeTest, CancelEndsAMarginPulseThatNeverEnds)
+{
+    sim.SetQuiet(true);
+    SimEpromChip chip(0x10000, 8, k28VppOe, SimEpromOptions{});
+    Setup(chip, 0x3)->MarginLevel = 12.0f;
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 6, true, [&] { return Make(3).Program(); });
+    EXPECT_FALSE(SuppliesOn());
 }

@@ -2,6 +2,8 @@
 // cancel set before the action is seen by the steps around the walk, not by the walk itself).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CancelInWait.h"
 #include "EpromAlgoFixture.h"
 #include "EpromRecords.h"
@@ -41,6 +43,8 @@ const WalkRow kWalkRows[] = {
 
 constexpr uint32_t kWords = 0x100;
 
+std::string RowName(const testing::TestParamInfo<WalkRow>& i) { return "Algo" + std::to_string(i.param.number); }
+
 class EpromWalkCancelTest : public EpromAlgoTest, public testing::WithParamInterface<WalkRow> {
 protected:
     std::unique_ptr<SimParallelChip> ChipFor(const WalkRow& row)
@@ -64,6 +68,31 @@ protected:
         return chip;
     }
 
+    // The row's part in the socket, its record, and a buffer of 0x5A.
+    std::unique_ptr<SimParallelChip> Prepare(const WalkRow& row)
+    {
+        Hardware(row.width);
+        sim.SetQuiet(true);
+        auto chip = ChipFor(row);
+        InsertChip(*chip);
+        RecordFor(row);
+        SetBuffer(kWords * static_cast<size_t>(row.width / 8), static_cast<uint16_t>(row.width), 0x5A);
+        return chip;
+    }
+
+    // The action on the row's part, its pulse line held busy, cancelled while it waits.
+    void ExpectCancelEndsPulse(const std::function<short(AlgoBaseEp&)>& action)
+    {
+        const WalkRow& row = GetParam();
+        auto chip = Prepare(row);
+        ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 6, true, [&] {
+            AlgoBaseEp& a = Make(row.number);
+            EXPECT_EQ(a.Init(), 1);
+            return action(a);
+        });
+        EXPECT_FALSE(SuppliesOn());
+    }
+
     void RecordFor(const WalkRow& row)
     {
         if (row.id != 0)
@@ -80,14 +109,7 @@ protected:
 TEST_P(EpromWalkCancelTest, CancelInTheMiddleOfTheProgramWalkStopsIt)
 {
     const WalkRow& row = GetParam();
-    Hardware(row.width);
-    sim.SetQuiet(true);
-    auto chip = ChipFor(row);
-    InsertChip(*chip);
-    RecordFor(row);
-    const size_t bytes = kWords * static_cast<size_t>(row.width / 8);
-    SetBuffer(bytes, static_cast<uint16_t>(row.width));
-    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    auto chip = Prepare(row);
     const uint16_t blank = row.width == 16 ? 0xFFFF : 0xFF;
     CancelInWait cancel(sim.Instrument(), sim.Clock(), [this] { ctrl.CancelFlag = 1; });
     cancel.ArmWhen([&](const SimEvent&) { return chip->Cell(0x20) != blank; });
@@ -101,28 +123,43 @@ TEST_P(EpromWalkCancelTest, CancelInTheMiddleOfTheProgramWalkStopsIt)
     EXPECT_FALSE(SuppliesOn());
 }
 
-INSTANTIATE_TEST_SUITE_P(Walks, EpromWalkCancelTest, testing::ValuesIn(kWalkRows),
-                         [](const testing::TestParamInfo<WalkRow>& i) {
-                             return "Algo" + std::to_string(i.param.number);
-                         });
+INSTANTIATE_TEST_SUITE_P(Walks, EpromWalkCancelTest, testing::ValuesIn(kWalkRows), RowName);
 
-// Cancel while a program pulse never ends (its line held busy): the pulse wait sees the cancel
-// itself instead of running to its 2 s, and the program ends unpowered.
+// Cancel while a program or erase pulse never ends (its line held busy): the pulse wait sees the
+// cancel itself instead of running to its 2 s, and the action ends unpowered. The MX26C write
+// loops give up the byte on the failed pulse rather than pulse it again.
 TEST_P(EpromWalkCancelTest, CancelEndsAProgramPulseThatNeverEnds)
 {
-    const WalkRow& row = GetParam();
-    if (row.id != 0)
-        GTEST_SKIP() << "the MX26C write loops time their pulses";
-    Hardware(row.width);
-    sim.SetQuiet(true);
-    auto chip = ChipFor(row);
-    InsertChip(*chip);
-    RecordFor(row);
-    SetBuffer(kWords * static_cast<size_t>(row.width / 8), static_cast<uint16_t>(row.width), 0x5A);
-    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 6, true, [&] {
-        AlgoBaseEp& a = Make(row.number);
-        EXPECT_EQ(a.Init(), 1);
-        return a.Program();
-    });
+    ExpectCancelEndsPulse([](AlgoBaseEp& a) { return a.Program(); });
+}
+
+// The erase pulse of the electrically erasable parts and of the MX26C2000B (the other MX26C
+// parts time their erase pulse without a wait).
+class EpromEraseCancelTest : public EpromWalkCancelTest {};
+
+TEST_P(EpromEraseCancelTest, CancelEndsAnErasePulseThatNeverEnds)
+{
+    ExpectCancelEndsPulse([](AlgoBaseEp& a) { return a.Erase(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Erases, EpromEraseCancelTest, testing::Values(kWalkRows[7], kWalkRows[8], kWalkRows[11]),
+                         RowName);
+
+// Without a cancel, an MX26C pulse that never ends fails its byte after the one pulse time-out
+// instead of pulsing the byte again for each of its 25 tries.
+class Mx26StuckPulseTest : public EpromWalkCancelTest {};
+
+TEST_P(Mx26StuckPulseTest, APulseThatNeverEndsFailsTheByteAtOnce)
+{
+    auto chip = Prepare(GetParam());
+    SimReadbackClaim held = sim.Instrument().ClaimReadback(6, [] { return true; });
+    AlgoBaseEp& a = Make(GetParam().number);
+    ASSERT_EQ(a.Init(), 1);
+    const uint64_t startUs = sim.Clock().NowUs();
+    EXPECT_EQ(a.Program(), -1);
+    EXPECT_LT(sim.Clock().NowUs() - startUs, 10'000'000u) << "the byte was pulsed again after a time-out";
     EXPECT_FALSE(SuppliesOn());
 }
+
+INSTANTIATE_TEST_SUITE_P(Mx26, Mx26StuckPulseTest, testing::Values(kWalkRows[9], kWalkRows[10], kWalkRows[11]),
+                         RowName);
