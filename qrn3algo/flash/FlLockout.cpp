@@ -291,12 +291,17 @@ short FlB32E::BootBlockLockout(unsigned char*, unsigned short)
     SetActionText(kMsgBootBlockLockout);
     WriteCommand(kBootblockLockoutSequence, 0, 0);
     StopClock.Start();
+    short r = 0;
     while (StopClock.End() <= kLockoutWaitMs) {
+        if (Cancel() != 0) {
+            r = -1;
+            break;
+        }
         cpu.udelay(1);
         mHdw->Busy(); // runs the queued delay
     }
     AfterProgramSetup();
-    return 0;
+    return r;
 }
 
 void FlB32E::DisplaySectorName(short n) { SetActionText(n == 0 ? 2311 : n == 1 ? 2312 : 0); }

@@ -106,7 +106,7 @@ unsigned short FlB24A::DataPolling(unsigned long adr, unsigned short data)
                 mHdw->SetReadbackChannel(6);
                 if (mHdw->Busy() == 0)
                     break;
-                if (StopClock.End() > kPulseTimeOutMs) {
+                if (StopClock.End() > kPulseTimeOutMs || Cancel() != 0) {
                     alive = false;
                     break;
                 }
@@ -215,6 +215,10 @@ short FlB24A::Erase()
         Wr_SetAdress(0);
         mHdw->StartPgmImpuls();
         for (int i = 0; i < kErasePulsePolls && mHdw->Busy() != 0; ++i) {
+            if (Cancel() != 0) {
+                r = -1;
+                break;
+            }
         }
         Rd_SetAdress(0);
         WE_Set();

@@ -5,6 +5,7 @@
 #include "EpFlashHdw.h"
 #include "EpromAlgoFixture.h"
 #include "FlLockout.h"
+#include "CancelInWait.h"
 #include "SimFlashChip.h"
 
 class FlLockoutTest : public EpromAlgoTest {
@@ -44,6 +45,16 @@ protected:
         cfg->HighBootStart = 0x3E000;
         cfg->HighBootEnd = 0x40000;
         cfg->SelectedOptions = selected;
+        return cfg;
+    }
+
+    // The record of a 128 KiB protection-line part: identification, program, erase and reset
+    // lists of set 1.
+    FlBC_CFG_STRUCT* ProtectionLineRecord()
+    {
+        auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0x1FFFF);
+        cfg->FlashConfig = 0x15040000;
+        cfg->BlankValue = 0xFF;
         return cfg;
     }
 
@@ -167,10 +178,8 @@ TEST_F(FlLockoutTest, ProtectionLineRoundTripLockoutAndSectorBlankCheck)
 {
     auto chip = ProtectionLineChip(0x20000, {0, 0x2000});
     InsertChip(*chip);
-    auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0x1FFFF);
-    cfg->FlashConfig = 0x15040000; // identification, program, erase and reset lists of set 1
-    cfg->DeviceId = 0x171F;        // boot block 0-0x1FFF, main block 0x2000-0x1FFFF
-    cfg->BlankValue = 0xFF;
+    auto* cfg = ProtectionLineRecord();
+    cfg->DeviceId = 0x171F; // boot block 0-0x1FFF, main block 0x2000-0x1FFFF
     auto pattern = Range(0, 0x100);
     ASSERT_EQ(Make(75).Program(), 0);
     for (uint32_t a = 0; a < 0x100; ++a)
@@ -215,13 +224,40 @@ TEST_F(FlLockoutTest, ProtectionLineRoundTripLockoutAndSectorBlankCheck)
     EXPECT_FALSE(SuppliesOn());
 }
 
+// A cancel during the 1.5 s after the lockout command ends the wait and fails the program,
+// unpowered. The wait only reads the ready line, so every channel counts those reads.
+TEST_F(FlLockoutTest, CancelEndsTheWaitAfterTheLockout)
+{
+    auto chip = ProtectionLineChip(0x20000, {0, 0x2000});
+    InsertChip(*chip);
+    auto* cfg = ProtectionLineRecord();
+    cfg->DeviceId = 0x171F;
+    cfg->SelectedOptions = 1 | kOptLockBootFlB32E;
+    Range(0, 0x100);
+    CancelInWait cancel(sim.Instrument(), sim.Clock(), [this] { ctrl.CancelFlag = 1; });
+    std::vector<SimReadbackClaim> counted;
+    cancel.ArmWhen(
+        [&](const SimEvent&) {
+            if (!chip->SectorProtected(0))
+                return false;
+            while (counted.size() < 16)
+                counted.push_back(cancel.HoldLine(sim.Instrument(), static_cast<uint8_t>(counted.size()), false));
+            return true;
+        },
+        20'000);
+    EXPECT_EQ(Make(75).Program(), -1);
+    ctrl.CancelFlag = 0;
+    counted.clear();
+    ASSERT_TRUE(cancel.Raised()) << "the lockout never ran";
+    EXPECT_LT(cancel.SinceCancelUs(), 500'000u) << "the lockout wait ran on past the cancel";
+    EXPECT_FALSE(SuppliesOn());
+}
+
 TEST_F(FlLockoutTest, SectorBlankCheckWithEverySectorProtectedChecksNothing)
 {
     auto chip = ProtectionLineChip(0x20000, {0, 0x2000});
     InsertChip(*chip);
-    auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0x1FFFF);
-    cfg->FlashConfig = 0x15040000;
-    cfg->BlankValue = 0xFF;
+    auto* cfg = ProtectionLineRecord();
     // One sector over the whole device, and it is locked.
     cfg->LowBootStart = 0;
     cfg->LowBootEnd = 0x20000;

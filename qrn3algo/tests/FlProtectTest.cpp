@@ -6,6 +6,7 @@
 #include "EpromAlgoFixture.h"
 #include "FlProtect.h"
 #include "SimFlashChip.h"
+#include "StuckWaitCancel.h"
 
 namespace {
 
@@ -129,6 +130,41 @@ TEST_F(FlProtectTest, StuckReadyLineEndsTheProgramAndTheChipErase)
             EXPECT_EQ(eraser.GetErrorInfo()->ErrAddr, 1u);
             EXPECT_EQ(eraser.GetErrorInfo()->ErrExpected, 0xFFu);
         }
+        socket->Insert(nullptr);
+    }
+}
+
+// A cancel while the chip never answers: the byte program's 10 us polling windows on a cell that
+// never takes (the pulse line held busy, the chip stuck busy), and the high-voltage erase pulse
+// whose end never comes (at a slow port its polls would run for seconds). Each sees the cancel
+// itself and the action ends unpowered.
+TEST_F(FlProtectTest, CancelEndsThePollingWindowAndTheErasePulse)
+{
+    hdwObj = std::make_unique<Flash8Hdw>(6);
+    ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+    sim.SetQuiet(true);
+    for (const bool erase : {false, true}) {
+        SCOPED_TRACE(erase ? "erase pulse" : "program window");
+        SimFlashOptions o;
+        o.we = simlines::L2Q40;
+        o.unlock1 = 0x5555 & 0x7FF;
+        o.unlock2 = 0x2AAA & 0x7FF;
+        o.unlockMask = 0x7FF;
+        SimFlashChip chip(0x800, 8, SimPackage{24, 24, 0, 0}, o);
+        chip.SetStuckBusy(!erase);
+        InsertChip(chip);
+        auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0xFF);
+        // Program by the list of set 1 without a pulse of its own; the erase by the
+        // high-voltage pulse (set 0 has no chip-erase list).
+        cfg->FlashConfig = erase ? 0x0040000 : 0x1040000;
+        cfg->PulseTime = 0;
+        cfg->EraseTime = erase ? 5000 : 0;
+        cfg->BlankValue = 0xFF;
+        SetBuffer(0x100, 8, 0x00);
+        sim.Port().SetAccessNs(erase ? 200'000 : 1'000);
+        ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 6, true,
+                                  [&] { return erase ? Make(66).Erase() : Make(66).Program(); });
+        EXPECT_FALSE(SuppliesOn());
         socket->Insert(nullptr);
     }
 }
