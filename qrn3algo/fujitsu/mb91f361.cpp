@@ -136,7 +136,7 @@ short mb91f361::wait_for_READY_PollingByteHard(unsigned long, unsigned short val
         // DQ5 allows one more poll; otherwise the time limit applies.
         if ((mpHdw->ReadEpromData() & 0x20) != 0) {
             dq5 = true;
-        } else if (StopClock.End() > mTimeLimitMs) {
+        } else if (StopClock.End() > mTimeLimitMs || Cancel() != 0) {
             r = -1;
             break;
         }

@@ -9,6 +9,7 @@
 
 #include "AvrFujitsuHdw.h"
 #include "FujitsuFixture.h"
+#include "StuckWaitCancel.h"
 #include "mb91f361.h"
 
 namespace {
@@ -156,6 +157,20 @@ TEST_F(Mb91f361Test, StuckReadyFailsAndTheResumeRetriesTheWord)
     a.GetErrorInfo()->ErrWord = 1;
     EXPECT_EQ(a.Program(), 0);
     EXPECT_EQ(chip->Cell(0), 0x0000);
+}
+
+// A cancel while the ready line never comes ends the program's word poll and the chip erase's
+// poll at once instead of at the chip's 20 s limit or their own 60 s.
+TEST_F(Mb91f361Test, CancelEndsAReadyWaitThatNeverEnds)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    for (const bool erase : {false, true}) {
+        SCOPED_TRACE(erase ? "erase" : "program");
+        InsertFlash(0x40000, 16, SimFujitsuFlashChip::MB91F361Options({0})).SetStuckBusy(true);
+        ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 10, false,
+                                  [&] { return erase ? Algo().Erase() : Algo().Program(); });
+        EXPECT_FALSE(SuppliesOn());
+    }
 }
 
 // The second byte of a word that differed in both is taken from the error block's address: one
