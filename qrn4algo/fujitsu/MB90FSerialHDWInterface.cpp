@@ -224,7 +224,7 @@ short MB90FxxSerialHDWInterface::CheckBusy_TGL()
     for (;;) {
         if (Busy() != 0)
             return 0;
-        if (StopClock.End() > kReadyTimeOutMs)
+        if (StopClock.End() > kReadyTimeOutMs || (mCancelled && mCancelled()))
             return -1;
     }
 }

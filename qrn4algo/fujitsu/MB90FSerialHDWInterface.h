@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "AlgostrcMcu.h"
 
@@ -41,8 +42,10 @@ public:
     void SetResetPol(unsigned long polarity) { mResetPolarity = polarity; }
     void SetResetTime(unsigned long us) { mResetUs = us; }
     void SetWDTtime(unsigned long us) { mWatchdogUs = us; }
-    // Waits for the target's ready signal (read-back channel 14) at most 10 s: 0, or -1.
+    // Waits for the target's ready signal (read-back channel 14) at most 10 s: 0, or -1 (also
+    // when the cancel check set by SetCancelCheck says so).
     short CheckBusy_TGL();
+    void SetCancelCheck(std::function<bool()> cancelled) { mCancelled = std::move(cancelled); }
     void ResetACKBusy();
 
     void StartWDT();
@@ -107,6 +110,7 @@ private:
     unsigned long mResetPolarity = 0;
     unsigned long mResetUs = 0;
     unsigned long mWatchdogUs = 0;
+    std::function<bool()> mCancelled;
 };
 
 } // namespace q4

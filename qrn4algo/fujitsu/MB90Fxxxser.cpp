@@ -93,6 +93,7 @@ int MB90Fxxxser::Init()
         mpPins = std::make_unique<MB90FxxSerialHDWInterface>(pHdw);
     if (!mpPins)
         return 0;
+    mpPins->SetCancelCheck([this] { return McuCtrlManager.Q4Cancel() != 0; });
     const bool readBack = (Flags() & kFlagReadBack) != 0;
     mVerifyMode = readBack ? 4 : 1;
     mBlankMode = readBack ? 5 : 2;

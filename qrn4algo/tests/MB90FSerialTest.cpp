@@ -8,6 +8,7 @@
 #include "MB90Fxxxser.h"
 #include "Q4McuRecordFixture.h"
 #include "SimMb90fSerialChip.h"
+#include "StuckWaitCancel.h"
 
 namespace {
 
@@ -312,6 +313,15 @@ TEST_F(MB90FSerialTest, CancelFailsAndReleasesTheTarget)
     hdwObj->EndKrnlOperation();
     EXPECT_FALSE(sim.Instrument().LatchOutput(2, 4, 0)) << "mode pins low again";
     EXPECT_FALSE(sim.Instrument().LatchOutput(1, 0, 1));
+}
+
+// A cancel while the kernel's ready line never comes ends the wait before a byte at once
+// instead of at its 10 s limit, and the target is let go.
+TEST_F(MB90FSerialTest, CancelEndsAReadyWaitThatNeverEnds)
+{
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 14, false, [&] { return Make()->Read(); });
+    hdwObj->EndKrnlOperation();
+    EXPECT_FALSE(SupplyOutputsOn());
 }
 
 // Checksummed frames belong to the PC's serial port: Init makes no interface and fails; a
