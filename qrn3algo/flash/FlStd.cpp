@@ -308,7 +308,7 @@ short FlStd328_2::PollStatus(uint64_t timeOutMs, bool erase)
             }
             return 0;
         }
-        if (StopClock.End() > timeOutMs || (erase && Cancel() != 0))
+        if (StopClock.End() > timeOutMs || Cancel() != 0)
             return -1;
     }
 }

@@ -48,7 +48,7 @@ void I28FxxxP::PulseWE()
     StopClock.Start();
     pHdw->StartPgmImpuls();
     pHdw->SetReadbackChannel(6);
-    while (pHdw->Busy() != 0 && StopClock.End() <= kWeTimeOutMs) {
+    while (pHdw->Busy() != 0 && StopClock.End() <= kWeTimeOutMs && Cancel() == 0) {
     }
     pHdw->Set_Cel();
 }

@@ -2,6 +2,7 @@
 // boot block opens only with the programming voltage on its unlock pin.
 #include <gtest/gtest.h>
 
+#include "CancelInWait.h"
 #include "EpFlashHdw.h"
 #include "EpromAlgoFixture.h"
 #include "FlStd.h"
@@ -83,4 +84,23 @@ TEST_F(FlStd328_2Test, BootBlockGuardedWithoutFlagBit15)
     std::fill(buffer.begin(), buffer.end(), 0x00);
     chip->SetSectorProtected(0, true);
     EXPECT_EQ(Make(70).Program(), -4);
+}
+
+// Cancel while the status register never shows ready: the program's and the erase's status
+// polls see the cancel themselves instead of running to their time limits.
+TEST_F(FlStd328_2Test, CancelEndsAStatusWaitThatNeverEnds)
+{
+    Window(0);
+    std::fill(buffer.begin(), buffer.end(), 0x12);
+    chip->SetStuckBusy(true);
+    for (const bool erase : {false, true}) {
+        SCOPED_TRACE(erase ? "erase" : "program");
+        CancelInWait cancel(sim.Instrument(), sim.Clock(), [this] { ctrl.CancelFlag = 1; });
+        cancel.ArmWhen([this](const SimEvent&) { return chip->Busy(sim.Clock().NowNs()); }, 20'000);
+        EXPECT_EQ(erase ? Make(70).Erase() : Make(70).Program(), -1);
+        ctrl.CancelFlag = 0;
+        ASSERT_TRUE(cancel.Raised());
+        EXPECT_LT(cancel.SinceCancelUs(), 500'000u) << "the status poll ran on past the cancel";
+        EXPECT_FALSE(SuppliesOn());
+    }
 }

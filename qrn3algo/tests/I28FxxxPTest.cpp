@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CancelInWait.h"
+#include "StuckWaitCancel.h"
 #include "EpFlashHdw.h"
 #include "EpromAlgoFixture.h"
 #include "I28FxxxP.h"
@@ -141,5 +142,16 @@ TEST_F(I28FxxxPTest, CancelEndsAStatusWaitThatNeverEnds)
     ctrl.CancelFlag = 0;
     ASSERT_TRUE(cancel.Raised());
     EXPECT_LT(cancel.SinceCancelUs(), 500'000u) << "the status poll ran on past the cancel";
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// Cancel while a write-enable pulse never ends (its line held busy): the pulse wait sees the
+// cancel itself instead of running to its 2 s before the status poll.
+TEST_F(I28FxxxPTest, CancelEndsAWriteEnablePulseThatNeverEnds)
+{
+    Window(0);
+    std::fill(buffer.begin(), buffer.end(), 0x12);
+    cfg->SelectedOptions = 0x1;
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 6, true, [&] { return MakeI28().Program(); });
     EXPECT_FALSE(SuppliesOn());
 }
