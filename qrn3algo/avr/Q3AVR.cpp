@@ -476,7 +476,7 @@ void AT::wait_4_Ready()
     cpu.delay(0);
     StopClock.Start();
     while (pHdw->Busy() == 0) {
-        if (StopClock.End() > kReadyTimeOutMs) {
+        if (StopClock.End() > kReadyTimeOutMs || Cancel() != 0) {
             Status = -1;
             return;
         }

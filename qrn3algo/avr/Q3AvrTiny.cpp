@@ -82,7 +82,7 @@ void ATtiny::wait_4_Ready()
     for (;;) {
         if (ready)
             return;
-        if (StopClock.End() > kReadyTimeOutMs) {
+        if (StopClock.End() > kReadyTimeOutMs || Cancel() != 0) {
             Status = -1;
             return;
         }

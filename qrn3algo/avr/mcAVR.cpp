@@ -45,6 +45,7 @@ int mcAVR_Algo::Init()
         return 0;
     pPins->Initialize(&pCfg->Hdw);
     pStrategy->Initialize(pPins.get(), pCfg);
+    pStrategy->SetCancelSource(&McuCtrlManager);
     return 1;
 }
 

@@ -86,7 +86,7 @@ void mcAVR_PI_Parallel::wait_4_Ready()
     pPins->SetReadbackChannel(14);
     StopClock.Start();
     while (pPins->Busy() == 0) {
-        if (StopClock.End() > kReadyTimeOutMs) {
+        if (StopClock.End() > kReadyTimeOutMs || CancelRequested()) {
             mStatus = -1;
             return;
         }

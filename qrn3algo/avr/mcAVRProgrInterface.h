@@ -8,11 +8,12 @@
 #include "Algostrc.h"
 #include "AvrHdwInterface.h"
 #include "AvrSpiLink.h"
+#include "CancelSource.h"
 #include "McuGeneration.h"
 
 QRN_MCU_NAMESPACE_BEGIN
 
-class mcAVR_ProgrInterface {
+class mcAVR_ProgrInterface : public CancelSource {
 public:
     explicit mcAVR_ProgrInterface(short& status) : mStatus(status) {}
     virtual ~mcAVR_ProgrInterface() = default;

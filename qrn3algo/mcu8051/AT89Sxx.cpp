@@ -201,7 +201,7 @@ void AT89Sxx_PPI::wait_4_Ready()
     ShortDelay(2);
     StopClock.Start();
     while (mpPins->Busy() == 0) {
-        if (StopClock.End() > static_cast<uint64_t>(kReadyTimeOutMs)) {
+        if (StopClock.End() > static_cast<uint64_t>(kReadyTimeOutMs) || CancelRequested()) {
             mError = -1;
             return;
         }
@@ -314,6 +314,8 @@ int AT89Sxx::Init()
         return 0;
     mpPins->Initialize(&mpCfg->Mcu.Hdw);
     CreateProgrInterface();
+    if (mpProgrIf)
+        mpProgrIf->SetCancelSource(&McuCtrlManager);
     return mpProgrIf ? 1 : 0;
 }
 

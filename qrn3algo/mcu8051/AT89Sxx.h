@@ -8,6 +8,7 @@
 
 #include "AlgostrcMcu.h"
 #include "McuAlgoBase.h"
+#include "CancelSource.h"
 #include "McuGeneration.h"
 #include "WriteImpulsePin.h"
 
@@ -133,7 +134,7 @@ public:
 };
 
 // The device protocol with no-effect defaults; mError is -1 after a ready time-out.
-class AT89Sxx_ProgrInterface {
+class AT89Sxx_ProgrInterface : public CancelSource {
 public:
     AT89Sxx_ProgrInterface(AT89Sxx_HDWInterface* pins, T87C5101_CFG_STRUCT* cfg) : mpPins(pins), mpCfg(cfg) {}
     virtual ~AT89Sxx_ProgrInterface() = default;

@@ -144,7 +144,7 @@ short PH89CxxP::wait_for_READY()
             break;
         }
         previous = current;
-        if (StopClock.End() > kPulseTimeOutMs)
+        if (StopClock.End() > kPulseTimeOutMs || Cancel() != 0)
             break;
     }
     SetCE(1);
@@ -308,7 +308,7 @@ short PH89CxxP::Erase()
             done = true;
             break;
         }
-        if (StopClock.End() > kEraseTimeOutMs)
+        if (StopClock.End() > kEraseTimeOutMs || Cancel() != 0)
             break;
     }
     SetOE(1);

@@ -18,6 +18,7 @@ int T89C51Parallel::Init()
     if (!mpPI || T89C51::Init() == 0)
         return 0;
     mpPI->Initialize(mpPins.get(), mpCfg);
+    mpPI->SetCancelSource(&McuCtrlManager);
     return 1;
 }
 

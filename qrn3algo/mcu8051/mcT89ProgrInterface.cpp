@@ -221,7 +221,7 @@ void mcT89_PI_Parallel::wait_4_Ready()
     mpPins->SetReadbackChannel(kReadyChannel);
     StopClock.Start();
     while (mpPins->Busy() == 0) {
-        if (StopClock.End() > kReadyTimeOutMs) {
+        if (StopClock.End() > kReadyTimeOutMs || CancelRequested()) {
             mError = 0xFFFF;
             return;
         }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "AlgostrcMcu.h"
+#include "CancelSource.h"
 #include "McuGeneration.h"
 #include "WriteImpulsePin.h"
 
@@ -16,7 +17,7 @@ QRN_MCU_NAMESPACE_BEGIN
 
 class T89C51_HDWInterface;
 
-class mcT89_ProgrInterface {
+class mcT89_ProgrInterface : public CancelSource {
 public:
     // error: the owning algorithm's result word; a ready time-out writes 0xFFFF (-1) into it.
     explicit mcT89_ProgrInterface(uint16_t& error) : mError(error) {}

@@ -215,7 +215,7 @@ short DSGeneric::ProgrImpulse()
     mpPins->StartPgmImpuls();
     mpPins->SetReadbackChannel(6);
     while ((mpPins->Busy() & 0xFF) != 0) {
-        if (StopClock.End() > kPulseTimeOutMs)
+        if (StopClock.End() > kPulseTimeOutMs || Cancel() != 0)
             return -1;
     }
     return 0;

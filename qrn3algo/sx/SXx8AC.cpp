@@ -220,7 +220,7 @@ short SXx8AC::ProgramKrnl()
     mpHdw->SetReadbackChannel(6);
     StopClock.Start();
     while (mpHdw->Busy() != 0) {
-        if (StopClock.End() > kSxPulseTimeOutMs) {
+        if (StopClock.End() > kSxPulseTimeOutMs || Cancel() != 0) {
             AfterActionSetup();
             return -1;
         }
@@ -231,7 +231,7 @@ short SXx8AC::ProgramKrnl()
     return 0;
 }
 
-void SXx8AC::ErasePulse(bool forProgram)
+bool SXx8AC::ErasePulse(bool forProgram)
 {
     LoadTimer(mpRecord->EraseTime);
     Disable();
@@ -246,11 +246,16 @@ void SXx8AC::ErasePulse(bool forProgram)
     StopClock.Start();
     if (forProgram)
         Enable();
-    // A pulse that does not end in time is no error: the erase goes on.
+    // A pulse that does not end in time is no error: the erase goes on. A cancel ends it.
     while (mpHdw->Busy() != 0 && StopClock.End() <= kSxEraseTimeOutMs) {
+        if (Cancel() != 0) {
+            AfterActionSetup();
+            return false;
+        }
     }
     cpu.delay(0);
     AfterActionSetup();
+    return true;
 }
 
 // ---- verify --------------------------------------------------------------------
@@ -467,7 +472,8 @@ short SXx8AC::Program(unsigned char* buffer)
     if (buffer == nullptr || !StartAction(kActionProgram, buffer))
         return -1;
     ReadKeptWords();
-    ErasePulse(true);
+    if (!ErasePulse(true))
+        return -1;
     if (ProgramFuseX(buffer) < 0 || ProgramData(buffer) < 0 || ProgramFuse(buffer) < 0)
         return -1;
     SetEpNumber(0);
@@ -479,7 +485,8 @@ short SXx8AC::Erase()
     if (!StartAction(kActionErase, nullptr))
         return -1;
     ReadKeptWords();
-    ErasePulse(false);
+    if (!ErasePulse(false))
+        return -1;
     mFuseX = static_cast<uint16_t>((mFuseX & 0xFF0) | (mThird & 0x0F) | 0x40);
     LoadTimer(mpRecord->FusePulseTime);
     ActionSetup(mpRecord->MaxPulses, mpRecord->Voltage3);

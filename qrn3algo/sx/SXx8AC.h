@@ -73,7 +73,8 @@ private:
     bool StartAction(uint32_t code, const unsigned char* buffer);
     // The FUSEX and third words that program and erase keep.
     void ReadKeptWords();
-    void ErasePulse(bool forProgram);
+    // False (powered down) on a cancel while the pulse runs.
+    bool ErasePulse(bool forProgram);
     // The FUSE word on the device against an expected value.
     short VerifyFuseValue(uint16_t expected);
     void ClockPulse();

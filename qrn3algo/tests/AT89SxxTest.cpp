@@ -13,6 +13,7 @@
 #include "Mcu8051Programs.h"
 #include "McuGenerationFixture.h"
 #include "SimMcuXChip.h"
+#include "StuckWaitCancel.h"
 
 namespace {
 
@@ -165,5 +166,19 @@ TEST_F(AT89SxxTest, FailuresEndBoundedAndPowerDown)
     chip->SetReadyStuck(false);
     ctrl.CancelFlag = 1;
     EXPECT_EQ(Make()->Program(buffer.data()), -1);
+    EXPECT_FALSE(SupplyOutputsOn());
+}
+
+// Cancel while the ready line never comes after a write: the ready wait sees the cancel itself
+// and the action ends at once, powered down. The pulse mode selects the line first, the wait
+// again.
+TEST_F(AT89SxxTest, CancelEndsAReadyWaitThatNeverEnds)
+{
+    // The chip takes its ready line at its first event: a read first, so that the held line
+    // comes after it.
+    ASSERT_EQ(Make()->Read(buffer.data()), 0);
+    std::fill(buffer.begin(), buffer.end(), 0x11);
+    ExpectCancelEndsStuckWait(
+        sim.Instrument(), sim.Clock(), ctrl, 14, false, [&] { return Make()->Program(buffer.data()); }, 20'000, 2);
     EXPECT_FALSE(SupplyOutputsOn());
 }

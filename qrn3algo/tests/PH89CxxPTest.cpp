@@ -10,6 +10,7 @@
 #include "Mcu8051DirectFixture.h"
 #include "PH89CxxP.h"
 #include "SimPh89CxxPChip.h"
+#include "StuckWaitCancel.h"
 
 namespace {
 
@@ -103,6 +104,29 @@ TEST_F(PH89CxxPTest, FailuresAreBoundedAndPowerDown)
         c.arrange(*cfg, *chip);
         auto a = Make<PH89CxxP>();
         EXPECT_EQ(c.run(*a, buffer.data()), -1);
+        EXPECT_FALSE(SuppliesOn());
+    }
+}
+
+// Cancel while the part never ends a write (its toggle bit keeps toggling) or the erase (its data
+// bit 7 stays high): each wait sees the cancel itself; the action ends at once, powered down.
+TEST_F(PH89CxxPTest, CancelEndsAWaitOnAPartThatNeverAnswers)
+{
+    const struct {
+        const char* wait;
+        bool program;
+        uint64_t cancelAfterUs; // inside the wait, before its time-out
+    } cases[] = {{"write", true, 300'000}, {"erase", false, 2'500'000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wait);
+        chip = std::make_unique<SimPh89CxxPChip>(SimPh89CxxPConfig{});
+        InsertChip(chip.get());
+        chip->SetNeverReady(true);
+        std::fill(buffer.begin(), buffer.end(), 0x00);
+        ExpectCancelEndsWaitOnSilentChip(
+            sim.Instrument(), sim.Clock(), ctrl,
+            [&] { return c.program ? Make<PH89CxxP>()->Program(buffer.data()) : Make<PH89CxxP>()->Erase(); },
+            c.cancelAfterUs);
         EXPECT_FALSE(SuppliesOn());
     }
 }

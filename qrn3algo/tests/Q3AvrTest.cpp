@@ -14,6 +14,7 @@
 #include "Q3ATmega.h"
 #include "Q3AvrDevices.h"
 #include "SimAvrChip.h"
+#include "StuckWaitCancel.h"
 #include "ToolRun.h"
 #include "gcdfhexintel.h"
 
@@ -167,6 +168,16 @@ TEST_P(Q3AvrTest, StuckReadyAndCancelEndTheActionPoweredDown)
     EXPECT_FALSE(SuppliesOn());
     ctrl.CancelFlag = 0;
     EXPECT_EQ(avr->Flash(1), 0xFF);
+}
+
+// Cancel while the ready line never comes after a write: the ready wait sees the cancel itself
+// and the action ends at once, powered down.
+TEST_P(Q3AvrTest, CancelEndsAReadyWaitThatNeverEnds)
+{
+    Use(GetParam(), 0x20);
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 14, false, [&] { return New().Program(); });
+    EXPECT_FALSE(SuppliesOn());
 }
 
 INSTANTIATE_TEST_SUITE_P(Parallel, Q3AvrTest, ::testing::Values(kAT90S1200, kAT90S2333, kATmega163),

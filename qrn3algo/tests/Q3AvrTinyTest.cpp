@@ -21,6 +21,7 @@
 #include "gcdfhexintel.h"
 
 #include "Q3AvrFixture.h"
+#include "StuckWaitCancel.h"
 
 namespace {
 
@@ -265,6 +266,16 @@ TEST_F(Q3AvrTinyFuseTest, ReadyOutputThatNeverRisesFailsTheWriteAfterSixSeconds)
     EXPECT_GE(sim.Instrument().Now() - start, 6'000'000'000u);
     EXPECT_EQ(algo->GetErrorInfo()->ErrKind, 0);
     EXPECT_EQ(algo->GetErrorInfo()->ErrCode, 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
+// Cancel while the ready output never rises after the chip erase: the ready wait sees the cancel
+// itself instead of running on for six seconds; the action ends powered down.
+TEST_F(Q3AvrTinyFuseTest, CancelEndsAReadyWaitThatNeverEnds)
+{
+    Use(kATtiny10, 0x10);
+    avr->SetStuckBusy(true);
+    ExpectRaisedCancelEndsStuckWait(sim.Clock(), ctrl, [&] { return New().Erase(); });
     EXPECT_FALSE(SuppliesOn());
 }
 

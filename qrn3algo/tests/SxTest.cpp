@@ -10,6 +10,7 @@
 #include "PicHdw.h"
 #include "SXx8AC.h"
 #include "SimSxChip.h"
+#include "StuckWaitCancel.h"
 
 namespace {
 
@@ -228,4 +229,25 @@ TEST_F(SxTest, NotBlankStuckPulseAndCancel)
     ctrl.CancelFlag = 1;
     EXPECT_EQ(Algo().Read(), -1);
     EXPECT_FALSE(SuppliesOn());
+}
+
+// Cancel while the erase pulse or a program pulse never ends (its line held busy): each wait sees
+// the cancel itself (the erase's own time-out is no error and would run on); the action fails at
+// once, powered down.
+TEST_F(SxTest, CancelEndsAPulseWaitThatNeverEnds)
+{
+    Use(62);
+    LoadImage();
+    const struct {
+        const char* wait;
+        bool program;
+        unsigned select; // the channel's selection that starts the wait
+    } cases[] = {{"erase pulse of Program", true, 1}, {"FUSEX pulse of Program", true, 2}, {"erase pulse", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wait);
+        ExpectCancelEndsStuckWait(
+            sim.Instrument(), sim.Clock(), ctrl, 6, true,
+            [&] { return c.program ? Algo().Program() : Algo().Erase(); }, 20'000, c.select);
+        EXPECT_FALSE(SuppliesOn());
+    }
 }

@@ -2,6 +2,7 @@
 // area loops of T89C51 and the parallel protocol of T89C51Parallel, T89C51CC01 and T89C51AC2.
 #include <algorithm>
 
+#include "StuckWaitCancel.h"
 #include "T89C51SimFixture.h"
 
 namespace {
@@ -262,6 +263,15 @@ TEST_F(T89C51ActionTest, StuckReadyLineFailsAfterSixSecondsButNotOnTheCC01)
     sim.Port().SetAccessNs(1000);
     EXPECT_EQ(Make<T89C51CC01>()->Program(), 0);
     EXPECT_EQ(ChipImage(), data);
+}
+
+// Cancel while the ready line never comes after a page: the ready wait sees the cancel itself
+// and the action ends at once, powered down.
+TEST_F(T89C51ActionTest, CancelEndsAReadyWaitThatNeverEnds)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 14, false, [&] { return Make()->Program(); });
+    EXPECT_FALSE(SuppliesOn());
 }
 
 TEST_F(T89C51ActionTest, FailedEraseSkipsTheRestButLocksAndPowersDown)

@@ -8,6 +8,7 @@
 #include "DSGeneric.h"
 #include "EpromAlgoFixture.h"
 #include "SimTimekeeperChip.h"
+#include "StuckWaitCancel.h"
 
 namespace {
 
@@ -224,6 +225,16 @@ TEST_F(TimekeeperTest, StuckWritePulseNamesTheByteWithACode)
     EXPECT_EQ(a.GetErrorInfo()->ErrAddr, 1u);
     EXPECT_EQ(a.GetErrorInfo()->ErrCode, 1);
     sim.Instrument().SetChannelStuck(6, false);
+}
+
+// Cancel while a write pulse never ends (its line held busy): the pulse wait sees the cancel
+// itself and the action ends at once, powered down.
+TEST_F(TimekeeperTest, CancelEndsAPulseWaitThatNeverEnds)
+{
+    Use(kDS12887);
+    FillImage();
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 6, true, [&] { return New().Program(); });
+    EXPECT_FALSE(SuppliesOn());
 }
 
 // The DS1687 erase clears all 256 bytes of its extended RAM: the blank check after it passes

@@ -7,6 +7,7 @@
 
 #include "AvrFixture.h"
 #include "AvrParallel.h"
+#include "StuckWaitCancel.h"
 #include "mcAVR.h"
 
 namespace {
@@ -114,6 +115,18 @@ TEST_F(AvrTest, SecondLineFuseOrLockValueThatDiffersFailsTheActionWithBothValues
         ASSERT_EQ(algo->Init(), 1);
         ExpectFuseStepFailure(*algo, fault);
     }
+}
+
+// Cancel while the ready line never comes after a parallel-mode write: the ready wait sees the
+// cancel itself and the action ends at once, powered down.
+TEST_F(AvrTest, SecondLineCancelEndsAReadyWaitThatNeverEnds)
+{
+    Configure(kATmega8Case);
+    Insert(VariantOf(kATmega8Case));
+    FillPattern(0x44);
+    ExpectCancelEndsStuckWait(sim.Instrument(), sim.Clock(), ctrl, 14, false,
+                              [&] { return MakeAlgo<ATmega8_Parallel>()->Program(buffer.data()); });
+    EXPECT_FALSE(Powered());
 }
 
 TEST_F(AvrTest, SilentSerialDeviceGets33EnableTriesAndReportsSyncLost)
