@@ -318,6 +318,8 @@ void Flash28FMcuAlgo::EraseFLASH()
         WriteDataByte(a, 0);
         return !Failed();
     });
+    // A pre-programming that stopped keeps the place it posted: no erase runs after it.
+    const bool preProgrammed = !Failed();
     SetEpNumber(1);
     AddrManager.SetEpAdr(mpCfg->AreaStart - 1);
     AddrManager.SetNextAddr();
@@ -358,7 +360,8 @@ void Flash28FMcuAlgo::EraseFLASH()
     ShortDelay(6);
     p.ResetVpp_OE();
     ShortDelay(240);
-    AddrManager.ShowAddr(0, last);
+    if (preProgrammed)
+        AddrManager.ShowAddr(0, last);
 }
 
 // ---- actions ---------------------------------------------------------------------

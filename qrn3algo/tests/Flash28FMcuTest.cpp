@@ -141,6 +141,36 @@ TEST_F(Flash28FMcuTest, EraseAttemptsUntilBlank)
     EXPECT_EQ(chip->Cell(kSize - 1), 0xFF);
 }
 
+// An erase cancelled while it pre-programs posts the last byte it pre-programmed, the place a
+// cancel names, and pulses no erase.
+TEST_F(Flash28FMcuTest, EraseCancelledInPreProgrammingPostsWhereItStopped)
+{
+    constexpr uint32_t kStop = 0x40;
+    // The listener outlives this body (the fixture's tear-down still runs the instrument).
+    auto armed = std::make_shared<bool>(false);
+    sim.Instrument().AddListener([this, armed](const SimEvent&) {
+        if (*armed && chip && chip->Cell(kStop) == 0)
+            ctrl.CancelFlag = 1;
+    });
+    for (const Device d : kDevices) {
+        SCOPED_TRACE(d.number);
+        Insert();
+        for (uint32_t a = 0; a < kSize; ++a)
+            chip->SetCell(a, 0x12);
+        *armed = true;
+        EXPECT_NE(Algo(d.number).Erase(), 0);
+        *armed = false;
+        ctrl.CancelFlag = 0;
+        EXPECT_EQ(chip->Erases(), 0);
+        const uint32_t at = ctrl.CurrentAddr;
+        ASSERT_LT(at + 1, kSize);
+        EXPECT_GE(at, kStop);
+        EXPECT_EQ(chip->Cell(at), 0) << "at 0x" << std::hex << at;
+        EXPECT_EQ(chip->Cell(at + 1), 0x12) << "at 0x" << std::hex << at + 1;
+        EXPECT_FALSE(SuppliesOn());
+    }
+}
+
 // The M37753's first action compares the identifier (kind 2 on a mismatch) and a repeated action
 // of the object goes ahead; the M5M28F101 never reads it; a signature wider than 16 bits never
 // matches.
