@@ -153,6 +153,23 @@ TEST_P(Q4GalDevices, EraseAndBlankCheck)
     }
 }
 
+// The verify of a device whose array and signature match and whose one architecture cell
+// differs fails.
+TEST_P(Q4GalDevices, VerifySeesOneArchitectureCellAlone)
+{
+    SimGalChip& c = InsertDevice();
+    LoadDevice();
+    std::vector<unsigned char> map = RandomMap(GetParam().Fuses, GetParam().Number + 1);
+    ASSERT_EQ(ProgramFrom(map), 0);
+    ASSERT_EQ(VerifyWith(map), 0);
+    const SimGalGeometry& g = *GetParam().Geometry;
+    std::vector<uint8_t> cells(c.Fuses().begin(), c.Fuses().end());
+    const size_t cell = static_cast<size_t>(g.Inputs) * g.Terms + 1;
+    cells[cell] ^= 1;
+    c.SetFuses(cells);
+    EXPECT_EQ(VerifyWith(map), -1) << "the verify misses architecture cell " << cell;
+}
+
 // A PES the algorithm does not accept fails every action before the device is touched.
 TEST_P(Q4GalDevices, RefusesAPesOfAnotherDevice)
 {
