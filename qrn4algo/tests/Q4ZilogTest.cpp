@@ -151,6 +151,21 @@ TEST_F(Q4ZilogTest, ProtectionBitsFollowTheFlags)
     }
 }
 
+// The array matches and the option word alone differs from the flags: the verify fails.
+TEST_F(Q4ZilogTest, VerifySeesTheOptionWordAlone)
+{
+    const struct {
+        uint32_t flags;
+        uint16_t onChip;
+    } cases[] = {{1, 0x4000}, {1, 0x8000}, {1 | 4, 0xC000}, {1 | 8, 0xC000}, {1 | 4 | 8, 0x4000}};
+    for (const auto& c : cases) {
+        chip.SetOptionWord(c.onChip);
+        cfg->SelectedOptions = c.flags;
+        buffer.assign(buffer.size(), 0xFF);
+        EXPECT_EQ(Make()->Verify(), -1) << c.flags << " " << c.onChip;
+    }
+}
+
 // A second Program on one object writes only the option area.
 TEST_F(Q4ZilogTest, SecondProgramOnOneObjectWritesOnlyTheOptions)
 {
