@@ -3,7 +3,9 @@
 // the erase, and the configuration words behind the program memory in the buffer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EpromAlgoFixture.h"
@@ -251,3 +253,58 @@ TEST_F(SxTest, CancelEndsAPulseWaitThatNeverEnds)
         EXPECT_FALSE(SuppliesOn());
     }
 }
+
+namespace {
+
+// The verify and blank check, each configuration word alone: a part whose program words match
+// and whose FUSE or FUSEX differs fails the verify; a blank part with only FUSE or only FUSEX
+// bit 6 programmed fails the blank check.
+struct SxSideRow {
+    const char* name;
+    bool verify; // else the blank check
+    std::function<void(SimSxChip&)> touch;
+    uint16_t expected, read; // what the failed action names (equal: nothing named)
+};
+
+const SxSideRow kSideRows[] = {
+    {"VerifyFuse", true, [](SimSxChip& c) { c.SetFuse(c.Fuse() ^ 0x001); }, 0xF37, 0xF36},
+    {"VerifyFuseXBit6", true, [](SimSxChip& c) { c.SetFuseX(c.FuseX() ^ 0x040); }, 0x00, 0x40},
+    {"BlankFuse", false, [](SimSxChip& c) { c.SetFuse(0xFFE); }, 0, 0},
+    {"BlankFuseXBit6", false, [](SimSxChip& c) { c.SetFuseX(c.FuseX() & ~0x040); }, 0x7F, 0x3F},
+};
+
+class SxSideAreaTest : public SxTest, public ::testing::WithParamInterface<SxSideRow> {};
+
+TEST_P(SxSideAreaTest, VerifyAndBlankCheckSeeTheWordAlone)
+{
+    const SxSideRow& r = GetParam();
+    for (const short image : {61, 62}) {
+        SCOPED_TRACE(image);
+        Use(image);
+        if (r.verify) {
+            LoadImage();
+            ASSERT_EQ(Algo().Program(), 0);
+            ASSERT_EQ(Algo().Verify(), 0);
+            r.touch(*chip);
+            EXPECT_EQ(Algo().Verify(), -1) << "the verify misses the word";
+        } else {
+            ASSERT_EQ(Algo().BlankCheck(), 1);
+            r.touch(*chip);
+            EXPECT_EQ(Algo().BlankCheck(), -1) << "the blank check misses the word";
+        }
+        const TAG_ALGO_ERRORINFO* e = algo->GetErrorInfo();
+        if (r.expected != r.read) {
+            EXPECT_EQ(e->ErrCode, 1);
+            EXPECT_EQ(e->ErrExpected, r.expected);
+            EXPECT_EQ(e->ErrRead, r.read);
+        }
+        EXPECT_FALSE(SuppliesOn());
+        TearDown();
+        SetUp();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, SxSideAreaTest, ::testing::ValuesIn(kSideRows),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
