@@ -38,37 +38,50 @@ function(qrn_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
   qrn_target_settings(${name})
+  # The sanitized test build optimises the libraries a little: the simulated instrument and the
+  # algorithms run several times faster, the tests themselves stay unoptimised.
+  if(QRN_SANITIZE OR QRN_TSAN)
+    target_compile_options(${name} PRIVATE "$<$<CONFIG:Debug>:-O1;-Wno-error=maybe-uninitialized>")
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
   if(A_LIBS)
     target_link_libraries(${name} PUBLIC ${A_LIBS})
   endif()
 endfunction()
 
-# qrn_add_test(name SOURCES ... LIBS ... [TEST_SUFFIX text] [SHUFFLED])
-# A GoogleTest executable whose cases are listed to CTest one by one (their names ending in
-# TEST_SUFFIX, for a second build of the same test sources). SHUFFLED: one CTest test instead,
-# every case in one process in a random order (the seed is in the output), which also checks
-# that no case depends on what another left behind.
+# qrn_add_test(name SOURCES ... LIBS ... [TEST_SUFFIX text] [SHARDS n] [COST seconds])
+# A GoogleTest executable run by CTest as SHARDS tests (1 unless given), each a process running
+# its share of the cases in a random order (the seed is in the output), which also checks that no
+# case depends on what another left behind. TEST_SUFFIX ends the CTest names, for a second build
+# of the same test sources. COST: about how long the whole binary runs, so that CTest starts the
+# longest shards first.
 function(qrn_add_test name)
   if(NOT QRN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "SHUFFLED" "WORKING_DIRECTORY;TEST_SUFFIX" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "" "WORKING_DIRECTORY;TEST_SUFFIX;SHARDS;COST" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   qrn_target_settings(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(NOT A_WORKING_DIRECTORY)
     set(A_WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()
-  if(A_SHUFFLED)
-    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle WORKING_DIRECTORY ${A_WORKING_DIRECTORY})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENV}")
-    return()
+  if(NOT A_SHARDS)
+    set(A_SHARDS 1)
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${A_WORKING_DIRECTORY}
-    TEST_SUFFIX "${A_TEST_SUFFIX}"
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENV}")
+  if(NOT A_COST)
+    set(A_COST 10)
+  endif()
+  math(EXPR last "${A_SHARDS} - 1")
+  math(EXPR cost "${A_COST} / ${A_SHARDS} + 1")
+  foreach(i RANGE ${last})
+    set(test ${name}${A_TEST_SUFFIX})
+    set(env "QT_QPA_PLATFORM=offscreen")
+    if(A_SHARDS GREATER 1)
+      string(APPEND test ":${i}")
+      list(APPEND env "GTEST_TOTAL_SHARDS=${A_SHARDS}" "GTEST_SHARD_INDEX=${i}")
+    endif()
+    add_test(NAME ${test} COMMAND ${name} --gtest_shuffle WORKING_DIRECTORY ${A_WORKING_DIRECTORY})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env};${A_ENV}" COST ${cost} TIMEOUT 1800)
+  endforeach()
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test;
-# the worker-thread tests also run under ThreadSanitizer.
+# the worker-thread tests also run under ThreadSanitizer, and every shipped device's whole-buffer
+# round trip runs whole in the program's own (optimised) build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -8,6 +9,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
 
 # Worker-thread tests under ThreadSanitizer.
 tsan=${QRN_TSAN_BUILD:-build-tsan}
@@ -16,7 +18,7 @@ cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQRN_TSAN=ON -DQRN_SANI
 cmake --build "$tsan" --target "${tsan_tests[@]}"
 for t in "${tsan_tests[@]}"; do
   echo "== ThreadSanitizer: $t"
-  "$tsan/bin/$t" --gtest_brief=1
+  "$tsan/bin/$t" --gtest_brief=1 --gtest_shuffle
 done
 
 build=${QRN_TEST_BUILD:-build-test}
@@ -25,7 +27,31 @@ cmake --build "$build"
 
 # The program as scripts/run.sh builds and starts it, on a virtual X display: its
 # window comes up, a device is selected, File > Exit ends it with status 0.
-QRN_XVFB_TIMEOUT=3600 bash ui/mainwidget/tests/xvfb/run_under_xvfb.sh "$PWD/$build/uidriver" "$PWD" \
-  bash scripts/run.sh
+run=${QRN_RUN_BUILD:-build}
+QRN_RUN_BUILD="$run" QRN_XVFB_TIMEOUT=3600 bash ui/mainwidget/tests/xvfb/run_under_xvfb.sh \
+  "$PWD/$build/uidriver" "$PWD" bash scripts/run.sh
 
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# Every shipped device's whole-buffer round trip over its whole range, in the program's build
+# with the tests added (the sanitized build runs the sweep over a window of each memory).
+cmake -S . -B "$run" -DQRN_TESTS=ON
+cmake --build "$run" --target test_qrnquarn
+echo "== The shipped devices' round trips over their whole ranges ($run)"
+pids=()
+for ((i = 0; i < jobs; i++)); do
+  (cd ui/programmerfactory/quarn/tests &&
+    GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i "../../../../$run/bin/test_qrnquarn" \
+      --gtest_filter='Shipped/ShippedDeviceJobs.*' --gtest_brief=1 >"../../../../$run/sweep-$i.log" 2>&1) &
+  pids+=($!)
+done
+sweep=0
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    sweep=1
+    cat "$run/sweep-$i.log"
+  fi
+done
+[ "$sweep" -eq 0 ] || { echo "the whole-range round trips failed"; exit 1; }
+grep -h "round trip" "$run"/sweep-*.log | sort >"$run/sweep.txt" || true
+echo "$(grep -c "round trip OK" "$run/sweep.txt" || true) device lines round-trip whole (list: $run/sweep.txt)"
+
+ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -54,6 +54,12 @@ public:
 class TestProgrammer : public gcHdwAccess {
 public:
     explicit TestProgrammer(QString name) : info(this, name) {}
+    // The settings page is the programmer's: a dialog that closed left it without a parent.
+    ~TestProgrammer() override
+    {
+        if (configPage && !configPage->parent())
+            delete configPage;
+    }
 
     gcHdwAccessInfo* getInfo() override { return &info; }
     QWidget* getProgrammerSurface(QWidget* parent) override;
