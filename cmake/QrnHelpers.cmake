@@ -7,6 +7,8 @@ if(QRN_WERROR)
 endif()
 
 set(QRN_SAN_FLAGS "")
+# The libraries of the worker thread and its callers, which the ThreadSanitizer build instruments.
+set(QRN_TSAN_LIBRARIES qrnmain qrnalgo qrnlinux)
 if(QRN_SANITIZE)
   set(QRN_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 elseif(QRN_TSAN)
@@ -40,8 +42,12 @@ function(qrn_add_library name)
   qrn_target_settings(${name})
   # The sanitized test build optimises the libraries a little: the simulated instrument and the
   # algorithms run several times faster, the tests themselves stay unoptimised.
-  if(QRN_SANITIZE OR QRN_TSAN)
+  if(QRN_SANITIZE OR (QRN_TSAN AND name IN_LIST QRN_TSAN_LIBRARIES))
     target_compile_options(${name} PRIVATE "$<$<CONFIG:Debug>:-O1;-Wno-error=maybe-uninitialized>")
+  elseif(QRN_TSAN)
+    # The ThreadSanitizer build checks the worker thread and its callers; the algorithm and
+    # hardware libraries below them are linked in plain.
+    target_compile_options(${name} PRIVATE -fno-sanitize=thread -g0)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
   if(A_LIBS)
@@ -72,6 +78,8 @@ function(qrn_add_test name)
   if(NOT A_COST)
     set(A_COST 10)
   endif()
+  # scripts/cases.sh runs single cases from the binaries listed here.
+  set_property(GLOBAL APPEND PROPERTY QRN_TEST_BINARIES "${name}\t${A_WORKING_DIRECTORY}")
   math(EXPR last "${A_SHARDS} - 1")
   math(EXPR cost "${A_COST} / ${A_SHARDS} + 1")
   foreach(i RANGE ${last})

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test;
-# the worker-thread tests also run under ThreadSanitizer, and every shipped device's whole-buffer
-# round trip runs whole in the program's own (optimised) build.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; the
+# worker-thread tests also run under ThreadSanitizer; then the program as scripts/run.sh builds
+# it starts on a virtual display, and every shipped device's round trip runs over its whole range
+# in that (optimised) build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -10,11 +11,14 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+# Line tables are all a sanitizer report needs.
+debug=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 
 # Worker-thread tests under ThreadSanitizer.
 tsan=${QRN_TSAN_BUILD:-build-tsan}
 tsan_tests=(qrnmain_tests qrnalgo_tests)
-cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQRN_TSAN=ON -DQRN_SANITIZE=OFF -DQRN_TESTS=ON -DQRN_WERROR=ON
+cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug[@]}" -DQRN_TSAN=ON -DQRN_SANITIZE=OFF \
+  -DQRN_TESTS=ON -DQRN_GUI=OFF -DQRN_WERROR=ON
 cmake --build "$tsan" --target "${tsan_tests[@]}"
 for t in "${tsan_tests[@]}"; do
   echo "== ThreadSanitizer: $t"
@@ -22,8 +26,10 @@ for t in "${tsan_tests[@]}"; do
 done
 
 build=${QRN_TEST_BUILD:-build-test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQRN_SANITIZE=ON -DQRN_TESTS=ON -DQRN_WERROR=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug[@]}" -DQRN_SANITIZE=ON -DQRN_TESTS=ON \
+  -DQRN_WERROR=ON
 cmake --build "$build"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 # The program as scripts/run.sh builds and starts it, on a virtual X display: its
 # window comes up, a device is selected, File > Exit ends it with status 0.
@@ -31,8 +37,8 @@ run=${QRN_RUN_BUILD:-build}
 QRN_RUN_BUILD="$run" QRN_XVFB_TIMEOUT=3600 bash ui/mainwidget/tests/xvfb/run_under_xvfb.sh \
   "$PWD/$build/uidriver" "$PWD" bash scripts/run.sh
 
-# Every shipped device's whole-buffer round trip over its whole range, in the program's build
-# with the tests added (the sanitized build runs the sweep over a window of each memory).
+# Every shipped device's round trip over its whole range, in the program's build with the tests
+# added (the sanitized build runs it over a window of each memory).
 cmake -S . -B "$run" -DQRN_TESTS=ON
 cmake --build "$run" --target test_qrnquarn
 echo "== The shipped devices' round trips over their whole ranges ($run)"
@@ -50,8 +56,9 @@ for i in "${!pids[@]}"; do
     cat "$run/sweep-$i.log"
   fi
 done
-[ "$sweep" -eq 0 ] || { echo "the whole-range round trips failed"; exit 1; }
 grep -h "round trip" "$run"/sweep-*.log | sort >"$run/sweep.txt" || true
-echo "$(grep -c "round trip OK" "$run/sweep.txt" || true) device lines round-trip whole (list: $run/sweep.txt)"
-
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+if [ "$sweep" -ne 0 ]; then
+  echo "the whole-range round trips failed (list: $run/sweep.txt)"
+  exit 1
+fi
+echo "$(grep -c "round trip OK" "$run/sweep.txt" || true) device lines round-trip whole, $(grep -c "known failing" "$run"/sweep-*.log | awk -F: '{s += $2} END {print s}') known to fail (list: $run/sweep.txt)"
