@@ -98,6 +98,23 @@ TEST_F(UniversalMb90fTest, EveryActionInTheProgrammingMode)
 // On a socket wiring without the mode lines the controller never enters its programming mode:
 // its floating data lines read as every region protected, and programming them under the
 // extra pin fails by its ready-wait; the flash stays blank.
+// A Read defines every byte of its range: the words below the first region read as the erased
+// value, the region's words as the part holds them.
+TEST_F(UniversalMb90fTest, ReadGivesTheErasedValueWhereNoRegionIs)
+{
+    UC_CFG_STRUCT* c = Mb90fRecord();
+    SetWindow(0x5FF00, 0x200);
+    auto chip = Chip(*c);
+    ASSERT_NE(chip, nullptr);
+    const std::vector<uint8_t> written = buffer;
+    ASSERT_EQ(MakeUc().Program(), 0);
+    std::fill(buffer.begin(), buffer.end(), 0x5A);
+    ASSERT_EQ(MakeUc().Read(), 0);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 0x100), std::vector<uint8_t>(0x100, c->ErasedValue));
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 0x100, buffer.end()),
+              std::vector<uint8_t>(written.begin() + 0x100, written.end()));
+}
+
 TEST_F(UniversalMb90fTest, OtherWiringLeavesTheControllerOutOfItsProgrammingMode)
 {
     UC_CFG_STRUCT* c = Mb90fRecord();

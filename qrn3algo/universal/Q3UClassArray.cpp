@@ -164,6 +164,10 @@ short Q3UClass::ReadAll(bool dummyAccess)
     if (m_Buffer == nullptr || SetNextAdr() == 0)
         return -1;
     Api()->SetDeviceMode(ModeString(0).data());
+    // The range's words that no region holds read as the erased value.
+    for (unsigned long p = GetBufferStart(); p <= GetBufferEnd(); ++p)
+        m_Buffer[p] = static_cast<unsigned char>(
+            m_pCfg->DataWidth == 16 && (p - GetBufferStart()) % 2 != 0 ? m_pCfg->ErasedValue >> 8 : m_pCfg->ErasedValue);
     short failed = 0;
     const WalkEnd end = WalkRegions([](unsigned) { return RegionStep::Words; },
                                     [&](unsigned long a, unsigned long p) -> short {

@@ -58,6 +58,8 @@ inline constexpr std::string_view kLpcLockRegister =
     "register 0xFD01 holds the lock bits in bits 7-6; its bits 5-0 are written and read as 1";
 inline constexpr std::string_view kBelowMb90Flash =
     "no memory below the flash: the line's range is 0x70000-0x7FFFF of its 512 KiB buffer";
+inline constexpr std::string_view kBelowMb90F523Flash =
+    "no memory below the flash: the device table's regions are 0x60000-0x7FFFF (a Read gives the erased value)";
 inline constexpr std::string_view kMb91EpromHalf =
     "the EPROM-line walk takes the first half of its range's words, as its layout formulas state";
 inline constexpr std::string_view kPic12IdNibble =
@@ -245,6 +247,7 @@ inline constexpr NotHeld kNotHeld[] = {
     {"PIC14000", kAnyLine, 0x400E, 0x4010, "FF3F", kWord14},
     {"MB90F562", kAnyLine, 0x0, 0x70000, "", kBelowMb90Flash},
     {"MB91F361 (EPROM line)", kAnyLine, 0x80000, 0x100000, "", kMb91EpromHalf},
+    {"MB90F523 (universal)", kAnyLine, 0x0, 0x60000, "", kBelowMb90F523Flash},
 };
 // clang-format on
 
@@ -270,9 +273,6 @@ struct KnownFailing {
 
 // A list, so that it may be empty.
 inline const std::vector<KnownFailing> kKnownFailing = {
-    {"MB90F523 (universal)", kAnyLine,
-     "found by the whole-range sweep: a Read leaves buffer bytes 0x0-0x5FFFF, which the line's range covers and "
-     "the device table's flash regions (0x60000-0x7FFFF) do not, as they were"},
     {"26C2000B", kAnyLine,
      "found by the whole-range sweep: Program fails (the device did not complete the action) and Verify then "
      "fails at 0x20003 (expected 0xFF, read 0x5A): the upper half of the part does not program"},
