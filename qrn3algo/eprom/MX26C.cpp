@@ -1,5 +1,7 @@
 #include "MX26C.h"
 
+#include <bit>
+
 #include "HdwTiming.h"
 
 namespace {
@@ -19,6 +21,13 @@ constexpr IdentifierRow kIdentifiers[] = {
     {0xC280, 0x00000, true},  {0xC2C0, 0x80000, false}, {0xC2C3, 0xC0000, false},
     {0xC2CF, 0xE0000, false}, {0xC2D2, 0xE0000, false}, {0xC2D1, 0xE0000, true},
 };
+
+// The address lines a device of this last address has (A0-A17 for a 2-Mbit part).
+uint32_t DeviceAddressLines(uint32_t lastAddr)
+{
+    const int lines = std::bit_width(lastAddr);
+    return lines >= 32 ? ~0u : (1u << lines) - 1;
+}
 
 } // namespace
 
@@ -58,6 +67,9 @@ bool MX26CxxxP::Setup(float vcc, float vpp)
     bool off = false;
     if (!IdentifierSettings(MxCfg()->DeviceCode, IdleAddress, off))
         return false;
+    // Idle lines are held high only above the device's own address lines: the 2-Mbit part's
+    // A17 (pin 30) is one of the idle lines of the table and must follow the cell address.
+    IdleAddress &= ~DeviceAddressLines(MxCfg()->LastAddr);
     VppOffDuringCompare = off ? 1 : 0;
     pHdw->SetL2_Q50();
     cpu.delay(100);

@@ -17,12 +17,13 @@ struct MxRow {
     uint32_t id;
     int pins;
     const char *vcc, *vpp;
+    uint32_t lastAddr; // the part's last address, as its device line gives it
 };
 
 const MxRow kMxRows[] = {
-    {324, 0xC280, 28, "34", "07"},
-    {325, 0xC2C0, 32, "36", "05"},
-    {384, 0xC2D2, 32, "36", "05"},
+    {324, 0xC280, 28, "34", "07", 0xFFFF},
+    {325, 0xC2C0, 32, "36", "05", 0x1FFFF},
+    {384, 0xC2D2, 32, "36", "05", 0x3FFFF},
 };
 
 } // namespace
@@ -33,7 +34,7 @@ protected:
     {
         Hardware(8);
         InsertChip(chip);
-        auto* cfg = Record<MX26CxxxP_CFG_STRUCT>(8, 0xFF);
+        auto* cfg = Record<MX26CxxxP_CFG_STRUCT>(8, row.lastAddr);
         FillMx26Record(cfg, row.vcc, row.vpp, row.id);
         SetBuffer(0x100, 8);
         return cfg;
@@ -54,13 +55,13 @@ protected:
             SimFlashOptions o;
             o.style = SimFlashStyle::PulseCommand;
             o.pulseIsWe = true;
-            chip = std::make_unique<SimFlashChip>(0x20000, 8, package, o);
+            chip = std::make_unique<SimFlashChip>(row.lastAddr + 1, 8, package, o);
         } else {
             SimEpromOptions o;
             o.erasePin = row.pins == 28 ? 24 : 26;
             o.erasePulses = 2;
             o.eraseByLevel = true;
-            chip = std::make_unique<SimEpromChip>(row.pins == 28 ? 0x10000 : 0x20000, 8, package, o);
+            chip = std::make_unique<SimEpromChip>(row.lastAddr + 1, 8, package, o);
         }
         chip->SetSignature(static_cast<uint16_t>(row.id >> 8), static_cast<uint16_t>(row.id & 0xFF));
         return chip;
@@ -100,6 +101,31 @@ INSTANTIATE_TEST_SUITE_P(EveryNumber, MX26CTest, testing::ValuesIn(kMxRows),
                          [](const testing::TestParamInfo<MxRow>& i) {
                              return "Algo" + std::to_string(i.param.number);
                          });
+
+// The 2-Mbit part (256K x 8) has A17 on pin 30, one of the lines its identifier holds high when
+// idle: a window across 0x20000 programs, verifies and reads back at its own cells, none of the
+// lower half folded onto the upper one.
+TEST_F(MX26CTest, TwoMbitPartReachesBothHalves)
+{
+    const MxRow row = kMxRows[2];
+    auto chip = ChipFor(row);
+    Setup(*chip, row);
+    ui.Range[0].DevStart = 0x1FF80;
+    sim.SetQuiet(true);
+    const std::vector<uint8_t> pattern = Pattern(0x100);
+    std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    ASSERT_EQ(MakeMx(row.number).Program(), 0);
+    for (uint32_t i = 0; i < 0x100; ++i)
+        ASSERT_EQ(chip->Cell(0x1FF80 + i), pattern[i]) << std::hex << 0x1FF80 + i;
+    for (uint32_t a = 0x3FF80; a < 0x40000; ++a)
+        ASSERT_EQ(chip->Cell(a), 0xFF) << std::hex << a;
+    chip->SetCell(0x1FFF0, 0x5A);
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(MakeMx(row.number).Read(), 0);
+    EXPECT_EQ(buffer[0x70], 0x5A);
+    buffer[0x70] = pattern[0x70];
+    EXPECT_EQ(buffer, pattern);
+}
 
 TEST_F(MX26CTest, WrongSignatureAndUnknownIdentifier)
 {

@@ -271,11 +271,7 @@ struct KnownFailing {
     std::string_view reason;
 };
 
-// A list, so that it may be empty.
-inline const std::vector<KnownFailing> kKnownFailing = {
-    {"26C2000B", kAnyLine,
-     "found by the whole-range sweep: Program fails (the device did not complete the action) and Verify then "
-     "fails at 0x20003 (expected 0xFF, read 0x5A): the upper half of the part does not program"},
-};
+// None now (a list, so that it may be empty).
+inline const std::vector<KnownFailing> kKnownFailing = {};
 
 } // namespace shipped
