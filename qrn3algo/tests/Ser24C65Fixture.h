@@ -31,7 +31,7 @@ protected:
         rec->C65Area0 = kMemoryEnd;
         rec->C65Area1 = kSecurityAt;
         rec->C65Area2 = kHighEnduranceAt;
-        rec->C65Value0 = 0x00;
+        rec->C65Value0 = 0xF0; // block 15, no block secured
         rec->C65Value1 = 0x0F;
         rec->AvailOptions = 0x13;
         SimI2cOptions o;

@@ -62,7 +62,7 @@ TEST_F(Ser24C65Test, SettingsRoundTripAndTheSecuredBlockHolds)
     EXPECT_EQ(i2c->HighEnduranceBlock(), 0x0F);
     rec->SelectedOptions = 0x2;
     EXPECT_EQ(New().Erase(), 0);
-    EXPECT_EQ(i2c->Security(), 0x00);
+    EXPECT_EQ(i2c->Security(), 0xF0) << "the record's security blank value";
     rec->SelectedOptions = 0x13;
     EXPECT_EQ(New().Erase(), 0);
     EXPECT_EQ(i2c->Byte(0x10), 0xFF);
