@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EpromAlgoFixture.h"
@@ -20,6 +21,7 @@ constexpr uint32_t kWords = 0x40;
 constexpr uint32_t kLast = kWords + 2; // FUSE, FUSEX and the third word behind the memory
 constexpr uint32_t kFuseAt = (kLast - 2) * 2;
 constexpr uint16_t kFuseXCommand = 0x3;
+constexpr float kReadVcc = 5.25f, kVerifyVcc = 4.75f, kProgramVcc = 5.5f;
 
 } // namespace
 
@@ -37,10 +39,12 @@ protected:
         chip = std::make_unique<SimSxChip>(SimSxVariant::ForImage(fileId, kWords, kFuseXCommand));
         InsertChip(*chip);
         cfg = Record<SXx8AC_CFG_STRUCT>(16, kLast);
-        cfg->Voltage0 = 5.0f;
-        cfg->Voltage1 = 5.0f;
+        // Distinct Vcc levels (read, verify, program), none the 5 V rest level; the DAC steps lie
+        // within 0.1 V of them.
+        cfg->Voltage0 = kReadVcc;
+        cfg->Voltage1 = kVerifyVcc;
         cfg->Voltage2 = 12.5f;
-        cfg->Voltage3 = 5.0f;
+        cfg->Voltage3 = kProgramVcc;
         cfg->PulseTime = 200;
         cfg->MaxPulses = kFuseXCommand;
         cfg->SxWord = kWords - 1;
@@ -116,6 +120,41 @@ TEST_F(SxTest, ProgramVerifyReadEraseOnBothSockets)
         EXPECT_FALSE(SuppliesOn());
         TearDown();
         SetUp();
+    }
+}
+
+// Each step enters its mode at its own Vcc: reads (and the kept words) at the read level, the
+// verifies at the verify level, erase and programming at the program level.
+TEST_F(SxTest, EachModeIsEnteredAtItsOwnVcc)
+{
+    constexpr uint16_t kMem = 4, kFuseX = 2, kThird = 1, kErase = 16, kProg = 0xFFE;
+    const float r = kReadVcc, v = kVerifyVcc, p = kProgramVcc;
+    struct Case {
+        const char* action;
+        std::function<short(SXx8AC&)> run;
+        std::vector<std::pair<uint16_t, float>> entries;
+    };
+    const Case cases[] = {
+        {"Program", [](SXx8AC& a) { return a.Program(); },
+         {{kFuseX, r}, {kThird, r}, {kErase, p}, {kFuseXCommand, p}, {kFuseX, v}, {kProg, p}, {kMem, v},
+          {kProg, p}, {kMem, v}, {kProg, p}}},
+        {"Verify", [](SXx8AC& a) { return a.Verify(); }, {{kMem, v}, {kFuseX, v}, {kMem, v}}},
+        {"Read", [](SXx8AC& a) { return a.Read(); }, {{kMem, r}, {kFuseX, r}, {kThird, r}}},
+        {"Erase", [](SXx8AC& a) { return a.Erase(); },
+         {{kFuseX, r}, {kThird, r}, {kErase, p}, {kFuseXCommand, p}, {kMem, r}, {kFuseX, r}}},
+    };
+    Use(61);
+    LoadImage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        chip->ClearEntries();
+        EXPECT_GE(c.run(Algo()), 0);
+        const auto& seen = chip->Entries();
+        ASSERT_EQ(seen.size(), c.entries.size());
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].mode, c.entries[i].first) << "entry " << i;
+            EXPECT_NEAR(seen[i].vcc, c.entries[i].second, 0.1) << "entry " << i << " mode " << seen[i].mode;
+        }
     }
 }
 

@@ -54,6 +54,7 @@ void SimSxChip::OnEvent(const SimEvent& e, const SimSocket& s)
         const uint16_t command = static_cast<uint16_t>(s.DataRegister() & 0xFFF);
         mInMode = s.DataDriven() && Known(command);
         if (mInMode) {
+            mEntries.push_back({command, s.PinVolts(mVariant.vccPin)});
             mMode = command;
             mEntryClocks = 0;
             mPosition = kAtFuse;

@@ -44,6 +44,13 @@ public:
     void SetStuckWord(uint32_t index) { mStuck = index; }
     // Fault: a program word the erase leaves as it is.
     void SetEraseSkips(uint32_t index) { mEraseSkips = index; }
+    // Each mode entry: the command taken and the Vcc it was taken at.
+    struct Entry {
+        uint16_t mode;
+        double vcc;
+    };
+    const std::vector<Entry>& Entries() const { return mEntries; }
+    void ClearEntries() { mEntries.clear(); }
     unsigned Pulses() const { return mPulses; }
     unsigned FusePulses() const { return mFusePulses; }
     unsigned Erases() const { return mErases; }
@@ -65,5 +72,6 @@ private:
     int mPosition = kAtFuse;
     std::optional<uint32_t> mStuck;
     std::optional<uint32_t> mEraseSkips;
+    std::vector<Entry> mEntries;
     unsigned mPulses = 0, mFusePulses = 0, mErases = 0, mRefused = 0, mShortPulses = 0;
 };
