@@ -320,10 +320,15 @@ void T87C5101::ArrayLoop(Step step)
 
 void T87C5101::Mismatch(unsigned long bufAddr, unsigned expected, unsigned short address)
 {
+    RecordMismatch(bufAddr, expected, ReadDataByte(address));
+}
+
+void T87C5101::RecordMismatch(unsigned long bufAddr, unsigned expected, unsigned read)
+{
     TAG_ALGO_ERRORINFO* e = ErrorBlock();
     e->ErrAddr = static_cast<uint32_t>(bufAddr);
     e->ErrExpected = expected;
-    e->ErrRead = ReadDataByte(address);
+    e->ErrRead = read;
     e->ErrCode = 1;
     Fail();
 }
@@ -417,9 +422,13 @@ void T87C5101::VerifyEncrArray(unsigned char* buffer)
             return;
         }
         const unsigned long a = AddrManager.GetDevAddr();
-        const auto expected = static_cast<unsigned char>(~(buffer[AddrManager.GetBufAddr()] ^ key[a & mask]));
+        const unsigned char cell = buffer[AddrManager.GetBufAddr()];
+        const unsigned k = a & mask;
+        const auto expected = static_cast<unsigned char>(~(cell ^ key[k]));
         if (!VerifyDataByte(static_cast<unsigned short>(a), expected)) {
-            Fail();
+            // Named as the key byte behind the image, with the key the device applied.
+            const auto applied = static_cast<unsigned char>(~ReadDataByte(static_cast<unsigned short>(a)) ^ cell);
+            RecordMismatch(mpCfg->LastAddr + 1ul + k, key[k], applied);
             return;
         }
         if (AddrManager.SetNextAddr() == 0 || a >= mpCfg->Area.AreaLast)

@@ -104,6 +104,7 @@ protected:
     template <class Step>
     void ArrayLoop(Step step);
     void Mismatch(unsigned long bufAddr, unsigned expected, unsigned short address);
+    void RecordMismatch(unsigned long bufAddr, unsigned expected, unsigned read);
     // Cleared result, power-up and signature check; false when the action cannot go on.
     bool Begin();
     // The encryption key fits the buffer behind the EPROM image and its size is a power of two.

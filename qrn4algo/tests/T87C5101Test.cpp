@@ -164,6 +164,25 @@ TEST_F(T87C5101Test, EncryptionKeyFromBehindTheImageAndItsVerify)
     EXPECT_EQ(Make()->Verify(), -1);
 }
 
+// A key cell that takes no pulse: the image verifies, the key verify fails naming that key byte
+// behind the image and the key the device applies there.
+TEST_F(T87C5101Test, KeyCellThatDoesNotTakeFailsTheKeyVerify)
+{
+    cfg->Area.McuSelected = 1 | 2;
+    SetBuffer(kLast + 1 + kKey);
+    const auto data = Pattern(buffer.size());
+    std::copy(data.begin(), data.end(), buffer.begin());
+    buffer[kLast + 1 + 5] = 0x3C;
+    chip->SetStuckKeyCell(5);
+    EXPECT_EQ(Make()->Program(), -1);
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + kLast + 1, chip->Array().begin()));
+    EXPECT_EQ(chip->Key()[4], data[kLast + 1 + 4]);
+    EXPECT_EQ(ui.ErrorInfo.ErrAddr, kLast + 1 + 5);
+    EXPECT_EQ(ui.ErrorInfo.ErrExpected, 0x3Cu);
+    EXPECT_EQ(ui.ErrorInfo.ErrRead, 0xFFu);
+    EXPECT_FALSE(SupplyOutputsOn());
+}
+
 // A key that the buffer does not hold (or of a size that is no power of two) is refused
 // before anything is programmed.
 TEST_F(T87C5101Test, KeyBeyondTheBufferIsRefusedBeforeProgramming)

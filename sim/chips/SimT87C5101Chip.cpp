@@ -78,7 +78,8 @@ void SimT87C5101Chip::OnPulse(const SimSocket& s)
             mArray[a] &= data;
         break;
     case kModeKey:
-        mKey[a % mKey.size()] &= data;
+        if (mStuckKey.count(a % mKey.size()) == 0)
+            mKey[a % mKey.size()] &= data;
         break;
     case kModeLevel1:
         mLock &= 0x7F;

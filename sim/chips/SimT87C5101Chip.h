@@ -45,6 +45,8 @@ public:
 
     // Fault: the EPROM cell at a takes no pulse.
     void SetStuckCell(uint32_t a) { mStuck.insert(a); }
+    // Fault: the key cell i takes no pulse.
+    void SetStuckKeyCell(uint32_t i) { mStuckKey.insert(i); }
     // Pulses taken / refused (no program mode, no Vpp, data not driven, width outside the window).
     int Programmed() const { return mProgrammed; }
     int Refused() const { return mRefused; }
@@ -62,6 +64,7 @@ private:
     std::vector<uint8_t> mKey;
     uint8_t mLock = 0xFF;
     std::set<uint32_t> mStuck;
+    std::set<uint32_t> mStuckKey;
     std::optional<uint8_t> mMode;
     uint8_t mHigh = 0;
     bool mLvpp = false;
