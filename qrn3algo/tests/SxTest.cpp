@@ -21,6 +21,7 @@ constexpr uint32_t kWords = 0x40;
 constexpr uint32_t kLast = kWords + 2; // FUSE, FUSEX and the third word behind the memory
 constexpr uint32_t kFuseAt = (kLast - 2) * 2;
 constexpr uint16_t kFuseXCommand = 0x3;
+constexpr uint32_t kWordPulseUs = 200, kFusePulseUs = 480, kErasePulseUs = 10'000;
 constexpr float kReadVcc = 5.25f, kVerifyVcc = 4.75f, kProgramVcc = 5.5f;
 
 } // namespace
@@ -45,12 +46,12 @@ protected:
         cfg->Voltage1 = kVerifyVcc;
         cfg->Voltage2 = 12.5f;
         cfg->Voltage3 = kProgramVcc;
-        cfg->PulseTime = 200;
+        cfg->PulseTime = kWordPulseUs;
         cfg->MaxPulses = kFuseXCommand;
         cfg->SxWord = kWords - 1;
         cfg->BlankValue = 0xFFF;
-        cfg->FusePulseTime = 200;
-        cfg->EraseTime = 10'000;
+        cfg->FusePulseTime = kFusePulseUs;
+        cfg->EraseTime = kErasePulseUs;
         cfg->SxFlag = 1;
         cfg->FuseBufferIndex = kFuseAt;
         SetBuffer(kFuseAt + 6, 16);
@@ -156,6 +157,26 @@ TEST_F(SxTest, EachModeIsEnteredAtItsOwnVcc)
             EXPECT_NEAR(seen[i].vcc, c.entries[i].second, 0.1) << "entry " << i << " mode " << seen[i].mode;
         }
     }
+}
+
+// Program words, the configuration words and the erase each take their own pulse width
+// (within one 32 us timer tick).
+TEST_F(SxTest, EachPulseTakesItsOwnWidth)
+{
+    const auto expectWidth = [](uint64_t ns, uint32_t us, const char* what) {
+        EXPECT_NEAR(static_cast<double>(ns), us * 1000.0, 32'000.0) << what;
+    };
+    Use(62);
+    ASSERT_EQ(Algo().Erase(), 1);
+    expectWidth(chip->ErasePulseNs(), kErasePulseUs, "erase");
+    expectWidth(chip->FuseXPulseNs(), kFusePulseUs, "FUSEX after the erase");
+    EXPECT_EQ(chip->WordPulseNs(), 0u);
+    LoadImage();
+    ASSERT_EQ(Algo().Program(), 0);
+    expectWidth(chip->WordPulseNs(), kWordPulseUs, "program word");
+    expectWidth(chip->FuseXPulseNs(), kFusePulseUs, "FUSEX");
+    expectWidth(chip->FusePulseNs(), kFusePulseUs, "FUSE");
+    expectWidth(chip->ErasePulseNs(), kErasePulseUs, "erase before programming");
 }
 
 // A FUSE word with bit 3 set is programmed once; with it clear, twice (bit 3 last).

@@ -87,13 +87,16 @@ void SimSxChip::OnEvent(const SimEvent& e, const SimSocket& s)
             mCells[*mEraseSkips] = *kept;
         mFuse = mFuseX = 0xFFF;
         ++mErases;
+        mErasePulseNs = s.PulseWidthNs();
         return;
     }
     uint16_t* cell = Target();
     if (cell == nullptr || !s.DataDriven())
         return;
-    cell == &mFuse || cell == &mFuseX ? ++mFusePulses : ++mPulses;
-    if (mStuck && cell != &mFuse && cell != &mFuseX && static_cast<uint32_t>(mPosition) == *mStuck)
+    const bool config = cell == &mFuse || cell == &mFuseX;
+    config ? ++mFusePulses : ++mPulses;
+    (cell == &mFuse ? mFusePulseNs : cell == &mFuseX ? mFuseXPulseNs : mWordPulseNs) = s.PulseWidthNs();
+    if (mStuck && !config && static_cast<uint32_t>(mPosition) == *mStuck)
         return;
     *cell = static_cast<uint16_t>(*cell & s.DataRegister() & 0xFFF);
 }

@@ -51,6 +51,11 @@ public:
     };
     const std::vector<Entry>& Entries() const { return mEntries; }
     void ClearEntries() { mEntries.clear(); }
+    // Widths of the last pulses taken: on a program word, on FUSE, on FUSEX, the erase pulse.
+    uint64_t WordPulseNs() const { return mWordPulseNs; }
+    uint64_t FusePulseNs() const { return mFusePulseNs; }
+    uint64_t FuseXPulseNs() const { return mFuseXPulseNs; }
+    uint64_t ErasePulseNs() const { return mErasePulseNs; }
     unsigned Pulses() const { return mPulses; }
     unsigned FusePulses() const { return mFusePulses; }
     unsigned Erases() const { return mErases; }
@@ -73,5 +78,6 @@ private:
     std::optional<uint32_t> mStuck;
     std::optional<uint32_t> mEraseSkips;
     std::vector<Entry> mEntries;
+    uint64_t mWordPulseNs = 0, mFusePulseNs = 0, mFuseXPulseNs = 0, mErasePulseNs = 0;
     unsigned mPulses = 0, mFusePulses = 0, mErases = 0, mRefused = 0, mShortPulses = 0;
 };
