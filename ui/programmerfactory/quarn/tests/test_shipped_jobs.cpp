@@ -572,7 +572,8 @@ TEST_P(ShippedDeviceJobs, EveryByteComesBack)
     for (const std::string& f : faults)
         all += "\n  " + f;
     if (const shipped::KnownFailing* k = knownFailing(GetParam())) {
-        if (faults.empty())
+        // A line may fail only past the window a sanitized build runs it over.
+        if (faults.empty() && window.rangeEnd == 0)
             FAIL() << "passes now: take it off the known-failing list (" << k->reason << ")";
         GTEST_SKIP() << "known failing, being mended: " << k->reason << all;
     }
