@@ -44,10 +44,10 @@ struct C65Row {
     Named verify, blank;
 };
 
-// The security byte is first block << 4 | count (blank 0x00), the high-endurance block is
-// compared in its four bits (blank 0x0F).
+// The security byte is first block << 4 | count (blank: the record's value, 0xF0 in the
+// fixture), the high-endurance block is compared in its four bits (blank 0x0F).
 const C65Row kC65Rows[] = {
-    {"Security", 0x2, kSecurityAt, 0x01, 0x11, {true, kSecurityAt, 0x11, 0x01}, {true, kSecurityAt, 0x00, 0x01}},
+    {"Security", 0x2, kSecurityAt, 0x01, 0x11, {true, kSecurityAt, 0x11, 0x01}, {true, kSecurityAt, 0xF0, 0x01}},
     {"HighEndurance", 0x10, kHighEnduranceAt, 0x05, 0x04, {true, kHighEnduranceAt, 0x04, 0x05},
      {true, kHighEnduranceAt, 0x0F, 0x05}},
 };

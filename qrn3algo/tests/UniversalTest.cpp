@@ -496,7 +496,7 @@ TEST_F(UniversalTest, ArrayStepsOfActionsWithoutABufferFailAndFarRegionsEndTheWa
     SetScript(c->ActionScript.BlankCheck, {0x1002, 0x3002, 0x2000});
     EXPECT_EQ(MakeUc().BlankCheck(), -1);
     // A region far past the buffer ends the read at its start without wrapping the walk (two
-    // buffer bytes a word).
+    // buffer bytes a word); the range's words no region holds read as the erased value.
     c->RegionCount = 2;
     c->Regions[0] = {0, 0, 0x0F};
     c->Regions[1] = {0, 0x60000000u, 0x0F};
@@ -505,7 +505,8 @@ TEST_F(UniversalTest, ArrayStepsOfActionsWithoutABufferFailAndFarRegionsEndTheWa
     ui.BufWidth = 16;
     std::fill(buffer.begin(), buffer.end(), 0x5A);
     EXPECT_EQ(MakeUc().Read(), 0);
-    EXPECT_EQ(buffer[0x40], 0x5A);
+    EXPECT_EQ(buffer[0x40], c->ErasedValue & 0xFF);
+    EXPECT_EQ(buffer[0x41], c->ErasedValue >> 8);
     EXPECT_EQ(buffer[0x0A], chip->Cell(0x05));
 }
 
