@@ -18,6 +18,7 @@
 #include "gcQuarnDeviceAccess.h"
 #include "gcQuarnHdwAccess.h"
 #include "gcdefinterpreter.h"
+#include "gctextcontent.h"
 #include "qtTestApp.h"
 
 #include <QString>
@@ -61,6 +62,58 @@ inline int findLine(const QString& text, size_t from = 0)
 }
 
 } // namespace quarn_test
+
+// A device of the shipped definition file: its category and the generations it has a line for.
+struct ShippedDefLine {
+    std::string name;
+    std::string category;
+    bool q3 = false;
+    bool q4 = false;
+};
+
+// Every device of the shipped file, in file order, read as the device tree reads it.
+inline std::vector<ShippedDefLine> shippedDefLines()
+{
+    std::vector<ShippedDefLine> lines;
+    gcDefInterpreter def;
+    if (!def.loadFile(QRN_SHIPPED_DEF))
+        return lines;
+    def.getHousingArray();
+    def.getBufferLayoutNameArray();
+    def.getBufferLayoutArray();
+    gcTextContent* main = def.getMainContext();
+    if (main == nullptr || main->getChilds() == nullptr)
+        return lines;
+    const gcTextContentList& entries = *main->getChilds();
+    std::string category;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        auto* s = dynamic_cast<gcTextStringContent*>(it->get());
+        if (s == nullptr)
+            continue;
+        const std::string& text = s->getString();
+        if (text.size() > 1 && text.back() == ':') {
+            category = text.substr(0, text.size() - 1);
+            continue;
+        }
+        auto next = std::next(it);
+        auto* block = next == entries.end() ? nullptr : dynamic_cast<gcTextBlockContent*>(next->get());
+        if (block == nullptr)
+            continue;
+        gcDefDeviceInfo info;
+        if (!def.getDeviceInformation(text, block, &info, true))
+            continue;
+        const std::vector<int> housings = info.getHousingIdList();
+        const int housing = housings.empty() ? 0 : housings.front();
+        gcDeviceQRNXItem line;
+        ShippedDefLine d{text, category};
+        d.q3 = info.applyDeviceInformation("QRN3DEF", housing, &line);
+        d.q4 = info.applyDeviceInformation("QRN4DEF", housing, &line);
+        if (d.q3 || d.q4)
+            lines.push_back(d);
+        it = next;
+    }
+    return lines;
+}
 
 class QuarnTest : public ::testing::Test {
 protected:
@@ -148,6 +201,26 @@ protected:
         auto info = Device(name);
         ::testing::internal::CaptureStdout();
         gcDeviceAccess* d = programmer->createDevice(info.get(), 0);
+        ::testing::internal::GetCapturedStdout();
+        return std::unique_ptr<gcQuarnDeviceAccess>(dynamic_cast<gcQuarnDeviceAccess*>(d));
+    }
+
+    // createDevice for a device of the shipped file on its first package.
+    std::unique_ptr<gcQuarnDeviceAccess> CreateShipped(const std::string& name)
+    {
+        gcDefInterpreter def;
+        EXPECT_TRUE(def.loadFile(QRN_SHIPPED_DEF));
+        def.getHousingArray();
+        def.getBufferLayoutNameArray();
+        def.getBufferLayoutArray();
+        gcDefDeviceInfo info;
+        if (!def.getDeviceInformation(name, &info)) {
+            ADD_FAILURE() << name << " is not in the shipped file";
+            return nullptr;
+        }
+        const std::vector<int> housings = info.getHousingIdList();
+        ::testing::internal::CaptureStdout();
+        gcDeviceAccess* d = programmer->createDevice(&info, housings.empty() ? 0 : housings.front());
         ::testing::internal::GetCapturedStdout();
         return std::unique_ptr<gcQuarnDeviceAccess>(dynamic_cast<gcQuarnDeviceAccess*>(d));
     }

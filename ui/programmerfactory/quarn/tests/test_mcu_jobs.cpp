@@ -43,19 +43,8 @@ protected:
     // Selects a device of the shipped file: a blank chip for it goes into the socket.
     void Select(const std::string& name)
     {
-        gcDefInterpreter def;
-        ASSERT_TRUE(def.loadFile(QRN_SHIPPED_DEF));
-        def.getHousingArray();
-        def.getBufferLayoutNameArray();
-        def.getBufferLayoutArray();
-        gcDefDeviceInfo info;
-        ASSERT_TRUE(def.getDeviceInformation(name, &info)) << name;
-        const std::vector<int> housings = info.getHousingIdList();
         dev.reset();
-        ::testing::internal::CaptureStdout();
-        gcDeviceAccess* d = programmer->createDevice(&info, housings.empty() ? 0 : housings.front());
-        ::testing::internal::GetCapturedStdout();
-        dev.reset(dynamic_cast<gcQuarnDeviceAccess*>(d));
+        dev = CreateShipped(name);
         ASSERT_NE(dev, nullptr) << name;
         ASSERT_NE(station.Chip(), nullptr) << "no chip for " << name;
         data = static_cast<uint8_t*>(dev->getBufferData());

@@ -19,7 +19,6 @@
 #include "SimMcu8051DirectChip.h"
 #include "SimSocketStation.h"
 #include "gcQuarnJobResult.h"
-#include "gctextcontent.h"
 
 #include <algorithm>
 #include <chrono>
@@ -96,38 +95,11 @@ const shipped::KnownFailing* knownFailing(const ShippedDevice& d)
 std::vector<ShippedDevice> shippedDevices()
 {
     std::vector<ShippedDevice> devices;
-    gcDefInterpreter def;
-    if (!def.loadFile(QRN_SHIPPED_DEF))
-        return devices;
-    def.getHousingArray();
-    def.getBufferLayoutNameArray();
-    def.getBufferLayoutArray();
-    gcTextContent* main = def.getMainContext();
-    if (main == nullptr || main->getChilds() == nullptr)
-        return devices;
-    const gcTextContentList& entries = *main->getChilds();
-    std::string category;
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        auto* s = dynamic_cast<gcTextStringContent*>(it->get());
-        auto next = std::next(it);
-        if (s != nullptr && s->getString().size() > 1 && s->getString().back() == ':')
-            category = s->getString().substr(0, s->getString().size() - 1);
-        if (s == nullptr || next == entries.end())
-            continue;
-        auto* block = dynamic_cast<gcTextBlockContent*>(next->get());
-        if (block == nullptr)
-            continue;
-        gcDefDeviceInfo info;
-        if (!def.getDeviceInformation(s->getString(), block, &info, true))
-            continue;
-        const std::vector<int> housings = info.getHousingIdList();
-        const int housing = housings.empty() ? 0 : housings.front();
-        gcDeviceQRNXItem line;
-        if (info.applyDeviceInformation("QRN3DEF", housing, &line))
-            devices.push_back({s->getString(), category, 1});
-        if (info.applyDeviceInformation("QRN4DEF", housing, &line))
-            devices.push_back({s->getString(), category, 2});
-        it = next;
+    for (const ShippedDefLine& l : shippedDefLines()) {
+        if (l.q3)
+            devices.push_back({l.name, l.category, 1});
+        if (l.q4)
+            devices.push_back({l.name, l.category, 2});
     }
     return devices;
 }
@@ -175,20 +147,9 @@ protected:
     // Selects the device: a blank chip for it goes into the socket.
     void Select()
     {
-        gcDefInterpreter def;
-        ASSERT_TRUE(def.loadFile(QRN_SHIPPED_DEF));
-        def.getHousingArray();
-        def.getBufferLayoutNameArray();
-        def.getBufferLayoutArray();
-        gcDefDeviceInfo info;
-        ASSERT_TRUE(def.getDeviceInformation(GetParam().name, &info));
-        const std::vector<int> housings = info.getHousingIdList();
         dev.reset();
         const size_t from = quarn_test::logLines().size();
-        ::testing::internal::CaptureStdout();
-        gcDeviceAccess* d = programmer->createDevice(&info, housings.empty() ? 0 : housings.front());
-        ::testing::internal::GetCapturedStdout();
-        dev.reset(dynamic_cast<gcQuarnDeviceAccess*>(d));
+        dev = CreateShipped(GetParam().name);
         ASSERT_NE(dev, nullptr);
         ASSERT_NE(station.Chip(), nullptr) << "no chip in the socket: " << dump(from);
     }

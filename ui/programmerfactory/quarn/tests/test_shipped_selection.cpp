@@ -11,7 +11,6 @@
 #include "SimChipFitters.h"
 #include "SimFlashChip.h"
 #include "SimSocketStation.h"
-#include "gctextcontent.h"
 
 #include <chrono>
 #include <cstring>
@@ -39,42 +38,9 @@ constexpr std::string_view kMemories[] = {"EPROM", "EEPROM-EPROM",    "MTP-EPROM
 std::vector<ShippedLine> shippedLines(std::span<const std::string_view> categories)
 {
     std::vector<ShippedLine> lines;
-    gcDefInterpreter def;
-    if (!def.loadFile(QRN_SHIPPED_DEF))
-        return lines;
-    def.getHousingArray();
-    def.getBufferLayoutNameArray();
-    def.getBufferLayoutArray();
-    gcTextContent* main = def.getMainContext();
-    if (main == nullptr || main->getChilds() == nullptr)
-        return lines;
-    const gcTextContentList& entries = *main->getChilds();
-    std::string category;
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        auto* s = dynamic_cast<gcTextStringContent*>(it->get());
-        if (s == nullptr)
-            continue;
-        const std::string& text = s->getString();
-        if (text.size() > 1 && text.back() == ':') {
-            category = text.substr(0, text.size() - 1);
-            continue;
-        }
-        auto next = std::next(it);
-        if (next == entries.end() || dynamic_cast<gcTextBlockContent*>(next->get()) == nullptr)
-            continue;
-        if (std::ranges::find(categories, category) == categories.end())
-            continue;
-        gcDefDeviceInfo info;
-        if (!def.getDeviceInformation(text, dynamic_cast<gcTextBlockContent*>(next->get()), &info, true))
-            continue;
-        const std::vector<int> housings = info.getHousingIdList();
-        const int housing = housings.empty() ? 0 : housings.front();
-        gcDeviceQRNXItem line;
-        if (info.applyDeviceInformation("QRN3DEF", housing, &line))
-            lines.push_back({text, 1});
-        else if (info.applyDeviceInformation("QRN4DEF", housing, &line))
-            lines.push_back({text, 2});
-    }
+    for (const ShippedDefLine& l : shippedDefLines())
+        if (std::ranges::find(categories, l.category) != categories.end())
+            lines.push_back({l.name, l.q3 ? 1 : 2});
     return lines;
 }
 
@@ -111,19 +77,8 @@ protected:
     // Selects the device: a blank chip for it goes into the socket.
     void Select(const std::string& name)
     {
-        gcDefInterpreter def;
-        ASSERT_TRUE(def.loadFile(QRN_SHIPPED_DEF));
-        def.getHousingArray();
-        def.getBufferLayoutNameArray();
-        def.getBufferLayoutArray();
-        gcDefDeviceInfo info;
-        ASSERT_TRUE(def.getDeviceInformation(name, &info));
-        const std::vector<int> housings = info.getHousingIdList();
         dev.reset();
-        ::testing::internal::CaptureStdout();
-        gcDeviceAccess* d = programmer->createDevice(&info, housings.empty() ? 0 : housings.front());
-        ::testing::internal::GetCapturedStdout();
-        dev.reset(dynamic_cast<gcQuarnDeviceAccess*>(d));
+        dev = CreateShipped(name);
         ASSERT_NE(dev, nullptr);
         ASSERT_NE(station.Chip(), nullptr) << name << ": no chip in the socket";
     }
