@@ -348,6 +348,8 @@ short AT17Cxx::ReadResetOption(unsigned char* buffer, unsigned short mode)
             buffer[a] = v;
     } else if (mode == 3) {
         failed = !inBuffer || (v != 0) != (buffer[a] != 0);
+        if (failed)
+            RecordCompareError(a, inBuffer ? buffer[a] : 0u, v);
     } else if (mode == 4) {
         failed = v != 0;
     }

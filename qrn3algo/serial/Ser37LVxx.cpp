@@ -263,8 +263,12 @@ short Ser37LVxx::ReadAction(unsigned char* buffer, unsigned short mode, unsigned
                     if (buffer != nullptr && size > 0 && q + i < static_cast<unsigned long>(size))
                         buffer[q + i] = shown;
             } else if (mode == 1) {
-                for (unsigned long i = 0; i < RowBytes() && !failed; ++i)
-                    failed = BufferByte(buffer, q + i) != shown;
+                for (unsigned long i = 0; i < RowBytes() && !failed; ++i) {
+                    const unsigned char expected = BufferByte(buffer, q + i);
+                    failed = expected != shown;
+                    if (failed)
+                        RecordCompareError(static_cast<uint32_t>(q + i), expected, shown);
+                }
             } else {
                 failed = BlankValue() != shown;
             }

@@ -57,6 +57,10 @@ TEST_F(AT17CxxTest, ResetOptionIsProgrammedReadAndVerified)
         auto& a = New();
         EXPECT_EQ(a.Verify(), -1);
         EXPECT_EQ(a.GetErrorInfo()->BatchSub, kOption + 1);
+        EXPECT_EQ(a.GetErrorInfo()->ErrCode, 1);
+        EXPECT_EQ(a.GetErrorInfo()->ErrAddr, kOption);
+        EXPECT_EQ(a.GetErrorInfo()->ErrExpected, 0x00u);
+        EXPECT_EQ(a.GetErrorInfo()->ErrRead, 0xFFu);
         // A blank check expects the option clear, as the erase leaves it.
         EXPECT_EQ(New().BlankCheck(), -1);
         EXPECT_EQ(New().Erase(), 0);

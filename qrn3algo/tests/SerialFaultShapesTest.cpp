@@ -105,6 +105,7 @@ TEST_P(PromSideAreaTest, VerifyAndBlankCheckSeeTheFuseAlone)
     ASSERT_EQ(New().Verify(), 0);
     buffer[kFuseRow + kRowBytes - 1] = 0x00;
     EXPECT_EQ(New().Verify(), -1) << "the verify misses the fuse";
+    ExpectNamed(algo->GetErrorInfo(), {true, kFuseRow + kRowBytes - 1, 0x00, 0xFF});
     EXPECT_FALSE(SuppliesOn());
 
     Use(GetParam());
@@ -134,6 +135,7 @@ TEST_F(AT17CxxTest, VerifyAndBlankCheckSeeTheResetOptionAlone)
     ASSERT_EQ(New().Verify(), 0);
     buffer[kOption] = 0x00;
     EXPECT_EQ(New().Verify(), -1) << "the verify misses the option";
+    ExpectNamed(algo->GetErrorInfo(), {true, kOption, 0x00, 0xFF});
     EXPECT_FALSE(SuppliesOn());
 
     TearDown();
