@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Q4McuRecordFixture.h"
+#include "MB90Fxxx.h"
 #include "SimFujitsuFlashChip.h"
 
 namespace {
@@ -43,6 +44,9 @@ struct Device {
     bool fullPattern;
     std::vector<Placed> placed;
     std::vector<CellValue> cells;
+    // The buffer address (in units of the device width) a verify reports for a change of the
+    // second of those cells.
+    uint32_t verifyErrAddr;
 };
 
 void FillMb90f(MB90F_CFG_STRUCT& r, TAG_UI_ALGODATA_QRN3& ui)
@@ -148,20 +152,20 @@ const std::vector<Device>& Devices()
     // clang-format off
     static const std::vector<Device> devices = {
         {"MB90F", 40022, 68, 8, 4 * kMb90fSector, FillMb90f, Mb90fFlash, NeverReady, true,
-         {{0, 0x12}, {0xFF, 0x7F}}, {{kMb90fStart, 0x12}, {0x7FFFF, 0x7F}}},
+         {{0, 0x12}, {0xFF, 0x7F}}, {{kMb90fStart, 0x12}, {0x7FFFF, 0x7F}}, 0xFF},
         {"MB91F361", 40035, 71, 16, 2 * 0x40000, FillMb91f361, Mb91f361Flash, NeverReady, false,
          {{0, 0x12}, {1, 0x34}, {2, 0x56}, {3, 0x78}, {0x7FFFC, 0x00}, {0x7FFFF, 0x01}},
-         {{0, 0x1234}, {0x20000, 0x5678}, {0x1FFFF, 0x00FF}, {0x3FFFF, 0xFF01}}},
+         {{0, 0x1234}, {0x20000, 0x5678}, {0x1FFFF, 0x00FF}, {0x3FFFF, 0xFF01}}, 1},
         {"MB91F376", 40034, 71, 16, 2 * 0x60000, FillMb91f376, Mb91f376Flash, NeverReady, false,
          {{0, 0x12}, {1, 0x34}, {2, 0x56}, {3, 0x78}, {0x80000, 0xAA}, {0xBFFFF, 0xDD}},
-         {{0x40000, 0x1234}, {0x60000, 0x5678}, {0x10000, 0xAAFF}, {0x3FFFF, 0xFFDD}}},
+         {{0x40000, 0x1234}, {0x60000, 0x5678}, {0x10000, 0xAAFF}, {0x3FFFF, 0xFFDD}}, 1},
         {"MB91F109", 40067, 68, 8, 2 * 0x1FC00, FillMb91f109, Mb91f109Flash, NeverReady, false,
          {{0, 0x12}, {1, 0x34}, {2, 0x56}, {3, 0x78}, {0x3F7FE, 0x01}, {0x3F7FF, 0x02}},
-         {{0xC0400, 0x34}, {0xC0401, 0x12}, {0xE0400, 0x78}, {0xE0401, 0x56}, {0xFFFFE, 0x02}, {0xFFFFF, 0x01}}},
+         {{0xC0400, 0x34}, {0xC0401, 0x12}, {0xE0400, 0x78}, {0xE0401, 0x56}, {0xFFFFE, 0x02}, {0xFFFFF, 0x01}}, 0},
         {"M5M28F101", 40081, 2, 8, 0x100, Fill28F, PulseCommandFlash, BitNeverClears, true,
-         {{0, 0x12}, {0xFF, 0x7F}}, {{0, 0x12}, {0xFF, 0x7F}}},
+         {{0, 0x12}, {0xFF, 0x7F}}, {{0, 0x12}, {0xFF, 0x7F}}, 0xFF},
         {"M37753", 40080, 2, 8, 0x100, Fill28F, PulseCommandFlash, BitNeverClears, true,
-         {{0, 0x12}, {0xFF, 0x7F}}, {{0, 0x12}, {0xFF, 0x7F}}},
+         {{0, 0x12}, {0xFF, 0x7F}}, {{0, 0x12}, {0xFF, 0x7F}}, 0xFF},
     };
     // clang-format on
     return devices;
@@ -239,6 +243,27 @@ TEST_P(Q4ControllerFlashTest, ProgramReadVerifyBlankCheckErase)
     EXPECT_FALSE(SupplyOutputsOn());
 }
 
+// The verify action on its own: the programmed part verifies; a cell changed behind the
+// algorithm's back fails it there, with the value the buffer wants and the one the part holds.
+TEST_P(Q4ControllerFlashTest, VerifyPassesThenNamesAChangedCell)
+{
+    const Device& d = GetParam();
+    PlaceData();
+    ASSERT_EQ(Make()->Program(), 0);
+    ASSERT_EQ(Make()->Verify(), 0);
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, 0);
+
+    const CellValue& changed = d.cells[1];
+    chip->SetCell(changed.address, changed.value ^ 0x0101);
+    EXPECT_EQ(Make()->Verify(), -1);
+    const TAG_ALGO_ERRORINFO& e = ui.ErrorInfo;
+    EXPECT_EQ(e.ErrCode, 1);
+    const uint32_t differ = e.ErrExpected ^ e.ErrRead;
+    EXPECT_TRUE(differ != 0 && (differ & ~0x0101u) == 0) << std::hex << e.ErrExpected << " " << e.ErrRead;
+    EXPECT_EQ(e.ErrAddr, d.verifyErrAddr) << std::hex << e.ErrAddr;
+    EXPECT_FALSE(SupplyOutputsOn());
+}
+
 // A byte or word that never completes fails the program there (the next one is not written),
 // and a cancel fails the action; the socket is powered down each time.
 TEST_P(Q4ControllerFlashTest, StuckPartOrCancelFailsPoweredDown)
@@ -257,6 +282,56 @@ TEST_P(Q4ControllerFlashTest, StuckPartOrCancelFailsPoweredDown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, Q4ControllerFlashTest, ::testing::ValuesIn(Devices()),
+                         [](const ::testing::TestParamInfo<Device>& p) { return std::string(p.param.name); });
+
+// The MB90F's sector protection on the Q4 socket: protect after program pulses the wanted
+// sectors under the raised voltages (a sector that never takes fails after 25 pulses); a
+// protected sector is left out of the program.
+class Q4Mb90fProtectTest : public Q4ControllerFlashTest {
+protected:
+    SimFlashChip& Model() { return *chip; }
+    // The model's sector of the record's sector i (its sector 0 is the space below the flash).
+    static size_t ModelSector(int i) { return static_cast<size_t>(i) + 1; }
+    uint16_t Cell(uint32_t offset) const { return chip->Cell(kMb90fStart + offset); }
+};
+
+TEST_P(Q4Mb90fProtectTest, ProtectAfterProgramPulsesTheWantedSectors)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x44);
+    cfg->MbSelected = 1 | q4::MB90Fxxx::kOptProtectAfterProgram;
+    cfg->ProtectState = 0x5;
+    ASSERT_EQ(Make()->Program(), 0);
+    const bool want[] = {true, false, true, false};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Model().SectorProtected(ModelSector(i)), want[i]) << i;
+    EXPECT_EQ(Model().ProtectPulses(), 2);
+    EXPECT_FALSE(SupplyOutputsOn());
+
+    // Already protected: no further pulses.
+    ASSERT_EQ(Make()->Program(), 0);
+    EXPECT_EQ(Model().ProtectPulses(), 2);
+
+    Model().SetSectorProtected(ModelSector(0), false);
+    Model().SetSectorProtected(ModelSector(2), false);
+    Model().SetProtectionFault(ModelSector(0));
+    EXPECT_EQ(Make()->Program(), -1);
+    EXPECT_EQ(Model().ProtectPulses(), 2 + 25);
+    EXPECT_FALSE(Model().SectorProtected(ModelSector(2))) << "the next sector is not tried";
+    EXPECT_FALSE(SupplyOutputsOn());
+}
+
+TEST_P(Q4Mb90fProtectTest, ProtectedSectorIsLeftOutOfTheProgram)
+{
+    std::fill(buffer.begin(), buffer.end(), 0x33);
+    Model().SetSectorProtected(ModelSector(1), true);
+    ASSERT_EQ(Make()->Program(), 0);
+    for (uint32_t i = 0; i < buffer.size(); ++i)
+        ASSERT_EQ(Cell(i), (i / kMb90fSector == 1) ? 0xFF : 0x33) << std::hex << i;
+    EXPECT_EQ(Model().ProtectPulses(), 0);
+    EXPECT_FALSE(SupplyOutputsOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Mb90f, Q4Mb90fProtectTest, ::testing::Values(Devices()[0]),
                          [](const ::testing::TestParamInfo<Device>& p) { return std::string(p.param.name); });
 
 // What Program, Read and Erase send to the Q4 instrument, for the devices whose walks are short
