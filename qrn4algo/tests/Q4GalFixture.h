@@ -146,6 +146,11 @@ protected:
         Rec().SelectedOptions = flags;
         return Run<AlgoBaseStdBuf>([&](AlgoBaseStdBuf& a) { return a.Program(map.data()); });
     }
+    // The read action as the wrapper runs it: into the buffer of the current range.
+    short ReadAction()
+    {
+        return Run<AbstractAlgoBase>([](AbstractAlgoBase& a) { return a.Read(); });
+    }
     short VerifyWith(std::vector<unsigned char>& map)
     {
         return Run<AlgoBaseStdBuf>([&](AlgoBaseStdBuf& a) { return a.Verify(map.data()); });

@@ -130,6 +130,21 @@ TEST_P(Q4GalDevices, FuseMapRoundTripsWithUesAndSecurity)
     EXPECT_EQ(VerifyWith(map), -1);
 }
 
+// The read action into the range's buffer: the fuse map as read, and the buffer bytes past
+// the device's fuses set to the empty fuse.
+TEST_P(Q4GalDevices, ReadActionFillsTheBufferPastTheFuses)
+{
+    SimGalChip& c = InsertDevice();
+    const unsigned fuses = GetParam().Fuses;
+    Load(GetParam().Number, Q4GalArgs(fuses), fuses + 8);
+    const std::vector<unsigned char> map = RandomMap(fuses, GetParam().Number + 1);
+    c.SetFuses(map);
+    std::fill(buffer.begin(), buffer.end(), 7);
+    ASSERT_EQ(ReadAction(), 0);
+    EXPECT_TRUE(std::equal(map.begin(), map.end(), buffer.begin()));
+    EXPECT_EQ(std::vector<unsigned char>(buffer.begin() + fuses, buffer.end()), std::vector<unsigned char>(8, 1));
+}
+
 TEST_P(Q4GalDevices, EraseAndBlankCheck)
 {
     SimGalChip& c = InsertDevice();

@@ -90,6 +90,26 @@ TEST_P(Q4PeelDevices, FuseMapRoundTripsWithUesAndSecurity)
     EXPECT_EQ(VerifyWith(map), -1);
 }
 
+// The read action into the range's buffer: what the device holds as read; the fuse numbers
+// between the architecture and the signature that the device lacks, and the buffer bytes past
+// the fuses, set to the empty fuse.
+TEST_P(Q4PeelDevices, ReadActionFillsTheFusesTheDeviceLacks)
+{
+    InsertPeel();
+    const unsigned fuses = GetParam().Fuses;
+    Load(GetParam().Number, PeelArgs(fuses), fuses + 8);
+    std::vector<unsigned char> map = RandomMap(fuses, 5);
+    ASSERT_EQ(ProgramFrom(map), 0);
+    std::fill(buffer.begin(), buffer.end(), 7);
+    ASSERT_EQ(ReadAction(), 0);
+    EXPECT_EQ(Held(buffer), Held(map));
+    const q4::JedecGeometryRow& g = q4::JedecGeometryOf(GetParam().Number);
+    const unsigned lackedEnd = g.UesFuses != 0 ? static_cast<unsigned>(g.UesFirst) : GetParam().HeldEnd;
+    for (unsigned f = GetParam().HeldEnd; f < lackedEnd; ++f)
+        EXPECT_EQ(buffer[f], 1) << "fuse " << f;
+    EXPECT_EQ(std::vector<unsigned char>(buffer.begin() + fuses, buffer.end()), std::vector<unsigned char>(8, 1));
+}
+
 TEST_P(Q4PeelDevices, EraseAndBlankCheck)
 {
     SimPeelChip& c = InsertPeel();
