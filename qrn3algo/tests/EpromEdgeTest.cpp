@@ -77,6 +77,27 @@ TEST_F(EpromEdgeTest, CancelledBlankCheckIsNotBlank)
     }
 }
 
+// The bipolar PROM reads its cells and verifies them, naming the first cell that differs.
+TEST_F(EpromEdgeTest, PromReadsAndVerifiesItsCells)
+{
+    SimEpromChip chip(0x400, 8, SimPackage{24, 24, 0, 0}, SimEpromOptions{false});
+    Setup(chip, 0x3FF);
+    const std::vector<uint8_t> cells = Pattern(0x400);
+    for (uint32_t a = 0; a < 0x400; ++a)
+        chip.SetCell(a, cells[a]);
+    EXPECT_EQ(Make(80).Read(), 0);
+    EXPECT_EQ(buffer, cells);
+    EXPECT_EQ(Make(80).Verify(), 0);
+    buffer[0x2C3] ^= 0x81;
+    AlgoBaseEp& v = Make(80);
+    EXPECT_EQ(v.Verify(), -1);
+    EXPECT_EQ(v.GetErrorInfo()->ErrCode, 1);
+    EXPECT_EQ(v.GetErrorInfo()->ErrAddr, 0x2C3u);
+    EXPECT_EQ(v.GetErrorInfo()->ErrExpected, buffer[0x2C3]);
+    EXPECT_EQ(v.GetErrorInfo()->ErrRead, cells[0x2C3]);
+    EXPECT_FALSE(SuppliesOn());
+}
+
 TEST_F(EpromEdgeTest, PulseCountsAbove255AreReached)
 {
     // A cell that takes 300 pulses on the loops that counted in 8 bits.

@@ -121,6 +121,52 @@ TEST_F(W78ExxxTest, StuckByteFailsTheVerifyAndNamesIt)
     EXPECT_FALSE(SuppliesOn());
 }
 
+// A Verify of its own compares the main array, the LDROM and the control byte with what the
+// buffer and the options ask for, and names the first difference.
+TEST_F(W78ExxxTest, VerifyComparesEachAreaAndNamesTheDifference)
+{
+    constexpr uint32_t kInMain = 0x123, kInLdrom = kMainEnd + 1 + 0x10;
+    constexpr uint32_t kWritten = 0x3 | 0x10; // both arrays, control bit 2
+    const struct {
+        const char* name;
+        uint32_t changedByte; // buffer byte changed after the program, or none
+        uint32_t options;     // options of the verify
+        uint16_t code;
+        uint32_t address, expected, read;
+    } cases[] = {
+        {"unchanged", 0, kWritten, 0, 0, 0, 0},
+        {"main", kInMain, kWritten, 1, kInMain, 0, 0},
+        {"ldrom", kInLdrom, kWritten, 1, kInLdrom, 0, 0},
+        {"main left out", kInMain, 0x2 | 0x10, 0, 0, 0, 0},
+        {"control", 0, 0x3, W78Exxx::kControlMismatch, 0, 0xFF, 0xFB},
+    };
+    Pattern(3);
+    cfg->OptSelected = kWritten;
+    ASSERT_EQ(Make<W78Exxx>()->Program(buffer.data()), 0);
+    ASSERT_EQ(chip->Control(), 0xFB);
+    const std::vector<uint8_t> written = buffer;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        buffer = written;
+        if (k.changedByte != 0)
+            buffer[k.changedByte] ^= 0x5A;
+        cfg->OptSelected = k.options;
+        auto a = Make<W78Exxx>();
+        const short r = a->Verify(buffer.data());
+        EXPECT_EQ(r, k.code == 0 ? 0 : -1);
+        EXPECT_EQ(a->GetErrorInfo()->ErrCode, k.code);
+        if (k.code == 1) {
+            EXPECT_EQ(a->GetErrorInfo()->ErrAddr, k.address);
+            EXPECT_EQ(a->GetErrorInfo()->ErrExpected, buffer[k.address]);
+            EXPECT_EQ(a->GetErrorInfo()->ErrRead, written[k.address]);
+        } else if (k.code != 0) {
+            EXPECT_EQ(a->GetErrorInfo()->ErrExpected, k.expected);
+            EXPECT_EQ(a->GetErrorInfo()->ErrRead, k.read);
+        }
+        EXPECT_FALSE(SuppliesOn());
+    }
+}
+
 TEST_F(W78ExxxTest, PinVariantOtherThanZeroFailsInit)
 {
     cfg->PinClassSelect = 1;
