@@ -260,7 +260,11 @@ TEST_F(MB90FSerialTest, SecurityByteIsHandledOnACopyAndProgrammedByItsOwnFrame)
     cfg->MbAvail = 0x500003;
     SetBuffer(security + 0xFF, security + 0xFE);
     buffer[security] = 0x5B;
-    const std::pair<uint32_t, int> cases[] = {{kOptMain, 0}, {kOptMain | kOptSecurity, 1}};
+    // With the checksum verify the flag frame goes to the program kernel (image A) again.
+    struct Case {
+        uint32_t options;
+        int extraFrames;
+    } const cases[] = {{kOptMain, 0}, {kOptMain | kOptSecurity, 1}, {kOptMain | kOptVerify | kOptSecurity, 1}};
     int withoutFlag = 0;
     for (const auto& [options, extraFrames] : cases) {
         fresh();
@@ -269,10 +273,11 @@ TEST_F(MB90FSerialTest, SecurityByteIsHandledOnACopyAndProgrammedByItsOwnFrame)
         EXPECT_EQ(buffer[security], 0x5B) << "the caller's byte is left as it was";
         // The pass programs the byte with bit 0 cleared; the flag frame writes 0x01 over it.
         EXPECT_EQ(chip->Flash()[security], extraFrames == 0 ? 0x5A : 0x00) << options;
+        EXPECT_EQ(LoadedSeed(), 0xA0) << options;
         if (extraFrames == 0)
             withoutFlag = CommandCount(0xED);
         else
-            EXPECT_EQ(CommandCount(0xED), withoutFlag + 1);
+            EXPECT_EQ(CommandCount(0xED), withoutFlag + 1) << options;
     }
     // A buffer that stops short of the security byte is not touched there.
     fresh();
@@ -304,6 +309,29 @@ TEST_F(MB90FSerialTest, ProtectedSectorsAndBlankBlocks)
     EXPECT_EQ(Make()->Read(), 0);
     EXPECT_EQ(buffer[0x150], 0xAB) << "a protected sector's bytes stay as they were";
     EXPECT_EQ(buffer[0x10], 0x12);
+}
+
+// Program with the erase first: one chip erase, then (with the blank option) a kernel blank
+// check of every sector, before the pass programs the buffer over the erased part.
+TEST_F(MB90FSerialTest, ProgramErasesFirstAndBlankChecksWhenAsked)
+{
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = static_cast<uint8_t>(i * 29 + 7);
+    const std::vector<uint8_t> data = buffer;
+    const struct {
+        uint32_t options;
+        int blankChecks;
+    } cases[] = {{kOptMain | kOptErase, 0}, {kOptMain | kOptErase | kOptBlank, 3}};
+    for (const auto& c : cases) {
+        InsertChip({});
+        std::fill(chip->Flash().begin(), chip->Flash().end(), 0x00);
+        cfg->MbSelected = c.options;
+        EXPECT_EQ(Make()->Program(), 0) << c.options;
+        EXPECT_EQ(CommandCount(0xEF), 1) << c.options;
+        EXPECT_EQ(CommandCount(0xEC), c.blankChecks) << c.options;
+        EXPECT_EQ(chip->Flash(), data) << c.options;
+        EXPECT_FALSE(SupplyOutputsOn());
+    }
 }
 
 TEST_F(MB90FSerialTest, CancelFailsAndReleasesTheTarget)
