@@ -174,6 +174,70 @@ TEST_F(UniversalTest, EpromProgramsByPulsesAndOnlyClearsBits)
     EXPECT_FALSE(SuppliesOn());
 }
 
+// A pulse-programmed flash: the erase identifies it with its own command, programs every cell
+// to 0, then erases and checks each cell with the erase-verify command, erasing again while a
+// cell is not erased, within its passes.
+TEST_F(UniversalTest, PulseProgrammedFlashErasesInPassesAfterProgrammingEveryCell)
+{
+    constexpr uint32_t kLast = 0xFF;
+    Flash8();
+    sim.SetQuiet(true);
+    SimFlashOptions o;
+    o.style = SimFlashStyle::PulseCommand;
+    o.pulseIsWe = true;
+    o.erasePulses = 3; // erase commands before the cells clear
+    SimFlashChip chip(kLast + 1, 8, SimPackage{32, 32, 1, 0}, o);
+    chip.SetSignature(0x89, 0xB4);
+    chip.SetPulsesNeeded(5, 2); // takes a second program pulse after a failed program verify
+    InsertChip(chip);
+    UC_CFG_STRUCT* c = FlashRecord(kLast);
+    std::strcpy(c->VppPins, "05");
+    c->VoltagePair[1] = {5.0f, 12.0f};
+    // The program set-up before each cell, the erase set-up and erase.
+    SetCommands(c->CmdRec[0], {{0, 0x40}});
+    SetCommands(c->CmdRec[2], {{0, 0x20}, {0, 0x20}});
+    c->ProgramWait = 12; // the program-verify command
+    c->ProgramTries = 25;
+    SetScript(c->ActionScript.Erase, {0x1001, 0x3026, 0x3007, 0x2000, 0x1000, 0x3005, 0x2000});
+    SetBuffer(kLast + 1, 8);
+    const std::vector<uint8_t> cells = Pattern(kLast + 1);
+    const struct {
+        const char* name;
+        uint32_t code, passes;
+        short result;
+        int erases;
+        bool programmed; // every cell 0 before the erase
+    } cases[] = {
+        {"enough passes", 0x89B4, 3, 0, 3, true},
+        {"too few passes", 0x89B4, 2, -1, 2, true},
+        {"other part", 0x89B5, 3, -1, 0, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (uint32_t a = 0; a <= kLast; ++a)
+            chip.SetCell(a, cells[a]);
+        const int before = chip.Erases();
+        c->DeviceCode = k.code;
+        c->EraseTries = k.passes;
+        Q3UClass& uc = MakeUc();
+        EXPECT_EQ(uc.Erase(), k.result);
+        EXPECT_EQ(chip.Erases() - before, k.erases);
+        if (k.result == 0) {
+            for (uint32_t a = 0; a <= kLast; ++a)
+                ASSERT_EQ(chip.Cell(a), 0xFF) << a;
+        } else if (k.programmed) {
+            for (uint32_t a = 0; a <= kLast; ++a)
+                ASSERT_EQ(chip.Cell(a), 0x00) << a;
+        } else {
+            EXPECT_EQ(uc.Error().ErrKind, 2);
+            EXPECT_EQ(uc.Error().ErrRead, 0x89B4u);
+            for (uint32_t a = 0; a <= kLast; ++a)
+                ASSERT_EQ(chip.Cell(a), cells[a]) << a;
+        }
+        EXPECT_FALSE(SuppliesOn());
+    }
+}
+
 // Socket wirings that move address lines: an EPROM whose address bit comes from another
 // programmer line takes its cells where the wiring's variant sends them; the plain wiring
 // programs and verifies the same wrong cells.
