@@ -218,6 +218,49 @@ TEST_F(FlProtectTest, ParallelEepromPagesAndProtection)
     EXPECT_FALSE(SuppliesOn());
 }
 
+// The 24-pin line with data protection selected sends the protect list after its program and
+// writes its first and last bytes again: the part ends protected, its data as written. Without
+// the option it stays open.
+TEST_F(FlProtectTest, TwentyFourPinLineProtectsAfterItsProgramWhenAsked)
+{
+    hdwObj = std::make_unique<Flash8Hdw>(6);
+    ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+    sim.SetQuiet(true);
+    SimFlashOptions o;
+    o.we = simlines::L2Q40;
+    o.unlock1 = 0x555;
+    o.unlock2 = 0x2AA;
+    o.unlockMask = 0x7FF;
+    o.pageSize = 16;
+    o.pageErase = false;
+    SimFlashChip chip(0x800, 8, SimPackage{24, 24, 0, 0}, o);
+    InsertChip(chip);
+    constexpr uint32_t kLast = 0x7FF;
+    auto* cfg = Record<FlBC_CFG_STRUCT>(8, kLast);
+    // Plain writes (program list of set 0), the protect list of set 1.
+    cfg->FlashConfig = 0x1000000 | 0x100000 | kSelectorDataProtect;
+    cfg->PulseTime = 0;
+    cfg->BlankValue = 0xFF;
+    constexpr uint32_t kBytes = 0x40; // four pages
+    SetBuffer(kBytes, 8);
+    for (const auto& [options, protects] : {std::pair{0x1u, false}, std::pair{0x101u, true}}) {
+        SCOPED_TRACE(options);
+        for (uint32_t a = 0; a < kBytes; ++a)
+            chip.SetCell(a, 0xFF);
+        const std::vector<uint8_t> pattern = Pattern(kBytes);
+        std::copy(pattern.begin(), pattern.end(), buffer.begin());
+        cfg->SelectedOptions = options;
+        ASSERT_EQ(Make(66).Program(), 0);
+        hdwObj->EndKrnlOperation();
+        for (uint32_t a = 0; a < kBytes; ++a)
+            ASSERT_EQ(chip.Cell(a), pattern[a]) << a;
+        EXPECT_EQ(chip.Cell(kLast), 0xFF);
+        EXPECT_EQ(chip.DataProtection(), protects);
+        EXPECT_EQ(Make(66).Verify(), 0);
+        EXPECT_FALSE(SuppliesOn());
+    }
+}
+
 // A page is written once its byte-load window has passed; data polling before then reads the
 // cells as they were. A page whose last byte already holds its data (a blank 0xFF programmed
 // as 0xFF, a part programmed again) must not pass its poll before its write, nor drop the next
