@@ -231,6 +231,32 @@ TEST_F(MicCntrlTest, FlashEraseClearsCodeLocksAndTable)
     EXPECT_EQ(Make<AT89C51>()->BlankCheck(), 1);
 }
 
+// The RC flash line erases in its own mode, twice; the At87F51RC holds its lock-bit pulses.
+TEST_F(MicCntrlTest, RcFlashLocksByHeldPulsesAndErasesTwice)
+{
+    At89C51Device();
+    para.AlgoNumber = 355;
+    cfg->Voltage4 = 5.0f;
+    SimMcu8051DirectConfig c = SimDirectAt89C51Config(kCodeEnd + 1, kAt89C51Sig);
+    c.roles[0b10000] = SimDirectRole::None;
+    c.roles[0b10100] = SimDirectRole::Erase;
+    chip = std::make_unique<SimMcu8051DirectChip>(c);
+    InsertChip(chip.get());
+    const std::vector<uint8_t> image = BuildHex("as31", "count51.asm", kCodeEnd + 1);
+    Fill(image);
+    cfg->SelectedOptions = kMicCode | kMicLock1 | kMicLock3;
+    ASSERT_EQ(Make<At87F51RC>()->Program(buffer.data()), 0);
+    EXPECT_TRUE(ChipHolds(image));
+    EXPECT_EQ(chip->Locks(), 0x5);
+    EXPECT_EQ(Make<At87F51RC>()->Erase(), 0);
+    EXPECT_EQ(std::count(chip->CodeBytes().begin(), chip->CodeBytes().end(), 0xFF), kCodeEnd + 1);
+    EXPECT_EQ(chip->Locks(), 0);
+    EXPECT_EQ(chip->PulsesOf(SimDirectRole::Erase).size(), 2u);
+    EXPECT_EQ(Make<At87F51RC>()->BlankCheck(), 1);
+    EXPECT_EQ(chip->Refused(), 0);
+    EXPECT_FALSE(SuppliesOn());
+}
+
 TEST_F(MicCntrlTest, EpromLineHasNoErase)
 {
     Eprom8751Device();

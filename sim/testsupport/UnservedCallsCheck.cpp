@@ -40,7 +40,12 @@ constexpr Allowed kUniversal[] = {
     {42, "SetDeviceMode", "Q3UClass array operations set the block's mode string on the byte-mode flash socket"},
 };
 
-constexpr std::span<const Allowed> kFamilies[] = {kFlash, kSt62, kUniversal};
+// 8051 direct-pin line: the RC flash's erase asks the 87C5x object for a timer value in ns,
+// which it has not; its 0 is the timer's longest pulse, the length the erase needs.
+constexpr Allowed kMcu8051[] = {
+    {13, "CalcTimerWert_ns", "At89C51RC::Erase on the 87C5x socket"},
+};
+constexpr std::span<const Allowed> kFamilies[] = {kFlash, kSt62, kUniversal, kMcu8051};
 
 bool IsAllowed(const unservedops::Call& call)
 {
