@@ -67,6 +67,24 @@ public:
         InsertChip(chip.get());
     }
 
+    // Class T programs a tool-built image with lock bits 1 and 3, then erases: code and lock
+    // bits clear after `erasePulses` erase pulses and the part checks blank.
+    template <class T>
+    void ProgramLockedThenErase(size_t erasePulses)
+    {
+        const std::vector<uint8_t> image = BuildHex("as31", "count51.asm", kCodeEnd + 1);
+        Fill(image);
+        cfg->SelectedOptions = kMicCode | kMicLock1 | kMicLock3;
+        ASSERT_EQ(Make<T>()->Program(buffer.data()), 0);
+        EXPECT_TRUE(ChipHolds(image));
+        ASSERT_EQ(chip->Locks(), 0x5);
+        EXPECT_EQ(Make<T>()->Erase(), 0);
+        EXPECT_EQ(std::count(chip->CodeBytes().begin(), chip->CodeBytes().end(), 0xFF), kCodeEnd + 1);
+        EXPECT_EQ(chip->Locks(), 0);
+        EXPECT_EQ(chip->PulsesOf(SimDirectRole::Erase).size(), erasePulses);
+        EXPECT_EQ(Make<T>()->BlankCheck(), 1);
+    }
+
     void Fill(const std::vector<uint8_t>& image) { std::copy_n(image.begin(), kCodeEnd + 1, buffer.begin()); }
     bool ChipHolds(const std::vector<uint8_t>& image) const
     {
@@ -220,15 +238,7 @@ TEST_F(MicCntrlTest, EpromByteAndLockBitNeedAllTheirPulses)
 TEST_F(MicCntrlTest, FlashEraseClearsCodeLocksAndTable)
 {
     At89C51Device();
-    Fill(BuildHex("as31", "count51.asm", kCodeEnd + 1));
-    cfg->SelectedOptions = kMicCode | kMicLock1 | kMicLock3;
-    ASSERT_EQ(Make<AT89C51>()->Program(buffer.data()), 0);
-    ASSERT_EQ(chip->Locks(), 0x5);
-    EXPECT_EQ(Make<AT89C51>()->Erase(), 0);
-    EXPECT_EQ(std::count(chip->CodeBytes().begin(), chip->CodeBytes().end(), 0xFF), kCodeEnd + 1);
-    EXPECT_EQ(chip->Locks(), 0);
-    EXPECT_EQ(chip->PulsesOf(SimDirectRole::Erase).size(), 1u);
-    EXPECT_EQ(Make<AT89C51>()->BlankCheck(), 1);
+    ProgramLockedThenErase<AT89C51>(1);
 }
 
 // The RC flash line erases in its own mode, twice; the At87F51RC holds its lock-bit pulses.
@@ -242,17 +252,7 @@ TEST_F(MicCntrlTest, RcFlashLocksByHeldPulsesAndErasesTwice)
     c.roles[0b10100] = SimDirectRole::Erase;
     chip = std::make_unique<SimMcu8051DirectChip>(c);
     InsertChip(chip.get());
-    const std::vector<uint8_t> image = BuildHex("as31", "count51.asm", kCodeEnd + 1);
-    Fill(image);
-    cfg->SelectedOptions = kMicCode | kMicLock1 | kMicLock3;
-    ASSERT_EQ(Make<At87F51RC>()->Program(buffer.data()), 0);
-    EXPECT_TRUE(ChipHolds(image));
-    EXPECT_EQ(chip->Locks(), 0x5);
-    EXPECT_EQ(Make<At87F51RC>()->Erase(), 0);
-    EXPECT_EQ(std::count(chip->CodeBytes().begin(), chip->CodeBytes().end(), 0xFF), kCodeEnd + 1);
-    EXPECT_EQ(chip->Locks(), 0);
-    EXPECT_EQ(chip->PulsesOf(SimDirectRole::Erase).size(), 2u);
-    EXPECT_EQ(Make<At87F51RC>()->BlankCheck(), 1);
+    ProgramLockedThenErase<At87F51RC>(2);
     EXPECT_EQ(chip->Refused(), 0);
     EXPECT_FALSE(SuppliesOn());
 }
