@@ -59,6 +59,26 @@ TEST_P(AvrDevices, ProgramReadVerifyEraseRoundTrip)
     EXPECT_TRUE(c.Violations().empty()) << Violations();
 }
 
+// With the calibration option the program reads the calibration byte, puts it in the buffer
+// at the record's offset and programs it there with the rest.
+TEST_P(AvrDevices, CalibrationByteIsProgrammedAtItsOffset)
+{
+    const AvrDeviceCase& d = GetParam();
+    Configure(d);
+    SimAvrVariant v = VariantOf(d);
+    v.calibration = {0xC5, 0xC5, 0xC5, 0xC5};
+    SimAvrChip& c = Insert(v);
+    cfg->AvrSelected |= avropt::kCalibration;
+    cfg->CalibOffset = d.flashEnd;
+    auto algo = Make();
+    ASSERT_NE(algo, nullptr);
+    FillPattern(0x21);
+    ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations();
+    EXPECT_EQ(buffer[d.flashEnd], 0xC5);
+    EXPECT_EQ(c.Flash(d.flashEnd), 0xC5) << d.name;
+    EXPECT_FALSE(Powered());
+}
+
 TEST_P(AvrDevices, ByteThatWillNotProgramFailsTheVerifyWithItsAddress)
 {
     const AvrDeviceCase& d = GetParam();

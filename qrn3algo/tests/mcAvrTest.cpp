@@ -81,6 +81,27 @@ TEST_P(McAvrDevices, WrongSignatureEndsBeforeAnyWrite)
     EXPECT_FALSE(Powered());
 }
 
+// With the calibration option the program reads the calibration byte over the device's
+// interface, puts it in the buffer at the record's offset and programs it there.
+TEST_P(McAvrDevices, CalibrationByteIsProgrammedAtItsOffset)
+{
+    const McCase& m = GetParam();
+    Configure(m.device, m.serial ? 103 : 3);
+    para.AlgoNumber = m.algo;
+    SimAvrVariant v = VariantOf(m.device);
+    v.calibration = {0xC5, 0xC5, 0xC5, 0xC5};
+    SimAvrChip& c = Insert(v, m.serial);
+    cfg->AvrSelected |= avropt::kCalibration;
+    cfg->CalibOffset = m.device.flashEnd;
+    auto algo = Make();
+    ASSERT_NE(algo, nullptr);
+    FillPattern(0x21);
+    ASSERT_EQ(algo->Program(buffer.data()), 0) << Violations();
+    EXPECT_EQ(buffer[m.device.flashEnd], 0xC5);
+    EXPECT_EQ(c.Flash(m.device.flashEnd), 0xC5) << m.name;
+    EXPECT_FALSE(Powered());
+}
+
 const McCase kCases[] = {
     {"ATmega8515_Parallel", kATmega8515Case, 40071, false}, {"ATmega8515_Serial", kATmega8515Case, 40072, true},
     {"ATmega8_Parallel", kATmega8Case, 40073, false},       {"ATmega8_Serial", kATmega8Case, 40074, true},
