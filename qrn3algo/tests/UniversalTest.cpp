@@ -238,6 +238,45 @@ TEST_F(UniversalTest, PulseProgrammedFlashErasesInPassesAfterProgrammingEveryCel
     }
 }
 
+// A part that asks to be erased before its program: a programmed part is erased first, a blank
+// one is not; one that stays programmed after the erase fails the program, writing nothing.
+TEST_F(UniversalTest, ProgramErasesFirstAPartThatIsNotBlank)
+{
+    const struct {
+        const char* name;
+        bool programmed, locked;
+        short result;
+        int erases;
+    } cases[] = {
+        {"blank", false, false, 0, 0},
+        {"programmed", true, false, 0, 1},
+        {"stays programmed", true, true, -1, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto [chip, c] = StandardFlash();
+        c->DeviceFlags |= 0x200;
+        FillPattern(0x100);
+        if (k.programmed)
+            chip->SetCell(0x10, 0x00);
+        if (k.locked)
+            chip->SetSectorProtected(0, true);
+        Q3UClass& uc = MakeUc();
+        EXPECT_EQ(uc.Program(), k.result);
+        EXPECT_EQ(chip->Erases(), k.erases);
+        if (k.result == 0) {
+            for (uint32_t a = 0; a < 0x100; ++a)
+                ASSERT_EQ(chip->Cell(a), buffer[a]) << a;
+        } else {
+            EXPECT_EQ(uc.Error().ErrCode, kErrUcNotBlankAfterErase);
+            EXPECT_EQ(uc.Error().ErrKind, kErrKindUcNotBlank);
+            EXPECT_EQ(chip->Cell(0x20), 0xFF);
+        }
+        EXPECT_FALSE(SuppliesOn());
+        socket->Insert(nullptr);
+    }
+}
+
 // Socket wirings that move address lines: an EPROM whose address bit comes from another
 // programmer line takes its cells where the wiring's variant sends them; the plain wiring
 // programs and verifies the same wrong cells.
