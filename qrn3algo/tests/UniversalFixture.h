@@ -124,6 +124,20 @@ protected:
         sim.SetQuiet(true);
     }
 
+    // A 28-pin EPROM in the socket and its record: its supply pins, no program or erase list.
+    UC_CFG_STRUCT* EpromRecord(SimChip& chip)
+    {
+        Hardware(8);
+        sim.SetQuiet(true);
+        InsertChip(chip);
+        UC_CFG_STRUCT* c = FlashRecord(0x7FFF);
+        std::strcpy(c->VccPins, "34");
+        std::strcpy(c->VppPins, "07");
+        c->CmdRec[0].Count = 0;
+        c->CmdRec[2].Count = 0;
+        return c;
+    }
+
     // The 40-pin controller socket: ground on pin 20, Vcc on 40, read at 5 V.
     UC_CFG_STRUCT* ControllerRecord(uint32_t lastAddr, uint16_t wiring)
     {

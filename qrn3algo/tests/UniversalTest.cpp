@@ -138,16 +138,9 @@ TEST_F(UniversalTest, StuckBusyTimesOutInVirtualTimeAndCancelEndsUnpowered)
 
 TEST_F(UniversalTest, EpromProgramsByPulsesAndOnlyClearsBits)
 {
-    Hardware(8);
-    sim.SetQuiet(true);
     SimEpromChip chip(0x8000, 8, kEpromPackage);
-    InsertChip(chip);
-    UC_CFG_STRUCT* c = FlashRecord(0x7FFF);
-    std::strcpy(c->VccPins, "34");
-    std::strcpy(c->VppPins, "07");
+    UC_CFG_STRUCT* c = EpromRecord(chip);
     c->VoltagePair[3] = {6.25f, 12.75f};
-    c->CmdRec[0].Count = 0;
-    c->CmdRec[2].Count = 0;
     c->CmdPulse = 100;
     c->ProgramWait = 1;
     c->ProgramTime = 10;
@@ -272,6 +265,50 @@ TEST_F(UniversalTest, ProgramErasesFirstAPartThatIsNotBlank)
             EXPECT_EQ(uc.Error().ErrKind, kErrKindUcNotBlank);
             EXPECT_EQ(chip->Cell(0x20), 0xFF);
         }
+        EXPECT_FALSE(SuppliesOn());
+        socket->Insert(nullptr);
+    }
+}
+
+// An electrically erasable EPROM without an erase command list: the erase raises the record's
+// extra erase pin to the programming voltage and gives one erase pulse, timed or, when longer
+// than the timer reaches, held by the pulse output's level. Without the extra pin the pulse
+// erases nothing and the blank check after it fails.
+TEST_F(UniversalTest, PulseEraseWithTheExtraErasePinRaised)
+{
+    constexpr int kA9 = 24;            // device pin of the 28-pin EPROM
+    constexpr uint32_t kA9Socket = 30; // its socket pin
+    const struct {
+        const char* name;
+        uint32_t pulseUs;
+        bool held;
+        uint32_t erasePins;
+        short result;
+    } cases[] = {
+        {"timed pulse", 100'000, false, kA9Socket, 0},
+        {"held level", 200'000, true, kA9Socket, 0},
+        {"no erase pin", 100'000, false, 0, -1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        SimEpromOptions o;
+        o.erasePin = kA9;
+        o.eraseByLevel = k.held;
+        SimEpromChip chip(0x8000, 8, kEpromPackage, o);
+        UC_CFG_STRUCT* c = EpromRecord(chip);
+        c->VoltagePair[1] = {5.0f, 12.0f};
+        c->ErasePulse = k.pulseUs;
+        c->EraseWait = 0;
+        c->EraseVppPins = k.erasePins;
+        SetScript(c->ActionScript.Erase, {0x1001, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000});
+        SetBuffer(0x80, 8);
+        const std::vector<uint8_t> cells = Pattern(0x80);
+        for (uint32_t a = 0; a < 0x80; ++a)
+            chip.SetCell(a, cells[a]);
+        EXPECT_EQ(MakeUc().Erase(), k.result);
+        EXPECT_EQ(chip.ErasePulses(), k.result == 0 ? 1 : 0);
+        for (uint32_t a = 0; a < 0x80; ++a)
+            ASSERT_EQ(chip.Cell(a), k.result == 0 ? 0xFF : cells[a]) << a;
         EXPECT_FALSE(SuppliesOn());
         socket->Insert(nullptr);
     }

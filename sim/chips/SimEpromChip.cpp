@@ -39,6 +39,11 @@ void SimEpromChip::OnEvent(const SimEvent& e, const SimSocket& s)
         return;
     }
     if (mOptions.erasePin != 0 && s.PinVolts(SocketPin(mOptions.erasePin)) >= mOptions.eraseVolts) {
+        // A part erased by a level takes no timed pulse as its erase.
+        if (mOptions.eraseByLevel) {
+            ++mIgnored;
+            return;
+        }
         ++mErasePulses;
         if (++mEraseCount >= mOptions.erasePulses) {
             mEraseCount = 0;
