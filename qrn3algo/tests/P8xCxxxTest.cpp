@@ -120,6 +120,41 @@ TEST_F(P8xCxxxTest, OnePulseShortOfThePartFailsTheVerify)
     EXPECT_FALSE(SupplyOutputsOn());
 }
 
+// A blank part passes the blank check; one programmed byte fails it there, with the blank
+// value and the byte read.
+TEST_F(P8xCxxxTest, BlankCheckNamesTheFirstProgrammedByte)
+{
+    EXPECT_EQ(Make()->BlankCheck(), 0);
+    chip->SetCode(0x123, 0x5A);
+    chip->SetCode(0x456, 0x00);
+    EXPECT_EQ(Make()->BlankCheck(), -1);
+    EXPECT_EQ(ui.ErrorInfo.ErrCode, 1);
+    EXPECT_EQ(ui.ErrorInfo.ErrAddr, 0x123u);
+    EXPECT_EQ(ui.ErrorInfo.ErrExpected, 0xFFu);
+    EXPECT_EQ(ui.ErrorInfo.ErrRead, 0x5Au);
+    EXPECT_FALSE(SupplyOutputsOn());
+}
+
+// The 64K pin interface (variant 3) enables A15 on its socket: bytes above 32K land there.
+TEST_F(P8xCxxxTest, SixtyFourKVariantReachesTheUpperHalf)
+{
+    cfg->AdapterSelect = 3;
+    cfg->LastAddr = cfg->P8xLast = 0xFFFF;
+    SetOneRange(ui, buffer, 0x10000, 0xFFFF);
+    socket->Insert(nullptr);
+    SimMcuXConfig c = SimP87C51Ra2Config(0x10000, {0x15, 0xC2, 0xF8}, kTable);
+    c.a15Enable = SimLine{2, 6, 1};
+    chip = std::make_unique<SimMcuXChip>(sim.Instrument(), c);
+    socket->Insert(chip.get());
+    buffer[0x0123] = 0x11;
+    buffer[0x8123] = 0x22;
+    buffer[0xFFFF] = 0x33;
+    ASSERT_EQ(Make()->Program(buffer.data()), 0);
+    EXPECT_EQ(chip->Code(0x0123), 0x11);
+    EXPECT_EQ(chip->Code(0x8123), 0x22);
+    EXPECT_EQ(chip->Code(0xFFFF), 0x33);
+}
+
 TEST_F(P8xCxxxTest, IdentityComparesTheBytesAt30And31Once)
 {
     struct Case {

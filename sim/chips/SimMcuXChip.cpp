@@ -311,7 +311,13 @@ uint8_t SimMcuXChip::ModeCode(const SimSocket& s) const
     return m;
 }
 
-uint32_t SimMcuXChip::Address(const SimSocket& s) const { return mCfg.countedAddress ? mCounter : s.Address(); }
+uint32_t SimMcuXChip::Address(const SimSocket& s) const
+{
+    if (mCfg.countedAddress)
+        return mCounter;
+    const uint32_t a = s.Address();
+    return mCfg.a15Enable && !s.Line(*mCfg.a15Enable) ? a & ~0x8000u : a;
+}
 
 bool SimMcuXChip::Powered(const SimSocket& s, double vccMax) const
 {

@@ -51,6 +51,8 @@ struct SimMcuXConfig {
     // every edge of this line.
     bool countedAddress = false;
     SimLine countLine{};
+    // A15 reaches the part only while this line is high (the larger parts' socket enable).
+    std::optional<SimLine> a15Enable;
     bool needsRst = true;
     SimLine rst{}, enx1{}, slx1{};
     // PROG held low until the device reports ready, instead of a timer pulse.
