@@ -151,6 +151,22 @@ TEST_F(Q4ZilogTest, ProtectionBitsFollowTheFlags)
     }
 }
 
+// A protection bit that never programs fails the program after its pulses, with the option
+// word asked for and the one read shown.
+TEST_F(Q4ZilogTest, AProtectionBitThatNeverTakesFailsTheProgram)
+{
+    chip.SetOptionWord(0xC000);
+    chip.SetOptionStuck(true);
+    cfg->SelectedOptions = 1 | 4;
+    buffer.assign(buffer.size(), 0xFF);
+    EXPECT_EQ(Make()->Program(), -1);
+    EXPECT_EQ(chip.OptionWord(), 0xC000);
+    EXPECT_EQ(ctrl.MessageId.load(), 2409);
+    EXPECT_EQ(ctrl.MessageParam1.load(), 0x4000u);
+    EXPECT_EQ(ctrl.MessageParam2.load(), 0xC000u);
+    EXPECT_FALSE(SupplyOutputsOn());
+}
+
 // The array matches and the option word alone differs from the flags: the verify fails.
 TEST_F(Q4ZilogTest, VerifySeesTheOptionWordAlone)
 {

@@ -115,7 +115,7 @@ void SimZ8Chip::OnPgmFall(const SimSocket& s)
     mOps.push_back({mMode, mCounter, data, s.NowNs() - mPgmRiseNs, s.PinVolts(SocketPin(mPackage.vccPin)),
                     s.PinVolts(SocketPin(mPackage.vppPin))});
     if (mMode == 0x11) {
-        if (mCounter < 2)
+        if (mCounter < 2 && !mOptionStuck)
             mOption[mCounter] &= data;
         return;
     }

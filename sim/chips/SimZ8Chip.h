@@ -64,6 +64,8 @@ public:
     // Fault: the array byte at a reads `value` while the supply is below `volts` (a byte that
     // holds at the programming Vcc but not at the reading Vcc).
     void SetWeakByte(uint32_t a, uint8_t value, double volts) { mWeak[a] = {value, volts}; }
+    // Fault: the option bits never program.
+    void SetOptionStuck(bool on) { mOptionStuck = on; }
 
     int Mode() const { return mMode; }
     uint32_t Counter() const { return mCounter; }
@@ -86,6 +88,7 @@ private:
 
     std::vector<uint8_t> mArray;
     uint8_t mOption[2] = {0x00, 0xC0};
+    bool mOptionStuck = false;
     SimZ8Package mPackage;
     std::map<uint32_t, int> mNeeded;
     std::map<uint32_t, int> mPulses;
