@@ -99,3 +99,40 @@ TEST_F(Mic87C748Test, CancelEndsAPulseWaitThatNeverEnds)
 }
 
 } // namespace
+// The 28-pin 87C749 takes its supplies on other socket pins (Vcc 36, Vpp 10, ground 16): its
+// own class programs and reads it back; the 87C748's class leaves it unpowered and fails.
+TEST_F(Mic87C748Test, The749IsPoweredOnItsOwnPins)
+{
+    SimMcu87C748Config wiring;
+    wiring.vccPin = 36;
+    wiring.vppPin = 10;
+    wiring.gndPin = 16;
+    const struct {
+        const char* name;
+        uint32_t number;
+        std::unique_ptr<Mic87C748> (*make)(Mic87C748Test&);
+        short result;
+    } cases[] = {
+        {"87C749", 308, [](Mic87C748Test& t) -> std::unique_ptr<Mic87C748> { return t.Make<Mic87C749>(); }, 0},
+        {"87C748", 306, [](Mic87C748Test& t) { return t.Make<Mic87C748>(); }, -1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        chip = std::make_unique<SimMcu87C748Chip>(sim.Instrument(), wiring);
+        InsertChip(chip.get());
+        para.AlgoNumber = k.number;
+        std::fill(buffer.begin(), buffer.end(), 0xFF);
+        for (uint32_t a = 0; a <= kCodeEnd; a += 0x55)
+            buffer[a] = static_cast<uint8_t>(a ^ 0x5A);
+        const std::vector<uint8_t> written = buffer;
+        EXPECT_EQ(k.make(*this)->Program(buffer.data()), k.result);
+        EXPECT_EQ(chip->Writes() > 0, k.result == 0);
+        if (k.result == 0) {
+            EXPECT_TRUE(std::equal(chip->CodeBytes().begin(), chip->CodeBytes().end(), written.begin()));
+            std::fill(buffer.begin(), buffer.end(), 0);
+            EXPECT_EQ(k.make(*this)->Read(buffer.data()), 0);
+            EXPECT_TRUE(std::equal(written.begin(), written.begin() + kCodeEnd + 1, buffer.begin()));
+        }
+        EXPECT_FALSE(SuppliesOn());
+    }
+}
