@@ -334,6 +334,55 @@ TEST_P(Q4Mb90fProtectTest, ProtectedSectorIsLeftOutOfTheProgram)
 INSTANTIATE_TEST_SUITE_P(Mb90f, Q4Mb90fProtectTest, ::testing::Values(Devices()[0]),
                          [](const ::testing::TestParamInfo<Device>& p) { return std::string(p.param.name); });
 
+// The pulse-command flash parts: on the part that checks it, an identifier that differs fails
+// the program before any write, with both identifiers; a window in the upper 64K is programmed there (A16), not in the
+// lower half.
+class Q4Flash28FTest : public Q4ControllerFlashTest {};
+
+TEST_P(Q4Flash28FTest, AWrongIdentifierFailsTheProgramBeforeAnyWrite)
+{
+    // The M37753's first action compares the identifier; the M5M28F101's takes none.
+    const bool checked = std::string(GetParam().name) == "M37753";
+    PlaceData();
+    chip->SetSignature(0x1C, 0xD1);
+    EXPECT_EQ(Make()->Program(), checked ? -1 : 0);
+    if (checked) {
+        const TAG_ALGO_ERRORINFO& e = ui.ErrorInfo;
+        EXPECT_EQ(e.ErrKind, 2);
+        EXPECT_EQ(e.ErrExpected, 0x1CD0u);
+        EXPECT_EQ(e.ErrRead, 0x1CD1u);
+        EXPECT_EQ(chip->TotalProgramPulses(), 0);
+    }
+    EXPECT_EQ(chip->Cell(0), checked ? 0xFF : 0x12);
+    EXPECT_FALSE(SupplyOutputsOn());
+}
+
+TEST_P(Q4Flash28FTest, AWindowInTheUpperHalfIsProgrammedThere)
+{
+    constexpr uint32_t kStart = 0x1FF00;
+    cfg->LastAddr = cfg->AreaLast = 0x1FFFF;
+    cfg->AreaStart = kStart;
+    ui.Range[0].DevStart = kStart;
+    ui.Range[0].DevEnd = 0x1FFFF;
+    PlaceData();
+    ASSERT_EQ(Make()->Program(), 0);
+    EXPECT_EQ(chip->Cell(kStart + 0x42), buffer[0x42]);
+    EXPECT_EQ(chip->Cell(0x1FFFF), buffer[0xFF]);
+    EXPECT_EQ(chip->Cell(0xFF42), 0xFF) << "nothing written 64K lower";
+    std::fill(buffer.begin(), buffer.end(), 0);
+    const std::vector<uint8_t> cells = [&] {
+        std::vector<uint8_t> v;
+        for (uint32_t a = kStart; a <= 0x1FFFF; ++a)
+            v.push_back(static_cast<uint8_t>(chip->Cell(a)));
+        return v;
+    }();
+    ASSERT_EQ(Make()->Read(), 0);
+    EXPECT_TRUE(buffer == cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(PulseCommand, Q4Flash28FTest, ::testing::Values(Devices()[4], Devices()[5]),
+                         [](const ::testing::TestParamInfo<Device>& p) { return std::string(p.param.name); });
+
 // What Program, Read and Erase send to the Q4 instrument, for the devices whose walks are short
 // enough to trace. A change of order, a dropped line or a changed delay shows.
 class Q4ControllerFlashSequence : public Q4ControllerFlashTest {};
