@@ -12,6 +12,7 @@
 #include "SimEpromChip.h"
 #include "UniversalFixture.h"
 #include "SimMcu87EpromChip.h"
+#include "SimMcu8051DirectChip.h"
 #include "SimNvRamChip.h"
 #include "TraceDigest.h"
 #include "UcHdwApiVariants.h"
@@ -1211,6 +1212,36 @@ TEST_F(UniversalMcu87Test, ByteCycleEncryptionTableAndLockBit)
     // UV light clears code, key and lock bits.
     chip.UvErase();
     EXPECT_EQ(MakeUc().Erase(), 0);
+}
+
+// A flash 8051 on the same socket: the erase step gives one erase pulse of the record's length
+// in the erase mode of command block 3; a pulse too short to erase leaves the code, which the
+// blank check after it finds.
+TEST_F(UniversalMcu87Test, FlashControllerEraseStep)
+{
+    const struct {
+        uint32_t pulseUs;
+        short result;
+    } cases[] = {{20'000, 0}, {2'000, -1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.pulseUs);
+        SimMcu8051DirectChip chip(SimDirectAt89C51Config(0x800, {0x1E, 0x51, 0xFF}));
+        InsertChip(chip);
+        UC_CFG_STRUCT* c = Mcu87Record();
+        c->VoltagePair[1] = {5.0f, 12.0f};
+        std::strcpy(c->CmdRec[3].Pattern, "10xx000"); // P2.6 high, P2.7, P3.3, P3.6, P3.7 low
+        c->ErasePulse = k.pulseUs;
+        // This wiring switches Vpp on only in a step of its own, before the erase step.
+        SetScript(c->ActionScript.Erase, {0x1001, 0x3027, 0x3009, 0x2000, 0x1000, 0x3005, 0x2000});
+        for (uint32_t a = 0; a < 0x800; a += 7)
+            chip.SetCode(a, static_cast<uint8_t>(a));
+        EXPECT_EQ(MakeUc().Erase(), k.result);
+        EXPECT_EQ(chip.PulsesOf(SimDirectRole::Erase).size(), 1u);
+        EXPECT_EQ(chip.Code(7), k.result == 0 ? 0xFF : 7);
+        EXPECT_EQ(chip.Refused(), k.result == 0 ? 0 : 1) << "the short pulse is refused";
+        EXPECT_FALSE(SuppliesOn());
+        socket->Insert(nullptr);
+    }
 }
 
 TEST_F(UniversalMcu87Test, ByteCycleFaults)
