@@ -146,6 +146,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- lock bits, table, watchdog, signature ---------------------------------------------
 
+// The 87C575 on its own adapter (PSEN on a line of its own) programs, reads back and verifies
+// its code, and the verify names a byte that differs.
+TEST_F(MicCntrlTest, Mic87C575RoundTripsOnItsAdapter)
+{
+    MakeHdwDir({"4TEST1.HDW", "TEST1.HDW", "87C575.HDW"});
+    hdwObj = std::make_unique<M87C575Hdw>(19);
+    ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+    Eprom8751Device();
+    para.AlgoNumber = 307;
+    const std::vector<uint8_t> image = BuildHex("sdcc", "blink51.c", kCodeEnd + 1);
+    Fill(image);
+    EXPECT_EQ(Make<Mic87C575>()->Program(buffer.data()), 0);
+    EXPECT_TRUE(ChipHolds(image));
+    EXPECT_EQ(chip->Refused(), 0);
+    EXPECT_EQ(chip->Contentions(), 0);
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(Make<Mic87C575>()->Read(buffer.data()), 0);
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + kCodeEnd + 1, buffer.begin()));
+    buffer[0x40] ^= 0x01;
+    auto v = Make<Mic87C575>();
+    EXPECT_EQ(v->Verify(buffer.data()), -1);
+    EXPECT_EQ(v->GetErrorInfo()->ErrAddr, 0x40u);
+    EXPECT_EQ(v->GetErrorInfo()->ErrRead, image[0x40]);
+    EXPECT_FALSE(SuppliesOn());
+}
+
 TEST_F(MicCntrlTest, LockBitsAndTableAfterTheCodeReadBackIntoTheSelection)
 {
     At89C51Device();
