@@ -283,6 +283,39 @@ TEST_F(MicCntrlTest, RcFlashLocksByHeldPulsesAndErasesTwice)
     EXPECT_FALSE(SuppliesOn());
 }
 
+// The AT89S8252 picks each lock bit by the data of its pulse and writes its fuse bit in a mode
+// of its own, as the selection asks; the program reads both back.
+TEST_F(MicCntrlTest, At89S8252LockBitsByDataAndItsFuse)
+{
+    const struct {
+        uint32_t options;
+        uint8_t locks;
+        bool fuse; // unprogrammed
+    } cases[] = {
+        {kMicLock1, 0x1, true},
+        {kMicLock2, 0x2, true},
+        {kMicLock3, 0x4, true},
+        {kMicLock1 | kMicLock3, 0x5, true},
+        {kMicFuse, 0x0, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.options);
+        At89C51Device();
+        para.AlgoNumber = 313;
+        cfg->AvailOptions |= kMicFuse;
+        chip = std::make_unique<SimMcu8051DirectChip>(SimDirectAt89S8252Config(kCodeEnd + 1, kAt89C51Sig));
+        InsertChip(chip.get());
+        std::fill(buffer.begin(), buffer.end(), 0xFF);
+        cfg->SelectedOptions = k.options;
+        auto a = Make<AT89S8252>();
+        EXPECT_EQ(a->Program(buffer.data()), 0) << a->GetErrorInfo()->ErrCode;
+        EXPECT_EQ(chip->Locks(), k.locks);
+        EXPECT_EQ(chip->Fuse(), k.fuse);
+        EXPECT_EQ(chip->Refused(), 0);
+        EXPECT_FALSE(SuppliesOn());
+    }
+}
+
 TEST_F(MicCntrlTest, EpromLineHasNoErase)
 {
     Eprom8751Device();

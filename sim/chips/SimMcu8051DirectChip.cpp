@@ -24,6 +24,7 @@ constexpr int kProgOutput = 1;
 constexpr uint8_t kReadCode = 0b0011;
 constexpr uint8_t kReadSignature = 0b0000;
 constexpr uint8_t kReadLock = 0b0001;
+constexpr uint8_t kReadFuse = 0b1101;
 
 constexpr uint16_t kWatchdogAddress = 0xFC;
 
@@ -63,6 +64,17 @@ SimMcu8051DirectConfig SimDirectAt89C51Config(uint32_t codeSize, std::array<uint
     return c;
 }
 
+SimMcu8051DirectConfig SimDirectAt89S8252Config(uint32_t codeSize, std::array<uint8_t, 3> signature)
+{
+    SimMcu8051DirectConfig c = SimDirectAt89C51Config(codeSize, signature);
+    c.roles[0b11111] = R::None;
+    c.roles[0b11100] = R::None;
+    c.roles[0b01101] = R::WriteFuse;
+    c.lockByData = true;
+    c.hasFuse = true;
+    return c;
+}
+
 SimMcu8051DirectChip::SimMcu8051DirectChip(const SimMcu8051DirectConfig& config)
     : mCfg(config), mCode(config.codeSize, 0xFF), mKey(config.encTableSize, 0xFF)
 {
@@ -83,7 +95,12 @@ bool SimMcu8051DirectChip::Powered(const SimSocket& s) const
 
 bool SimMcu8051DirectChip::OutputsOn(const SimSocket& s) const
 {
-    if (!Powered(s) || s.Line(kP2_7))
+    if (!Powered(s))
+        return false;
+    // The fuse reads back in mode 11101, P2.7 high.
+    if (mCfg.hasFuse && ModeCode(s) == 0b11101)
+        return true;
+    if (s.Line(kP2_7))
         return false;
     const uint8_t m = static_cast<uint8_t>(((ModeCode(s) >> 1) & 0b1000) | (ModeCode(s) & 0b0111));
     return m == kReadCode || m == kReadSignature || (m == kReadLock && mCfg.lockReadable);
@@ -138,6 +155,7 @@ void SimMcu8051DirectChip::Apply(const SimSocket& s, uint64_t lengthNs, bool hel
     case R::WriteCode:
     case R::WriteEncryption:
     case R::WriteWatchdog:
+    case R::WriteFuse:
         widthOk = !held && lengthNs >= mCfg.pulseMinNs && lengthNs <= mCfg.pulseMaxNs;
         break;
     case R::Erase:
@@ -181,6 +199,9 @@ void SimMcu8051DirectChip::Apply(const SimSocket& s, uint64_t lengthNs, bool hel
         if (a == kWatchdogAddress && mCfg.hasWatchdog && (data & 0x08) == 0)
             mWatchdog = true;
         break;
+    case R::WriteFuse:
+        mFuse = (data & 1) != 0;
+        break;
     case R::Lock1:
         mLocks = static_cast<uint8_t>(mLocks | (1 & ~mLocksStuck));
         break;
@@ -188,6 +209,11 @@ void SimMcu8051DirectChip::Apply(const SimSocket& s, uint64_t lengthNs, bool hel
         mLocks = static_cast<uint8_t>(mLocks | (2 & ~mLocksStuck));
         break;
     case R::Lock3:
+        if (mCfg.lockByData) {
+            const uint8_t bit = (data & 0x80) == 0 ? 1 : (data & 0x40) == 0 ? 2 : (data & 0x20) == 0 ? 4 : 0;
+            mLocks = static_cast<uint8_t>(mLocks | (bit & ~mLocksStuck));
+            break;
+        }
         mLocks = static_cast<uint8_t>(mLocks | (4 & ~mLocksStuck));
         break;
     case R::Erase:
@@ -217,6 +243,8 @@ uint8_t SimMcu8051DirectChip::Byte(const SimSocket& s) const
             v = static_cast<uint8_t>(v & ~0x08);
         return v;
     }
+    if (m == kReadFuse && mCfg.hasFuse)
+        return mFuse ? 0xFF : 0xFE;
     if (m == kReadSignature) {
         if (a >= 0x30 && a <= 0x32)
             return mCfg.signature[a - 0x30];

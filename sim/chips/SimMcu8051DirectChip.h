@@ -24,6 +24,7 @@ enum class SimDirectRole : uint8_t {
     WriteCode,
     WriteEncryption,
     WriteWatchdog,
+    WriteFuse,
     Lock1,
     Lock2,
     Lock3,
@@ -42,6 +43,10 @@ struct SimMcu8051DirectConfig {
     uint32_t encTableSize = 32;       // 0: none
     bool lockReadable = true;         // lock byte in mode 00001 (bits 7, 6, 3; 0 = programmed)
     bool hasWatchdog = false;         // bit 3 of the byte at 0xFC in mode 00000
+    // Lock pulses pick their bit by the data (bit 7, 6 or 5 low: lock bit 1, 2 or 3) instead of
+    // by the mode; a fuse bit (data bit 0 of a WriteFuse pulse) reads as bit 0 in mode 11101.
+    bool lockByData = false;
+    bool hasFuse = false;
     bool needsClock = true;
     std::array<SimDirectRole, 32> roles{};
 };
@@ -50,6 +55,8 @@ struct SimMcu8051DirectConfig {
 // "10000"); the At89C51RC variant erases in "10100".
 SimMcu8051DirectConfig SimDirect8751Config(uint32_t codeSize, std::array<uint8_t, 3> signature);
 SimMcu8051DirectConfig SimDirectAt89C51Config(uint32_t codeSize, std::array<uint8_t, 3> signature);
+// The AT89S8252 line: lock bits by data in mode 10110, a fuse bit written in mode 01101.
+SimMcu8051DirectConfig SimDirectAt89S8252Config(uint32_t codeSize, std::array<uint8_t, 3> signature);
 
 class SimMcu8051DirectChip : public SimChip {
 public:
@@ -75,6 +82,7 @@ public:
     // Lock bits 1-3 programmed, as bits 0-2.
     uint8_t Locks() const { return mLocks; }
     bool Watchdog() const { return mWatchdog; }
+    bool Fuse() const { return mFuse; }
     // Faults: a code byte that never takes a write; lock bits (bits 0-2 for lock bits 1-3) that
     // never program; a signature of another part.
     void SetStuck(uint32_t a) { mStuck[a & (mCfg.codeSize - 1)] = true; }
@@ -102,6 +110,7 @@ private:
     uint8_t mLocks = 0;
     uint8_t mLocksStuck = 0;
     bool mWatchdog = false;
+    bool mFuse = true;
     bool mHeldLowActive = true;
     uint64_t mHeldSince = 0;
     std::vector<Pulse> mPulses;
