@@ -55,6 +55,18 @@ function(qrn_add_library name)
   endif()
 endfunction()
 
+# Test files whose own names (in their unnamed namespaces) clash with another test file's: each
+# is compiled on its own rather than in a unit with others.
+set(QRN_TESTS_COMPILED_ALONE
+  Q3DeviceOpsTest.cpp AT89SxxTest.cpp AvrGccTest.cpp Cy7c63Test.cpp EpromEdgeTest.cpp EpromFaultShapesTest.cpp
+  I8748Test.cpp McuXTest.cpp Mic87C748Test.cpp MicCntrlTest.cpp MicW78C51Test.cpp P8xCxxxTest.cpp
+  PH89C51RXTest.cpp PH89CxxPTest.cpp Pic16Test.cpp Pic17Test.cpp Pic18Test.cpp PicFaultShapesTest.cpp
+  Q3AvrSpiTest.cpp Q3AvrTest.cpp Q4MCU_8051Test.cpp Q4MCU_P89C51Test.cpp Ser37LVxxTest.cpp St24_25_Seq2Test.cpp
+  UniversalByteModeTest.cpp mcAvrTest.cpp MB89PTest.cpp T87C5101Test.cpp Z86ExxxTest.cpp loaders_eprom_test.cpp
+  gcdfhexintel_test.cpp gcdfhexmotorola_test.cpp SimGalFitterTest.cpp SimSocketStationTest.cpp
+  test_e2e_deviceoptions.cpp test_e2e_oldavr.cpp test_shipped_selection.cpp P87LPC762Test.cpp PicGputilsTest.cpp
+  Q3AvrTinyTest.cpp)
+
 # qrn_add_test(name SOURCES ... LIBS ... [TEST_SUFFIX text] [SHARDS n] [COST seconds])
 # A GoogleTest executable run by CTest as SHARDS tests (1 unless given), each a process running
 # its share of the cases in a random order (the seed is in the output), which also checks that no
@@ -68,6 +80,25 @@ function(qrn_add_test name)
   cmake_parse_arguments(A "" "WORKING_DIRECTORY;TEST_SUFFIX;SHARDS;COST" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   qrn_target_settings(${name})
+  # The test files of a binary share their heavy headers (GoogleTest, the fixtures, the
+  # simulator): compiled a few to a unit, each header is parsed once a unit. In a unit a test
+  # file's fixture in an unnamed namespace looks like one declared in a header.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  if(QRN_SANITIZE)
+    # The test files keep UndefinedBehaviorSanitizer's value checks (overflow, shifts, bounds,
+    # enums); its pointer checks on every member access of GoogleTest's and the fixtures' code
+    # (null, alignment, dynamic type), which make a test file take half as long again to compile,
+    # run in the libraries only. A null pointer in a test still stops it (AddressSanitizer).
+    target_compile_options(${name} PRIVATE
+      -fno-sanitize=vptr,alignment,null,nonnull-attribute,returns-nonnull-attribute)
+  endif()
+  foreach(src IN LISTS A_SOURCES)
+    get_filename_component(file ${src} NAME)
+    if(file IN_LIST QRN_TESTS_COMPILED_ALONE)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(NOT A_WORKING_DIRECTORY)
     set(A_WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)

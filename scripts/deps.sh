@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and tests need, only those missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev xauth
+pkgs=(cmake ninja-build g++ lld clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev xauth
       qt6-base-dev libgl1-mesa-dev xvfb srecord binutils fonts-dejavu-core
       gputils gcc-avr binutils-avr avr-libc avra sdcc as31)
 missing=()

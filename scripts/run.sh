@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build=${QRN_RUN_BUILD:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_TESTS=OFF -DQRN_GUI=ON
+bash scripts/configure-release.sh "$build" -DQRN_TESTS=OFF
 cmake --build "$build"
 if [ ! -x "$build/bin/quarnapp" ]; then
   echo "run.sh: the program was not built: $build/bin/quarnapp is missing (see the CMake output above)" >&2

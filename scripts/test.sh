@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; the
-# worker-thread tests also run under ThreadSanitizer; then the program as scripts/run.sh builds
-# it starts on a virtual display, and every shipped device's round trip runs over its whole range
-# in that (optimised) build.
+# worker-thread tests also run under ThreadSanitizer; then every shipped device's round trip runs
+# over its whole range in the program's optimised build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -31,15 +30,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug[@]}" -DQRN_SAN
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
-# The program as scripts/run.sh builds and starts it, on a virtual X display: its
-# window comes up, a device is selected, File > Exit ends it with status 0.
+# Every shipped device's round trip over its whole range, in the program's optimised build with
+# the plug-in's tests added (the sanitized build runs it over a window of each memory; its CTest
+# tests quarnapp_xvfb and quarnapp_xvfb_own_folder start the program on a virtual X display).
 run=${QRN_RUN_BUILD:-build}
-QRN_RUN_BUILD="$run" QRN_XVFB_TIMEOUT=3600 bash ui/mainwidget/tests/xvfb/run_under_xvfb.sh \
-  "$PWD/$build/uidriver" "$PWD" bash scripts/run.sh
-
-# Every shipped device's round trip over its whole range, in the program's build with the tests
-# added (the sanitized build runs it over a window of each memory).
-cmake -S . -B "$run" -DQRN_TESTS=ON
+bash scripts/configure-release.sh "$run" -DQRN_TESTS=ON
 cmake --build "$run" --target test_qrnquarn
 echo "== The shipped devices' round trips over their whole ranges ($run)"
 pids=()
