@@ -352,6 +352,8 @@ short AT17Cxx::ReadResetOption(unsigned char* buffer, unsigned short mode)
             RecordCompareError(a, inBuffer ? buffer[a] : 0u, v);
     } else if (mode == 4) {
         failed = v != 0;
+        if (failed)
+            RecordCompareError(a, 0u, v);
     }
     if (failed)
         ErrorInfo.BatchSub = a + 1;

@@ -262,15 +262,13 @@ short Ser37LVxx::ReadAction(unsigned char* buffer, unsigned short mode, unsigned
                 for (unsigned long i = 0; i < RowBytes(); ++i)
                     if (buffer != nullptr && size > 0 && q + i < static_cast<unsigned long>(size))
                         buffer[q + i] = shown;
-            } else if (mode == 1) {
+            } else {
                 for (unsigned long i = 0; i < RowBytes() && !failed; ++i) {
-                    const unsigned char expected = BufferByte(buffer, q + i);
+                    const unsigned expected = mode == 1 ? BufferByte(buffer, q + i) : (BlankValue() & 0xFFu);
                     failed = expected != shown;
                     if (failed)
                         RecordCompareError(static_cast<uint32_t>(q + i), expected, shown);
                 }
-            } else {
-                failed = BlankValue() != shown;
             }
         }
     }

@@ -112,6 +112,7 @@ TEST_P(PromSideAreaTest, VerifyAndBlankCheckSeeTheFuseAlone)
     ASSERT_EQ(New().BlankCheck(), 1);
     prom->SetFuse(true);
     EXPECT_EQ(New().BlankCheck(), -1) << "the blank check misses the fuse";
+    ExpectNamed(algo->GetErrorInfo(), {true, kFuseRow, 0xFF, 0x00});
     EXPECT_FALSE(SuppliesOn());
 }
 
@@ -144,6 +145,7 @@ TEST_F(AT17CxxTest, VerifyAndBlankCheckSeeTheResetOptionAlone)
     ASSERT_EQ(New().BlankCheck(), 1);
     chip->SetOption(true);
     EXPECT_EQ(New().BlankCheck(), -1) << "the blank check misses the option";
+    ExpectNamed(algo->GetErrorInfo(), {true, kOption, 0x00, 0xFF});
     EXPECT_FALSE(SuppliesOn());
 }
 
