@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::filesystem::path kReadme = std::filesystem::path(QRN_SOURCE_DIR) / "README.md";
+const std::filesystem::path kAlgorithmsPage = std::filesystem::path(QRN_SOURCE_DIR) / "docs" / "algorithms.md";
 
 // Numbers from this one on that have no first-stage row belong to the Q4 library (to come).
 constexpr uint32_t kFirstQ4Number = 40001;
@@ -54,11 +54,11 @@ std::vector<ArgLoaderEntry> LoaderRows()
 
 bool InRows(std::span<const AlgoRow> rows, uint32_t number) { return FindAlgoRow(rows, number) != nullptr; }
 
-// The numbers the README lists under "Q3 algorithm numbers not built yet": "- family: 1, 4–7".
-std::set<uint32_t> ReadmeNotBuilt()
+// The numbers docs/algorithms.md lists under "Q3 algorithm numbers not built yet": "- family: 1, 4–7".
+std::set<uint32_t> ListedNotBuilt()
 {
-    std::ifstream in(kReadme);
-    EXPECT_TRUE(in) << kReadme;
+    std::ifstream in(kAlgorithmsPage);
+    EXPECT_TRUE(in) << kAlgorithmsPage;
     std::set<uint32_t> numbers;
     std::string line;
     bool inList = false;
@@ -140,7 +140,7 @@ TEST(CrossTables, EveryDefinitionLineMeetsItsRows)
     ASSERT_TRUE(def.loadFile(kDefFile.string())) << kDefFile;
     const auto devices = LoadDevices(def);
     ASSERT_FALSE(devices.empty());
-    const std::set<uint32_t> notBuilt = ReadmeNotBuilt();
+    const std::set<uint32_t> notBuilt = ListedNotBuilt();
     for (const auto& d : devices) {
         const uint32_t number = static_cast<uint32_t>(d->item.algoNumber);
         SCOPED_TRACE(d->name + ", algorithm " + std::to_string(number));
@@ -149,7 +149,7 @@ TEST(CrossTables, EveryDefinitionLineMeetsItsRows)
         const AlgoRow* row = FactoryRow(number);
         ASSERT_NE(row, nullptr) << "no factory row";
         if (row->Make == nullptr) {
-            EXPECT_TRUE(notBuilt.count(number)) << "not built and not listed in the README";
+            EXPECT_TRUE(notBuilt.count(number)) << "not built and not listed in docs/algorithms.md";
         }
         EXPECT_TRUE(HdwClassExists(static_cast<short>(d->item.algoData1)))
             << "no hardware object class " << d->item.algoData1;
@@ -233,8 +233,8 @@ TEST(CrossTables, EveryFactoryRowHasALoaderRow)
     }
 }
 
-// The README's list of numbers not built yet is exactly the factory rows without a maker.
-TEST(CrossTables, NotBuiltRowsAreTheReadmeList)
+// The list of numbers not built yet in docs/algorithms.md is exactly the factory rows without a maker.
+TEST(CrossTables, NotBuiltRowsAreTheDocumentedList)
 {
     std::set<uint32_t> unbuilt;
     for (const auto table : {FirstStageTable(), SecondStageTable()}) {
@@ -245,7 +245,7 @@ TEST(CrossTables, NotBuiltRowsAreTheReadmeList)
                 EXPECT_NE(row.RecordIdent, 0u) << row.Number;
         }
     }
-    EXPECT_EQ(ReadmeNotBuilt(), unbuilt);
+    EXPECT_EQ(ListedNotBuilt(), unbuilt);
 }
 
 // A simulated socket row names a built EPROM or flash number whose family fits its chip kind,
