@@ -487,16 +487,18 @@ short DS1687::Visit(unsigned char* buffer, Pass pass, unsigned long a, unsigned 
     unsigned char expected =
         pass == Pass::BlankCheck ? static_cast<unsigned char>(BlankValue()) : BufferByte(buffer, p);
     unsigned long device = a;
+    // A Read takes the read-only registers too: their value is what the chip holds.
+    const bool passedOver = pass != Pass::Read && IgnoreAdr(a) != 0;
     if (a <= 127) {
         if (a <= kLastRegister) {
-            if (IgnoreAdr(a) != 0)
+            if (passedOver)
                 return 0;
             mask = kBank0Mask[a];
             if (pass == Pass::BlankCheck)
                 expected = GetRegData()[a];
         }
     } else if (a <= 143) {
-        if (IgnoreAdr(a) != 0)
+        if (passedOver)
             return 0;
         device = a - 64;
         mask = kBank1Mask[a - 128];

@@ -2,7 +2,10 @@
 // timekeeper model: Vcc on socket pin 40, ground on pin 20.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <span>
 #include <string>
 
 #include "DSGeneric.h"
@@ -162,6 +165,45 @@ TEST_P(TimekeeperKinds, CancelEndsTheActionWithTheSuppliesOff)
     EXPECT_EQ(New().Erase(), -1);
     ctrl.CancelFlag = 0;
     EXPECT_FALSE(SuppliesOn());
+}
+
+// A Read over a buffer of other bytes gives every byte of the range as the chip holds it, the
+// read-only registers too: registers C (flags clear) and D (VRT set), and the DS1687's serial
+// number, its register 0x4A (VRT2 set, INCR clear) and its other bank-1 registers.
+TEST_P(TimekeeperKinds, ReadGivesEveryByteAsTheChipHoldsIt)
+{
+    Use(GetParam());
+    FillImage();
+    ASSERT_EQ(New().Program(), 0);
+    std::mt19937 random(GetParam().algo);
+    std::ranges::generate(buffer, [&] { return static_cast<uint8_t>(random()); });
+    ASSERT_EQ(New().Read(), 0);
+    const bool clock = kind.kind != SimTimekeeperKind::DS1286;
+    for (uint32_t a = 0; a < kind.bytes; ++a) {
+        uint8_t held = DeviceByte(a);
+        if (clock && a == 12)
+            held = 0x00;
+        else if (clock && a == 13)
+            held = 0x80;
+        else if (a == 138)
+            held = static_cast<uint8_t>((held & 0x3F) | 0x80);
+        ASSERT_EQ(buffer[a], held) << "byte " << a;
+    }
+}
+
+// The DS1687's lasered serial number as its datasheet lays it out: the model byte 0x71, six
+// serial bytes, and a CRC-8 over the seven that the CRC of all eight brings to zero.
+TEST_F(TimekeeperTest, DS1687ReadGivesItsSerialNumberWithAValidCrc)
+{
+    const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    ASSERT_EQ(SerialNumberCrc(check), 0xA1) << "the 1-Wire CRC-8 check value";
+    Use(kDS1687);
+    std::ranges::fill(buffer, 0x00);
+    ASSERT_EQ(New().Read(), 0);
+    const std::span<const uint8_t> serial(buffer.data() + 0x80, 8);
+    EXPECT_EQ(serial[0], 0x71);
+    EXPECT_EQ(SerialNumberCrc(serial), 0x00);
+    EXPECT_NE(std::ranges::count(serial.subspan(1, 6), 0x00), 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TimekeeperKinds, ::testing::Values(kDS1286, kDS12887, kDS1687),

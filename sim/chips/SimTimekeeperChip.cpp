@@ -1,10 +1,14 @@
 #include "SimTimekeeperChip.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr SimLine kAs{1, 7, 1};
 constexpr double kVccMin = 4.5;
 constexpr double kVccMax = 5.5;
+// The model byte of the DS1685/DS1687 serial number.
+constexpr uint8_t kModelNumber = 0x71;
 
 } // namespace
 
@@ -13,7 +17,19 @@ SimTimekeeperChip::SimTimekeeperChip(SimTimekeeperOptions options)
 {
     for (uint32_t i = 0; i < 16; ++i)
         mBank1[i] = static_cast<uint8_t>(0x70 + i);
+    mBank1[0] = kModelNumber;
+    std::ranges::copy(options.Serial, mBank1.begin() + 1);
+    mBank1[7] = SerialNumberCrc(std::span(mBank1).first(7));
     mExt.fill(0x5A);
+}
+
+uint8_t SerialNumberCrc(std::span<const uint8_t> bytes)
+{
+    uint8_t crc = 0;
+    for (uint8_t b : bytes)
+        for (int bit = 0; bit < 8; ++bit, b >>= 1)
+            crc = static_cast<uint8_t>(((crc ^ b) & 1) != 0 ? (crc >> 1) ^ 0x8C : crc >> 1);
+    return crc;
 }
 
 bool SimTimekeeperChip::Frozen() const

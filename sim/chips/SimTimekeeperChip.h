@@ -6,13 +6,15 @@
 // once per tick, unless its register 11 freezes it (the DS1286's TE bit clear, the others' SET
 // bit set). The DS12887 kind's registers 12 and 13 are read-only (13 reads 0x80). The DS1687
 // kind selects bank 1 with bit 4 of register 10: there 0x40-0x4F are its extended registers
-// (0x40-0x47 read-only, 0x4A reads with its top bits 10) and 0x50/0x53 the address and data
-// ports of a 256-byte extended RAM.
+// (0x4A reads with its top bits 10) and 0x50/0x53 the address and data ports of a 256-byte
+// extended RAM. Its 0x40-0x47 hold the lasered silicon serial number, read-only: the model
+// byte 0x71, six serial bytes and the CRC-8 (x^8 + x^5 + x^4 + 1) of those seven.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "SimChip.h"
@@ -22,8 +24,12 @@ enum class SimTimekeeperKind : uint8_t { DS1286, DS12887, DS1687 };
 struct SimTimekeeperOptions {
     SimTimekeeperKind Kind = SimTimekeeperKind::DS12887;
     int VccPin = 40;
-    uint64_t TickNs = 0; // 0: the clock does not run
+    uint64_t TickNs = 0;                                               // 0: the clock does not run
+    std::array<uint8_t, 6> Serial{0x2C, 0x91, 0x05, 0x00, 0x00, 0x00}; // the DS1687's serial bytes
 };
+
+// The 1-Wire CRC-8 of a silicon serial number: x^8 + x^5 + x^4 + 1, least significant bit first.
+uint8_t SerialNumberCrc(std::span<const uint8_t> bytes);
 
 class SimTimekeeperChip final : public SimChip {
 public:
