@@ -1,5 +1,7 @@
 #include "PHILIPS.h"
 
+#include <algorithm>
+
 #include "AlgoAddressManager.h"
 #include "HdwTiming.h"
 
@@ -106,6 +108,9 @@ short PHILIPS::Read(unsigned char* buffer)
 {
     if (!Usable() || buffer == nullptr || !BeginAction(true))
         return -1;
+    // No memory lies between the code and the parameter bytes: a Read gives it the erased value.
+    if (mpCfg->CodeLast < kParamFirst)
+        std::fill(buffer + mpCfg->CodeLast + 1, buffer + kParamFirst, static_cast<uint8_t>(mpCfg->BlankValue & 0xFF));
     mDc.ConfigVxx();
     ReadSetup();
     const uint32_t offered = mpCfg->AvailOptions;

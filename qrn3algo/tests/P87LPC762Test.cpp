@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "McuHdw.h"
 #include "Mcu8051DirectFixture.h"
@@ -68,6 +69,24 @@ TEST_F(P87LPC762Test, As31ProgramWithParametersAndLockRegisterRoundTrips)
     EXPECT_EQ(buffer[PHILIPS::kParamLast], copy[PHILIPS::kParamLast]);
     EXPECT_EQ(Make<P87LPC762>()->Verify(copy.data()), 0);
     EXPECT_FALSE(SuppliesOn());
+}
+
+// A Read over a buffer of other bytes leaves none of them: the code, the parameter bytes and
+// the two registers as the chip gives them, and the erased value 0xFF between the code and the
+// parameter bytes, where the part has no memory.
+TEST_F(P87LPC762Test, ReadGivesTheErasedValueWhereThePartHasNoMemory)
+{
+    for (uint32_t a = 0; a <= kCodeEnd; ++a)
+        chip->SetByte(static_cast<uint16_t>(a), static_cast<uint8_t>(a * 7 + 3));
+    for (uint32_t a = PHILIPS::kParamFirst; a <= PHILIPS::kParamLast; ++a)
+        chip->SetByte(static_cast<uint16_t>(a), static_cast<uint8_t>(a * 5));
+    std::mt19937 random(762);
+    std::ranges::generate(buffer, [&] { return static_cast<uint8_t>(random() % 0xFF); }); // never the erased value
+    ASSERT_EQ(Make<P87LPC762>()->Read(buffer.data()), 0);
+    for (uint32_t a = 0; a <= PHILIPS::kReg1; ++a) {
+        const bool gap = a > kCodeEnd && a < PHILIPS::kParamFirst;
+        ASSERT_EQ(buffer[a], gap ? 0xFF : chip->Byte(static_cast<uint16_t>(a))) << std::hex << a;
+    }
 }
 
 // Mended: a resume point left by one mismatch made later verifies of the object start behind
