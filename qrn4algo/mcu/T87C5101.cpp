@@ -1,5 +1,7 @@
 #include "T87C5101.h"
 
+#include <algorithm>
+
 #include "Algostrc.h"
 #include "HdwTiming.h"
 #include "Q4Hdw.h"
@@ -464,6 +466,10 @@ short T87C5101::Read(unsigned char* buffer)
     McuCtrlManager.Q4ShowMessage(kMsgArray);
     AddrManager.ForceAddrAt(mpCfg->Area.AreaStart);
     ReadEPROM(buffer);
+    // The key behind the image cannot be read back: a Read gives it the erased value, the
+    // unprogrammed key, under which the part puts out its code as this Read gave it.
+    if (!Failed() && KeyFits())
+        std::fill_n(buffer + mpCfg->LastAddr + 1, KeySize(), static_cast<unsigned char>(mpCfg->Mcu.BlankValue & 0xFF));
     if (!Failed()) {
         McuCtrlManager.Q4ShowMessage(kMsgLockBits);
         ReadLockBits();

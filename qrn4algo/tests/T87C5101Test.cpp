@@ -164,6 +164,30 @@ TEST_F(T87C5101Test, EncryptionKeyFromBehindTheImageAndItsVerify)
     EXPECT_EQ(Make()->Verify(), -1);
 }
 
+// The key cannot be read back: a Read over a buffer of other bytes gives the image as the part
+// puts it out and the key bytes behind it the erased value, the unprogrammed key, with a key
+// programmed or not. Programmed back, that buffer reads out the same.
+TEST_F(T87C5101Test, ReadGivesTheKeyTheErasedValue)
+{
+    for (const bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "key programmed" : "no key");
+        InsertChip(SimT87C5101Options{});
+        cfg->Area.McuSelected = keyed ? 1 | 2 : 1;
+        SetBuffer(kLast + 1 + kKey);
+        const auto data = Pattern(buffer.size());
+        std::copy(data.begin(), data.end(), buffer.begin());
+        ASSERT_EQ(Make()->Program(), 0);
+        std::ranges::transform(data, buffer.begin(), [](uint8_t b) { return static_cast<uint8_t>(~b); });
+        ASSERT_EQ(Make()->Read(), 0);
+        for (uint32_t a = 0; a <= kLast; ++a) {
+            const uint8_t shown = keyed ? static_cast<uint8_t>(~(data[a] ^ data[kLast + 1 + a % kKey])) : data[a];
+            ASSERT_EQ(buffer[a], shown) << a;
+        }
+        for (uint32_t k = 0; k < kKey; ++k)
+            ASSERT_EQ(buffer[kLast + 1 + k], 0xFF) << "key byte " << k;
+    }
+}
+
 // A key cell that takes no pulse: the image verifies, the key verify fails naming that key byte
 // behind the image and the key the device applies there.
 TEST_F(T87C5101Test, KeyCellThatDoesNotTakeFailsTheKeyVerify)
