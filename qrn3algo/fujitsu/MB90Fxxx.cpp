@@ -1,5 +1,8 @@
 #include "MB90Fxxx.h"
 
+#include <algorithm>
+#include <span>
+
 #include "Algostrc.h"
 #include "BasicIo.h"
 #include "HdwTiming.h"
@@ -478,6 +481,25 @@ void MB90Fxxx::ReadFLASH(unsigned char* buffer)
     });
 }
 
+void MB90Fxxx::FillOutsideFlash(unsigned char* buffer)
+{
+    const TAG_UI_ALGODATA_QRN3* ui = pStdUiData;
+    if (buffer == nullptr || ui == nullptr || ui->ActiveRange >= kBufferRangeCount || ui->BufSize <= 0 ||
+        mpCfg->DataWidth != 8 || ui->BufWidth != 8)
+        return;
+    const TAG_BUFFER_RANGE& r = ui->Range[ui->ActiveRange];
+    if (r.BufStart > r.BufEnd)
+        return;
+    const std::span<const MbSector> sectors(mpCfg->SectorMap, mpCfg->SectorCount);
+    const auto blank = static_cast<unsigned char>(mpCfg->Mcu.BlankValue & 0xFF);
+    const uint64_t last = std::min<uint64_t>(r.BufEnd, static_cast<uint64_t>(ui->BufSize) - 1);
+    for (uint64_t p = r.BufStart; p <= last; ++p) {
+        const uint64_t a = r.DevStart + (p - r.BufStart);
+        if (std::ranges::none_of(sectors, [a](const MbSector& s) { return a >= s.First && a <= s.Last; }))
+            buffer[p] = blank;
+    }
+}
+
 void MB90Fxxx::VerifyFLASH(unsigned char* buffer)
 {
     if (!InFlash())
@@ -572,6 +594,7 @@ short MB90Fxxx::Read(unsigned char* buffer)
 {
     return Action([&] {
         AddrManager.SetNextAddr();
+        FillOutsideFlash(buffer);
         if ((Options() & kOptReadArray) != 0) {
             ToFlashStart();
             ReadFLASH(buffer);

@@ -88,6 +88,8 @@ public:
 
     // Passes over the walk.
     void ReadFLASH(unsigned char* buffer);
+    // Gives the range's bytes whose address lies in no sector the erased value: no memory there.
+    void FillOutsideFlash(unsigned char* buffer);
     void VerifyFLASH(unsigned char* buffer);
     void BCheckFLASH();
     void ProgrFLASH(unsigned char* buffer);

@@ -3,7 +3,9 @@
 // map with its protection read in the autoselect mode and set by raised-voltage pulses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <memory>
 #include <vector>
 
@@ -304,4 +306,24 @@ TEST_F(MB90FTest, CallSequencesStayPinned)
         hdwObj->EndKrnlOperation();
         EXPECT_EQ(DigestOf(sim.Instrument()), c.digest);
     }
+}
+
+// The line's layout: a 512 KiB buffer over the part's whole address space with the flash at its
+// top. A Read over a buffer of other bytes gives the bytes below the flash, where the part has
+// no memory, the erased value and the flash as the part holds it.
+TEST_F(MB90FTest, ReadGivesTheErasedValueBelowTheFlash)
+{
+    SetBuffer(0x80000, 8);
+    ui.Range[0].DevStart = 0;
+    std::mt19937 random(562);
+    const auto randomize = [&] {
+        std::ranges::generate(buffer, [&] { return static_cast<uint8_t>(random() % 0xFF); });
+    };
+    randomize();
+    ASSERT_EQ(Algo().Program(), 0);
+    randomize();
+    ASSERT_EQ(Algo().Read(), 0);
+    for (uint32_t a = 0; a < buffer.size(); ++a)
+        ASSERT_EQ(buffer[a], a < kFlashStart ? 0xFF : Cell(a - kFlashStart)) << std::hex << a;
+    EXPECT_NE(Cell(0), 0xFF);
 }

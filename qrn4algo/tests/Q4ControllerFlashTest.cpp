@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "Q4McuRecordFixture.h"
@@ -332,6 +333,30 @@ TEST_P(Q4Mb90fProtectTest, ProtectedSectorIsLeftOutOfTheProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mb90f, Q4Mb90fProtectTest, ::testing::Values(Devices()[0]),
+                         [](const ::testing::TestParamInfo<Device>& p) { return std::string(p.param.name); });
+
+// The MB90F line's layout: a 512 KiB buffer over the part's whole address space with the flash
+// at its top. A Read over a buffer of other bytes gives the bytes below the flash, where the
+// part has no memory, the erased value and the flash as the part holds it.
+class Q4Mb90fLineTest : public Q4ControllerFlashTest {};
+
+TEST_P(Q4Mb90fLineTest, ReadGivesTheErasedValueBelowTheFlash)
+{
+    SetBuffer(0x80000, 0x7FFFF);
+    std::mt19937 random(562);
+    const auto randomize = [&] {
+        std::ranges::generate(buffer, [&] { return static_cast<uint8_t>(random() % 0xFF); });
+    };
+    randomize();
+    ASSERT_EQ(Make()->Program(), 0);
+    randomize();
+    ASSERT_EQ(Make()->Read(), 0);
+    for (uint32_t a = 0; a < buffer.size(); ++a)
+        ASSERT_EQ(buffer[a], a < kMb90fStart ? 0xFF : chip->Cell(a)) << std::hex << a;
+    EXPECT_NE(chip->Cell(kMb90fStart), 0xFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mb90f, Q4Mb90fLineTest, ::testing::Values(Devices()[0]),
                          [](const ::testing::TestParamInfo<Device>& p) { return std::string(p.param.name); });
 
 // The pulse-command flash parts: on the part that checks it, an identifier that differs fails
