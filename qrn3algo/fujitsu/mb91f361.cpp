@@ -1,5 +1,7 @@
 #include "mb91f361.h"
 
+#include <algorithm>
+
 #include "Algostrc.h"
 #include "Hdw.h"
 #include "HdwTiming.h"
@@ -267,8 +269,17 @@ short mb91f361::ReadArray()
         mpBuffer[pos + 1] = static_cast<unsigned char>(v >> 8);
         return short{0};
     });
-    if (r == 0)
-        ShowAdr(0, s.lastPos + 1, 0);
+    if (r != 0)
+        return r;
+    // The layout holds every word of the part; the range's bytes behind it hold nothing of the
+    // part: a Read gives them the erased value.
+    const TAG_BUFFER_RANGE* range = CurrentRange();
+    if (range != nullptr && pUiData != nullptr && pUiData->BufSize > 0) {
+        const uint64_t end = std::min<uint64_t>(uint64_t{range->BufEnd} + 1, static_cast<uint64_t>(pUiData->BufSize));
+        for (uint64_t p = std::max(s.pos1, s.pos2) - 2; p < end; ++p)
+            mpBuffer[p] = static_cast<unsigned char>(mpRecord->BlankValue & 0xFF);
+    }
+    ShowAdr(0, s.lastPos + 1, 0);
     return r;
 }
 

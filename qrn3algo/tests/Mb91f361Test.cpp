@@ -3,7 +3,9 @@
 // ready line on channel 10, verify and blank check at further supplies and the resume positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <memory>
 #include <vector>
 
@@ -52,6 +54,24 @@ protected:
     XX_Q3CFG_STRUCT* cfg = nullptr;
 };
 
+// The walk's range is twice the part's words: a Read over a buffer of other bytes gives every
+// byte of the layout as the part holds it and the range's second half, where nothing of the part
+// lies, the erased value.
+TEST_F(Mb91f361Test, ReadGivesTheErasedValueBehindTheLayout)
+{
+    std::mt19937 random(361);
+    const auto randomize = [&] {
+        std::ranges::generate(buffer, [&] { return static_cast<uint8_t>(random() % 0xFF); });
+    };
+    randomize();
+    ASSERT_EQ(Algo().Program(), 0);
+    const std::vector<uint8_t> written(buffer);
+    randomize();
+    ASSERT_EQ(Algo().Read(), 0);
+    for (uint32_t p = 0; p < buffer.size(); ++p)
+        ASSERT_EQ(buffer[p], p < kBytes ? written[p] : 0xFF) << std::hex << p;
+}
+
 // Buffer bytes 4k, 4k+1 go to device word k as (4k) << 8 | (4k+1); bytes 4k+2, 4k+3 to the
 // upper half; a read puts every byte back.
 TEST_F(Mb91f361Test, ProgramVerifyReadTheSplitLayout)
@@ -74,7 +94,7 @@ TEST_F(Mb91f361Test, ProgramVerifyReadTheSplitLayout)
     std::fill(buffer.begin(), buffer.end(), 0);
     ASSERT_EQ(Algo().Read(), 0);
     EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + kBytes, written.begin()));
-    EXPECT_EQ(buffer[kBytes], 0) << "beyond the layout";
+    EXPECT_EQ(buffer[kBytes], 0xFF) << "beyond the layout: the erased value";
     std::copy(written.begin(), written.end(), buffer.begin());
     EXPECT_EQ(Algo().Verify(), 0);
     EXPECT_EQ(Algo().BlankCheck(), -1);
