@@ -3,6 +3,9 @@
 // unprotection and pre-erase steps and its region map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "AvrFujitsuHdw.h"
 #include "SimMb90fFlashChip.h"
 #include "SimUniversalFitter.h"
@@ -110,7 +113,8 @@ TEST_F(UniversalMb90fTest, ReadGivesTheErasedValueWhereNoRegionIs)
     ASSERT_EQ(MakeUc().Program(), 0);
     std::fill(buffer.begin(), buffer.end(), 0x5A);
     ASSERT_EQ(MakeUc().Read(), 0);
-    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 0x100), std::vector<uint8_t>(0x100, c->ErasedValue));
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 0x100),
+              std::vector<uint8_t>(0x100, c->ErasedValue));
     EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 0x100, buffer.end()),
               std::vector<uint8_t>(written.begin() + 0x100, written.end()));
 }
@@ -231,3 +235,26 @@ INSTANTIATE_TEST_SUITE_P(
                          .protectAfter = 1u << 5,
                          .hvPulses = 0}),
     [](const testing::TestParamInfo<Mb90fProtectCase>& i) { return std::string(i.param.name); });
+
+// The MB90F523 line's range starts at address 0, far below the first region: a Read over a
+// buffer of other bytes gives every byte below 0x60000 the erased value and the region's bytes
+// as the part holds them.
+TEST_F(UniversalMb90fTest, ReadGivesTheErasedValueFromTheRangeStartToTheFirstRegion)
+{
+    UC_CFG_STRUCT* c = Mb90fRecord();
+    constexpr uint32_t kFirstRegion = 0x60000;
+    SetWindow(0, kFirstRegion + 0x100);
+    auto chip = Chip(*c);
+    ASSERT_NE(chip, nullptr);
+    std::mt19937 random(523);
+    const auto randomize = [&] {
+        std::ranges::generate(buffer, [&] { return static_cast<uint8_t>(random() % 0xFF); });
+    };
+    randomize();
+    ASSERT_EQ(MakeUc().Program(), 0);
+    randomize();
+    ASSERT_EQ(MakeUc().Read(), 0);
+    for (uint32_t a = 0; a < buffer.size(); ++a)
+        ASSERT_EQ(buffer[a], a < kFirstRegion ? c->ErasedValue & 0xFF : chip->Cell(a)) << std::hex << a;
+    EXPECT_NE(chip->Cell(kFirstRegion), 0xFF);
+}

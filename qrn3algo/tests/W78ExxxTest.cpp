@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "EpHdw.h"
 #include "Mcu8051DirectFixture.h"
@@ -65,6 +66,27 @@ TEST_F(W78ExxxTest, SdccProgramAndABootArrayRoundTrip)
     EXPECT_EQ(chip->Refused(), 0);
     EXPECT_EQ(chip->Contentions(), 0);
     EXPECT_FALSE(SuppliesOn());
+}
+
+// The default actions leave the boot array out, yet a Read defines it: over a buffer of other
+// bytes it gives every byte of the main array and of the boot array as the part holds them.
+TEST_F(W78ExxxTest, ReadGivesTheBootArrayAlsoWhenTheActionsLeaveItOut)
+{
+    std::mt19937 random(516);
+    const auto randomize = [&] {
+        std::ranges::generate(buffer, [&] { return static_cast<uint8_t>(random() % 0xFF); });
+    };
+    randomize();
+    ASSERT_EQ(Make<W78Exxx>()->Program(buffer.data()), 0);
+    for (const uint32_t selected : {0x1u, 0x3u}) {
+        SCOPED_TRACE(selected);
+        cfg->OptSelected = selected;
+        randomize();
+        ASSERT_EQ(Make<W78Exxx>()->Read(buffer.data()), 0);
+        for (uint32_t a = 0; a <= kLast; ++a)
+            ASSERT_EQ(buffer[a], a <= kMainEnd ? chip->Main()[a] : chip->Ldrom()[a - kMainEnd - 1]) << std::hex << a;
+    }
+    EXPECT_NE(chip->Ldrom()[0], 0xFF);
 }
 
 TEST_F(W78ExxxTest, ControlByteIsWrittenThenLocked)
