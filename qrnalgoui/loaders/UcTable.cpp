@@ -23,9 +23,11 @@ const UcEntry* FindEntry(uint32_t code)
     return nullptr;
 }
 
-bool NotSupported(uint32_t code)
+const UcRefusal* Refusal(uint32_t code)
 {
-    return std::find(std::begin(kUcNotSupported), std::end(kUcNotSupported), code) != std::end(kUcNotSupported);
+    const auto it = std::find_if(std::begin(kUcRefused), std::end(kUcRefused),
+                                 [code](const UcRefusal& r) { return r.code == code; });
+    return it != std::end(kUcRefused) ? it : nullptr;
 }
 
 void ApplySettings(const UcSettings& s, UC_CFG_STRUCT& rec)
@@ -124,9 +126,9 @@ unsigned ApplyUcDeviceTable(UC_CFG_STRUCT& rec, uint16_t programmerType, uint32_
     const uint32_t code = rec.DeviceCode;
     const UcEntry* e = FindEntry(code);
     if (e == nullptr) {
-        char text[96];
-        if (NotSupported(code))
-            std::snprintf(text, sizeof text, "Device code 0x%X is not supported: its device data is not known", code);
+        char text[160];
+        if (const UcRefusal* refused = Refusal(code))
+            std::snprintf(text, sizeof text, "Device code 0x%X is not supported: %s", code, refused->reason);
         else
             std::snprintf(text, sizeof text, "Device code 0x%X is not in the device table", code);
         failText = text;
@@ -146,6 +148,8 @@ unsigned ApplyUcDeviceTable(UC_CFG_STRUCT& rec, uint16_t programmerType, uint32_
         rec.AvailOptions |= 0x2800;
     if (e->condition == UcCondition::Option2000OnQ4 && q4)
         rec.AvailOptions |= 0x2000;
+    if (e->condition == UcCondition::Option480OnQ4 && q4)
+        rec.AvailOptions |= 0x480;
     ApplyRegions(e->regions, rec);
     ApplyCommands(*e->commands, e->patterns, rec);
     InsertScript(*e->script, [&rec, inSystem](uint16_t list, uint16_t step) {

@@ -137,6 +137,7 @@ enum class UcCondition : uint8_t {
     UnprotectInSystem, // UnprotectMode set: in-system unprotection
     Option2800OnQ4,    // programmer type 2 or 4 adds 0x2800
     Option2000OnQ4,    // programmer type 2 or 4 adds 0x2000
+    Option480OnQ4,     // programmer type 2 or 4 adds 0x480 (boot-block protect and unprotect)
 };
 
 struct UcEntry {
@@ -431,6 +432,25 @@ constexpr UcSettings WithoutResetPin(UcSettings s)
     return s;
 }
 inline constexpr UcSettings kUcSettingsLockoutNoReset = WithoutResetPin(kUcSettingsLockout);
+// A boot-block flash whose lockout command is not used: identification only, the boot block
+// is written like any other block while it is not locked.
+constexpr UcSettings WithoutLockoutOption(UcSettings s)
+{
+    s.availOptions = 1;
+    return s;
+}
+inline constexpr UcSettings kUcSettingsBootBlockNoLockout = WithoutLockoutOption(kUcSettingsLockout);
+// 5 V flashes of 512-byte sectors with a lockable 8K boot block, unlock at 5555/2AAA; no RESET#.
+inline constexpr UcSettings kUcSettingsBootBlock512 = {
+    .idByteCount = 2,
+    .idAddr = {0, 1},
+    .idResetCmd = 0xF0,
+    .eraseTime = 0xC8,
+    .cmdPulse = 2,
+    .pgmPulsePin = 1,
+    .programWait = 2,
+    .eraseWait = 2,
+};
 // Uniform-sector flashes without sector protection: chip erase, data polling.
 inline constexpr UcSettings kUcSettingsUnprotected = {
     .idByteCount = 2,
@@ -563,6 +583,15 @@ inline constexpr StepScript kUcScriptLockout = {
     .blankCheck = {0x1000, 0x3019, 0x3005, 0x2000},
     .verify = {0x1000, 0x3019, 0x3003, 0x2000},
 };
+// Identification with the boot-block status, the boot block opened before and locked again
+// after a verified write (both only with the options of programmer types 2 and 4).
+inline constexpr StepScript kUcScriptBootBlock512 = {
+    .read = {0x1000, 0x302B, 0x3001, 0x2000},
+    .program = {0x1002, 0x302B, 0x302D, 0x3002, 0x2000, 0x1000, 0x3003, 0x2000, 0x1002, 0x302B, 0x302C, 0x2000},
+    .erase = {0x1001, 0x302B, 0x302D, 0x3004, 0x2000, 0x1000, 0x3005, 0x2000},
+    .blankCheck = {0x1000, 0x302B, 0x3005, 0x2000},
+    .verify = {0x1000, 0x302B, 0x3003, 0x2000},
+};
 // Identification by the unlock set, then the array.
 inline constexpr StepScript kUcScriptIdentified = {
     .read = {0x1000, 0x3001, 0x2000},
@@ -653,10 +682,14 @@ inline constexpr UcRun kUcMap27[] = {{7, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 
 inline constexpr UcRun kUcMap28[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {7, 128 * K, 0x0}};
 // Boot-block lockout parts: the lockable boot block (b) and blocks without protection (-).
 inline constexpr UcRun kUcMapBoot8Bottom64K[] = {{1, 8 * K, 0x80}, {1, 56 * K, 0x0}};
-inline constexpr UcRun kUcMapBoot16Bottom128K[] = {{1, 16 * K, 0x80}, {2, 8 * K, 0x0}, {1, 32 * K, 0x0}, {1, 64 * K, 0x0}};
+inline constexpr UcRun kUcMapBoot8Top64K[] = {{1, 56 * K, 0x0}, {1, 8 * K, 0x80}};
+inline constexpr UcRun kUcMapBoot16Bottom128K[] = {
+    {1, 16 * K, 0x80}, {2, 8 * K, 0x0}, {1, 32 * K, 0x0}, {1, 64 * K, 0x0}};
 inline constexpr UcRun kUcMapBoot16Top128K[] = {{1, 64 * K, 0x0}, {1, 32 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x80}};
-inline constexpr UcRun kUcMapBoot16Bottom256K[] = {{1, 16 * K, 0x80}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {1, 128 * K, 0x0}};
-inline constexpr UcRun kUcMapBoot16Top256K[] = {{1, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x80}};
+inline constexpr UcRun kUcMapBoot16Bottom256K[] = {
+    {1, 16 * K, 0x80}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {1, 128 * K, 0x0}};
+inline constexpr UcRun kUcMapBoot16Top256K[] = {
+    {1, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x80}};
 inline constexpr UcPatterns kUcPatterns0 = {{"11", "11", "11", "xx", "10", "10", "10", "10", "01"}};
 inline constexpr UcPatterns kUcPatterns1 = {
     {"0xxxx11", "0xxxx11", "0xxxx11", "", "", "11xxx11", "11xxx00", "10xxx10", "0xxxx00"}};
@@ -750,15 +783,34 @@ inline constexpr UcEntry kUcTable[] = {
     {0x90F594A, &kUcSettings13, &kUcCmdUnlock7AAAA, &kUcScript4, kUcMap19, nullptr, UcCondition::None},
     // family 4: 1 Mbit and 2 Mbit boot-block flashes with boot-block lockout; the variant key
     // 0x1000000 is the part without RESET#
-    {0x1F03, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot8Bottom64K, nullptr, UcCondition::None},
-    {0x1F04, &kUcSettingsLockout, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Top128K, nullptr, UcCondition::None},
-    {0x1F05, &kUcSettingsLockout, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Bottom128K, nullptr, UcCondition::None},
-    {0x1F07, &kUcSettingsLockout, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Bottom256K, nullptr, UcCondition::None},
-    {0x1F08, &kUcSettingsLockout, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Top256K, nullptr, UcCondition::None},
-    {0x1001F04, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Top128K, nullptr, UcCondition::None},
-    {0x1001F05, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Bottom128K, nullptr, UcCondition::None},
-    {0x1001F07, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Bottom256K, nullptr, UcCondition::None},
-    {0x1001F08, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Top256K, nullptr, UcCondition::None},
+    {0x1F03, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot8Bottom64K, nullptr,
+     UcCondition::None},
+    {0x1F04, &kUcSettingsLockout, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Top128K, nullptr,
+     UcCondition::None},
+    {0x1F05, &kUcSettingsLockout, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Bottom128K, nullptr,
+     UcCondition::None},
+    {0x1F07, &kUcSettingsLockout, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Bottom256K, nullptr,
+     UcCondition::None},
+    {0x1F08, &kUcSettingsLockout, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Top256K, nullptr,
+     UcCondition::None},
+    // W49F002U: 16K boot block at the top, two 8K parameter blocks, 96K and 128K main blocks,
+    // RESET# on pin 1; its lockout command is not used
+    {0xDA0B, &kUcSettingsBootBlockNoLockout, &kUcCmdUnlock5555, &kUcScriptIdentified, kUcMapBoot16Top256K, nullptr,
+     UcCondition::None},
+    {0x1001F04, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Top128K, nullptr,
+     UcCondition::None},
+    {0x1001F05, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Bottom128K,
+     nullptr, UcCondition::None},
+    {0x1001F07, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Bottom256K,
+     nullptr, UcCondition::None},
+    {0x1001F08, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Top256K, nullptr,
+     UcCondition::None},
+    // family 5: 512 Kbit flashes of 512-byte sectors with an 8K boot block at the top (0x4000)
+    // or the bottom (0x40A0)
+    {0x4000, &kUcSettingsBootBlock512, &kUcCmdUnlock5555, &kUcScriptBootBlock512, kUcMapBoot8Top64K, nullptr,
+     UcCondition::Option480OnQ4},
+    {0x40A0, &kUcSettingsBootBlock512, &kUcCmdUnlock5555, &kUcScriptBootBlock512, kUcMapBoot8Bottom64K, nullptr,
+     UcCondition::Option480OnQ4},
     // family 6
     {0x8970, &kUcSettings15, &kUcCmdIntel20D0, &kUcScript5, kUcMap23, nullptr, UcCondition::None},
     {0x8971, &kUcSettings15, &kUcCmdIntel20D0, &kUcScript5, kUcMap24, nullptr, UcCondition::None},
@@ -795,10 +847,14 @@ inline constexpr UcEntry kUcTable[] = {
     {0xBFA5, &kUcSettingsMtp, &kUcCmdNone, &kUcScriptPulses, kWholeDevice, nullptr, UcCondition::None},
     {0xBFA6, &kUcSettingsMtp, &kUcCmdNone, &kUcScriptPulses, kWholeDevice, nullptr, UcCondition::None},
     // family 11: 512 Kbit to 4 Mbit flashes of uniform 4K sectors, no protection: one region
-    {0xBFB4, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr, UcCondition::None},
-    {0xBFB5, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr, UcCondition::None},
-    {0xBFB6, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr, UcCondition::None},
-    {0xBFB7, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr, UcCondition::None},
+    {0xBFB4, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr,
+     UcCondition::None},
+    {0xBFB5, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr,
+     UcCondition::None},
+    {0xBFB6, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr,
+     UcCondition::None},
+    {0xBFB7, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr,
+     UcCondition::None},
     // family 16: 1 and 2 Mbit 12 V flashes with the automatic chip erase
     {0xC21A, &kUcSettingsAutoErase12V, &kUcCmdIntel3030, &kUcScriptAutoErase, kWholeDevice, nullptr, UcCondition::None},
     {0xC22A, &kUcSettingsAutoErase12V, &kUcCmdIntel3030, &kUcScriptAutoErase, kWholeDevice, nullptr, UcCondition::None},
@@ -824,27 +880,40 @@ inline constexpr UcEntry kUcTable[] = {
      UcCondition::None},
 };
 
-// Listed device codes whose settings, commands, step lists or region map
-// are not known: refused (the README gives the reason per family).
+// Listed device codes that are refused, with the reason the refusal gives.
+struct UcRefusal {
+    uint32_t code;
+    const char* reason;
+};
+inline constexpr const char* kNoDeviceData = "no datasheet with its device data was found";
+inline constexpr const char* kNoRegions =
+    "its entry has no address regions and no program pulse pin, so no action would reach the array";
+inline constexpr const char* kReadAlwaysFails =
+    "its Read script starts with the test operation, which always fails, so the part could never be read";
 // clang-format off
-inline constexpr uint32_t kUcNotSupported[] = {
-    0x20020F1, 0x30020F1,                                             // family 2: no program-pulse pin
-    0x9D1D, 0x9D2D, 0xDA0B,                                           // family 4
-    0x4000, 0x4001, 0x4002, 0x4003, 0x4063, 0x40A0, 0x40A1, 0x40A2,   // family 5
-    0x40A3, 0x40C3,
-    0x374C, 0x37A1, 0x37A4, 0x10037A4,                                // family 8
-    0xBFE1, 0xBFE2, 0xBFE3, 0xBFE4,                                   // family 12
-    0x15C2F4, 0x15C2F9, 0x15C2FB, 0x15C2FF,                           // family 13
-    0x1F82, 0x1F87, 0xDA2F,                                           // family 14
-    0x4020, 0x4060, 0x4082,                                           // family 15
-    0xC23C,                                                           // family 16
-    0x5857B7, 0x5857BB, 0x5857FC,                                     // family 18
-    0x1F22, 0x1FA3,                                                   // family 20
-    0x22C10, 0x22C12,                                                 // family 23
-    0xF1608, 0xF1808,                                                 // family 24
-    0x1286, 0x8218, 0xC164, 0xC513,                                   // families 25, 26, 28, 29
-    0xFFFF,                                                           // family 30: its read always fails
-    0x58C65, 0x58C265,                                                // families 31, 34
+inline constexpr UcRefusal kUcRefused[] = {
+    {0x20020F1, kNoRegions}, {0x30020F1, kNoRegions},                             // family 2
+    {0x9D1D, kNoDeviceData}, {0x9D2D, kNoDeviceData},                             // family 4
+    {0x4001, kNoDeviceData}, {0x4002, kNoDeviceData}, {0x4003, kNoDeviceData},    // family 5
+    {0x4063, kNoDeviceData}, {0x40A1, kNoDeviceData}, {0x40A2, kNoDeviceData},
+    {0x40A3, kNoDeviceData}, {0x40C3, kNoDeviceData},
+    {0x374C, kNoDeviceData}, {0x37A1, kNoDeviceData}, {0x37A4, kNoDeviceData},    // family 8
+    {0x10037A4, kNoDeviceData},
+    {0xBFE1, kNoDeviceData}, {0xBFE2, kNoDeviceData}, {0xBFE3, kNoDeviceData},    // family 12
+    {0xBFE4, kNoDeviceData},
+    {0x15C2F4, kNoDeviceData}, {0x15C2F9, kNoDeviceData}, {0x15C2FB, kNoDeviceData}, // family 13
+    {0x15C2FF, kNoDeviceData},
+    {0x1F82, kNoDeviceData}, {0x1F87, kNoDeviceData}, {0xDA2F, kNoDeviceData},    // family 14
+    {0x4020, kNoDeviceData}, {0x4060, kNoDeviceData}, {0x4082, kNoDeviceData},    // family 15
+    {0xC23C, kNoDeviceData},                                                      // family 16
+    {0x5857B7, kNoDeviceData}, {0x5857BB, kNoDeviceData}, {0x5857FC, kNoDeviceData}, // family 18
+    {0x1F22, kNoDeviceData}, {0x1FA3, kNoDeviceData},                             // family 20
+    {0x22C10, kNoDeviceData}, {0x22C12, kNoDeviceData},                           // family 23
+    {0xF1608, kNoDeviceData}, {0xF1808, kNoDeviceData},                           // family 24
+    {0x1286, kNoDeviceData}, {0x8218, kNoDeviceData}, {0xC164, kNoDeviceData},    // families 25, 26, 28
+    {0xC513, kNoDeviceData},                                                      // family 29
+    {0xFFFF, kReadAlwaysFails},                                                   // family 30
+    {0x58C65, kNoDeviceData}, {0x58C265, kNoDeviceData},                          // families 31, 34
 };
 // clang-format on
 

@@ -345,12 +345,12 @@ TEST(UcDeviceTableData, CodesAreUniqueAndAllListed)
     std::multiset<uint32_t> codes;
     for (const UcEntry& e : kUcTable)
         codes.insert(e.code);
-    for (uint32_t c : kUcNotSupported)
-        codes.insert(c);
+    for (const UcRefusal& r : kUcRefused)
+        codes.insert(r.code);
     EXPECT_EQ(codes.size(), 190u);
     for (uint32_t c : codes)
         EXPECT_EQ(codes.count(c), 1u) << std::hex << c;
-    EXPECT_EQ(std::size(kUcTable), 140u);
+    EXPECT_EQ(std::size(kUcTable), 143u);
 }
 
 TEST(UcDeviceTableData, RegionsAndListsFitTheRecord)
@@ -380,11 +380,10 @@ TEST(UcDeviceTableData, RegionsAndListsFitTheRecord)
 }
 
 // The operations the device table may name (0x3nnn), and the command forms it may use.
-constexpr uint16_t kUcKnownOps[] = {
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
-    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x21,
-    0x22, 0x23, 0x24, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32,
-    0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x3A};
+constexpr uint16_t kUcKnownOps[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
+                                    0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B,
+                                    0x1C, 0x1D, 0x1E, 0x21, 0x22, 0x23, 0x24, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C,
+                                    0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x3A};
 
 bool StepKnown(uint16_t step)
 {
@@ -581,7 +580,11 @@ TEST(UcDeviceTable, AttemptsAndProgrammerTypeOptions)
                           {"2020", 2, 1, 1, 0x2801}, {"2020", 4, 1, 1, 0x2801}, {"2097", 2, 1, 1, 1},
                           {"120", 0, 1, 1, 1}, {"120", 2, 1, 1, 0x2001}, {"AD40", 4, 1, 1, 0x2001},
                           {"ADA4", 2, 1, 1, 0x2001}, {"1A4", 2, 1, 1, 1}, {"52A4", 4, 1, 1, 1},
-                          {"1F05", 2, 1, 1, 0x81}, {"BFB5", 4, 1, 1, 1}};
+                          {"1F05", 2, 1, 1, 0x81}, {"BFB5", 4, 1, 1, 1},
+                          // the boot-block protect and unprotect options of family 5
+                          {"4000", 0, 1, 1, 1}, {"4000", 1, 1, 1, 1}, {"4000", 2, 1, 1, 0x481},
+                          {"4000", 3, 1, 1, 1}, {"4000", 4, 1, 1, 0x481}, {"40A0", 4, 1, 1, 0x481},
+                          {"DA0B", 2, 1, 1, 1}};
     // clang-format on
     for (const Case& c : cases) {
         LoadedDevice d;
@@ -600,17 +603,23 @@ TEST(UcDeviceTable, UnknownAndUnsupportedCodesFail)
         const char* code;
         const char* text;
     };
-    const Case cases[] = {{"12345", "not in the device table"},
-                          {"4000", "not supported"},
-                          {"FFFF", "not supported"},
-                          {"20020F1", "not supported"}};
+    // The refusals say what is wrong with the entry.
+    const Case cases[] = {
+        {"12345", "Device code 0x12345 is not in the device table"},
+        {"4001", "Device code 0x4001 is not supported: no datasheet with its device data was found"},
+        {"FFFF", "Device code 0xFFFF is not supported: its Read script starts with the test operation, which always "
+                 "fails, so the part could never be read"},
+        {"20020F1", "Device code 0x20020F1 is not supported: its entry has no address regions and no program pulse "
+                    "pin, so no action would reach the array"},
+        {"30020F1", "Device code 0x30020F1 is not supported: its entry has no address regions and no program pulse "
+                    "pin, so no action would reach the array"}};
     for (const Case& c : cases) {
         LoadedDevice d;
         d.Scribble();
         const auto before = d.buffer;
         EXPECT_EQ(d.Load(6661, UcText(c.code)), 0u) << c.code;
         EXPECT_EQ(d.buffer, before) << c.code;
-        EXPECT_NE(d.loader.GetLastError().find(c.text), std::string::npos) << d.loader.GetLastError();
+        EXPECT_EQ(d.loader.GetLastError(), std::string("algorithm 6661: ") + c.text);
     }
     // Directly on a record: no step list is written.
     UC_CFG_STRUCT rec{};
@@ -682,3 +691,176 @@ TEST(UcLoader, HeaderOfNineteenItemsFails)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Q3 table against the parts' datasheets ----------------------------------------------
+
+// A run of equal blocks in a datasheet's block map; `from` starts it at that address.
+struct SheetRun {
+    uint32_t count;
+    uint32_t bytes;
+    uint32_t from = 0xFFFFFFFF;
+};
+constexpr uint32_t KiB = 1024;
+
+// The block map of a part as its datasheet draws it, from the lowest address up, and the block
+// with a boot-block lockout (-1: none; the sector-protected parts protect every block alike).
+struct SheetMap {
+    std::vector<uint32_t> codes;
+    std::vector<SheetRun> runs; // empty: one block over the whole part
+    int bootBlock = -1;
+};
+
+// clang-format off
+const std::vector<SheetMap>& SheetMaps()
+{
+    static const std::vector<SheetMap> maps = {
+        // boot-sector flashes: 16K boot sector, two 8K parameter sectors, a 32K sector, 64K sectors
+        {{0x123, 0x423, 0x20D5, 0xAD23, 0xC223, 0x177}, {{7, 64 * KiB}, {1, 32 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}},          // 4 Mbit top
+        {{0x1AB, 0x4AB, 0x20D6, 0xADAB, 0xC2AB, 0x17B}, {{1, 16 * KiB}, {2, 8 * KiB}, {1, 32 * KiB}, {7, 64 * KiB}}},          // 4 Mbit bottom
+        {{0x151, 0x451, 0x20D3, 0xAD51, 0xC251, 0x1B0, 0x4B0, 0x4DC, 0x20B0, 0xADB0, 0xC2B0, 0x1C92, 0x378C, 0xC236},
+         {{3, 64 * KiB}, {1, 32 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}},                                                          // 2 Mbit top
+        {{0x157, 0x457, 0x20D4, 0xAD57, 0xC257, 0x134, 0x434, 0x45D, 0x2034, 0xAD34, 0xC234, 0x1C97, 0x370D, 0xC237},
+         {{1, 16 * KiB}, {2, 8 * KiB}, {1, 32 * KiB}, {3, 64 * KiB}}},                                                          // 2 Mbit bottom
+        {{0x1D6, 0x4D6, 0x20EC, 0xADD6, 0xC2D6}, {{15, 64 * KiB}, {1, 32 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}},                 // 8 Mbit top
+        {{0x158, 0x458, 0x2058, 0xAD58, 0xC258}, {{1, 16 * KiB}, {2, 8 * KiB}, {1, 32 * KiB}, {15, 64 * KiB}}},                 // 8 Mbit bottom
+        {{0x1D9, 0x20D0, 0xC2D9}, {{1, 64 * KiB}, {1, 32 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}},                                 // 1 Mbit top
+        {{0x1DF, 0x20D1, 0xC2DF}, {{1, 16 * KiB}, {2, 8 * KiB}, {1, 32 * KiB}, {1, 64 * KiB}}},                                 // 1 Mbit bottom
+        {{0x2097}, {{1, 8 * KiB}, {2, 4 * KiB}, {1, 16 * KiB}, {1, 32 * KiB}}},                                                 // 512 Kbit bottom
+        // uniform sectors (the 8 and 16 Mbit parts protect them in groups of two)
+        {{0x120, 0x2020, 0x5220}, {{8, 16 * KiB}}},
+        {{0x1A4, 0x1C04, 0x20E2, 0x3786, 0x52A4, 0xAD40, 0xADA4, 0xC2A4}, {{8, 64 * KiB}}},
+        {{0x1D5, 0x1C08, 0x20F1, 0xADD5, 0xC2D5, 0x10001D5, 0x1001C08, 0x10020F1, 0x100ADD5, 0x100C2D5}, {{8, 128 * KiB}}},
+        {{0x20AD}, {{8, 256 * KiB}}},
+        {{0xC218, 0xC219}, {{1, 128 * KiB}}},
+        {{0xC245, 0xC246}, {{1, 512 * KiB}}},
+        // controllers' flash at the top of their address space
+        {{0x90F394}, {{3, 64 * KiB, 0x10000}, {2, 64 * KiB, 0x50000}, {1, 32 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}},
+        {{0x90F497, 0x90F562}, {{1, 32 * KiB, 0x70000}, {2, 8 * KiB}, {1, 16 * KiB}}},
+        {{0x90F523, 0x90F598, 0x90F553A}, {{1, 64 * KiB, 0x60000}, {1, 32 * KiB}, {1, 8 * KiB}, {1, 7 * KiB}, {2, 512}, {1, 16 * KiB}}},
+        {{0x90F543, 0x90F548, 0x90F583}, {{1, 64 * KiB, 0x60000}, {1, 32 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}},
+        {{0x90F549, 0x90F594A}, {{3, 64 * KiB, 0x40000}, {1, 32 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}},
+        {{0x90F574, 0x90F594}, {{3, 64 * KiB, 0x40000}, {1, 32 * KiB}, {1, 8 * KiB}, {1, 7 * KiB}, {2, 512}, {1, 16 * KiB}}},
+        {{0x90F591}, {{2, 64 * KiB, 0x10000}, {1, 32 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}, {2, 64 * KiB, 0x50000}, {1, 32 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}},
+        {{0x91F109}, {{1, 254 * KiB, 0x800}}},
+        // boot blocks with a lockout: 16K boot block (8K on the 512 Kbit parts)
+        {{0x8970}, {{3, 128 * KiB}, {1, 96 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}, 6},
+        {{0x8971}, {{1, 16 * KiB}, {2, 8 * KiB}, {1, 96 * KiB}, {3, 128 * KiB}}, 0},
+        {{0x8974, 0x1008974, 0x2008974}, {{1, 128 * KiB}, {1, 96 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}, 4},
+        {{0x8975, 0x1008975, 0x2008975}, {{1, 16 * KiB}, {2, 8 * KiB}, {1, 96 * KiB}, {1, 128 * KiB}}, 0},
+        {{0x899C}, {{7, 128 * KiB}, {1, 96 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}, 10},
+        {{0x899D}, {{1, 16 * KiB}, {2, 8 * KiB}, {1, 96 * KiB}, {7, 128 * KiB}}, 0},
+        {{0x1F03}, {{1, 8 * KiB}, {1, 56 * KiB}}, 0},
+        {{0x1F04, 0x1001F04}, {{1, 64 * KiB}, {1, 32 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}, 4},                                 // AT49F001T
+        {{0x1F05, 0x1001F05}, {{1, 16 * KiB}, {2, 8 * KiB}, {1, 32 * KiB}, {1, 64 * KiB}}, 0},                                 // AT49F001
+        {{0x1F07, 0x1001F07}, {{1, 16 * KiB}, {2, 8 * KiB}, {1, 96 * KiB}, {1, 128 * KiB}}, 0},                                // AT49F002
+        {{0x1F08, 0x1001F08, 0xDA0B}, {{1, 128 * KiB}, {1, 96 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}, 4},                        // AT49F002T, W49F002U
+        {{0x4000}, {{1, 56 * KiB}, {1, 8 * KiB}}, 1},                                                               // V29C51000T
+        {{0x40A0}, {{1, 8 * KiB}, {1, 56 * KiB}}, 0},                                                               // V29C51000B
+        // one block over the part
+        {{0xC505, 0xC508, 0xC583, 0xC584, 0xC595, 0xC5C1, 0x8748, 0x8749, 0x89B4, 0x89BD, 0x99C58, 0xBF04, 0xBFA3,
+          0xBFA4, 0xBFA5, 0xBFA6, 0xBFB4, 0xBFB5, 0xBFB6, 0xBFB7, 0xC21A, 0xC22A, 0x28C64B}, {}},
+    };
+    return maps;
+}
+// clang-format on
+
+// Parts whose pin 1 is RESET#, held high by address line 19 (ModeWord 0x80000), and parts of the
+// same families where pin 1 is not connected.
+constexpr uint32_t kResetOnPin1[] = {0x1F04, 0x1F05, 0x1F07, 0x1F08, 0xDA0B, 0x370D, 0x378C, 0x1C92, 0x1C97};
+constexpr uint32_t kNoResetPin[] = {0x1F03, 0x1001F04, 0x1001F05, 0x1001F07, 0x1001F08, 0x4000, 0x40A0, 0xC236, 0xC237};
+// The many-time-programmable parts take their 12 V erase level on A9 (and Vpp): socket pin 30 for
+// the 28-pin package (pin 24) and the 32-pin one (pin 26) alike.
+constexpr uint32_t kEraseOnA9[] = {0xBFA3, 0xBFA4, 0xBFA5, 0xBFA6};
+constexpr uint32_t kA9Socket = 30;
+
+bool HasStep(std::span<const uint16_t> list, std::initializer_list<uint16_t> steps, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < list.size() && list[i] != 0; ++i)
+        if (std::find(steps.begin(), steps.end(), list[i]) != steps.end())
+            return true;
+    return false;
+}
+
+// Position after the last of `steps` in the list (0 when none).
+std::size_t AfterLast(std::span<const uint16_t> list, std::initializer_list<uint16_t> steps)
+{
+    std::size_t after = 0;
+    for (std::size_t i = 0; i < list.size() && list[i] != 0; ++i)
+        if (std::find(steps.begin(), steps.end(), list[i]) != steps.end())
+            after = i + 1;
+    return after;
+}
+
+} // namespace
+
+// Every entry the table supplies, loaded and held to its part's datasheet: the block map with the
+// boot block's place, the verify steps that follow each write and erase, and its pins.
+TEST(UcDeviceTable, EveryEntryAgreesWithItsDatasheet)
+{
+    std::set<uint32_t> mapped;
+    for (const SheetMap& m : SheetMaps())
+        for (uint32_t code : m.codes) {
+            EXPECT_TRUE(mapped.insert(code).second) << std::hex << code << " listed twice";
+        }
+    for (const algoargs::uctable::UcEntry& e : algoargs::uctable::kUcTable) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%X", e.code);
+        SCOPED_TRACE(code);
+        const auto sheet = std::find_if(SheetMaps().begin(), SheetMaps().end(), [&](const SheetMap& m) {
+            return std::find(m.codes.begin(), m.codes.end(), e.code) != m.codes.end();
+        });
+        ASSERT_NE(sheet, SheetMaps().end()) << "no datasheet map for this entry";
+        LoadedDevice d;
+        ASSERT_EQ(d.Load(6661, UcText(code, "0", "8", "7FFFF")), 1u) << d.loader.GetLastError();
+        const auto& r = d.Rec<UC_CFG_STRUCT>();
+
+        // Block map and boot block.
+        if (sheet->runs.empty()) {
+            ASSERT_EQ(r.RegionCount, 1);
+            EXPECT_EQ(r.Regions[0].Start, 0u);
+            EXPECT_EQ(r.Regions[0].Last, 0x7FFFFu);
+        } else {
+            std::vector<std::pair<uint32_t, uint32_t>> blocks; // start, bytes
+            uint32_t at = 0;
+            for (const SheetRun& run : sheet->runs) {
+                if (run.from != 0xFFFFFFFF)
+                    at = run.from;
+                for (uint32_t i = 0; i < run.count; ++i, at += run.bytes)
+                    blocks.emplace_back(at, run.bytes);
+            }
+            ASSERT_EQ(r.RegionCount, blocks.size());
+            for (unsigned i = 0; i < blocks.size(); ++i) {
+                EXPECT_EQ(r.Regions[i].Start, blocks[i].first) << "block " << i;
+                EXPECT_EQ(r.Regions[i].Last, blocks[i].second - 1) << "block " << i;
+                EXPECT_EQ((r.Regions[i].Attr & 0x80) != 0, static_cast<int>(i) == sheet->bootBlock) << "block " << i;
+            }
+        }
+
+        // Each script's verify steps: a write is followed by a verify, an erase by a blank check,
+        // and the Read, Verify and BlankCheck lists do what they say.
+        const std::span<const uint16_t> program(r.ActionScript.Program), erase(r.ActionScript.Erase);
+        const std::size_t written = AfterLast(program, {0x3002, 0x3008});
+        ASSERT_NE(written, 0u) << "Program writes nothing";
+        EXPECT_TRUE(HasStep(program, {0x3003, 0x300B}, written)) << "Program does not verify what it wrote";
+        if (const std::size_t erased = AfterLast(erase, {0x3004, 0x3006, 0x3007}); erased != 0) {
+            EXPECT_TRUE(HasStep(erase, {0x3005}, erased)) << "Erase does not blank-check";
+        }
+        EXPECT_TRUE(HasStep(r.ActionScript.Read, {0x3001, 0x300A}));
+        EXPECT_TRUE(HasStep(r.ActionScript.Verify, {0x3003, 0x300B}));
+        EXPECT_TRUE(HasStep(r.ActionScript.BlankCheck, {0x3005}));
+
+        // Pins.
+        const auto listed = [&](std::span<const uint32_t> codes) {
+            return std::find(codes.begin(), codes.end(), e.code) != codes.end();
+        };
+        EXPECT_EQ(r.EraseVppPins, listed(kEraseOnA9) ? kA9Socket : 0u);
+        if (listed(kResetOnPin1)) {
+            EXPECT_EQ(r.ModeWord[0], 0x80000u) << "RESET# on pin 1 must be held high";
+        }
+        if (listed(kNoResetPin)) {
+            EXPECT_EQ(r.ModeWord[0], 0u);
+        }
+    }
+}

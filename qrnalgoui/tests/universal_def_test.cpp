@@ -218,7 +218,7 @@ EntryWiring WiringOf(const algoargs::uctable::UcEntry& e)
         return {"14 0 20 40 31", 13, "12.75", "FFF"}; // 87C51-type controllers
     if (e.script == &kUcScript5)
         return {"3 0 20 40 01", 42, "12", "7FFFF"}; // 16-bit boot-block flashes in byte mode
-    if (e.script == &kUcScriptLockout || e.script == &kUcScriptIdentified)
+    if (e.script == &kUcScriptLockout || e.script == &kUcScriptIdentified || e.script == &kUcScriptBootBlock512)
         return {"6 0 20 36 00", 3, "0", "1FFFF"}; // 32-pin 5 V flashes
     if (e.script == &kUcScriptPulses)
         return {"6 0 20 36 05", 3, "12", "1FFFF"}; // 32-pin EPROM pinout, Vpp on pin 1
@@ -317,11 +317,11 @@ TEST_F(UniversalDefTest, ShippedDevicesAgreeWithTheirDatasheets)
         const char* name;
         uint8_t maker, device;
         uint32_t bytes;
-        std::vector<uint32_t> blockKiB; // the blocks from address 0 up
+        std::vector<uint32_t> blockKiB;                          // the blocks from address 0 up
         std::vector<uint16_t> program, erase, identify, lockout; // data of each command's bus writes
         uint32_t unlock1, unlock2;                               // on the decoded address lines (0: none)
         uint32_t decoded;                                        // address lines the commands use
-        const char* vccPins, *vppPins;
+        const char *vccPins, *vppPins;
         float programVpp;
         int bootBlock; // the block with a lockout (-1: none)
     };
@@ -337,6 +337,12 @@ TEST_F(UniversalDefTest, ShippedDevicesAgreeWithTheirDatasheets)
         {"AT49F001 (universal)", 0x1F, 0x05, 128 * 1024, {16, 8, 8, 32, 64}, {0xAA, 0x55, 0xA0},
          {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x40},
          0x5555, 0x2AAA, 0x7FFF, "36", "00", 0.0f, 0},
+        // 512-byte sectors below an 8K boot block at E000-FFFF.
+        {"V29C51000T (universal)", 0x40, 0x00, 64 * 1024, {56, 8}, {0xAA, 0x55, 0xA0},
+         {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, {}, 0x5555, 0x2AAA, 0x7FFF, "36", "00", 0.0f, 1},
+        // 16K boot block at 3C000-3FFFF; its lockout command is not used.
+        {"W49F002U (universal)", 0xDA, 0x0B, 256 * 1024, {128, 96, 8, 8, 16}, {0xAA, 0x55, 0xA0},
+         {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, {}, 0x5555, 0x2AAA, 0x7FFF, "36", "00", 0.0f, 4},
         // 12 V on Vpp (pin 1); automatic chip erase.
         {"MX28F1000P (universal)", 0xC2, 0x1A, 128 * 1024, {128}, {0x40}, {0x30, 0x30}, {0x90}, {}, 0, 0, 0,
          "36", "05", 12.0f, -1},

@@ -54,6 +54,20 @@ int LastListedPin(const char (&list)[32])
     return (hi - '0') * 10 + (lo - '0');
 }
 
+// The erase pin of the many-time-programmable flashes on the JEDEC EPROM pinouts: A9, pin 24
+// of the 28-pin and pin 26 of the 32-pin package, takes 12 V with Vpp for the chip erase.
+int MtpErasePin(int pins)
+{
+    switch (pins) {
+    case 28:
+        return 24;
+    case 32:
+        return 26;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 std::vector<uint32_t> SectorStartsOf(std::span<const UCRegion> regions, uint32_t words)
@@ -166,11 +180,10 @@ std::unique_ptr<SimParallelChip> MakeUniversalChip(const UC_CFG_STRUCT& r, std::
         return std::make_unique<SimFlashChip>(words, r.DataWidth, package, o);
     }
     if (program.Count == 0 && r.CmdRec[2].Count == 0) {
-        // A part the record erases with raised pins takes its erase pulse with the first of
-        // them at the erase level.
+        // A part the record erases with raised pins is a many-time-programmable one: its
+        // pinout, not the record, says where the erase level goes (A9, with Vpp).
         SimEpromOptions e;
-        const int eraseSocket = static_cast<int>(r.EraseVppPins & 0x3F);
-        e.erasePin = eraseSocket > offset ? eraseSocket - offset : 0;
+        e.erasePin = r.EraseVppPins != 0 ? MtpErasePin(pins) : 0;
         kind = e.erasePin != 0 ? "electrically erasable EPROM" : "EPROM";
         auto chip = std::make_unique<SimEpromChip>(words, r.DataWidth, package, e);
         chip->SetSignature(maker, device);
