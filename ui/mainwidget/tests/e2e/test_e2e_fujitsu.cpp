@@ -1,6 +1,7 @@
 // A flash controller through the whole program on the simulated instrument: the MB90F562 clicked
 // in the device tree takes a blank MB90F flash model with its part's sectors; a file loaded
-// through File > Load is programmed into the flash at 0x70000, read back and compared, then the
+// through File > Load is programmed into the flash at 0x70000, read back over other bytes and
+// compared (the erased value below the flash, where the part has no memory), then the
 // part is erased; a sector protected in the part is left out of the next program and erase.
 #include "gcMainWidget.h"
 
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -24,6 +26,7 @@
 namespace {
 
 constexpr uint32_t kFlash = 0x70000;
+constexpr uint32_t kMb90fBuffer = 0x80000;
 constexpr uint32_t kBytes = 0x1000;
 // The part's second sector (0x78000-0x79FFF) and where the program puts a byte into it.
 constexpr size_t kModelSector = 2;
@@ -38,7 +41,7 @@ TEST(QuarnAppFujitsu, ProgramsReadsBackAndErasesAnMB90F)
             auto* chip = e2e::selectDevice<SimFujitsuFlashChip>(
                 s, "MB90F562", "simulated socket: MB90F562 inserted (MB90F flash, 4 sectors)");
             ASSERT_NE(chip, nullptr) << "no MB90F flash model in the socket";
-            gcBufferDesc* buffer = e2e::selectedBuffer(s, 0x80000);
+            gcBufferDesc* buffer = e2e::selectedBuffer(s, kMb90fBuffer);
             ASSERT_NE(buffer, nullptr);
 
             std::vector<uint8_t> file(kInSector + 1, 0xFF);
@@ -54,10 +57,15 @@ TEST(QuarnAppFujitsu, ProgramsReadsBackAndErasesAnMB90F)
             for (uint32_t a = kFlash; a < file.size(); ++a)
                 ASSERT_EQ(chip->Cell(a), file[a]) << std::hex << a;
 
-            std::memset(bytes + kFlash, 0, file.size() - kFlash);
+            // The Read defines every byte of the buffer, which holds other bytes before it: the
+            // flash as the part holds it, the erased value below it, where the part has no memory.
+            const std::vector<uint8_t> other = e2e::pattern(kMb90fBuffer, 562);
+            std::ranges::transform(other, bytes, [](uint8_t b) { return b == 0xFF ? uint8_t{0} : b; });
             s.runOk(s.window->btHdwAccessRead, "0 Read OK");
             EXPECT_EQ(std::memcmp(bytes + kFlash, file.data() + kFlash, file.size() - kFlash), 0)
                 << "read-back differs from the file";
+            for (uint32_t a = 0; a < kMb90fBuffer; ++a)
+                ASSERT_EQ(bytes[a], a < kFlash ? 0xFF : chip->Cell(a)) << std::hex << a;
 
             s.runOk(s.window->btHdwAccessErase, "0 Erase OK");
             EXPECT_EQ(chip->Erases(), 1);
