@@ -440,6 +440,7 @@ constexpr UcSettings WithoutLockoutOption(UcSettings s)
     return s;
 }
 inline constexpr UcSettings kUcSettingsBootBlockNoLockout = WithoutLockoutOption(kUcSettingsLockout);
+inline constexpr UcSettings kUcSettingsBootBlockNoLockoutNoReset = WithoutResetPin(kUcSettingsBootBlockNoLockout);
 // 5 V flashes of 512-byte sectors with a lockable 8K boot block, unlock at 5555/2AAA; no RESET#.
 inline constexpr UcSettings kUcSettingsBootBlock512 = {
     .idByteCount = 2,
@@ -683,6 +684,12 @@ inline constexpr UcRun kUcMap28[] = {{1, 16 * K, 0x280}, {2, 8 * K, 0x0}, {1, 96
 // Boot-block lockout parts: the lockable boot block (b) and blocks without protection (-).
 inline constexpr UcRun kUcMapBoot8Bottom64K[] = {{1, 8 * K, 0x80}, {1, 56 * K, 0x0}};
 inline constexpr UcRun kUcMapBoot8Top64K[] = {{1, 56 * K, 0x0}, {1, 8 * K, 0x80}};
+inline constexpr UcRun kUcMapBoot8Bottom128K[] = {{1, 8 * K, 0x80}, {1, 120 * K, 0x0}};
+inline constexpr UcRun kUcMapBoot8Top128K[] = {{1, 120 * K, 0x0}, {1, 8 * K, 0x80}};
+inline constexpr UcRun kUcMapBoot16Bottom256KFlat[] = {{1, 16 * K, 0x80}, {1, 240 * K, 0x0}};
+inline constexpr UcRun kUcMapBoot16Top256KFlat[] = {{1, 240 * K, 0x0}, {1, 16 * K, 0x80}};
+inline constexpr UcRun kUcMapBoot16Bottom512KFlat[] = {{1, 16 * K, 0x80}, {1, 496 * K, 0x0}};
+inline constexpr UcRun kUcMapBoot16Top512KFlat[] = {{1, 496 * K, 0x0}, {1, 16 * K, 0x80}};
 inline constexpr UcRun kUcMapBoot16Bottom128K[] = {
     {1, 16 * K, 0x80}, {2, 8 * K, 0x0}, {1, 32 * K, 0x0}, {1, 64 * K, 0x0}};
 inline constexpr UcRun kUcMapBoot16Top128K[] = {{1, 64 * K, 0x0}, {1, 32 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x80}};
@@ -690,6 +697,12 @@ inline constexpr UcRun kUcMapBoot16Bottom256K[] = {
     {1, 16 * K, 0x80}, {2, 8 * K, 0x0}, {1, 96 * K, 0x0}, {1, 128 * K, 0x0}};
 inline constexpr UcRun kUcMapBoot16Top256K[] = {
     {1, 128 * K, 0x0}, {1, 96 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x80}};
+// 1 Mbit boot-sector flashes: 8K boot sector, two 4K parameter sectors, 16K and three 32K sectors.
+inline constexpr UcRun kUcMapSectors8Bottom128K[] = {
+    {1, 8 * K, 0x800}, {2, 4 * K, 0x800}, {1, 16 * K, 0x800}, {3, 32 * K, 0x800}};
+inline constexpr UcRun kUcMapSectors8Top128K[] = {
+    {3, 32 * K, 0x800}, {1, 16 * K, 0x800}, {2, 4 * K, 0x800}, {1, 8 * K, 0x800}};
+inline constexpr UcRun kUcMap32Kx4[] = {{4, 32 * K, 0x800}};
 inline constexpr UcPatterns kUcPatterns0 = {{"11", "11", "11", "xx", "10", "10", "10", "10", "01"}};
 inline constexpr UcPatterns kUcPatterns1 = {
     {"0xxxx11", "0xxxx11", "0xxxx11", "", "", "11xxx11", "11xxx00", "10xxx10", "0xxxx00"}};
@@ -797,6 +810,11 @@ inline constexpr UcEntry kUcTable[] = {
     // RESET# on pin 1; its lockout command is not used
     {0xDA0B, &kUcSettingsBootBlockNoLockout, &kUcCmdUnlock5555, &kUcScriptIdentified, kUcMapBoot16Top256K, nullptr,
      UcCondition::None},
+    // Pm29F002T/B: the same block map at the top or the bottom, unlock at 555/2AA, no RESET#
+    {0x9D1D, &kUcSettingsBootBlockNoLockoutNoReset, &kUcCmdUnlock555, &kUcScriptIdentified, kUcMapBoot16Top256K,
+     nullptr, UcCondition::None},
+    {0x9D2D, &kUcSettingsBootBlockNoLockoutNoReset, &kUcCmdUnlock555, &kUcScriptIdentified, kUcMapBoot16Bottom256K,
+     nullptr, UcCondition::None},
     {0x1001F04, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Top128K, nullptr,
      UcCondition::None},
     {0x1001F05, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Bottom128K,
@@ -805,11 +823,23 @@ inline constexpr UcEntry kUcTable[] = {
      nullptr, UcCondition::None},
     {0x1001F08, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Top256K, nullptr,
      UcCondition::None},
-    // family 5: 512 Kbit flashes of 512-byte sectors with an 8K boot block at the top (0x4000)
-    // or the bottom (0x40A0)
+    // family 5: 512 Kbit to 4 Mbit flashes of small sectors with a lockable boot block at the top
+    // (0x40nn) or the bottom (0x40An): 8K on the 512 Kbit and 1 Mbit parts, 16K above
     {0x4000, &kUcSettingsBootBlock512, &kUcCmdUnlock5555, &kUcScriptBootBlock512, kUcMapBoot8Top64K, nullptr,
      UcCondition::Option480OnQ4},
+    {0x4001, &kUcSettingsBootBlock512, &kUcCmdUnlock5555, &kUcScriptBootBlock512, kUcMapBoot8Top128K, nullptr,
+     UcCondition::Option480OnQ4},
+    {0x4002, &kUcSettingsBootBlock512, &kUcCmdUnlock5555, &kUcScriptBootBlock512, kUcMapBoot16Top256KFlat, nullptr,
+     UcCondition::Option480OnQ4},
+    {0x4003, &kUcSettingsBootBlock512, &kUcCmdUnlock5555, &kUcScriptBootBlock512, kUcMapBoot16Top512KFlat, nullptr,
+     UcCondition::Option480OnQ4},
     {0x40A0, &kUcSettingsBootBlock512, &kUcCmdUnlock5555, &kUcScriptBootBlock512, kUcMapBoot8Bottom64K, nullptr,
+     UcCondition::Option480OnQ4},
+    {0x40A1, &kUcSettingsBootBlock512, &kUcCmdUnlock5555, &kUcScriptBootBlock512, kUcMapBoot8Bottom128K, nullptr,
+     UcCondition::Option480OnQ4},
+    {0x40A2, &kUcSettingsBootBlock512, &kUcCmdUnlock5555, &kUcScriptBootBlock512, kUcMapBoot16Bottom256KFlat, nullptr,
+     UcCondition::Option480OnQ4},
+    {0x40A3, &kUcSettingsBootBlock512, &kUcCmdUnlock5555, &kUcScriptBootBlock512, kUcMapBoot16Bottom512KFlat, nullptr,
      UcCondition::Option480OnQ4},
     // family 6
     {0x8970, &kUcSettings15, &kUcCmdIntel20D0, &kUcScript5, kUcMap23, nullptr, UcCondition::None},
@@ -830,10 +860,13 @@ inline constexpr UcEntry kUcTable[] = {
     {0x52A4, &kUcSettings5, &kUcCmdUnlock5555, &kUcScript1, kUcMap12, nullptr, UcCondition::None},
     {0xAD40, &kUcSettings5, &kUcCmdUnlock5555, &kUcScript1, kUcMap12, nullptr, UcCondition::Option2000OnQ4},
     {0xADA4, &kUcSettings5, &kUcCmdUnlock5555, &kUcScript1, kUcMap12, nullptr, UcCondition::Option2000OnQ4},
-    // family 8: 2 Mbit boot-sector (RESET# on pin 1) and 4 Mbit uniform-sector flashes
+    // family 8: 1 and 2 Mbit boot-sector (RESET# on pin 1) and 1 and 4 Mbit uniform-sector flashes
     {0x370D, &kUcSettings9, &kUcCmdUnlock555, &kUcScript1, kUcMap2, nullptr, UcCondition::None},
+    {0x374C, &kUcSettings9, &kUcCmdUnlock555, &kUcScript1, kUcMapSectors8Bottom128K, nullptr, UcCondition::None},
     {0x3786, &kUcSettings5, &kUcCmdUnlock555, &kUcScript1, kUcMap12, nullptr, UcCondition::None},
     {0x378C, &kUcSettings9, &kUcCmdUnlock555, &kUcScript1, kUcMap1, nullptr, UcCondition::None},
+    {0x37A1, &kUcSettings9, &kUcCmdUnlock555, &kUcScript1, kUcMapSectors8Top128K, nullptr, UcCondition::None},
+    {0x37A4, &kUcSettings5, &kUcCmdUnlock555, &kUcScript1, kUcMap32Kx4, nullptr, UcCondition::None},
     // family 9
     {0xC505, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
     {0xC508, &kUcSettings17, &kUcCmdNone, &kUcScript6, kWholeDevice, &kUcPatterns0, UcCondition::None},
@@ -855,9 +888,20 @@ inline constexpr UcEntry kUcTable[] = {
      UcCondition::None},
     {0xBFB7, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr,
      UcCondition::None},
+    // family 14: 1 Mbit flash with an 8K boot block at the bottom, chip erase only, no RESET#
+    {0x1F87, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot8Bottom128K, nullptr,
+     UcCondition::None},
+    // family 15: 512 Kbit to 2 Mbit flashes of uniform 512-byte sectors without protection
+    {0x4020, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr,
+     UcCondition::None},
+    {0x4060, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr,
+     UcCondition::None},
+    {0x4082, &kUcSettingsUnprotected, &kUcCmdUnlock5555, &kUcScriptIdentified, kWholeDevice, nullptr,
+     UcCondition::None},
     // family 16: 1 and 2 Mbit 12 V flashes with the automatic chip erase
     {0xC21A, &kUcSettingsAutoErase12V, &kUcCmdIntel3030, &kUcScriptAutoErase, kWholeDevice, nullptr, UcCondition::None},
     {0xC22A, &kUcSettingsAutoErase12V, &kUcCmdIntel3030, &kUcScriptAutoErase, kWholeDevice, nullptr, UcCondition::None},
+    {0xC23C, &kUcSettingsAutoErase12V, &kUcCmdIntel3030, &kUcScriptAutoErase, kWholeDevice, nullptr, UcCondition::None},
     // family 17: 2 Mbit boot-sector flashes without RESET#, 4 Mbit uniform-sector flash
     {0xC236, &kUcSettings11, &kUcCmdUnlock5555, &kUcScript1, kUcMap1, nullptr, UcCondition::None},
     {0xC237, &kUcSettings11, &kUcCmdUnlock5555, &kUcScript1, kUcMap2, nullptr, UcCondition::None},
@@ -886,6 +930,9 @@ struct UcRefusal {
     const char* reason;
 };
 inline constexpr const char* kNoDeviceData = "no datasheet with its device data was found";
+inline constexpr const char* kNoBootBlock = "its boot block's size and place were found in no datasheet";
+inline constexpr const char* kNoVariant = "what this variant changes from the part it shares its device code with was "
+                                          "found in no datasheet";
 inline constexpr const char* kNoRegions =
     "its entry has no address regions and no program pulse pin, so no action would reach the array";
 inline constexpr const char* kReadAlwaysFails =
@@ -893,19 +940,13 @@ inline constexpr const char* kReadAlwaysFails =
 // clang-format off
 inline constexpr UcRefusal kUcRefused[] = {
     {0x20020F1, kNoRegions}, {0x30020F1, kNoRegions},                             // family 2
-    {0x9D1D, kNoDeviceData}, {0x9D2D, kNoDeviceData},                             // family 4
-    {0x4001, kNoDeviceData}, {0x4002, kNoDeviceData}, {0x4003, kNoDeviceData},    // family 5
-    {0x4063, kNoDeviceData}, {0x40A1, kNoDeviceData}, {0x40A2, kNoDeviceData},
-    {0x40A3, kNoDeviceData}, {0x40C3, kNoDeviceData},
-    {0x374C, kNoDeviceData}, {0x37A1, kNoDeviceData}, {0x37A4, kNoDeviceData},    // family 8
-    {0x10037A4, kNoDeviceData},
+    {0x4063, kNoBootBlock}, {0x40C3, kNoDeviceData},                              // family 5
+    {0x10037A4, kNoVariant},                                                      // family 8
     {0xBFE1, kNoDeviceData}, {0xBFE2, kNoDeviceData}, {0xBFE3, kNoDeviceData},    // family 12
     {0xBFE4, kNoDeviceData},
     {0x15C2F4, kNoDeviceData}, {0x15C2F9, kNoDeviceData}, {0x15C2FB, kNoDeviceData}, // family 13
     {0x15C2FF, kNoDeviceData},
-    {0x1F82, kNoDeviceData}, {0x1F87, kNoDeviceData}, {0xDA2F, kNoDeviceData},    // family 14
-    {0x4020, kNoDeviceData}, {0x4060, kNoDeviceData}, {0x4082, kNoDeviceData},    // family 15
-    {0xC23C, kNoDeviceData},                                                      // family 16
+    {0x1F82, kNoDeviceData}, {0xDA2F, kNoDeviceData},                             // family 14
     {0x5857B7, kNoDeviceData}, {0x5857BB, kNoDeviceData}, {0x5857FC, kNoDeviceData}, // family 18
     {0x1F22, kNoDeviceData}, {0x1FA3, kNoDeviceData},                             // family 20
     {0x22C10, kNoDeviceData}, {0x22C12, kNoDeviceData},                           // family 23

@@ -350,7 +350,7 @@ TEST(UcDeviceTableData, CodesAreUniqueAndAllListed)
     EXPECT_EQ(codes.size(), 190u);
     for (uint32_t c : codes)
         EXPECT_EQ(codes.count(c), 1u) << std::hex << c;
-    EXPECT_EQ(std::size(kUcTable), 143u);
+    EXPECT_EQ(std::size(kUcTable), 159u);
 }
 
 TEST(UcDeviceTableData, RegionsAndListsFitTheRecord)
@@ -584,7 +584,8 @@ TEST(UcDeviceTable, AttemptsAndProgrammerTypeOptions)
                           // the boot-block protect and unprotect options of family 5
                           {"4000", 0, 1, 1, 1}, {"4000", 1, 1, 1, 1}, {"4000", 2, 1, 1, 0x481},
                           {"4000", 3, 1, 1, 1}, {"4000", 4, 1, 1, 0x481}, {"40A0", 4, 1, 1, 0x481},
-                          {"DA0B", 2, 1, 1, 1}};
+                          {"4003", 2, 1, 1, 0x481}, {"40A2", 0, 1, 1, 1}, {"40A1", 4, 1, 1, 0x481},
+                          {"DA0B", 2, 1, 1, 1}, {"9D1D", 2, 1, 1, 1}, {"4020", 4, 1, 1, 1}};
     // clang-format on
     for (const Case& c : cases) {
         LoadedDevice d;
@@ -606,7 +607,10 @@ TEST(UcDeviceTable, UnknownAndUnsupportedCodesFail)
     // The refusals say what is wrong with the entry.
     const Case cases[] = {
         {"12345", "Device code 0x12345 is not in the device table"},
-        {"4001", "Device code 0x4001 is not supported: no datasheet with its device data was found"},
+        {"40C3", "Device code 0x40C3 is not supported: no datasheet with its device data was found"},
+        {"4063", "Device code 0x4063 is not supported: its boot block's size and place were found in no datasheet"},
+        {"10037A4", "Device code 0x10037A4 is not supported: what this variant changes from the part it shares its "
+                    "device code with was found in no datasheet"},
         {"FFFF", "Device code 0xFFFF is not supported: its Read script starts with the test operation, which always "
                  "fails, so the part could never be read"},
         {"20020F1", "Device code 0x20020F1 is not supported: its entry has no address regions and no program pulse "
@@ -645,6 +649,7 @@ TEST(UcDeviceTable, BootBlockLockoutParts)
         {"1001F05", 0, 0, {16 * 1024, 8 * 1024, 8 * 1024, 32 * 1024, 64 * 1024}},
         {"1F08", 0x80000, 4, {128 * 1024, 96 * 1024, 8 * 1024, 8 * 1024, 16 * 1024}},
         {"1F03", 0, 0, {8 * 1024, 56 * 1024}},
+        {"1F87", 0, 0, {8 * 1024, 120 * 1024}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -754,13 +759,26 @@ const std::vector<SheetMap>& SheetMaps()
         {{0x1F03}, {{1, 8 * KiB}, {1, 56 * KiB}}, 0},
         {{0x1F04, 0x1001F04}, {{1, 64 * KiB}, {1, 32 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}, 4},                                 // AT49F001T
         {{0x1F05, 0x1001F05}, {{1, 16 * KiB}, {2, 8 * KiB}, {1, 32 * KiB}, {1, 64 * KiB}}, 0},                                 // AT49F001
-        {{0x1F07, 0x1001F07}, {{1, 16 * KiB}, {2, 8 * KiB}, {1, 96 * KiB}, {1, 128 * KiB}}, 0},                                // AT49F002
-        {{0x1F08, 0x1001F08, 0xDA0B}, {{1, 128 * KiB}, {1, 96 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}, 4},                        // AT49F002T, W49F002U
+        {{0x1F07, 0x1001F07, 0x9D2D}, {{1, 16 * KiB}, {2, 8 * KiB}, {1, 96 * KiB}, {1, 128 * KiB}}, 0},                        // AT49F002, Pm29F002B
+        {{0x1F08, 0x1001F08, 0xDA0B, 0x9D1D}, {{1, 128 * KiB}, {1, 96 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}, 4},                // AT49F002T, W49F002U, Pm29F002T
+        {{0x1F87}, {{1, 8 * KiB}, {1, 120 * KiB}}, 0},                                                              // AT49F010
+        // small sectors under one lockable boot block: 512-byte sectors (1K on the 4 Mbit parts)
         {{0x4000}, {{1, 56 * KiB}, {1, 8 * KiB}}, 1},                                                               // V29C51000T
         {{0x40A0}, {{1, 8 * KiB}, {1, 56 * KiB}}, 0},                                                               // V29C51000B
+        {{0x4001}, {{1, 120 * KiB}, {1, 8 * KiB}}, 1},                                                              // V29C51001T
+        {{0x40A1}, {{1, 8 * KiB}, {1, 120 * KiB}}, 0},                                                              // V29C51001B
+        {{0x4002}, {{1, 240 * KiB}, {1, 16 * KiB}}, 1},                                                             // V29C51002T
+        {{0x40A2}, {{1, 16 * KiB}, {1, 240 * KiB}}, 0},                                                             // V29C51002B
+        {{0x4003}, {{1, 496 * KiB}, {1, 16 * KiB}}, 1},                                                             // V29C51004T
+        {{0x40A3}, {{1, 16 * KiB}, {1, 496 * KiB}}, 0},                                                             // V29C51004B
+        // 1 Mbit boot-sector flashes: 8K boot sector, two 4K parameter sectors, 16K, three 32K
+        {{0x37A1}, {{3, 32 * KiB}, {1, 16 * KiB}, {2, 4 * KiB}, {1, 8 * KiB}}},                                     // A29001T
+        {{0x374C}, {{1, 8 * KiB}, {2, 4 * KiB}, {1, 16 * KiB}, {3, 32 * KiB}}},                                     // A29001U
+        {{0x37A4}, {{4, 32 * KiB}}},                                                                                // A29010
         // one block over the part
         {{0xC505, 0xC508, 0xC583, 0xC584, 0xC595, 0xC5C1, 0x8748, 0x8749, 0x89B4, 0x89BD, 0x99C58, 0xBF04, 0xBFA3,
-          0xBFA4, 0xBFA5, 0xBFA6, 0xBFB4, 0xBFB5, 0xBFB6, 0xBFB7, 0xC21A, 0xC22A, 0x28C64B}, {}},
+          0xBFA4, 0xBFA5, 0xBFA6, 0xBFB4, 0xBFB5, 0xBFB6, 0xBFB7, 0xC21A, 0xC22A, 0x28C64B,
+          0x4020, 0x4060, 0x4082, 0xC23C}, {}},
     };
     return maps;
 }
@@ -768,7 +786,8 @@ const std::vector<SheetMap>& SheetMaps()
 
 // Parts whose pin 1 is RESET#, held high by address line 19 (ModeWord 0x80000), and parts of the
 // same families where pin 1 is not connected.
-constexpr uint32_t kResetOnPin1[] = {0x1F04, 0x1F05, 0x1F07, 0x1F08, 0xDA0B, 0x370D, 0x378C, 0x1C92, 0x1C97};
+constexpr uint32_t kResetOnPin1[] = {0x1F04, 0x1F05, 0x1F07, 0x1F08, 0xDA0B, 0x370D,
+                                     0x378C, 0x374C, 0x37A1, 0x1C92, 0x1C97};
 constexpr uint32_t kNoResetPin[] = {0x1F03, 0x1001F04, 0x1001F05, 0x1001F07, 0x1001F08, 0x4000, 0x40A0, 0xC236, 0xC237};
 // The many-time-programmable parts take their 12 V erase level on A9 (and Vpp): socket pin 30 for
 // the 28-pin package (pin 24) and the 32-pin one (pin 26) alike.
