@@ -343,6 +343,9 @@ TEST_F(UniversalDefTest, ShippedDevicesAgreeWithTheirDatasheets)
         // 16K boot block at 3C000-3FFFF; its lockout command is not used.
         {"W49F002U (universal)", 0xDA, 0x0B, 256 * 1024, {128, 96, 8, 8, 16}, {0xAA, 0x55, 0xA0},
          {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, {}, 0x5555, 0x2AAA, 0x7FFF, "36", "00", 0.0f, 4},
+        // The same block map, the unlock cycles at 555/2AA with A14-A11 low.
+        {"Pm29F002T (universal)", 0x9D, 0x1D, 256 * 1024, {128, 96, 8, 8, 16}, {0xAA, 0x55, 0xA0},
+         {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}, {0xAA, 0x55, 0x90}, {}, 0x555, 0x2AA, 0x7FFF, "36", "00", 0.0f, 4},
         // 12 V on Vpp (pin 1); automatic chip erase.
         {"MX28F1000P (universal)", 0xC2, 0x1A, 128 * 1024, {128}, {0x40}, {0x30, 0x30}, {0x90}, {}, 0, 0, 0,
          "36", "05", 12.0f, -1},
