@@ -690,6 +690,7 @@ inline constexpr UcRun kUcMapBoot16Bottom256KFlat[] = {{1, 16 * K, 0x80}, {1, 24
 inline constexpr UcRun kUcMapBoot16Top256KFlat[] = {{1, 240 * K, 0x0}, {1, 16 * K, 0x80}};
 inline constexpr UcRun kUcMapBoot16Bottom512KFlat[] = {{1, 16 * K, 0x80}, {1, 496 * K, 0x0}};
 inline constexpr UcRun kUcMapBoot16Top512KFlat[] = {{1, 496 * K, 0x0}, {1, 16 * K, 0x80}};
+inline constexpr UcRun kUcMapBoot16Bottom1M[] = {{1, 16 * K, 0x80}, {2, 8 * K, 0x0}, {1, 992 * K, 0x0}};
 inline constexpr UcRun kUcMapBoot16Bottom128K[] = {
     {1, 16 * K, 0x80}, {2, 8 * K, 0x0}, {1, 32 * K, 0x0}, {1, 64 * K, 0x0}};
 inline constexpr UcRun kUcMapBoot16Top128K[] = {{1, 64 * K, 0x0}, {1, 32 * K, 0x0}, {2, 8 * K, 0x0}, {1, 16 * K, 0x80}};
@@ -909,6 +910,10 @@ inline constexpr UcEntry kUcTable[] = {
     // family 19: 2 Mbit boot-sector flashes, RESET# on pin 1
     {0x1C92, &kUcSettings9, &kUcCmdUnlock555, &kUcScript1, kUcMap1, nullptr, UcCondition::None},
     {0x1C97, &kUcSettings9, &kUcCmdUnlock555, &kUcScript1, kUcMap2, nullptr, UcCondition::None},
+    // family 20: 8 Mbit flash with a 16K boot block at the bottom, two 8K parameter blocks and one
+    // main block; A19 is an address line, so no pin is held high
+    {0x1F22, &kUcSettingsLockoutNoReset, &kUcCmdUnlock5555Lockout, &kUcScriptLockout, kUcMapBoot16Bottom1M, nullptr,
+     UcCondition::None},
     // family 21: 1K and 2K EPROM controllers of the 8748 type
     {0x8748, &kUcSettings8748, &kUcCmdNone, &kUcScriptEprom, kWholeDevice, nullptr, UcCondition::None},
     {0x8749, &kUcSettings8748, &kUcCmdNone, &kUcScriptEprom, kWholeDevice, nullptr, UcCondition::None},
@@ -933,6 +938,8 @@ inline constexpr const char* kNoDeviceData = "no datasheet with its device data 
 inline constexpr const char* kNoBootBlock = "its boot block's size and place were found in no datasheet";
 inline constexpr const char* kNoVariant = "what this variant changes from the part it shares its device code with was "
                                           "found in no datasheet";
+inline constexpr const char* kNoByteMode =
+    "its command addresses in byte mode were found in no datasheet (they are given for word mode only)";
 inline constexpr const char* kNoRegions =
     "its entry has no address regions and no program pulse pin, so no action would reach the array";
 inline constexpr const char* kReadAlwaysFails =
@@ -948,7 +955,7 @@ inline constexpr UcRefusal kUcRefused[] = {
     {0x15C2FF, kNoDeviceData},
     {0x1F82, kNoDeviceData}, {0xDA2F, kNoDeviceData},                             // family 14
     {0x5857B7, kNoDeviceData}, {0x5857BB, kNoDeviceData}, {0x5857FC, kNoDeviceData}, // family 18
-    {0x1F22, kNoDeviceData}, {0x1FA3, kNoDeviceData},                             // family 20
+    {0x1FA3, kNoByteMode},                                                        // family 20
     {0x22C10, kNoDeviceData}, {0x22C12, kNoDeviceData},                           // family 23
     {0xF1608, kNoDeviceData}, {0xF1808, kNoDeviceData},                           // family 24
     {0x1286, kNoDeviceData}, {0x8218, kNoDeviceData}, {0xC164, kNoDeviceData},    // families 25, 26, 28

@@ -350,7 +350,7 @@ TEST(UcDeviceTableData, CodesAreUniqueAndAllListed)
     EXPECT_EQ(codes.size(), 190u);
     for (uint32_t c : codes)
         EXPECT_EQ(codes.count(c), 1u) << std::hex << c;
-    EXPECT_EQ(std::size(kUcTable), 159u);
+    EXPECT_EQ(std::size(kUcTable), 160u);
 }
 
 TEST(UcDeviceTableData, RegionsAndListsFitTheRecord)
@@ -650,6 +650,7 @@ TEST(UcDeviceTable, BootBlockLockoutParts)
         {"1F08", 0x80000, 4, {128 * 1024, 96 * 1024, 8 * 1024, 8 * 1024, 16 * 1024}},
         {"1F03", 0, 0, {8 * 1024, 56 * 1024}},
         {"1F87", 0, 0, {8 * 1024, 120 * 1024}},
+        {"1F22", 0, 0, {16 * 1024, 8 * 1024, 8 * 1024, 992 * 1024}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -762,6 +763,7 @@ const std::vector<SheetMap>& SheetMaps()
         {{0x1F07, 0x1001F07, 0x9D2D}, {{1, 16 * KiB}, {2, 8 * KiB}, {1, 96 * KiB}, {1, 128 * KiB}}, 0},                        // AT49F002, Pm29F002B
         {{0x1F08, 0x1001F08, 0xDA0B, 0x9D1D}, {{1, 128 * KiB}, {1, 96 * KiB}, {2, 8 * KiB}, {1, 16 * KiB}}, 4},                // AT49F002T, W49F002U, Pm29F002T
         {{0x1F87}, {{1, 8 * KiB}, {1, 120 * KiB}}, 0},                                                              // AT49F010
+        {{0x1F22}, {{1, 16 * KiB}, {2, 8 * KiB}, {1, 992 * KiB}}, 0},                                               // AT49BV008A
         // small sectors under one lockable boot block: 512-byte sectors (1K on the 4 Mbit parts)
         {{0x4000}, {{1, 56 * KiB}, {1, 8 * KiB}}, 1},                                                               // V29C51000T
         {{0x40A0}, {{1, 8 * KiB}, {1, 56 * KiB}}, 0},                                                               // V29C51000B
@@ -785,10 +787,11 @@ const std::vector<SheetMap>& SheetMaps()
 // clang-format on
 
 // Parts whose pin 1 is RESET#, held high by address line 19 (ModeWord 0x80000), and parts of the
-// same families where pin 1 is not connected.
+// same families where pin 1 is not connected or A19 is one of the part's own address lines.
 constexpr uint32_t kResetOnPin1[] = {0x1F04, 0x1F05, 0x1F07, 0x1F08, 0xDA0B, 0x370D,
                                      0x378C, 0x374C, 0x37A1, 0x1C92, 0x1C97};
-constexpr uint32_t kNoResetPin[] = {0x1F03, 0x1001F04, 0x1001F05, 0x1001F07, 0x1001F08, 0x4000, 0x40A0, 0xC236, 0xC237};
+constexpr uint32_t kNoResetPin[] = {0x1F03, 0x1001F04, 0x1001F05, 0x1001F07, 0x1001F08,
+                                    0x4000, 0x40A0,    0xC236,    0xC237,    0x1F22};
 // The many-time-programmable parts take their 12 V erase level on A9 (and Vpp): socket pin 30 for
 // the 28-pin package (pin 24) and the 32-pin one (pin 26) alike.
 constexpr uint32_t kEraseOnA9[] = {0xBFA3, 0xBFA4, 0xBFA5, 0xBFA6};
