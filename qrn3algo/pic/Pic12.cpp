@@ -121,6 +121,11 @@ short Pic12C5xx::ProgramIDLocations(unsigned char* buffer)
     return failed ? -1 : 0;
 }
 
+void Pic12C5xx::DefineGaps(unsigned char* buffer)
+{
+    FillWords(buffer, IdBase() * BytesPerWord() + kIdBytes, kPic12ConfigByte, kPic12ErasedWord);
+}
+
 short Pic12C5xx::ReadIDLocations(unsigned char* buffer, unsigned short mode)
 {
     const uint32_t idOffset = IdBase() * BytesPerWord();
@@ -520,7 +525,11 @@ short Pic12Fxxx::Program(unsigned char* buffer)
 }
 
 short Pic12Fxxx::Verify(unsigned char* buffer) { return DoRead(buffer, 1); }
-short Pic12Fxxx::Read(unsigned char* buffer) { return DoRead(buffer, 3); }
+short Pic12Fxxx::Read(unsigned char* buffer)
+{
+    DefineGaps(buffer);
+    return DoRead(buffer, 3);
+}
 short Pic12Fxxx::BlankCheck() { return DoRead(nullptr, 2) == 0 ? 1 : -1; }
 
 // ---- Pic14000 -----------------------------------------------------------------------
@@ -607,8 +616,13 @@ short Pic14000::Program(unsigned char* buffer)
 
 short Pic14000::Read(unsigned char* buffer)
 {
+    DefineGaps(buffer);
     short r = 0;
-    if (Selected(kPicAreaProgram | kPicAreaCalibrationArea))
+    // With program memory a Read takes the calibration area too, as the part holds it: its words
+    // are in the range the Read fills.
+    if (Selected(kPicAreaProgram))
+        r = ReadProgMem(buffer, 0);
+    else if (Selected(kPicAreaCalibrationArea))
         r = Narrowed([&] { return ReadProgMem(buffer, 0); });
     if (r == 0 && Selected(kPicAreaIdConfig))
         r = ReadIDLocations(buffer, 0);

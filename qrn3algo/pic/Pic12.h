@@ -11,6 +11,7 @@ inline constexpr uint32_t kPicAreaCalibrationArea = 0x100000;
 // Configuration word of the 12-bit core at buffer bytes 0x1FFE-0x1FFF.
 inline constexpr uint32_t kPic12ConfigByte = 0x1FFE;
 inline constexpr uint32_t kPic12ConfigWordAddr = 0xFFF;
+inline constexpr uint16_t kPic12ErasedWord = 0x0FFF;
 
 // Socket pins fixed by the part's adapter: ground driver mask, Vcc on VCP2, Vpp on VCP1; the
 // record's wiring and pin lists are not used.
@@ -63,6 +64,8 @@ public:
 protected:
     // The counter starts on the configuration word: one increment takes it to word 0.
     void EnterProgramMemory(float vcc) override;
+    // The words between the ID words and the configuration word: the erased 12-bit word 0xFFF.
+    void DefineGaps(unsigned char* buffer) override;
 };
 
 class Pic12C6xx : public Pic12Cxxx {

@@ -14,6 +14,7 @@ constexpr int kMsgPicProgramFuse = 2325;
 constexpr int kMsgPicVerifyFuse = 2326;
 constexpr int kMsgPicProgramIds = 2327;
 constexpr unsigned kIdWords = 4;
+constexpr uint16_t kErasedWord = 0x0FFF;
 // Hardware-file 3: the 18-pin socket variant; 4: the 28-pin one.
 constexpr FileIdWiring kSockets[] = {
     {3, 0x1000, true, 0x2000, 0x400},
@@ -414,6 +415,11 @@ short Pic16C5x::Read(unsigned char* buffer)
         unsigned short ignored = 0;
         BufferWord(buffer, ConfigAddr(), ignored);
         return -1;
+    }
+    // The words between the ID words and the configuration word: the erased 12-bit word.
+    for (uint32_t a = LastCode() + kIdWords + 1; a < ConfigAddr(); ++a) {
+        buffer[2 * a] = static_cast<unsigned char>(kErasedWord);
+        buffer[2 * a + 1] = static_cast<unsigned char>(kErasedWord >> 8);
     }
     ReadSetup(pRec->Voltage0);
     pHdw5x->SetPIC_ClkIn();

@@ -1,5 +1,7 @@
 #include "Pic16C6x.h"
 
+#include <algorithm>
+
 #include "AlgoAddressManager.h"
 #include "BasicIo.h"
 #include "Hdw.h"
@@ -292,6 +294,25 @@ bool Pic16C6x::BufferHas(uint32_t offset, uint32_t bytes)
     return false;
 }
 
+void Pic16C6x::FillWords(unsigned char* buffer, uint32_t from, uint32_t to, unsigned short w)
+{
+    const int32_t size = pUiData ? pUiData->BufSize : 0;
+    if (buffer == nullptr || size <= 0)
+        return;
+    const uint64_t end = std::min<uint64_t>(to, static_cast<uint64_t>(size));
+    for (uint64_t o = from; o + 2 <= end; o += 2)
+        StoreWord(buffer, static_cast<uint32_t>(o), w);
+}
+
+void Pic16C6x::DefineGaps(unsigned char* buffer)
+{
+    if (pPicCfg == nullptr)
+        return;
+    FillWords(buffer, 2 * (Pic()->LastAddr + 1), kPicIdByte, kPicErasedWord);
+    if (Pic()->DataLastAddr != 0)
+        FillWords(buffer, kPicConfigByte + 2, kPicDataByte, kPicErasedWord);
+}
+
 void Pic16C6x::StoreMismatch(uint32_t address, uint32_t expected, uint32_t read)
 {
     ErrorInfo.ErrAddr = address;
@@ -559,6 +580,7 @@ short Pic16C6x::ProgramIDLocations(unsigned char* buffer)
 
 short Pic16C6x::Read(unsigned char* buffer)
 {
+    DefineGaps(buffer);
     const short r = ReadProgMem(buffer, 0);
     if (r != 0)
         return r;

@@ -26,6 +26,8 @@ inline constexpr uint32_t kPicConfigByte = 0x400E;  // configuration word
 inline constexpr uint32_t kPicDataByte = 0x4200;    // data EEPROM byte k at + 2k
 inline constexpr uint32_t kPicConfigSpace = 0x2000; // device address of the first ID word
 inline constexpr uint32_t kPicConfigWordAddr = 0x2007;
+// What a Read gives for a buffer word no memory of the part stands behind: the erased 14-bit word.
+inline constexpr uint16_t kPicErasedWord = 0x3FFF;
 
 // Serial protocol commands.
 inline constexpr uint16_t kPicLoadConfig = 0;
@@ -156,6 +158,12 @@ protected:
     // each word (true: the walk stops failed), then the increment, the cancel check and the
     // progress. 0 all compared, 1 stopped.
     short CompareWalk(const std::function<bool(uint32_t offset)>& compare);
+    // Gives the buffer words no memory of the part stands behind their stated value, so that a
+    // Read defines every byte of its layout: from the end of program memory to the ID words, and
+    // from the configuration word to the data EEPROM on a part with one (the erased word 0x3FFF).
+    virtual void DefineGaps(unsigned char* buffer);
+    // Buffer bytes [from, to) as the word w, low byte first, as far as the buffer reaches.
+    void FillWords(unsigned char* buffer, uint32_t from, uint32_t to, unsigned short w);
     // Whether buffer bytes [offset, offset + bytes) lie inside the buffer; when not, the error
     // block names the offset (error kind 9, code "buffer outside range").
     bool BufferHas(uint32_t offset, uint32_t bytes);

@@ -535,6 +535,7 @@ short Pic16F_Univ::Read(unsigned char* buffer)
 {
     if (CheckDeviceID() != 0)
         return 1;
+    DefineGaps(buffer);
     return ReadAreas(buffer, 1);
 }
 

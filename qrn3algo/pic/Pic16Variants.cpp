@@ -155,6 +155,7 @@ short Pic16C8x::AfterProgVerifyDMem(unsigned char* buffer, float vcc)
 
 short Pic16C8x::Read(unsigned char* buffer)
 {
+    DefineGaps(buffer);
     short r = 0;
     if (Selected(kPicAreaProgram))
         r = ReadProgMem(buffer, 0);

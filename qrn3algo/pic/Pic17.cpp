@@ -428,7 +428,17 @@ short Pic17Cxx::Program(unsigned char* buffer) { return ActionResult(BatchRun(pP
 
 short Pic17Cxx::Verify(unsigned char* buffer) { return ActionResult(BatchRun(pVerifyBatch, buffer)); }
 
-short Pic17Cxx::Read(unsigned char* buffer) { return ActionResult(BatchRun(pReadBatch, buffer)); }
+void Pic17Cxx::DefineGaps(unsigned char* buffer)
+{
+    if (Pic() != nullptr)
+        FillWords(buffer, 2 * (Pic()->LastAddr + 1), 2 * kPic17ConfigAddr, kPic17ErasedWord);
+}
+
+short Pic17Cxx::Read(unsigned char* buffer)
+{
+    DefineGaps(buffer);
+    return ActionResult(BatchRun(pReadBatch, buffer));
+}
 
 short Pic17Cxx::BlankCheck()
 {

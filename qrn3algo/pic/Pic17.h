@@ -13,6 +13,8 @@
 // 0xFE00 + i in data bit (i mod 8).
 inline constexpr uint32_t kPic17ConfigByte = 0x1FC00;
 inline constexpr uint32_t kPic17ConfigAddr = 0xFE00;
+// What a Read gives for the words between program memory and the configuration word.
+inline constexpr uint16_t kPic17ErasedWord = 0xFFFF;
 // The word on the port while Vpp rises: selects the programming mode.
 inline constexpr uint16_t kPic17ModeWord = 0xE100;
 
@@ -55,6 +57,10 @@ public:
     // Verifies program memory at the low (5) or high (6) verify Vcc.
     short VerifyAtVdd(unsigned char* buffer, unsigned short which);
     void PulseRA1();
+
+protected:
+    // The words between program memory and the configuration word: 0xFFFF.
+    void DefineGaps(unsigned char* buffer) override;
 
 private:
     // Enters the programming mode with the address latched.

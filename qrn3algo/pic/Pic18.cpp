@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "BasicIo.h"
 #include "Hdw.h"
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr uint32_t kAll = 0xFFFFFFFFu;
+// What a Read gives for a buffer byte no memory stands behind: the erased byte.
+constexpr unsigned char kErasedByte = 0xFF;
 
 // Core instructions (opcode, operand).
 constexpr uint16_t kMovlw = 0x0E00;
@@ -289,7 +292,8 @@ short Pic18xxx::CheckDeviceId()
 {
     const uint16_t ignore = P18()->P18WordB;
     const uint16_t expected = P18()->P18WordA & ~ignore;
-    const uint16_t read = static_cast<uint16_t>(ReadDeviceID()) & ~ignore;
+    DeviceIdRead = static_cast<uint16_t>(ReadDeviceID());
+    const uint16_t read = DeviceIdRead & ~ignore;
     if (read == expected)
         return 0;
     ErrorInfo.ErrKind = 1;
@@ -484,10 +488,40 @@ short Pic18xxx::BlankCheck()
     return 1;
 }
 
+void Pic18xxx::DefineGaps(unsigned char* buffer)
+{
+    const int32_t size = pUiData ? pUiData->BufSize : 0;
+    if (buffer == nullptr || size <= 0 || Pic() == nullptr)
+        return;
+    const auto end = static_cast<uint64_t>(size);
+    const uint64_t idBytes = 2 * ((static_cast<uint64_t>(std::max<int16_t>(P18()->P18UserIdCount, 0)) + 1) / 2);
+    // The areas the part holds, {first byte, bytes}, in buffer order.
+    std::array<std::pair<uint64_t, uint64_t>, 5> areas = {
+        {{0, uint64_t{Pic()->LastAddr} + 1},
+         {UserIdBuffer(), idBytes},
+         {ConfigBuffer(), 2 * uint64_t{ConfigWords()}},
+         {kPic18DeviceId, 2},
+         {DataBuffer(), DataBuffer() != 0 ? uint64_t{Pic()->DataLastAddr} + 1 : 0}}};
+    std::ranges::sort(areas);
+    uint64_t from = 0;
+    for (const auto& [first, bytes] : areas) {
+        if (bytes == 0)
+            continue;
+        if (from < first)
+            std::fill(buffer + std::min(from, end), buffer + std::min(first, end), kErasedByte);
+        from = std::max(from, first + bytes);
+    }
+    if (from < end)
+        std::fill(buffer + from, buffer + end, kErasedByte);
+    if (uint64_t{kPic18DeviceId} + 2 <= end)
+        StoreWord(buffer, kPic18DeviceId, DeviceIdRead);
+}
+
 short Pic18xxx::Read(unsigned char* buffer)
 {
     if (CheckDeviceId() != 0)
         return 1;
+    DefineGaps(buffer);
     if (Selected(kPicAreaIdConfig))
         ReadConfig(buffer, 3);
     if (Selected(kPicAreaUserIds))
@@ -841,4 +875,10 @@ short Pic18Fxxx::Program(unsigned char* buffer)
 
 short Pic18Fxxx::Verify(unsigned char* buffer) { return CheckDeviceId() != 0 ? 1 : Walk(buffer, 1); }
 short Pic18Fxxx::BlankCheck() { return CheckDeviceId() != 0 || Walk(nullptr, 2) != 0 ? -1 : 1; }
-short Pic18Fxxx::Read(unsigned char* buffer) { return CheckDeviceId() != 0 ? 1 : Walk(buffer, 3); }
+short Pic18Fxxx::Read(unsigned char* buffer)
+{
+    if (CheckDeviceId() != 0)
+        return 1;
+    DefineGaps(buffer);
+    return Walk(buffer, 3);
+}

@@ -67,6 +67,14 @@ protected:
     using Pic16C6x::ProgramCycle;
     using Pic16C6x::ProgramProgMem;
     Pic18xxx_CFG_STRUCT* P18() const { return static_cast<Pic18xxx_CFG_STRUCT*>(Pic()); }
+    // The buffer bytes no memory stands behind (0xFF, the erased byte) from the end of program
+    // memory to the data EEPROM or the buffer's end, and the device ID the last check read.
+    void DefineGaps(unsigned char* buffer) override;
+    // Buffer addresses of the user IDs, the configuration bytes and the data EEPROM (0: none).
+    virtual uint32_t UserIdBuffer() const { return kPic18UserIds; }
+    virtual uint32_t ConfigBuffer() const { return kPic18Config; }
+    virtual uint32_t DataBuffer() const { return 0; }
+    uint16_t DeviceIdRead = 0xFFFF;
     unsigned ConfigWords() const { return P18()->ConfigMask; }
     unsigned short Mask(unsigned i) const { return i < kPic18MaxConfigWords ? P18()->P18Masks[i] : 0; }
     // Program mode at the Vcc of field 4.
@@ -112,6 +120,11 @@ public:
 
 protected:
     using Pic16C6x::ProgramProgMem;
+
+protected:
+    uint32_t UserIdBuffer() const override { return P18F()->P18UserIdEnd; }
+    uint32_t ConfigBuffer() const override { return P18F()->P18ConfigEnd; }
+    uint32_t DataBuffer() const override { return Pic()->DataLastAddr != 0 ? P18F()->P18DataEnd : 0; }
 
 private:
     Pic18Fxxx_CFG_STRUCT* P18F() const { return static_cast<Pic18Fxxx_CFG_STRUCT*>(Pic()); }

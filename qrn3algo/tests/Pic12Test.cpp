@@ -10,6 +10,7 @@
 
 #include "PicFixture.h"
 #include "Pic12.h"
+#include "ReadCoverage.h"
 #include "SimPicFitter.h"
 #include "gcdfhexintel.h"
 
@@ -139,6 +140,26 @@ TEST_P(Pic12PartTest, ProgramsVerifiesReadsBackAndBlankChecksLeavingTheCalibrati
         << c.name;
     EXPECT_TRUE(SuppliesOff()) << c.name;
     EXPECT_EQ(Make(c.number).BlankCheck(), -1) << c.name;
+}
+
+// A Read defines every byte of the part's buffer: what the part holds, and the erased word where
+// no memory stands (0xFFF between the 12-bit core's IDs and its configuration word, 0x3FFF past
+// program memory and between the configuration word and the data EEPROM of the others).
+TEST_P(Pic12PartTest, AReadDefinesEveryByteOfTheBuffer)
+{
+    const Pic12Case& c = GetParam();
+    Part(c);
+    InsertPart(c, c.chip);
+    EXPECT_EQ(BytesLeftAsTheyWere(buffer, 0, buffer.size(), [&] { return Make(c.number).Read(buffer.data()); }), "")
+        << c.name;
+    if (c.number == 314) {
+        EXPECT_EQ(FirstNotWord(buffer, IdByte(c) + 8, kPic12ConfigByte, 0x0FFF), kPic12ConfigByte) << c.name;
+    } else {
+        EXPECT_EQ(FirstNotWord(buffer, 2 * (kLast + 1), kPicIdByte, 0x3FFF), kPicIdByte) << c.name;
+    }
+    if (c.dataLast != 0) {
+        EXPECT_EQ(FirstNotWord(buffer, kPicConfigByte + 2, kPicDataByte, 0x3FFF), kPicDataByte) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, Pic12PartTest, ::testing::ValuesIn(kParts), [](const auto& param) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Pic16C5xFixture.h"
+#include "ReadCoverage.h"
 #include "gcdfhexintel.h"
 
 namespace {
@@ -47,6 +48,17 @@ TEST_P(Pic16C5xPartTest, ProgramsVerifiesReadsBackAndBlankChecks)
     EXPECT_EQ(algo5x->GetErrorInfo()->ErrAddr, 14u) << c.name;
     EXPECT_EQ(algo5x->GetErrorInfo()->ErrExpected, WordAt(14)) << c.name;
     EXPECT_EQ(algo5x->GetErrorInfo()->ErrRead, WordAt(14) & 0x0F0) << c.name;
+}
+
+// A Read defines every byte of the buffer: code, IDs and configuration word as the part holds
+// them, the erased 12-bit word 0xFFF between the IDs and the configuration word.
+TEST_P(Pic16C5xPartTest, AReadDefinesEveryByteOfTheBuffer)
+{
+    const C5xCase& c = GetParam();
+    Part(c);
+    EXPECT_EQ(BytesLeftAsTheyWere(buffer, 0, buffer.size(), [&] { return Make5x().Read(buffer.data()); }), "")
+        << c.name;
+    EXPECT_EQ(FirstNotWord(buffer, 2 * (kLastCode + 5), 2 * kConfigAddr, 0x0FFF), 2 * kConfigAddr) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sockets, Pic16C5xPartTest, ::testing::ValuesIn(kCases),

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Pic16FUnivFixture.h"
+#include "ReadCoverage.h"
 
 namespace {
 
@@ -52,6 +53,21 @@ TEST_F(PicUnivTest, PartsOfTheRecordEraseProgramVerifyAndReadBack)
         EXPECT_EQ(chipRef.BadPulses() + chipRef.CutCycles() + chipRef.Contentions(), 0u) << c.name;
         EXPECT_TRUE(SuppliesOff()) << c.name;
         std::copy(image.begin(), image.end(), buffer.begin());
+    }
+}
+
+// A Read defines every byte of the buffer: the areas as the part holds them, the erased word
+// 0x3FFF past program memory and between the configuration words and the data EEPROM.
+TEST_F(PicUnivTest, AReadDefinesEveryByteOfTheBuffer)
+{
+    for (const UnivCase& c : kUnivParts) {
+        univ = Univ(c);
+        UnivBuffer();
+        Insert(c.chip);
+        EXPECT_EQ(BytesLeftAsTheyWere(buffer, 0, buffer.size(), [&] { return MakeUniv().Read(buffer.data()); }), "")
+            << c.name;
+        EXPECT_EQ(FirstNotWord(buffer, 2 * 0x40, kPicIdByte, 0x3FFF), kPicIdByte) << c.name;
+        EXPECT_EQ(FirstNotWord(buffer, 2 * c.configEnd + 2, kPicDataByte, 0x3FFF), kPicDataByte) << c.name;
     }
 }
 

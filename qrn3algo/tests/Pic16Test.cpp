@@ -8,6 +8,7 @@
 
 #include "PicFixture.h"
 #include "Pic16Variants.h"
+#include "ReadCoverage.h"
 #include "TraceDigest.h"
 
 namespace {
@@ -105,6 +106,21 @@ TEST_P(PicPartTest, ProgramsVerifiesReadsBackAndBlankChecks)
     EXPECT_EQ(c.RefusedEntries(), 0u) << p.name;
     EXPECT_TRUE(SuppliesOff()) << p.name;
     EXPECT_EQ(Make(p.number).BlankCheck(), -1) << p.name;
+}
+
+// A Read defines every byte of the part's buffer: what the part holds, and the erased word
+// 0x3FFF where no memory stands (past program memory, between the configuration word and the
+// data EEPROM).
+TEST_P(PicPartTest, AReadDefinesEveryByteOfTheBuffer)
+{
+    const PartCase& p = GetParam();
+    InsertPart(p);
+    EXPECT_EQ(BytesLeftAsTheyWere(buffer, 0, buffer.size(), [&] { return Make(p.number).Read(buffer.data()); }), "")
+        << p.name;
+    EXPECT_EQ(FirstNotWord(buffer, 2 * (p.lastAddr + 1), kPicIdByte, 0x3FFF), kPicIdByte) << p.name;
+    if (p.dataLast != 0) {
+        EXPECT_EQ(FirstNotWord(buffer, kPicConfigByte + 2, kPicDataByte, 0x3FFF), kPicDataByte) << p.name;
+    }
 }
 
 // What a blank check of the blank part and a verify of the programmed one send to the

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "Pic17Fixture.h"
+#include "ReadCoverage.h"
 #include "SimPicFitter.h"
 #include "gcdfhexintel.h"
 
@@ -53,6 +54,17 @@ TEST_P(Pic17PartTest, ProgramsVerifiesReadsBackAndBlankChecks)
     EXPECT_EQ(algo17->GetErrorInfo()->ErrExpected, WordAt(18)) << c.name;
     EXPECT_EQ(algo17->GetErrorInfo()->ErrRead, WordAt(18) & 0x00FF) << c.name;
     EXPECT_TRUE(Off()) << c.name;
+}
+
+// A Read defines every byte of the buffer: program memory and the configuration word as the
+// part holds them, 0xFFFF between them where the part has no memory.
+TEST_P(Pic17PartTest, AReadDefinesEveryByteOfTheBuffer)
+{
+    const P17Case& c = GetParam();
+    Part(c);
+    EXPECT_EQ(BytesLeftAsTheyWere(buffer, 0, buffer.size(), [&] { return Make17().Read(buffer.data()); }), "")
+        << c.name;
+    EXPECT_EQ(FirstNotWord(buffer, 2 * (c.lastAddr + 1), kPic17ConfigByte, 0xFFFF), kPic17ConfigByte) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, Pic17PartTest, ::testing::ValuesIn(kParts),

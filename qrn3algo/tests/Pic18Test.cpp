@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "Pic18Fixture.h"
+#include "ReadCoverage.h"
 #include "SimPicFitter.h"
 #include "gcdfhexintel.h"
 
@@ -64,6 +65,28 @@ TEST_P(Pic18PartTest, ProgramsVerifiesReadsBackAndBlankChecks)
     EXPECT_EQ(algo->GetErrorInfo()->ErrAddr, 0x20u) << c.name;
     EXPECT_EQ(algo->GetErrorInfo()->ErrRead, buffer[0x20]) << c.name;
     EXPECT_TRUE(SuppliesOff()) << c.name;
+}
+
+// A Read defines every byte of a buffer laid out by device address: the areas as the part holds
+// them, the device ID at 0x3FFFFE, and the erased byte 0xFF wherever the part has no memory.
+TEST_P(Pic18PartTest, AReadDefinesEveryByteOfTheBuffer)
+{
+    const P18Case& c = GetParam();
+    constexpr uint32_t kDataBuf = kPic18DeviceId + 0x12;
+    Part(c.number, kPic18UserIds, kPic18Config, kDataBuf);
+    Bytes(kDataBuf + kDataLast + 1 + 6, kLast);
+    SimPic18Chip& chipRef = Insert18(c.chip);
+    EXPECT_EQ(BytesLeftAsTheyWere(buffer, 0, buffer.size(), [&] { return Make(c.number).Read(buffer.data()); }), "")
+        << c.name;
+    const std::pair<size_t, size_t> gaps[] = {{kLast + 1, kPic18UserIds},
+                                              {kPic18UserIds + 8, kPic18Config},
+                                              {kPic18Config + 2 * kConfigWords, kPic18DeviceId},
+                                              {kPic18DeviceId + 2, c.number == 378 ? kDataBuf : buffer.size()},
+                                              {kDataBuf + kDataLast + 1, buffer.size()}};
+    for (const auto& [from, to] : gaps)
+        EXPECT_EQ(FirstNotWord(buffer, from, to, 0xFFFF), std::max(from, to))
+            << c.name << " from 0x" << std::hex << from;
+    EXPECT_EQ(WordAt(kPic18DeviceId), chipRef.Byte(kPic18DeviceId) | chipRef.Byte(kPic18DeviceId + 1) << 8) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, Pic18PartTest, ::testing::ValuesIn(kParts), [](const auto& param) {
