@@ -1,8 +1,9 @@
 // Every device line of the definition file the program ships runs its jobs through the plug-in,
 // as the user runs them, on each generation it has a line for: selected (the simulated socket
 // takes a blank chip for it), blank checked and read; random data over its whole buffer
-// programmed, verified and read back over other bytes, where every byte must come back but the
-// bits its line's table says the device cannot hold; the same data programmed a second time
+// programmed, verified and read back over other bytes, where every byte must come back as
+// programmed but where its line's table states what a Read gives (the erased value of a gap, the
+// chip's own contents of a read-only word); the same data programmed a second time
 // (after an Erase where the device programs blank parts only), erased where it offers an erase,
 // blank checked. One test case a device line, so that ctest
 // spreads them. AVRs of each line with a fuse cell that does not program fail their Program job
@@ -16,7 +17,13 @@
 #include "ShippedDeviceLimits.h"
 #include "SimAvrChip.h"
 #include "SimChipFitters.h"
+#include "SimI2cEepromChip.h"
 #include "SimMcu8051DirectChip.h"
+#include "SimPic16C5xChip.h"
+#include "SimPic16Chip.h"
+#include "SimPic18Chip.h"
+#include "SimSxChip.h"
+#include "SimTimekeeperChip.h"
 #include "SimSocketStation.h"
 #include "gcQuarnJobResult.h"
 
@@ -77,9 +84,8 @@ bool appliesTo(std::string_view device, shipped::Line line, const ShippedDevice&
 
 bool needsBlankPart(const ShippedDevice& d)
 {
-    return std::ranges::any_of(shipped::kBlankBeforeProgram, [&d](const shipped::BlankBeforeProgram& b) {
-        return appliesTo(b.device, b.line, d);
-    });
+    return std::ranges::any_of(shipped::kBlankBeforeProgram,
+                               [&d](const shipped::BlankBeforeProgram& b) { return appliesTo(b.device, b.line, d); });
 }
 
 const shipped::KnownFailing* knownFailing(const ShippedDevice& d)
@@ -239,8 +245,7 @@ protected:
     // bytes; what it leaves out (nothing when it stays whole).
     Window Narrow()
     {
-        if (!kSanitized ||
-            std::ranges::find(kMemoryCategories, GetParam().category) == std::end(kMemoryCategories))
+        if (!kSanitized || std::ranges::find(kMemoryCategories, GetParam().category) == std::end(kMemoryCategories))
             return {};
         TAG_BUFFER_RANGE& r = dev->getQuarnDeviceAlgoData()->Range[0];
         if (r.DevStart > r.DevEnd || r.BufStart > r.BufEnd || r.BufEnd == 0xFFFFFFFFu || r.BufferId < 0)
@@ -304,58 +309,114 @@ protected:
         return masks;
     }
 
-    // The bits of every buffer byte the device holds and the bits a read gives back: all of
-    // them, but for the rows of the device line's table (the first buffer's bytes) and the part
-    // of the main range a window leaves out.
-    void Masks(const Bytes& shape, const Window& window)
+    // Per byte of masks (hexadecimal byte masks repeated from begin) the mask of byte i; 0 without any.
+    static uint8_t maskAt(const std::vector<uint8_t>& masks, size_t begin, size_t i)
     {
+        return masks.empty() ? 0 : masks[(i - begin) % masks.size()];
+    }
+
+    // The byte the fitted chip model holds at a buffer offset of the rows whose bits are its own.
+    uint8_t OwnByte(size_t offset) const
+    {
+        const auto byteOf = [offset](uint32_t word) { return static_cast<uint8_t>(offset % 2 ? word >> 8 : word); };
+        SimChip* chip = station.Chip();
+        if (const auto* pic = dynamic_cast<const SimPic16Chip*>(chip)) {
+            // The parts with check bits hold them below the word; the 12-bit core's
+            // configuration word is at byte 0x1FFE.
+            const unsigned shift = pic->Variant().parityFrames ? 2 : 0;
+            const auto index = static_cast<uint32_t>(offset / 2);
+            if (pic->Variant().core12 && offset >= 0x1FFE)
+                return byteOf(pic->ConfigSpace(7));
+            return byteOf((offset >= 0x4000 ? pic->ConfigSpace(index - 0x2000) : pic->Program(index)) >> shift);
+        }
+        if (const auto* pic = dynamic_cast<const SimPic16C5xChip*>(chip))
+            return byteOf(pic->Word(static_cast<uint32_t>(offset / 2)));
+        if (const auto* pic = dynamic_cast<const SimPic18Chip*>(chip))
+            return pic->Byte(static_cast<uint32_t>(offset));
+        if (const auto* sx = dynamic_cast<const SimSxChip*>(chip))
+            return byteOf(offset >= 0x1004 ? sx->Third() : sx->FuseX());
+        if (const auto* timekeeper = dynamic_cast<const SimTimekeeperChip*>(chip))
+            return timekeeper->Bank1(static_cast<uint32_t>(offset - 0x80)); // its bank-1 registers at 0x80
+        if (const auto* eeprom = dynamic_cast<const SimI2cEepromChip*>(chip))
+            return offset % 2 ? eeprom->HighEnduranceBlock() : eeprom->Security();
+        ADD_FAILURE() << "no chip model accessor for byte 0x" << std::hex << offset;
+        return 0;
+    }
+
+    // The bits of every buffer byte the device holds, the bits that are the chip's own and the
+    // stated value of the others: all bits held, but for the rows of the device line's table (the
+    // first buffer's bytes); the part of the main range a window leaves out is not programmed.
+    void Masks(const Bytes& shape, const Window& w)
+    {
+        narrowed = w;
         held.clear();
-        compared.clear();
+        own.clear();
+        stated.clear();
         for (const auto& buffer : shape) {
             held.emplace_back(buffer.size(), uint8_t{0xFF});
-            compared.emplace_back(buffer.size(), uint8_t{0xFF});
+            own.emplace_back(buffer.size(), uint8_t{0});
+            stated.emplace_back(buffer.size(), uint8_t{0});
         }
         for (const shipped::NotHeld& n : shipped::kNotHeld) {
             if (!appliesTo(n.device, n.line, GetParam()) || held.empty())
                 continue;
-            const std::vector<uint8_t> masks = byteMasks(n.held), reads = byteMasks(n.compared);
+            const std::vector<uint8_t> masks = byteMasks(n.held), owns = byteMasks(n.own), reads = byteMasks(n.reads);
             for (size_t i = n.begin; i < n.end && i < held[0].size(); ++i) {
-                held[0][i] &= masks.empty() ? 0 : masks[(i - n.begin) % masks.size()];
-                if (masks.empty())
-                    compared[0][i] = 0;
-                else if (!reads.empty())
-                    compared[0][i] &= reads[(i - n.begin) % reads.size()];
+                held[0][i] = maskAt(masks, n.begin, i);
+                own[0][i] = static_cast<uint8_t>(maskAt(owns, n.begin, i) & ~held[0][i]);
+                stated[0][i] = static_cast<uint8_t>(maskAt(reads, n.begin, i) & ~held[0][i] & ~own[0][i]);
             }
         }
-        if (window.buffer < held.size())
-            for (size_t i = window.end; i < window.rangeEnd && i < held[window.buffer].size(); ++i)
-                held[window.buffer][i] = compared[window.buffer][i] = 0;
+    }
+    bool OutsideWindow(size_t b, size_t i) const
+    {
+        return narrowed.rangeEnd != 0 && b == narrowed.buffer && i >= narrowed.end && i < narrowed.rangeEnd;
     }
 
-    // Where got differs from expected in the bits the device holds ("" where they agree): the
-    // runs of differing bytes, with the bits that differ and the first byte's two values.
+    // What a Read over buffers that held before must give when the device holds data: the bits
+    // the device holds as data has them, the chip's own bits as the chip model holds them, the
+    // stated value in the others; the bytes past a window as before held them.
+    Bytes Expected(const Bytes& data, const Bytes& before) const
+    {
+        Bytes expected = data;
+        for (size_t b = 0; b < expected.size() && b < held.size(); ++b)
+            for (size_t i = 0; i < expected[b].size() && i < held[b].size(); ++i) {
+                if (OutsideWindow(b, i)) {
+                    expected[b][i] = before[b][i];
+                    continue;
+                }
+                uint8_t value = static_cast<uint8_t>((data[b][i] & held[b][i]) | stated[b][i]);
+                if (own[b][i] != 0)
+                    value |= static_cast<uint8_t>(OwnByte(i) & own[b][i]);
+                expected[b][i] = value;
+            }
+        return expected;
+    }
+
+    // Where got differs from expected ("" where they agree): the runs of differing bytes, with the
+    // bits that differ and the first byte's two values.
     std::string Difference(const Bytes& got, const Bytes& expected) const
     {
         std::ostringstream out;
         out << std::hex;
         size_t runs = 0, bytes = 0;
         for (size_t b = 0; b < expected.size() && b < got.size(); ++b) {
-            const size_t n = std::min({got[b].size(), expected[b].size(), compared[b].size()});
+            const size_t n = std::min(got[b].size(), expected[b].size());
             for (size_t i = 0; i < n;) {
-                if (((got[b][i] ^ expected[b][i]) & compared[b][i]) == 0) {
+                if (got[b][i] == expected[b][i]) {
                     ++i;
                     continue;
                 }
                 size_t end = i;
                 uint8_t bits = 0;
-                while (end < n && ((got[b][end] ^ expected[b][end]) & compared[b][end]) != 0) {
-                    bits |= static_cast<uint8_t>((got[b][end] ^ expected[b][end]) & compared[b][end]);
+                while (end < n && got[b][end] != expected[b][end]) {
+                    bits |= static_cast<uint8_t>(got[b][end] ^ expected[b][end]);
                     ++end;
                 }
                 if (runs < kRunsShown)
                     out << (runs ? "; " : "") << "buffer " << b << " bytes 0x" << i << "-0x" << end - 1 << " bits 0x"
-                        << int(bits) << " (first read 0x" << int(got[b][i]) << ", expected 0x"
-                        << int(expected[b][i]) << ")";
+                        << int(bits) << " (first read 0x" << int(got[b][i]) << ", expected 0x" << int(expected[b][i])
+                        << ")";
                 ++runs;
                 bytes += end - i;
                 i = end;
@@ -381,8 +442,8 @@ protected:
     }
 
     // Random data in the bits the device holds, 0 in the others (as a data file has them), over
-    // every compared buffer byte or, on a large device, a sparse share of them (the rest as the
-    // selection leaves it, in the bits the device holds).
+    // every buffer byte with a bit the device holds or, on a large device, a sparse share of them
+    // (the rest as the selection leaves it, in the bits the device holds).
     Bytes RandomData(const Bytes& selected) const
     {
         std::mt19937 random(seedOf(GetParam()));
@@ -394,7 +455,7 @@ protected:
         for (size_t b = 0; b < data.size(); ++b)
             for (size_t i = 0; i < data[b].size(); ++i) {
                 const uint32_t r = random();
-                if (compared[b][i] == 0)
+                if (held[b][i] == 0 || OutsideWindow(b, i))
                     continue;
                 const auto value = static_cast<uint8_t>(sparse && r % kSparseEvery != 0 ? data[b][i] : r >> 8);
                 data[b][i] = static_cast<uint8_t>(value & held[b][i]);
@@ -409,8 +470,10 @@ protected:
                              std::span<const uint32_t, 41>(PinVCP2DefArray),
                              std::span<const uint32_t, 41>(PinGNDDefArray)};
     std::unique_ptr<gcQuarnDeviceAccess> dev;
-    std::vector<std::vector<uint8_t>> held;     // per byte, the bits the device holds
-    std::vector<std::vector<uint8_t>> compared; // per byte, the bits a read must give back
+    std::vector<std::vector<uint8_t>> held;   // per byte, the bits the device holds
+    std::vector<std::vector<uint8_t>> own;    // per byte, the bits a Read gives as the chip holds them
+    std::vector<std::vector<uint8_t>> stated; // per byte, the value a Read gives in the other bits
+    Window narrowed;                          // the part of the main range the Read leaves out
 };
 
 // A failed compare names the address and how the data differs: "expected X, read Y" with X and Y
@@ -444,6 +507,8 @@ std::vector<std::string> ShippedDeviceJobs::RoundTrip(const Window& window, std:
         return faults;
     }
     const Bytes& blank = std::get<Bytes>(fresh);
+    if (const std::string d = Difference(blank, Expected(blank, Complement(selected))); !d.empty())
+        faults.push_back("the read of a new chip differs where the device holds no data: " + d);
 
     if (std::ranges::find(kReadOnly, GetParam().name) != std::end(kReadOnly)) {
         SetBuffers(RandomData(selected));
@@ -465,12 +530,13 @@ std::vector<std::string> ShippedDeviceJobs::RoundTrip(const Window& window, std:
         faults.push_back("Read: " + std::get<std::string>(read));
         return faults;
     }
-    if (const std::string d = Difference(std::get<Bytes>(read), programmed); !d.empty())
+    if (const std::string d = Difference(std::get<Bytes>(read), Expected(programmed, Complement(programmed)));
+        !d.empty())
         faults.push_back("Read after Program differs: " + d);
     // The blank check judges what the device holds.
     SetBuffers(programmed);
     const std::string blankCheck = BlankCheck();
-    if (Difference(std::get<Bytes>(read), blank).empty())
+    if (Difference(std::get<Bytes>(read), Expected(blank, Complement(programmed))).empty())
         expect(blankCheck, "Blank check OK", "the blank check of a device that reads blank");
     else if (!blankCheck.starts_with("Blank check failed") || !NamesADifference(blankCheck))
         faults.push_back("the blank check of a programmed device: " + blankCheck);
@@ -498,7 +564,8 @@ std::vector<std::string> ShippedDeviceJobs::RoundTrip(const Window& window, std:
         const auto erased = ReadBack(blank);
         if (!std::holds_alternative<Bytes>(erased))
             faults.push_back("Read after the erase: " + std::get<std::string>(erased));
-        else if (const std::string d = Difference(std::get<Bytes>(erased), blank); !d.empty())
+        else if (const std::string d = Difference(std::get<Bytes>(erased), Expected(blank, Complement(blank)));
+                 !d.empty())
             faults.push_back("Read after the erase differs from the new chip: " + d);
     } else {
         if (!erase.starts_with("Erase failed") || !NamesADifference(erase))
@@ -524,8 +591,8 @@ TEST_P(ShippedDeviceJobs, EveryByteComesBack)
     const std::vector<std::string> faults = RoundTrip(window, erase);
     const double seconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
     std::cout << GetParam().category << " / " << GetParam().name << (GetParam().programmerType == 2 ? " (Q4)" : "")
-              << ": " << (faults.empty() ? "round trip OK" : "round trip FAILED") << ", " << erase << ", "
-              << seconds << " s CPU";
+              << ": " << (faults.empty() ? "round trip OK" : "round trip FAILED") << ", " << erase << ", " << seconds
+              << " s CPU";
     if (window.rangeEnd != 0)
         std::cout << ", main range up to byte 0x" << std::hex << window.end << " of 0x" << window.rangeEnd << std::dec;
     std::cout << "\n";
