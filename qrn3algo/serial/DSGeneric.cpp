@@ -15,7 +15,7 @@ constexpr unsigned char kBankBit = 0x10;
 
 // clang-format off
 constexpr unsigned char kBank0Mask[14] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xDF, 0xFF, 0x00, 0x00};
-constexpr unsigned char kBank1Mask[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0x3F, 0xFF, 0xFF, 0xFF, 0, 0};
+constexpr unsigned char kBank1Mask[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0x3F, 0xFF, 0, 0, 0, 0};
 constexpr unsigned char kBank1Image[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x38, 0x40, 0, 0, 0, 0};
 // clang-format on
 
@@ -451,7 +451,12 @@ void DS12887::ShutDown() { PowerDown(true); }
 
 DS1687::DS1687(Hdw* hdw, TAG_DEVICE_PARA* devicePara, TAG_UI_ALGODATA_QRN3* ui) : DS12887(hdw, devicePara, ui) {}
 
-int DS1687::IgnoreAdr(unsigned long a) { return a == 12 || a == 13 || (a >= 128 && a <= 135) || a == 142 || a == 143; }
+// Registers C and D, and bank-1 0x40-0x47 (serial number), 0x4C-0x4D (reserved, read as 0) and
+// 0x4E-0x4F: read-only, passed over by all but a Read.
+int DS1687::IgnoreAdr(unsigned long a)
+{
+    return a == 12 || a == 13 || (a >= 128 && a <= 135) || (a >= 140 && a <= 143);
+}
 
 short DS1687::SelectBank(unsigned char a, bool bank1)
 {

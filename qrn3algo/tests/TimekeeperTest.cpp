@@ -90,7 +90,7 @@ class TimekeeperKinds : public TimekeeperTest, public ::testing::WithParamInterf
 
 bool Passed(const Timekeeper& t, uint32_t a)
 {
-    const bool registers1687 = t.algo == 346 && ((a >= 128 && a <= 135) || a == 142 || a == 143);
+    const bool registers1687 = t.algo == 346 && ((a >= 128 && a <= 135) || (a >= 140 && a <= 143));
     return (t.algo != 344 && (a == 12 || a == 13)) || registers1687;
 }
 
@@ -167,9 +167,24 @@ TEST_P(TimekeeperKinds, CancelEndsTheActionWithTheSuppliesOff)
     EXPECT_FALSE(SuppliesOn());
 }
 
-// A Read over a buffer of other bytes gives every byte of the range as the chip holds it, the
-// read-only registers too: registers C (flags clear) and D (VRT set), and the DS1687's serial
-// number, its register 0x4A (VRT2 set, INCR clear) and its other bank-1 registers.
+// Walk addresses whose Read value the datasheets fix whatever was written there, on the kinds
+// from the first named up (the DS1687 has the DS12887's registers).
+struct FixedRead {
+    SimTimekeeperKind from;
+    uint32_t address;
+    uint8_t value;
+};
+
+constexpr FixedRead kFixedReads[] = {
+    {SimTimekeeperKind::DS12887, 12, 0x00}, // register C: no interrupt flags
+    {SimTimekeeperKind::DS12887, 13, 0x80}, // register D: VRT set
+    {SimTimekeeperKind::DS1687, 140, 0x00}, // bank-1 0x4C: reserved, not writable, reads 0
+    {SimTimekeeperKind::DS1687, 141, 0x00}, // bank-1 0x4D: reserved, not writable, reads 0
+};
+
+// A Read over a buffer of other bytes, after a Program of other data, gives every byte of the
+// range as the chip holds it: the fixed registers above, the DS1687's register 0x4A with VRT2
+// set and INCR clear, and its serial number and other bank-1 registers.
 TEST_P(TimekeeperKinds, ReadGivesEveryByteAsTheChipHoldsIt)
 {
     Use(GetParam());
@@ -178,15 +193,12 @@ TEST_P(TimekeeperKinds, ReadGivesEveryByteAsTheChipHoldsIt)
     std::mt19937 random(GetParam().algo);
     std::ranges::generate(buffer, [&] { return static_cast<uint8_t>(random()); });
     ASSERT_EQ(New().Read(), 0);
-    const bool clock = kind.kind != SimTimekeeperKind::DS1286;
     for (uint32_t a = 0; a < kind.bytes; ++a) {
-        uint8_t held = DeviceByte(a);
-        if (clock && a == 12)
-            held = 0x00;
-        else if (clock && a == 13)
-            held = 0x80;
-        else if (a == 138)
-            held = static_cast<uint8_t>((held & 0x3F) | 0x80);
+        uint8_t held = a == 138 ? static_cast<uint8_t>((DeviceByte(a) & 0x3F) | 0x80) : DeviceByte(a);
+        const auto* fixed = std::ranges::find_if(
+            kFixedReads, [&](const FixedRead& f) { return f.address == a && kind.kind >= f.from; });
+        if (fixed != std::ranges::end(kFixedReads))
+            held = fixed->value;
         ASSERT_EQ(buffer[a], held) << "byte " << a;
     }
 }

@@ -10,6 +10,9 @@ constexpr double kVccMax = 5.5;
 // The model byte of the DS1685/DS1687 serial number.
 constexpr uint8_t kModelNumber = 0x71;
 
+// Bank-1 0x4C and 0x4D are reserved: not writable, read as 0.
+constexpr bool Reserved(uint32_t a) { return a == 0x4C || a == 0x4D; }
+
 } // namespace
 
 SimTimekeeperChip::SimTimekeeperChip(SimTimekeeperOptions options)
@@ -20,6 +23,8 @@ SimTimekeeperChip::SimTimekeeperChip(SimTimekeeperOptions options)
     mBank1[0] = kModelNumber;
     std::ranges::copy(options.Serial, mBank1.begin() + 1);
     mBank1[7] = SerialNumberCrc(std::span(mBank1).first(7));
+    mBank1[0x0C] = 0x00;
+    mBank1[0x0D] = 0x00;
     mExt.fill(0x5A);
 }
 
@@ -53,7 +58,7 @@ void SimTimekeeperChip::Write(uint32_t a, uint8_t v)
     if (mOpt.Kind != SimTimekeeperKind::DS1286 && (a == 12 || a == 13))
         return;
     if (Bank1Selected() && a >= 0x40) {
-        if (a >= 0x48 && a <= 0x4F)
+        if (a >= 0x48 && a <= 0x4F && !Reserved(a))
             mBank1[a - 0x40] = v;
         else if (a == 0x50)
             mExtAddress = v;

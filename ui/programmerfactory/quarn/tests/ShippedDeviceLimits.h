@@ -49,6 +49,8 @@ inline constexpr std::string_view kDs1687ReadOnly =
     "as the part holds them";
 inline constexpr std::string_view kDs1687Vrt2 =
     "extended control register 4A: bits 7-6 read-only (VRT2 set, INCR clear), bits 5-0 written and read back";
+inline constexpr std::string_view kDs1687Reserved =
+    "extended registers 0x4C and 0x4D: reserved, they cannot be written and a Read gives them as 0";
 inline constexpr std::string_view kEncryptionKey =
     "the encryption key behind the code: it cannot be read back, a Read gives the erased value";
 inline constexpr std::string_view kCalibration =
@@ -203,6 +205,7 @@ inline constexpr NotHeld kNotHeld[] = {
     {"DS1687", kAnyLine, 0xC, 0xE, "", kReadOnlyRegisters, "0080"},
     {"DS1687", kAnyLine, 0x80, 0x88, "", kDs1687ReadOnly, "", "FF"},
     {"DS1687", kAnyLine, 0x8A, 0x8B, "3F", kDs1687Vrt2, "80"},
+    {"DS1687", kAnyLine, 0x8C, 0x8E, "", kDs1687Reserved, "00"},
     {"DS1687", kAnyLine, 0x8E, 0x90, "", kDs1687ReadOnly, "", "FF"},
     {"T87C5101", kQ4, 0x1000, 0x1040, "", kEncryptionKey, "FF"},
     {"P87LPC762", kAnyLine, 0x800, 0xFCE0, "", kNoProgramByte, "FF"},
