@@ -1,7 +1,8 @@
 // PICs through the whole program on the simulated instrument. A serial PIC16: the PIC16F84A
 // clicked in the device tree (the socket takes a blank PIC16 model), a program that gpasm
 // assembles at test time loaded through File > Load (program words, IDs, configuration word and
-// data EEPROM in one hex file), programmed, read back and compared, then erased. A PIC17: the
+// data EEPROM in one hex file), programmed, read back over other bytes and compared (the gaps of
+// its layout read as the erased word), then erased. A PIC17: the
 // PIC17C44 programmed from its gpasm program (configuration word at byte 0x1FC00; the program
 // verifies at both verify levels), read back and compared. A PIC18: the PIC18F452, whose buffer
 // runs to the data EEPROM at byte 0xF00000 (past the usual buffer size), programmed from its
@@ -120,6 +121,11 @@ TEST(QuarnAppPic, ProgramsReadsBackAndErasesAPic16F84AFromAnAssembledProgram)
             EXPECT_EQ(wordAt(bytes, kConfigByte), 0x3FF1);
             EXPECT_EQ(bytes[kIdByte + 6], 4);
             EXPECT_EQ(bytes[kDataByte + 2], 0x34);
+            // Where the part has no memory the Read gives the erased word, not what the buffer held.
+            for (uint32_t b = 2 * kWords; b < kIdByte; b += 2)
+                ASSERT_EQ(wordAt(bytes, b), 0x3FFF) << "read-back byte " << b;
+            for (uint32_t b = kConfigByte + 2; b < kDataByte; b += 2)
+                ASSERT_EQ(wordAt(bytes, b), 0x3FFF) << "read-back byte " << b;
 
             s.run(s.window->btHdwAccessErase);
             EXPECT_EQ(s.errorsSinceMark(), QStringList()) << s.dump();
