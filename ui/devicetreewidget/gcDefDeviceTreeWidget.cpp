@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPixmap>
 #include <QProgressBar>
@@ -161,6 +162,9 @@ void gcDefDeviceTreeWidget::doRead()
     }
     if (!tryOpenRead(kDefinitionFile))
         return;
+    // The file is found in the working directory: its full path says which copy is in use.
+    gcAddLog(QStringLiteral("definition file: ") + QFileInfo(QString::fromLatin1(kDefinitionFile)).absoluteFilePath(),
+             0);
     gcAddLog(QStringLiteral("Reading Devices ..."), 0);
     {
         gcApplicationExitPrevention prevention("Die Bauteilliste wird gerade geladen.");

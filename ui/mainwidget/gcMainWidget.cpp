@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QFrame>
 #include <QLabel>
@@ -173,8 +174,11 @@ void gcMainWidget::initApplication()
         if (programmer->isConnected())
             showActionPage();
     }
-    if (mpDeviceTree)
+    if (mpDeviceTree) {
+        // With the path of the definition file the tree reads, it says which files are in use.
+        gcAddLog(QStringLiteral("working directory: ") + QDir::currentPath(), 0);
         mpDeviceTree->doRead();
+    }
     setWindowTitle(kCaption);
     gcAddLog(kCaption, 130);
     gcAddLog("The software is not for serious encouragement.", 0);

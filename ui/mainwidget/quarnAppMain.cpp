@@ -42,14 +42,12 @@ int runQuarnApp(int argc, char** argv, const std::function<void(gcMainWidget&)>&
 {
     std::signal(SIGTRAP, ignoreTrap);
     auto* app = new QApplication(argc, argv);
-    const bool movedToProgramDirectory = useProgramDirectoryForItsFiles(QCoreApplication::applicationDirPath());
+    useProgramDirectoryForItsFiles(QCoreApplication::applicationDirPath());
     // Without a driver node the simulated instrument stands in; the link's description says so.
     InstallSimulatedInstrumentIfNoDriverNode();
     // The main window is the application's last window: closing it ends the loop.
     auto* window = new gcMainWidget(nullptr, QString());
     showOnScreen(*window);
-    if (movedToProgramDirectory)
-        gcAddLog(QStringLiteral("working directory: ") + QDir::currentPath(), 0);
     window->initApplication();
     if (afterStart)
         afterStart(*window);

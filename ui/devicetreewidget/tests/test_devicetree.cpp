@@ -112,8 +112,8 @@ TEST_F(DeviceTree, ReadsTheFileAndGroupsByTypeThenMaker)
     EXPECT_EQ(dumpTree(tree->lstDevices), kTypeFirst);
     EXPECT_NE(out.find("somethink went wrong with device 27C128"), std::string::npos) << out;
     // clang-format off
-    EXPECT_EQ(logLines, QStringList({"0 Reading Devices ...", "0 Building Device Tree...",
-                                     "0 All devices read."}));
+    EXPECT_EQ(logLines, QStringList({"0 definition file: " + QDir(QRN_DEVICETREE_DATA).absoluteFilePath("quarn32.def"),
+                                     "0 Reading Devices ...", "0 Building Device Tree...", "0 All devices read."}));
     // clang-format on
     EXPECT_GT(highest, 0);
     EXPECT_LE(highest, 100);
@@ -288,7 +288,8 @@ TEST_F(DeviceTree, UnreadableOrBrokenFileLeavesTheTreeEmpty)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(tree->lstDevices->topLevelItemCount(), 0);
     // clang-format off
-    EXPECT_EQ(logLines, QStringList({"0 Reading Devices ...",
+    EXPECT_EQ(logLines, QStringList({"0 definition file: " + QDir(QRN_DEVICETREE_DATA "/broken").absoluteFilePath("quarn32.def"),
+                                     "0 Reading Devices ...",
                                      "2 quarn32.def: parse error - missing close block sequence (block opened in line 5)"}))
         // clang-format on
         << "the reason the tree stays empty is logged";

@@ -102,6 +102,14 @@ private:
             }
             if (logHas(window, QString("simulated socket: %1 inserted").arg(kDevice))) {
                 say(QString("device selected: %1").arg(kDevice));
+                // A line the start-up must have logged, when the run asks for one.
+                const QString wanted = QString::fromLocal8Bit(qgetenv("QRN_DRIVER_LOG_LINE"));
+                if (!wanted.isEmpty() && !logHas(window, wanted)) {
+                    fail("no log line: " + wanted);
+                    break;
+                }
+                if (!wanted.isEmpty())
+                    say("log line: " + wanted);
                 const QByteArray shot = qgetenv("QRN_DRIVER_SHOT");
                 if (!shot.isEmpty())
                     say(window->grab().save(QString::fromLocal8Bit(shot)) ? "screenshot " + QString::fromLocal8Bit(shot)
