@@ -268,6 +268,7 @@ void AlgoBaseEp::RecordCompareError(uint32_t address, uint32_t expected, uint32_
     ErrorInfo.ErrExpected = expected;
     ErrorInfo.ErrRead = read;
     ErrorInfo.ErrCode = 1;
+    ErrorInfo.ErrUnit = kErrUnitDeviceWord;
 }
 
 bool AlgoBaseEp::LinkFailedAt(uint32_t address, uint32_t mark)

@@ -20,8 +20,15 @@ struct TAG_ALGO_ERRORINFO {
     uint32_t BatchStep;
     uint32_t BatchSub;
     uint16_t ErrTail;
-    uint16_t ErrPad;
+    uint16_t ErrUnit; // what ErrAddr counts on a word-organised buffer (kErrUnit...)
 };
+
+// ErrUnit of a compare on a word-organised buffer. The default: ErrAddr is the buffer offset of
+// the word's low byte and the values are whole words. A byte unit: ErrAddr is a byte of the
+// buffer and the values are that byte.
+inline constexpr uint16_t kErrUnitBufferByte = 0;
+inline constexpr uint16_t kErrUnitDeviceWord = 1; // ErrAddr is the device's word address
+inline constexpr uint16_t kErrUnitByte = 2;
 
 // One buffer range; Data is a handle (RecordHandle.h) of the buffer's bytes.
 struct TAG_BUFFER_RANGE {

@@ -235,6 +235,7 @@ short mb91f361::Report(ResumeState& s, uint32_t position, uint32_t word, uint16_
     TAG_ALGO_ERRORINFO* e = GetErrorInfo();
     e->BatchSub = word;
     e->ErrAddr = position;
+    e->ErrUnit = kErrUnitByte; // the part is programmed byte by byte
     e->ErrExpected = expected;
     e->ErrRead = read;
     e->ErrKind = 0;

@@ -150,7 +150,7 @@ short Pic12C5xx::ReadIDLocations(unsigned char* buffer, unsigned short mode)
             const unsigned short expected =
                 mode == 1 ? static_cast<unsigned short>(Word(buffer, idOffset + o) & idMask) : idMask;
             if ((r & idMask) != expected) {
-                StoreMismatch(o, expected, r & idMask);
+                StoreMismatch(idOffset + o, expected, r & idMask);
                 ResumeOffset() = o + 2;
                 failed = true;
             }

@@ -326,6 +326,7 @@ bool Pic16C6x::RecordDifference(unsigned long address, short read, short expecte
     if (read == expected)
         return false;
     StoreMismatch(static_cast<uint32_t>(address), static_cast<uint16_t>(expected), static_cast<uint16_t>(read));
+    ErrorInfo.ErrUnit = kErrUnitDeviceWord; // named by the device's address, as its progress is
     ShowAdr(0, address, 0);
     return true;
 }
@@ -435,7 +436,7 @@ short Pic16C6x::ReadIDLocations(unsigned char* buffer, unsigned short mode)
             const unsigned short expected =
                 mode == 1 ? static_cast<unsigned short>(Word(buffer, kPicIdByte + i) & idMask) : idMask;
             if (r != expected) {
-                StoreMismatch(i, expected, r);
+                StoreMismatch(kPicIdByte + i, expected, r);
                 ResumeOffset() = i + 2;
                 failed = true;
             }
@@ -460,7 +461,7 @@ short Pic16C6x::ReadIDLocations(unsigned char* buffer, unsigned short mode)
                               : cfgMask;
                 const unsigned short r = w & (mode == 1 ? masks.ConfigVerifyRead : cfgMask);
                 if (r != expected) {
-                    StoreMismatch(14, expected, r);
+                    StoreMismatch(kPicConfigByte, expected, r);
                     ResumeOffset() = 16;
                     failed = true;
                 }

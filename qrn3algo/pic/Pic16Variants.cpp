@@ -122,7 +122,7 @@ short Pic16C8x::VerifyDMemLoop(unsigned char* buffer, unsigned short mode)
         ReadDataCommand(kPicReadData);
         const unsigned char r = static_cast<unsigned char>(ReadDataCommand(kPicReadData));
         if (r != expected) {
-            StoreMismatch(k, expected, r);
+            StoreMismatch(kPicDataByte + 2 * k, expected, r);
             ResumeOffset() = k + 1;
             failed = true;
             break;

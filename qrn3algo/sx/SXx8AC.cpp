@@ -161,9 +161,10 @@ void SXx8AC::PostConfigError(uint32_t fromLast)
     ShowAdr(0, 0xFFFFFFFFu, 0);
 }
 
-short SXx8AC::Fail(short, short, unsigned short expected, unsigned short read)
+short SXx8AC::Fail(uint32_t place, unsigned short expected, unsigned short read)
 {
     TAG_ALGO_ERRORINFO* e = GetErrorInfo();
+    e->ErrAddr = place;
     e->ErrExpected = expected;
     e->ErrRead = read;
     e->ErrCode = 1;
@@ -268,10 +269,11 @@ short SXx8AC::VerifyData(unsigned char* buffer)
         const uint16_t expected = WordAt(buffer, GetPufferAdr()) & 0xFFF;
         const uint16_t read = mpHdw->ReadEpromData() & 0xFFF;
         if (expected != read) {
+            const auto place = static_cast<uint32_t>(GetPufferAdr());
             AfterActionSetup();
             ShowAdr(0, 0xFFFFFFFFu, 0);
             SetEpNumber(1);
-            return Fail(3, 0, expected, read);
+            return Fail(place, expected, read);
         }
         ShowAdr(2, 0xFFFFFFFFu, 0);
         if (Cancelled())
@@ -294,7 +296,7 @@ short SXx8AC::VerifyFuseX(unsigned char* buffer)
         return 0;
     PostConfigError(1);
     SetEpNumber(1);
-    return Fail(1, 0, wanted, device);
+    return Fail(mpRecord->FuseBufferIndex + 2u * kFuseX, wanted, device);
 }
 
 short SXx8AC::VerifyFuseValue(uint16_t expected)
@@ -306,7 +308,7 @@ short SXx8AC::VerifyFuseValue(uint16_t expected)
         return 0;
     PostConfigError(2);
     SetEpNumber(1);
-    return Fail(2, 0, expected & 0xFFF, device);
+    return Fail(mpRecord->FuseBufferIndex + 2u * kFuse, expected & 0xFFF, device);
 }
 
 short SXx8AC::VerifyFuse(unsigned char* buffer) { return VerifyFuseValue(ConfigWord(buffer, kFuse)); }
@@ -432,10 +434,11 @@ short SXx8AC::BlankCheck()
         cpu.delay(0);
         if (mpHdw->DataIsEqual() == 0) {
             const uint16_t word = mpHdw->ReadEpromData();
+            const auto place = static_cast<uint32_t>(GetPufferAdr());
             AfterActionSetup();
             ShowAdr(0, 0xFFFFFFFFu, 0);
             SetEpNumber(1);
-            return Fail(5, 0, Blank12(), word);
+            return Fail(place, Blank12(), word);
         }
         mpHdw->ResetPIC_ClkIn();
         cpu.delay(0);
@@ -455,7 +458,7 @@ short SXx8AC::BlankCheck()
         return 1;
     PostConfigError(1);
     SetEpNumber(1);
-    return Fail(4, 0, mpRecord->BlankValue & 0x7F, fusex & 0x7F);
+    return Fail(mpRecord->FuseBufferIndex + 2u * kFuseX, mpRecord->BlankValue & 0x7F, fusex & 0x7F);
 }
 
 short SXx8AC::Verify(unsigned char* buffer)

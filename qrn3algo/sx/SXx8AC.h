@@ -48,7 +48,8 @@ public:
     short VerifyData(unsigned char* buffer);
     short VerifyFuseX(unsigned char* buffer);
     short VerifyFuse(unsigned char* buffer);
-    short Fail(short kind, short, unsigned short expected, unsigned short read);
+    // A compare that failed: the buffer offset of its word, the word expected and the word read.
+    short Fail(uint32_t place, unsigned short expected, unsigned short read);
 
     uint16_t FuseWord() const { return mFuse; }
 

@@ -101,21 +101,21 @@ struct SideRow {
 };
 
 // One cell of each side area of each part; bit 0 of it (bit 2 on the check-bit part) differs.
-// The serial base names the place by its offset in the area (ID byte offset, 14 for the
-// configuration word, the data byte); the PIC12F by its device address.
+// The serial base names the place by the buffer offset of the word (the data byte's word); the
+// PIC12F by its device address. Both are the word the data view shows.
 // clang-format off
 const SideRow kRows[] = {
-    {309, Area::Id, 2, 4, 0x2512}, {309, Area::Config, 0, 14, 0x3FF5},
-    {310, Area::Id, 0, 0, 0x2510}, {310, Area::Config, 0, 14, 0x3FF5}, {310, Area::Data, 5, 5, 0xA5},
-    {377, Area::Id, 3, 6, 0x2513}, {377, Area::Config, 0, 14, 0x3FF5}, {377, Area::Data, 15, 15, 0xAF},
-    {362, Area::Id, 1, 2, 0x2511}, {362, Area::Config, 0, 14, 0x3FF5},
-    {361, Area::Id, 2, 4, 0x2512}, {361, Area::Config, 0, 14, 0x3FF5},
-    {363, Area::Id, 0, 0, 0x2510}, {363, Area::Config, 0, 14, 0x3FF5},
-    {315, Area::Id, 3, 6, 0x2513}, {315, Area::Config, 0, 14, 0x3FF5},
-    {314, Area::Id, 1, 2, 0x0002}, {314, Area::Config, 0, kPic12ConfigByte, 0x000A},
-    {319, Area::Id, 2, 4, 0x2512}, {319, Area::Config, 0, 14, 0x3FF5},
+    {309, Area::Id, 2, kPicIdByte + 4, 0x2512}, {309, Area::Config, 0, kPicConfigByte, 0x3FF5},
+    {310, Area::Id, 0, kPicIdByte, 0x2510}, {310, Area::Config, 0, kPicConfigByte, 0x3FF5}, {310, Area::Data, 5, kPicDataByte + 10, 0xA5},
+    {377, Area::Id, 3, kPicIdByte + 6, 0x2513}, {377, Area::Config, 0, kPicConfigByte, 0x3FF5}, {377, Area::Data, 15, kPicDataByte + 30, 0xAF},
+    {362, Area::Id, 1, kPicIdByte + 2, 0x2511}, {362, Area::Config, 0, kPicConfigByte, 0x3FF5},
+    {361, Area::Id, 2, kPicIdByte + 4, 0x2512}, {361, Area::Config, 0, kPicConfigByte, 0x3FF5},
+    {363, Area::Id, 0, kPicIdByte, 0x2510}, {363, Area::Config, 0, kPicConfigByte, 0x3FF5},
+    {315, Area::Id, 3, kPicIdByte + 6, 0x2513}, {315, Area::Config, 0, kPicConfigByte, 0x3FF5},
+    {314, Area::Id, 1, 2 * (kLast + 1) + 2, 0x0002}, {314, Area::Config, 0, kPic12ConfigByte, 0x000A},
+    {319, Area::Id, 2, kPicIdByte + 4, 0x2512}, {319, Area::Config, 0, kPicConfigByte, 0x3FF5},
     {379, Area::Id, 0, 0x2000, 0x2510}, {379, Area::Config, 0, 0x2007, 0x01F5}, {379, Area::Data, 7, 0x2107, 0xA7},
-    {318, Area::Id, 3, 6, 0x2513}, {318, Area::Config, 0, 14, 0x3FF5},
+    {318, Area::Id, 3, kPicIdByte + 6, 0x2513}, {318, Area::Config, 0, kPicConfigByte, 0x3FF5},
 };
 // clang-format on
 

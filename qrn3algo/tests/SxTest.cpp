@@ -241,7 +241,8 @@ TEST_F(SxTest, VerifyAfterProgramWalksTheMemory)
     EXPECT_EQ(algo->GetErrorInfo()->ErrRead, 0x000u);
 }
 
-// Verify names what differs: a program word, FUSEX bit 6, the FUSE word.
+// Verify names what differs, and where the buffer holds it: a program word, FUSEX bit 6, the
+// FUSE word.
 TEST_F(SxTest, VerifyMismatches)
 {
     Use(62);
@@ -252,11 +253,12 @@ TEST_F(SxTest, VerifyMismatches)
         void (*spoil)(SimSxChip&, std::vector<uint8_t>&);
         uint32_t expected;
         uint32_t read;
+        uint32_t place; // the buffer offset of the word
     };
     const Case cases[] = {
-        {"word 9", [](SimSxChip& c, std::vector<uint8_t>&) { c.SetWord(9, c.Word(9) & 0xFF0); }, 0, 0},
-        {"FUSEX bit 6", [](SimSxChip&, std::vector<uint8_t>& b) { b[kFuseAt + 2] |= 0x40; }, 0x40, 0x00},
-        {"FUSE", [](SimSxChip& c, std::vector<uint8_t>&) { c.SetFuse(0x037); }, 0xF37, 0x037},
+        {"word 9", [](SimSxChip& c, std::vector<uint8_t>&) { c.SetWord(9, c.Word(9) & 0xFF0); }, 0, 0, 18},
+        {"FUSEX bit 6", [](SimSxChip&, std::vector<uint8_t>& b) { b[kFuseAt + 2] |= 0x40; }, 0x40, 0x00, kFuseAt + 2},
+        {"FUSE", [](SimSxChip& c, std::vector<uint8_t>&) { c.SetFuse(0x037); }, 0xF37, 0x037, kFuseAt},
     };
     const std::vector<uint8_t> image(buffer);
     for (const Case& c : cases) {
@@ -264,6 +266,7 @@ TEST_F(SxTest, VerifyMismatches)
         const uint16_t word9 = chip->Word(9), fuse = chip->Fuse();
         c.spoil(*chip, buffer);
         EXPECT_EQ(Algo().Verify(), -1) << c.what;
+        EXPECT_EQ(algo->GetErrorInfo()->ErrAddr, c.place) << c.what;
         if (c.expected != 0 || c.read != 0) {
             EXPECT_EQ(algo->GetErrorInfo()->ErrExpected, c.expected) << c.what;
             EXPECT_EQ(algo->GetErrorInfo()->ErrRead, c.read) << c.what;

@@ -373,6 +373,7 @@ short Q3UClass::VerifyAll(bool dummyAccess)
         m_SavedErrKind = ErrorInfo.ErrKind;
         ErrorInfo.BatchSub = static_cast<uint32_t>(p);
         ErrorInfo.ErrAddr = static_cast<uint32_t>(a);
+        ErrorInfo.ErrUnit = kErrUnitDeviceWord;
         ErrorInfo.ErrExpected = d;
         ErrorInfo.ErrRead = dummyAccess ? ReadDataWord_ST(a) : ReadDataWord(a);
         ErrorInfo.ErrKind = 0;
@@ -418,6 +419,7 @@ short Q3UClass::BCheckArray()
         if (equal != 0)
             return 0;
         ErrorInfo.ErrAddr = static_cast<uint32_t>(a);
+        ErrorInfo.ErrUnit = kErrUnitDeviceWord;
         ErrorInfo.ErrExpected = c.ErasedValue;
         ErrorInfo.ErrRead = ReadDataWord(a);
         ErrorInfo.ErrCode = 1;

@@ -694,6 +694,7 @@ void Q4UniversalAlgo::VerifyArray()
             m_SavedErrKind = Err().ErrKind;
             Err().BatchStep = static_cast<uint32_t>(p);
             Err().ErrAddr = static_cast<uint32_t>(a);
+            Err().ErrUnit = kErrUnitDeviceWord;
             Err().ErrExpected = expected;
             Err().ErrRead = ReadDataWord(a);
             Err().ErrKind = 0;
@@ -730,6 +731,7 @@ void Q4UniversalAlgo::BCheckArray()
             if (CompareAt(a) != 0)
                 return true;
             Err().ErrAddr = static_cast<uint32_t>(a);
+            Err().ErrUnit = kErrUnitDeviceWord;
             Err().ErrExpected = m_pCfg->ErasedValue;
             Err().ErrRead = ReadDataWord(a);
             Err().ErrCode = 1;

@@ -29,9 +29,20 @@ gcQuarnJobResult quarnJobResult(const QString& action, const TAG_UI_ALGODATA_QRN
     // A compare names the address with the data expected and read; a bit outside the buffer
     // (address 0xFFFFFFFF) is named by its message.
     if (error.ErrCode == 1 || error.ErrExpected != error.ErrRead) {
-        const QString at = error.ErrAddr != kNoAddress ? " at " + hexWord(error.ErrAddr, 8) : QString();
-        QString line = action + " failed" + at + ": expected " + hexWord(error.ErrExpected, 2) + ", read " +
-                       hexWord(error.ErrRead, 2);
+        // On a word-organised buffer the place and the values read as the data view shows them:
+        // the word address and whole words, or a byte said to be one.
+        const bool wordBuffer = record.BufWidth == 16;
+        const bool byteOfWords = wordBuffer && error.ErrUnit == kErrUnitByte;
+        const bool words = wordBuffer && !byteOfWords;
+        uint32_t address = error.ErrAddr;
+        if (words && error.ErrUnit == kErrUnitBufferByte)
+            address /= 2;
+        QString at;
+        if (error.ErrAddr != kNoAddress)
+            at = QString(words ? " at word " : byteOfWords ? " at byte " : " at ") + hexWord(address, 8);
+        const int digits = words ? 4 : 2;
+        QString line = action + " failed" + at + ": expected " + hexWord(error.ErrExpected, digits) + ", read " +
+                       hexWord(error.ErrRead, digits);
         if (!text.isEmpty())
             line += " (" + text + ")";
         return {line, 2};

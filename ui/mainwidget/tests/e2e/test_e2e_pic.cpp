@@ -12,6 +12,8 @@
 #include "gcMessagesWidget.h"
 #include "quarnAppMain.h"
 
+#include "gcBufferChangeDialog.h"
+#include "gcNumberInputWidget.h"
 #include "gcDataViewWidget.h"
 #include "gcDefDeviceTreeWidget.h"
 #include "gcDeviceAccess.h"
@@ -25,6 +27,8 @@
 #include "SimSocketStation.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -137,6 +141,75 @@ TEST(QuarnAppPic, ProgramsReadsBackAndErasesAPic16F84AFromAnAssembledProgram)
             EXPECT_EQ(chip->BadPulses() + chip->CutCycles() + chip->Contentions(), 0u);
         },
         "pic16f84a.png");
+}
+
+// The start-up lines name the working directory and the definition file the program loaded. A
+// PIC12C671 programmed from a file, word 3 then set to 003F through Buffer > Modify: the failed
+// Program names word 3 and the whole words expected and read, as the data view shows them (it
+// named byte 6 and the low bytes), and a Read then shows the word it read.
+TEST(QuarnAppPic, StartUpNamesTheDefinitionFileAndAFailedWordIsNamedAsAWord)
+{
+    if (!QFileInfo::exists("quarn32.def"))
+        GTEST_SKIP() << "no shipped quarn32.def next to the program";
+    constexpr uint32_t kFileWords = 16;
+    std::vector<uint8_t> file(2 * kFileWords);
+    for (uint32_t w = 0; w < kFileWords; ++w) {
+        const auto word = static_cast<uint16_t>((0x1234 + 0x0F0F * w) & 0x3FFF);
+        file[2 * w] = static_cast<uint8_t>(word);
+        file[2 * w + 1] = static_cast<uint8_t>(word >> 8);
+    }
+    const std::string hex = e2e::writeIntelHex(e2e::outFile("pic12c671.hex"), file);
+    e2e::withTheProgram(
+        [&](e2e::Session& s) {
+            const QStringList start = s.lines();
+            const auto directory = start.indexOf("0 working directory: " + QDir::currentPath());
+            EXPECT_GE(directory, 0) << s.dump();
+            EXPECT_EQ(start.indexOf("0 definition file: " + QDir::current().absoluteFilePath("quarn32.def")),
+                      directory + 1)
+                << s.dump();
+
+            ASSERT_NE(e2e::selectDevice<SimChip>(s, "PIC12C671", "simulated socket: PIC12C671 inserted"), nullptr);
+            gcBufferDesc* buffer = e2e::firstBuffer(s.window->getSelectedView());
+            ASSERT_NE(buffer, nullptr);
+            s.setMark();
+            ASSERT_TRUE(s.loadFile(QString::fromStdString(hex))) << "no file chooser to type into";
+            auto* bytes = static_cast<uint8_t*>(buffer->getData());
+            ASSERT_TRUE(std::equal(file.begin(), file.end(), bytes)) << "the file is not in the buffer";
+            s.runOk(s.window->btHdwAccessProgram, "0 Program OK");
+
+            // Buffer > Modify: word 3 to 003F, as a user types it into the dialog.
+            bool typed = false;
+            QTimer::singleShot(50, [&] {
+                auto* dlg = qobject_cast<gcBufferChangeDialog*>(QApplication::activeModalWidget());
+                if (!dlg)
+                    return;
+                if (dlg->cbLinkToBufferSettings->isChecked())
+                    QTest::mouseClick(dlg->cbLinkToBufferSettings, Qt::LeftButton, {},
+                                      QPoint(2, dlg->cbLinkToBufferSettings->height() / 2));
+                for (auto [edit, text] : {std::pair{static_cast<QLineEdit*>(dlg->mpNIStartAddr), "3"},
+                                          std::pair{static_cast<QLineEdit*>(dlg->mpNIEndAddr), "3"},
+                                          std::pair{static_cast<QLineEdit*>(dlg->mpNumValue), "3F"}}) {
+                    edit->selectAll();
+                    QTest::keyClicks(edit, text);
+                }
+                typed = true;
+                QTest::mouseClick(dlg->btOk, Qt::LeftButton);
+                if (dlg->isVisible())
+                    dlg->reject();
+            });
+            s.window->bfModify->trigger();
+            ASSERT_TRUE(typed) << "no Modify dialog to type into";
+            ASSERT_EQ(bytes[6] | bytes[7] << 8, 0x003F) << "word 3 was not modified";
+
+            s.run(s.window->btHdwAccessProgram);
+            const QStringList failed = s.sinceMark().filter("Program failed");
+            ASSERT_EQ(failed.size(), 1) << s.dump();
+            s.runOk(s.window->btHdwAccessRead, "0 Read OK");
+            EXPECT_EQ(failed.front(),
+                      QString::asprintf("2 Program failed at word 0x00000003: expected 0x003F, read 0x%04X",
+                                        bytes[6] | bytes[7] << 8));
+        },
+        "pic12c671-word-failure.png");
 }
 
 TEST(QuarnAppPic, ProgramsAndReadsBackAPic17C44FromAnAssembledProgram)

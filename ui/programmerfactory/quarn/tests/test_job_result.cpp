@@ -19,6 +19,14 @@ TAG_UI_ALGODATA_QRN3 recordOf(ActionOutcome outcome, uint16_t code, uint32_t add
     return r;
 }
 
+// The same record from a device whose buffer is organised in 16-bit words.
+TAG_UI_ALGODATA_QRN3 wordRecordOf(TAG_UI_ALGODATA_QRN3 r, uint16_t unit = kErrUnitBufferByte)
+{
+    r.BufWidth = 16;
+    r.ErrorInfo.ErrUnit = unit;
+    return r;
+}
+
 TEST(QuarnJobResult, EachEndReadsAsOneLine)
 {
     struct Case {
@@ -71,6 +79,21 @@ TEST(QuarnJobResult, EachEndReadsAsOneLine)
          "Program cancelled at 0x000007AB", 1},
         // Cancelled before the action said anything: still cancelled, never finished.
         {"Read", recordOf(ActionOutcome::None, 0, 0x20), true, "Read cancelled at 0x00000020", 1},
+        // A word-organised buffer: the word address and whole words, as the data view shows
+        // them, from the offset of the word's low byte or from the device's word address; a byte
+        // of it is said to be one. A byte-organised buffer's word value keeps its form.
+        {"Program", wordRecordOf(recordOf(ActionOutcome::Failed, 1, 6, 0x3F, 0x05)), false,
+         "Program failed at word 0x00000003: expected 0x003F, read 0x0005", 2},
+        {"Verify", wordRecordOf(recordOf(ActionOutcome::Failed, 1, 0x1ABCD, 0xBEEF, 0x1234), kErrUnitDeviceWord), false,
+         "Verify failed at word 0x0001ABCD: expected 0xBEEF, read 0x1234", 2},
+        {"Program", wordRecordOf(recordOf(ActionOutcome::Failed, 1, 0x0D, 0x12, 0x34), kErrUnitByte), false,
+         "Program failed at byte 0x0000000D: expected 0x12, read 0x34", 2},
+        {"Blank check", wordRecordOf(recordOf(ActionOutcome::Failed, 2596, 0xFFFFFFFF, 0x00, 0x01)), false,
+         "Blank check failed: expected 0x0000, read 0x0001 (the security bit is set)", 2},
+        {"Program", wordRecordOf(recordOf(ActionOutcome::Cancelled, kWrapErrCancelled, 0x7AB)), true,
+         "Program cancelled at 0x000007AB", 1},
+        {"Program", recordOf(ActionOutcome::Failed, 1, 0x2200, 0xD9E1, 0xD9E3), false,
+         "Program failed at 0x00002200: expected 0xD9E1, read 0xD9E3", 2},
         // A job whose action never reported is no success.
         {"Read", recordOf(ActionOutcome::None, 0), false, "Read failed: the device did not complete the action", 2},
     };

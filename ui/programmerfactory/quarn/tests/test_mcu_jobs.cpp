@@ -233,7 +233,7 @@ TEST_F(McuJobs, Pic17C44ProgramsWhatItAlreadyHolds)
     EXPECT_EQ(Program(), "Program OK");
     EXPECT_EQ(Verify(), "Verify OK");
     data[6] = static_cast<uint8_t>(~data[6]);
-    const std::string expected = "Program failed at 0x00000006: expected " +
+    const std::string expected = "Program failed at word 0x00000003: expected " +
                                  QString::asprintf("0x%02X%02X", data[7], data[6]).toStdString() + ", read " +
                                  QString::asprintf("0x%02X%02X", data[7], Pattern(6)).toStdString();
     EXPECT_EQ(Program(), expected);
@@ -322,5 +322,46 @@ TEST_F(McuJobs, AReadDefinesEveryByteOfItsAreas)
         if (std::string(c.device).rfind("PIC16F", 0) == 0) {
             EXPECT_EQ(data[0x4201], 0x00) << "a data EEPROM high byte";
         }
+    }
+}
+
+// A Program that fails on a word-organised device names the place and the values as the data
+// view shows them: the word address and the whole words expected and read (the word a Read then
+// shows), or, on a part programmed byte by byte, the byte said to be one. Word 3 asks for bits
+// back at 1 that the one-time part has programmed.
+TEST_F(McuJobs, AWordDeviceProgramFailureNamesTheWord)
+{
+    struct WordDevice {
+        const char* name;
+        uint16_t mask; // the bits of a word the device holds
+        bool byteWise; // programmed and compared byte by byte
+    };
+    constexpr WordDevice kDevices[] = {
+        {"PIC12C671", 0x3FFF, false}, {"PIC16C54", 0x0FFF, false}, {"PIC16C62B", 0x3FFF, false},
+        {"PIC17C44", 0xFFFF, false},  {"27C1024", 0xFFFF, false},  {"MB91F361 (EPROM line)", 0xFFFF, true},
+    };
+    for (const WordDevice& d : kDevices) {
+        SCOPED_TRACE(d.name);
+        Select(d.name);
+        NarrowRange(8);
+        auto setWord = [&](uint32_t w, uint16_t v) {
+            data[2 * w] = static_cast<uint8_t>(v);
+            data[2 * w + 1] = static_cast<uint8_t>(v >> 8);
+        };
+        for (uint32_t w = 0; w < 8; ++w)
+            setWord(w, static_cast<uint16_t>((0x1234 + 0x0F0F * w) & d.mask));
+        ASSERT_EQ(Program(), "Program OK");
+        const auto wanted = static_cast<uint16_t>(~(data[6] | data[7] << 8) & d.mask);
+        setWord(3, wanted);
+        const std::string line = Program();
+        ASSERT_EQ(Read(), "Read OK");
+        const auto held = static_cast<uint16_t>(data[6] | data[7] << 8);
+        // Both bytes of word 3 differ: a byte-wise part fails at its low byte.
+        EXPECT_EQ(line,
+                  (d.byteWise ? QString::asprintf("Program failed at byte 0x00000006: expected 0x%02X, read 0x%02X",
+                                                  wanted & 0xFF, held & 0xFF)
+                              : QString::asprintf("Program failed at word 0x00000003: expected 0x%04X, read 0x%04X",
+                                                  wanted, held))
+                      .toStdString());
     }
 }
