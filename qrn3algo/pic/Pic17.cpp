@@ -278,7 +278,7 @@ short Pic17Cxx::ProgramProgMem(unsigned char* buffer, unsigned short)
                 // programmed bit back at 1 cannot be programmed.
                 const unsigned short held = pHdw17->ReadEpromData() & mask;
                 equal = held == (word & mask);
-                if (!equal && (held & ~word & mask) != 0) {
+                if (!equal && (~held & word & mask) != 0) {
                     StoreMismatch(offset, word & mask, held);
                     failed = true;
                     break;

@@ -132,6 +132,27 @@ TEST_F(Pic17Test, WordThatIsNotBlankEndsTheProgramming)
     EXPECT_TRUE(Off());
 }
 
+// A word that holds part of its data (an interrupted Program, code added to a partly programmed
+// part) needs only more bits programmed: it is pulsed to its data, not refused.
+TEST_F(Pic17Test, WordThatHoldsPartOfItsDataIsProgrammed)
+{
+    Part(kParts[0]);
+    FillPattern(kParts[0].lastAddr, 0xFFFF);
+    // Of each word's programmed bits, those of the mask are still at 1.
+    constexpr uint16_t kNotYetProgrammed[] = {0x00FF, 0xFF00, 0x0F0F, 0xF00F};
+    for (uint32_t i = 0; i < std::size(kNotYetProgrammed); ++i) {
+        const uint16_t data = WordAt(2 * (1 + i));
+        const auto held = static_cast<uint16_t>(data | (~data & kNotYetProgrammed[i]));
+        ASSERT_NE(held, data);
+        chip17->SetWord(1 + i, held);
+    }
+    ASSERT_EQ(Make17().Program(buffer.data()), 0) << "refused at 0x" << std::hex << algo17->GetErrorInfo()->ErrAddr;
+    for (uint32_t i = 0; i <= std::size(kNotYetProgrammed); ++i)
+        EXPECT_EQ(chip17->Word(i), WordAt(2 * i)) << "word " << i;
+    EXPECT_EQ(Make17().Verify(buffer.data()), 0);
+    EXPECT_TRUE(Off());
+}
+
 // Configuration bit i at 0xFE00 + i in data bit (i mod 8): a bit wanted 0 takes its 100
 // pulses; one wanted 1 that the part holds programmed, or one that never programs, fails the
 // pass; bits outside field 16 are left alone.
