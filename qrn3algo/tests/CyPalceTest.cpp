@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CyPalce.h"
@@ -198,6 +199,31 @@ TEST_F(CyPalceTest, FailuresAndSecurity)
     hdw->EndKrnlOperation();
     EXPECT_EQ(cancelled.Erases(), 0u);
     EXPECT_LT(socket->PinVolts(32), 1.0);
+}
+
+// A Read gives the security fuse in the byte behind the map, as the shipped lines' buffers hold
+// it (bit 0, programmed = 1 as the map's fuses): a secured part reads secured, whatever the
+// buffer held before, an open part reads open.
+TEST_F(CyPalceTest, ReadShowsTheSecurityFuse)
+{
+    for (const CyCase& k : kCases) {
+        for (const bool secure : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (secure ? " secured" : " open"));
+            Use(k.twenty);
+            const uint32_t fuses = ccfg->LastAddr;
+            SetMap(k.twenty ? 214 : 213, fuses + 1, 0);
+            ccfg->LastAddr = fuses;
+            SimCyPalceChip& c = Insert();
+            Load(DatasheetMap());
+            ccfg->SelectedOptions = secure ? 3 : 1;
+            ASSERT_EQ(Make()->Program(), 0);
+            ccfg->SelectedOptions = 1;
+            ASSERT_EQ(c.Secured(), secure);
+            std::fill(map.begin(), map.end(), secure ? 0 : 1);
+            ASSERT_EQ(Make()->Read(), 0);
+            EXPECT_EQ(map[fuses], secure ? 1 : 0);
+        }
+    }
 }
 
 // The erase pulse whose busy line never falls leaves the device in doubt: the program fails and

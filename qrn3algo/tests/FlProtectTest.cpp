@@ -301,3 +301,28 @@ TEST_F(FlProtectTest, ParallelEepromPageWhoseLastByteAlreadyHoldsItsData)
     EXPECT_NE(failing.GetErrorInfo()->ErrRead, 0x00u) << "the status the busy part reads";
     EXPECT_FALSE(SuppliesOn());
 }
+
+// A cancel while the 28C256 polls a page: on a part whose pages never complete (each poll would
+// hold it for a second) and on a part that writes its pages (the whole part takes seconds), the
+// Program ends soon after the cancel with the socket powered down, the later pages unwritten.
+TEST_F(FlProtectTest, ParallelEepromCancelEndsThePagePoll)
+{
+    hdwObj = std::make_unique<Flash8Hdw>(6);
+    ASSERT_EQ(hdwObj->LoadFPGA(), -1);
+    sim.SetQuiet(true);
+    for (const bool stuck : {true, false}) {
+        SCOPED_TRACE(stuck ? "pages never complete" : "pages complete");
+        SimFlashChip chip = ParallelEeprom();
+        chip.SetStuckBusy(stuck);
+        InsertChip(chip);
+        auto* cfg = Record<FlBC_CFG_STRUCT>(8, 0x7FFF);
+        cfg->BlankValue = 0xFF;
+        cfg->SelectedOptions = 0x1;
+        SetBuffer(0x8000, 8, 0x00);
+        ExpectCancelEndsWaitOnSilentChip(
+            sim.Instrument(), sim.Clock(), ctrl, [&] { return Make(81).Program(); }, stuck ? 20'000 : 100'000);
+        EXPECT_FALSE(SuppliesOn());
+        EXPECT_EQ(chip.Cell(0x7FFF), 0xFF) << "the last page was written after the cancel";
+        socket->Insert(nullptr);
+    }
+}

@@ -258,3 +258,16 @@ TEST_F(UniversalMb90fTest, ReadGivesTheErasedValueFromTheRangeStartToTheFirstReg
         ASSERT_EQ(buffer[a], a < kFirstRegion ? c->ErasedValue & 0xFF : chip->Cell(a)) << std::hex << a;
     EXPECT_NE(chip->Cell(kFirstRegion), 0xFF);
 }
+
+// A range that ends below the first region (no word of it is in the flash): every byte of it,
+// the last one too, reads as the erased value, whatever the buffer held.
+TEST_F(UniversalMb90fTest, ReadOfARangeOutsideTheRegionsGivesTheErasedValueToItsLastByte)
+{
+    UC_CFG_STRUCT* c = Mb90fRecord();
+    SetWindow(0x5FF00, 0x100);
+    auto chip = Chip(*c);
+    ASSERT_NE(chip, nullptr);
+    std::fill(buffer.begin(), buffer.end(), static_cast<uint8_t>(~c->ErasedValue));
+    ASSERT_EQ(MakeUc().Read(), 0);
+    EXPECT_EQ(buffer, std::vector<uint8_t>(0x100, static_cast<uint8_t>(c->ErasedValue)));
+}

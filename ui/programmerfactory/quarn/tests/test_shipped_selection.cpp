@@ -215,6 +215,7 @@ const LeftOutCase kLeftOutCases[] = {
     {{"24C65 (security, high endurance)"}, 0x2000, 0x12, "Program: Security setting (0x2000 - 0x2000) left out: not selected in the device's actions"},
     {{"24C65 (security, high endurance)"}, 0x2001, 0x03, "Program: High-endurance setting (0x2001 - 0x2001) left out: not selected in the device's actions"},
     {{"37LV36"}, 0x11BC, 0x00, "Program: Reset-polarity row (0x11B8 - 0x11BF) left out: not selected in the device's actions"},
+    {{"XC17S05"}, 0x1A5D, 0x00, "Program: Reset-polarity row (0x1A5C - 0x1A5F) left out: not selected in the device's actions"},
     {{"AT17C65"}, 0x2000, 0x01, "Program: Reset option (0x2000 - 0x2000) left out: not selected in the device's actions"},
 };
 // clang-format on
