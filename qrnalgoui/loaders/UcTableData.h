@@ -942,6 +942,9 @@ inline constexpr const char* kNoByteMode =
     "its command addresses in byte mode were found in no datasheet (they are given for word mode only)";
 inline constexpr const char* kNoRegions =
     "its entry has no address regions and no program pulse pin, so no action would reach the array";
+inline constexpr const char* kFourBitData = "it is 4 bits wide, and the table's data paths take 8- and 16-bit data";
+inline constexpr const char* kNoRamForm =
+    "it is a RAM written without store or recall, a form no entry of the table has";
 inline constexpr const char* kReadAlwaysFails =
     "its Read script starts with the test operation, which always fails, so the part could never be read";
 // clang-format off
@@ -956,8 +959,8 @@ inline constexpr UcRefusal kUcRefused[] = {
     {0x1F82, kNoDeviceData}, {0xDA2F, kNoDeviceData},                             // family 14
     {0x5857B7, kNoDeviceData}, {0x5857BB, kNoDeviceData}, {0x5857FC, kNoDeviceData}, // family 18
     {0x1FA3, kNoByteMode},                                                        // family 20
-    {0x22C10, kNoDeviceData}, {0x22C12, kNoDeviceData},                           // family 23
-    {0xF1608, kNoDeviceData}, {0xF1808, kNoDeviceData},                           // family 24
+    {0x22C10, kFourBitData}, {0x22C12, kFourBitData},                             // family 23
+    {0xF1608, kNoRamForm}, {0xF1808, kNoRamForm},                                 // family 24
     {0x1286, kNoDeviceData}, {0x8218, kNoDeviceData}, {0xC164, kNoDeviceData},    // families 25, 26, 28
     {0xC513, kNoDeviceData},                                                      // family 29
     {0xFFFF, kReadAlwaysFails},                                                   // family 30

@@ -611,6 +611,10 @@ TEST(UcDeviceTable, UnknownAndUnsupportedCodesFail)
         {"4063", "Device code 0x4063 is not supported: its boot block's size and place were found in no datasheet"},
         {"10037A4", "Device code 0x10037A4 is not supported: what this variant changes from the part it shares its "
                     "device code with was found in no datasheet"},
+        {"22C10", "Device code 0x22C10 is not supported: it is 4 bits wide, and the table's data paths take 8- and "
+                  "16-bit data"},
+        {"F1808", "Device code 0xF1808 is not supported: it is a RAM written without store or recall, a form no "
+                  "entry of the table has"},
         {"FFFF", "Device code 0xFFFF is not supported: its Read script starts with the test operation, which always "
                  "fails, so the part could never be read"},
         {"20020F1", "Device code 0x20020F1 is not supported: its entry has no address regions and no program pulse "
